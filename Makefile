@@ -1,0 +1,31 @@
+# make        builds (Release with debug info)
+# make run    builds if needed and runs SCRIPT (default examples/hello.mrk)
+# make test   builds if needed and runs every test
+BUILD ?= build
+SCRIPT ?= examples/hello.mrk
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps build run test bench clean
+
+all: build
+
+deps:
+	./scripts/install-deps.sh
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: deps build
+	$(BUILD)/moruka $(SCRIPT)
+
+test: deps build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps build
+	./bench/run.sh
+
+clean:
+	rm -rf $(BUILD)

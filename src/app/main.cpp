@@ -1,0 +1,176 @@
+// moruka: runs a Moruka script in a window (the GUI host) or in the console.
+//
+// Our own options start with two dashes and are taken off the command line
+// before the runtime's options, so scripts never see them.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/word_list.h"
+#include "core/interp.h"
+#include "core/sjis.h"
+#include "gui/main_window.h"
+#include "gui/qt_host.h"
+#include "platform/console_host.h"
+#include "platform/encoding.h"
+#include "words/machine_info.h"
+
+namespace {
+
+struct AppOptions {
+  bool console = false;
+  bool prepared = false;
+  bool words = false;
+  bool help = false;
+  bool version = false;
+  long long maxSteps = -1;
+  std::string snapshot;
+  std::vector<std::string> rest;  // the runtime's own arguments
+};
+
+const char* kUsage =
+    "使い方: moruka [--console] [--prepared] [--words] [--max-steps N] [--snapshot FILE.png]\n"
+    "              [-debug|-linestop|-runtime FILE|-run|-resource FILE|-security low|mid|high]\n"
+    "              [script.mrk] [script arguments]\n"
+    "  --console      run without a window: messages go to standard output\n"
+    "  --prepared     print the prepared text of the script instead of running it\n"
+    "  --words        list every built-in word and whether it is built yet\n"
+    "  --max-steps N  end the run after N steps\n"
+    "  --snapshot F   write the main window's client area to F (PNG) when the run ends\n";
+
+bool ParseOptions(int argc, char** argv, AppOptions& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (!o.rest.empty()) {
+      o.rest.push_back(a);
+      continue;
+    }
+    if (a == "--console") o.console = true;
+    else if (a == "--prepared") o.prepared = true;
+    else if (a == "--words") o.words = true;
+    else if (a == "--help") o.help = true;
+    else if (a == "--version") o.version = true;
+    else if (a == "--max-steps" && i + 1 < argc) o.maxSteps = std::atoll(argv[++i]);
+    else if (a == "--snapshot" && i + 1 < argc) o.snapshot = argv[++i];
+    else if (a.rfind("--", 0) == 0) {
+      std::fprintf(stderr, "moruka: unknown option %s\n%s", a.c_str(), kUsage);
+      return false;
+    } else {
+      o.rest.push_back(a);
+      // Runtime options may come before the script; keep collecting ours only up to the first runtime argument.
+    }
+  }
+  return true;
+}
+
+std::string ExePath(const char* argv0) {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) {
+    buf[n] = 0;
+    return buf;
+  }
+  return argv0;
+}
+
+// Nested runs recurse in C++; give the main thread a roomy stack.
+void RaiseStackLimit() {
+  struct rlimit rl;
+  if (getrlimit(RLIMIT_STACK, &rl) != 0) return;
+  const rlim_t want = 512ull * 1024 * 1024;
+  if (rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < want) {
+    rl.rlim_cur = (rl.rlim_max == RLIM_INFINITY || rl.rlim_max >= want) ? want : rl.rlim_max;
+    setrlimit(RLIMIT_STACK, &rl);
+  }
+}
+
+unsigned ColourRef(const QColor& c) {
+  return static_cast<unsigned>(c.red()) | (static_cast<unsigned>(c.green()) << 8) | (static_cast<unsigned>(c.blue()) << 16);
+}
+
+void FillMachineInfo() {
+  moruka::MachineInfo& m = moruka::Machine();
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    m.screenWidth = s->geometry().width();
+    m.screenHeight = s->geometry().height();
+  }
+  QPalette p = QGuiApplication::palette();
+  m.colours = {ColourRef(p.color(QPalette::Button)), ColourRef(p.color(QPalette::Window)),
+               ColourRef(p.color(QPalette::Active, QPalette::Highlight)),
+               ColourRef(p.color(QPalette::Inactive, QPalette::Highlight)), ColourRef(p.color(QPalette::Highlight))};
+}
+
+// Qt's own notes (missing runtime folder, offscreen limits) are not the
+// script's output; they are shown only when MORUKA_QT_DEBUG is set.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+  if (type == QtFatalMsg || std::getenv("MORUKA_QT_DEBUG")) std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RaiseStackLimit();
+  AppOptions opts;
+  if (!ParseOptions(argc, argv, opts)) return 2;
+  if (opts.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (opts.version) {
+    std::printf("moruka %s\n", moruka::kVersionText);
+    return 0;
+  }
+  if (opts.words) return moruka::PrintWordList();
+
+  std::vector<std::string> args;
+  for (const std::string& a : opts.rest) args.push_back(moruka::SjisFromUtf8(a));
+  if (opts.prepared) {
+    for (const std::string& a : args)
+      if (!a.empty() && a[0] != '-') return moruka::PrintPrepared(a);
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+
+  bool console = opts.console || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
+  if (console && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qInstallMessageHandler(QuietQtMessages);
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(true);
+  FillMachineInfo();
+
+  moruka::TfrmMoru window;
+  std::unique_ptr<moruka::Host> host;
+  if (console) {
+    host = std::make_unique<moruka::ConsoleHost>([] { QCoreApplication::processEvents(); });
+  } else {
+    host = std::make_unique<moruka::QtHost>(window);
+  }
+  moruka::Interp in(*host);
+  window.SetCloseHook([&in] { return in.QueryClose(); });
+
+  moruka::StartOptions so;
+  so.args = args;
+  so.exePath = moruka::SjisFromUtf8(ExePath(argv[0]));
+  so.maxSteps = opts.maxSteps;
+  in.ChooseProgram(so);
+  in.StartRoutine();
+
+  int status = in.ExitStatus;
+  if (!console && !in.CloseRequested() && !in.StopRequested && in.HasProgram()) {
+    app.exec();
+  } else if (console && in.CloseRequested() && !in.StopRequested) {
+    in.QueryClose();
+  }
+  if (!opts.snapshot.empty()) window.SaveSnapshot(QString::fromStdString(opts.snapshot));
+  return console ? in.ExitStatus : status;
+}

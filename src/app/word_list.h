@@ -1,0 +1,10 @@
+// `moruka --words`: every word of the catalogue and whether it is built yet.
+#pragma once
+#include <string>
+
+namespace moruka {
+inline constexpr const char* kVersionText = "0.1.0";
+int PrintWordList();
+// `moruka --prepared`: the prepared text of a script, markers visible.
+int PrintPrepared(const std::string& sjisPath);
+}  // namespace moruka

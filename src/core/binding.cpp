@@ -1,0 +1,146 @@
+// Argument binding and word invocation: the terms of a sentence are matched
+// to a word's argument pattern by their particles; an omitted first argument
+// comes from それ; the routine of the command id runs and leaves its result
+// in それ; errors inside a routine are wrapped with the word's name.
+#include <cmath>
+
+#include "core/interp.h"
+#include "core/sjis.h"
+
+namespace moruka {
+
+namespace {
+
+// The items of a pattern: each trimmed, one leading "?" removed.
+void PatternItems(std::string_view pattern, std::vector<std::string>& items) {
+  items.clear();
+  if (Trim(pattern).empty()) return;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= pattern.size();) {
+    if (i == pattern.size() || pattern[i] == ',') {
+      std::string item = Trim(pattern.substr(start, i - start));
+      if (!item.empty() && item[0] == '?') item.erase(0, 1);
+      items.push_back(std::move(item));
+      start = i + 1;
+      ++i;
+    } else {
+      i += CharLen(pattern, i);
+    }
+  }
+}
+
+bool EndsWith(std::string_view s, std::string_view e) { return s.size() >= e.size() && s.substr(s.size() - e.size()) == e; }
+
+// True when the term ends with p, or with a particle that stands for it.
+std::size_t ParticleMatchLength(std::string_view term, std::string_view p) {
+  if (EndsWith(term, p)) return p.size();
+  auto ends = [&](std::string_view a) { return EndsWith(term, a) ? a.size() : 0; };
+  if (p == "と" || p == "の") return ends("を");
+  if (p == "を") {
+    if (std::size_t n = ends("と")) return n;
+    return ends("の");
+  }
+  if (p == "に") return ends("へ");
+  if (p == "へ") return ends("に");
+  return 0;
+}
+
+}  // namespace
+
+void Interp::BindArguments(THashNode& w) {
+  std::vector<std::string> items;
+  PatternItems(w.Pattern, items);
+  const std::size_t n = items.size();
+  if (n == ArgStack.size() + 1) {
+    ArgStack.insert(ArgStack.begin(), PositionalBinding ? std::string("それ") : "それ" + items[0]);
+    FirstArgOmitted = true;
+  } else {
+    FirstArgOmitted = false;
+  }
+  if (ArgStack.size() < n)
+    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。", {w.Name}) + "\"" + w.Pattern +
+               "\"の形式で指定してください。引数が少ないです。");
+  std::vector<std::string> found(n);
+  for (std::size_t k = n; k-- > 0;) {
+    const std::string& item = items[k];
+    bool ok = false;
+    for (std::size_t s = ArgStack.size(); s-- > 0;) {
+      std::string& term = ArgStack[s];
+      std::size_t cut = item.empty() ? 0 : ParticleMatchLength(term, item);
+      // Positional binding takes the top entry whatever its ending.
+      if (!PositionalBinding && !item.empty() && cut == 0) continue;
+      if (cut) term.resize(term.size() - cut);
+      found[k] = std::move(term);
+      ArgStack.erase(ArgStack.begin() + static_cast<std::ptrdiff_t>(s));
+      ok = true;
+      break;
+    }
+    if (!ok)
+      RaiseError(Fill("\"%s\"命令の引数に誤りがあります。", {w.Name}) + "\"" + w.Pattern +
+                 Fill("\"の形式で指定してください。\"%s\"", {item}));
+  }
+  for (std::string& f : found) ArgStack.push_back(std::move(f));
+  if (ArgStack.size() > 5000) RaiseError("スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！");
+}
+
+RoutineTable& Interp::Routines() {
+  static RoutineTable table{};
+  return table;
+}
+
+void Interp::DispatchCommand(THashNode& w) {
+  BindArguments(w);
+  const std::string name = w.Name;
+  try {
+    WordRoutine fn = (w.Id >= 0 && w.Id <= kMaxCommandId) ? Routines()[w.Id] : nullptr;
+    if (!fn) RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！", {name});
+    fn(*this, w);
+  } catch (const EMoru&) {
+    RaiseError("『" + name + "』命令の実行中にエラー。");
+  } catch (const EPlain& e) {
+    if (e.invalid_operation) throw;
+    RaiseError("『" + name + "』命令の実行中にエラー。理由は、" + e.message());
+  } catch (const std::bad_alloc&) {
+    RaiseError("『" + name + "』命令の実行中にエラー。理由は、メモリが足りません");
+  }
+}
+
+std::string Interp::PopRaw() {
+  if (ArgStack.empty()) RaisePlain("引数がありません。");
+  std::string t = std::move(ArgStack.back());
+  ArgStack.pop_back();
+  return t;
+}
+
+std::string Interp::GetArgText() { return EvaluateTerm(PopRaw()); }
+
+Num Interp::GetArgNumber() { return TextToNumber(GetArgText()); }
+
+int Interp::GetArgInt() { return ToInt32(std::trunc(GetArgNumber())); }
+
+THashNode* Interp::RequireObjectWord(bool create) {
+  std::string name = PopRaw();
+  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  if (THashNode* w = Words.Find(name, false)) return w;
+  if (create) return CreateGlobalVariable(name, "", "", RunDepth());
+  RaiseError("オブジェクト\"%s\"が特定できません。", {name});
+}
+
+void Interp::SetResult(std::string value, std::string tag) {
+  vSore->Value = std::move(value);
+  LastKind = std::move(tag);
+}
+
+void Interp::SetResultNumber(Num v) {
+  vSore->Value = FormatNumber(CheckedNumber(v));
+  vSore->Tag = "e";
+  LastKind = "e";
+}
+
+void Interp::SetResultText(std::string v) {
+  vSore->Value = std::move(v);
+  vSore->Tag = "s";
+  LastKind = "s";
+}
+
+}  // namespace moruka

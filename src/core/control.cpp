@@ -1,0 +1,373 @@
+// Control flow: blocks are read from the program text when their construct
+// runs (a parenthesised group, which may span lines, or the rest of the
+// sentence), copied, and entered; a run-control entry says what happens when
+// the cursor reaches the end of the copy: go on, iterate, or return.
+#include <cmath>
+
+#include "core/interp.h"
+#include "core/sjis.h"
+
+namespace moruka {
+
+bool TRunControlStack::Pop(TRunControl& out) {
+  if (current_.empty()) return false;
+  out = std::move(current_.back());
+  current_.pop_back();
+  return true;
+}
+
+void TRunControlStack::PushContext() {
+  saved_.push_back(std::move(current_));
+  current_.clear();
+}
+
+void TRunControlStack::PopContext() {
+  if (saved_.empty()) return;
+  current_ = std::move(saved_.back());
+  saved_.pop_back();
+}
+
+void TRunControlStack::ClearAll() {
+  current_.clear();
+  saved_.clear();
+}
+
+namespace {
+
+bool IsKanjiCode(unsigned code) { return code >= 0x889F; }
+
+}  // namespace
+
+// A branch keyword at cur: ならば, なら, 違(えば) or でなければ. なら and でなければ
+// do not begin after hiragana (さよなら) and 違 not after a kanji (相違).
+bool Interp::AtBranchKeyword(const Pos& cur) const { return BranchKeywordLength(cur, 0) > 0; }
+
+std::size_t Interp::BranchKeywordLength(const Pos& cur, unsigned prevCode) const {
+  if (cur.startsWith("ならば") && !IsHiraganaCode(prevCode)) return 6;
+  if (cur.startsWith("なら") && !IsHiraganaCode(prevCode)) return 4;
+  if (cur.startsWith("でなければ") && !IsHiraganaCode(prevCode)) return 10;
+  if (cur.startsWith("違えば") && !IsKanjiCode(prevCode)) return 6;
+  if (cur.startsWith("違") && !IsKanjiCode(prevCode)) return 2;
+  return 0;
+}
+
+void Interp::ReadBlock(TRunControl& e, Pos& cur) {
+  SkipGaps(cur);
+  if (!cur.atEnd() && (cur.ch() == '\r' || cur.ch() == '\n')) {
+    ConsumeLineBreak(cur);
+    SkipGaps(cur);
+  }
+  e.Start = cur;
+  e.FileName = ProgramFile;
+  if (!cur.atEnd() && cur.ch() == '(') {
+    e.Start.off = cur.off + 1;
+    e.Body = MakeText(ReadParenGroup(cur));
+  } else {
+    e.Body = MakeText(ReadRestOfSentence(cur));
+  }
+  e.HasBlock = true;
+  e.Continue = cur;
+}
+
+void Interp::ReadBlockAndSkip(TRunControl& e, Pos& cur) {
+  ReadBlock(e, cur);
+  SkipGaps(cur);
+  if (!cur.atEnd() && cur.ch() == ';') {
+    ++cur.off;
+    SkipGaps(cur);
+  }
+  while (!cur.atEnd() && (cur.ch() == '\r' || cur.ch() == '\n')) {
+    ConsumeLineBreak(cur);
+    SkipGaps(cur);
+  }
+}
+
+void Interp::EnterBlock(TRunControl& e, RcKind kind, const Pos& after) {
+  e.ControlKind = kind;
+  e.Continue = after;
+  Pos body(e.Body, 0);
+  RunStack.Push(e);
+  Cursor = body;
+}
+
+void Interp::SetLoopCount(int64_t n) {
+  vKaisu->Value = IntText(n);
+  vKaisu->Tag = "e";
+}
+
+void Interp::ReturnFrom(TRunControl& e) {
+  Cursor = e.Start;
+  ProgramFile = e.FileName;
+  Words.PopScope();
+  if (e.Saved) {
+    ArgStack = std::move(e.Saved->args);
+    LastKind = std::move(e.Saved->lastKind);
+    CondValue = e.Saved->condValue;
+  }
+}
+
+void Interp::PopRunControl() {
+  TRunControl e;
+  if (!RunStack.Pop(e)) return;
+  try {
+    switch (e.ControlKind) {
+      case rcThen:
+      case rcElse:
+      case rcCase:
+        Cursor = e.Continue;
+        break;
+      case rcRepeat:
+      case rcCount:
+        if (e.Counter >= e.Limit) {
+          Cursor = e.Continue;
+          break;
+        }
+        ++e.Counter;
+        if (e.ControlKind == rcRepeat) SetLoopCount(e.Counter);
+        else SetVar(e.Item, IntText(e.Counter), "e");
+        Cursor = Pos(e.Body, 0);
+        RunStack.Push(e);
+        break;
+      case rcEach:
+        if (e.Counter >= static_cast<int64_t>(e.Items->size())) {
+          Cursor = e.Continue;
+          break;
+        }
+        ++e.Counter;
+        SetResult((*e.Items)[e.Counter - 1], "s");
+        SetLoopCount(e.Counter);
+        Cursor = Pos(e.Body, 0);
+        RunStack.Push(e);
+        break;
+      case rcWhile: {
+        std::string r = EvaluateExpressionText(e.Condition);
+        if (std::trunc(TextToNumber(r)) != 0) {
+          ++e.Counter;
+          SetLoopCount(e.Counter);
+          Cursor = Pos(e.Body, 0);
+          RunStack.Push(e);
+        } else {
+          Cursor = e.Continue;
+        }
+        break;
+      }
+      case rcCall:
+      case rcEvent:
+        ReturnFrom(e);
+        break;
+      default:
+        RaiseError("特定できないシステムエラーです(ToT)\"CheckRunControl\"で未定義の構文があります。");
+    }
+  } catch (const EMoru& ex) {
+    RaiseError("実行制御でエラー。" + ex.message() + ".制御スタック：" + IntText(RunDepth()));
+  } catch (const EPlain& ex) {
+    RaiseError("実行制御でエラー。" + ex.message() + ".制御スタック：" + IntText(RunDepth()));
+  }
+}
+
+// ---- もし ----
+
+std::string Interp::ReadConditionText(Pos& cur) {
+  SkipGaps(cur);
+  std::size_t begin = cur.off;
+  const std::string& t = *cur.text;
+  unsigned prev = 0;
+  for (;;) {
+    unsigned char c = cur.ch();
+    if (!cur.atEnd() && (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@'))) {
+      ReadStringLiteral(cur);
+      prev = 0;
+      continue;
+    }
+    if (cur.atEnd()) RaiseError("条件分岐の終端文字を認識できませんでした。");
+    if (c == '\r' || c == '\n') {
+      ConsumeLineBreak(cur);
+      SkipGaps(cur);
+      if (AtBranchKeyword(cur)) break;
+      RaiseError("条件分岐の終端文字を認識できませんでした。");
+    }
+    if (BranchKeywordLength(cur, prev)) break;
+    prev = DoubleCode(t, cur.off);
+    cur.off += CharLen(t, cur.off);
+  }
+  return t.substr(begin, cur.off - begin);
+}
+
+std::string Interp::RewriteCondition(std::string_view condView) {
+  TextPtr text = MakeText(std::string(condView));
+  Pos cur(text, 0);
+  auto readPhrase = [&]() -> std::string {
+    SkipGaps(cur);
+    std::size_t begin = cur.off;
+    while (!cur.atEnd()) {
+      unsigned char c = cur.ch();
+      if (c == ' ' || c == ',' || c == 0xA4) break;
+      if (c == '"' || c == '`') {
+        try {
+          ReadStringLiteral(cur);
+        } catch (const EMoru& e) {
+          RaiseError("条件分岐で文字列の取得に失敗。" + e.message());
+        }
+        break;
+      }
+      if (c == '@' && cur.ch(1) == '@') {
+        ReadStringLiteral(cur);
+        continue;
+      }
+      if (c == '(') {
+        try {
+          ReadParenGroup(cur);
+        } catch (const EMoru& e) {
+          RaiseError("条件分岐で括弧の取得に失敗。" + e.message());
+        }
+        break;
+      }
+      cur.off += CharLen(*text, cur.off);
+    }
+    return text->substr(begin, cur.off - begin);
+  };
+  auto endsWith = [](const std::string& s, std::string_view e) {
+    return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+  };
+  std::string expr;
+  for (;;) {
+    std::string p = readPhrase();
+    if (p.empty()) break;
+    if (p.rfind("かつ", 0) == 0) {
+      expr += " && " + p.substr(4);
+    } else if (p.rfind("または", 0) == 0) {
+      expr += " || " + p.substr(6);
+    } else if (endsWith(p, "が")) {
+      std::string a = p.substr(0, p.size() - 2);
+      std::string b = readPhrase();
+      if (endsWith(b, "以上")) expr += a + ">=" + b.substr(0, b.size() - 4);
+      else if (endsWith(b, "以下")) expr += a + "<=" + b.substr(0, b.size() - 4);
+      else if (endsWith(b, "と等しい")) expr += a + "=" + b.substr(0, b.size() - 8);
+      else expr += a + "=" + b;
+    } else {
+      expr += p;
+    }
+  }
+  return expr;
+}
+
+void Interp::IfStatement(Pos& cur) {
+  struct Branch {
+    std::string cond;
+    bool takesTrue = true;
+    TRunControl block;
+  };
+  std::vector<Branch> branches;
+  TRunControl elseBlock;
+  auto consume = [&](std::size_t n) {
+    cur.off += n;
+    SkipGaps(cur);
+  };
+  for (;;) {
+    Branch b;
+    b.cond = RewriteCondition(ReadConditionText(cur));
+    if (cur.startsWith("ならば") || cur.startsWith("なら")) {
+      consume(cur.startsWith("ならば") ? 6 : 4);
+      ReadBlockAndSkip(b.block, cur);
+    } else if (cur.startsWith("でなければ")) {
+      consume(10);
+      ReadBlockAndSkip(b.block, cur);
+      b.takesTrue = false;
+    }
+    branches.push_back(std::move(b));
+    if (cur.startsWith("違") || cur.startsWith("でなければ")) {
+      cur.off += cur.startsWith("違えば") ? 6 : cur.startsWith("違") ? 2 : 10;
+      for (;;) {
+        SkipGaps(cur);
+        if (!cur.atEnd() && (cur.ch() == '\r' || cur.ch() == '\n')) ConsumeLineBreak(cur);
+        else break;
+      }
+      if (cur.startsWith("もし")) {
+        cur.off += 4;
+        SkipGaps(cur);
+        if (branches.size() > 63) RaisePlain("もしの条件が長すぎます。");
+        continue;
+      }
+      ReadBlockAndSkip(elseBlock, cur);
+    }
+    break;
+  }
+  TRunControl* chosen = nullptr;
+  for (Branch& b : branches) {
+    std::string r = EvaluateExpressionText(b.cond);
+    int64_t n;
+    int truth = (ParseIntegerText(r, n) && n == 0) ? 0 : 1;
+    CondValue = truth;
+    if ((truth == 1) == b.takesTrue) {
+      chosen = &b.block;
+      break;
+    }
+  }
+  if (!chosen) chosen = &elseBlock;
+  if (chosen->HasBlock) EnterBlock(*chosen, rcThen, cur);
+  CondValue = -1;
+}
+
+void Interp::IfBranch(Pos& cur, bool keyword) {
+  SkipGaps(cur);
+  if (!cur.atEnd() && (cur.ch() == '\r' || cur.ch() == '\n')) {
+    ConsumeLineBreak(cur);
+    SkipGaps(cur);
+  }
+  TRunControl thenBlock, elseBlock;
+  if (!keyword) {
+    ReadBlockAndSkip(thenBlock, cur);
+  } else if (cur.startsWith("なら")) {
+    cur.off += cur.startsWith("ならば") ? 6 : 4;
+    SkipGaps(cur);
+    ReadBlockAndSkip(thenBlock, cur);
+  }
+  if (cur.startsWith("違") || cur.startsWith("でなければ")) {
+    cur.off += cur.startsWith("違えば") ? 6 : cur.startsWith("違") ? 2 : 10;
+    SkipGaps(cur);
+    if (cur.startsWith("もし")) {
+      cur.off += 4;
+      RaiseError("もしを多重構造にするときは、()で範囲を括ってください。");
+    }
+    ReadBlock(elseBlock, cur);
+  }
+  TRunControl* chosen = CondValue == 1 ? &thenBlock : CondValue == 0 ? &elseBlock : nullptr;
+  if (chosen && chosen->HasBlock) {
+    EnterBlock(*chosen, CondValue == 1 ? rcThen : rcElse, cur);
+    CondValue = -1;
+  }
+}
+
+// ---- cases and repetitions ----
+
+void Interp::CaseTerm(const std::string& x, Pos& cur) {
+  TRunControl e;
+  ReadBlock(e, cur);
+  auto endsWith = [&](std::string_view s) { return x.size() >= s.size() && x.compare(x.size() - s.size(), s.size(), s) == 0; };
+  bool match = false;
+  if (PendingCase != kNoCase) {
+    if (x == "その他") match = true;
+    else if (endsWith("以上")) match = TextToNumber(PendingCase) >= TextToNumber(EvaluateTerm(x.substr(0, x.size() - 4)));
+    else if (endsWith("以下")) match = TextToNumber(PendingCase) <= TextToNumber(EvaluateTerm(x.substr(0, x.size() - 4)));
+    else match = EvaluateTerm(x) == PendingCase;
+  }
+  if (match) {
+    PendingCase = kNoCase;
+    EnterBlock(e, rcCase, cur);
+  }
+}
+
+void Interp::RepeatCount(const std::string& countTerm, Pos& cur) {
+  int64_t count;
+  if (!ParseIntegerText(EvaluateTerm(countTerm), count)) count = -1;
+  TRunControl e;
+  ReadBlock(e, cur);
+  if (count > 0) {
+    e.Limit = count;
+    e.Counter = 1;
+    SetLoopCount(1);
+    EnterBlock(e, rcRepeat, cur);
+  }
+}
+
+}  // namespace moruka

@@ -1,0 +1,190 @@
+// The word dictionary: byte-sum buckets with insertion order, plus scopes.
+#include "core/dictionary.h"
+
+#include "core/errors.h"
+#include "core/sjis.h"
+
+namespace moruka {
+
+void THashNode::CopyFieldsFrom(const THashNode& src) {
+  Pattern = src.Pattern;
+  Value = src.Value;
+  Tag = src.Tag;
+  Kind = src.Kind;
+  Id = src.Id;
+  Target = src.Target;
+  Handle = src.Handle;
+  Reserved = src.Reserved;
+  if (src.Dict) {
+    Dict = std::make_unique<THash>();
+    Dict->CopyFrom(*src.Dict);
+  } else {
+    Dict.reset();
+  }
+}
+
+unsigned THash::Bucket(std::string_view name) {
+  unsigned sum = 0;
+  for (unsigned char c : name) sum += c;
+  return sum & 0xFF;
+}
+
+THashNode* THash::FindExact(std::string_view name) const {
+  auto it = index_.find(name);
+  return it == index_.end() ? nullptr : it->second;
+}
+
+THashNode* THash::Add(std::unique_ptr<THashNode> r) {
+  if (!buckets_) buckets_ = std::make_unique<std::array<BucketList, 256>>();
+  BucketList& list = (*buckets_)[Bucket(r->Name)];
+  THashNode* raw = r.get();
+  for (auto& slot : list) {
+    if (slot->Name == r->Name) {
+      if (slot->Reserved) RaiseError("\"%s\"は予約語なので、登録できません。", {r->Name});
+      index_.erase(slot->Name);
+      slot = std::move(r);
+      index_[raw->Name] = raw;
+      return raw;
+    }
+  }
+  list.push_back(std::move(r));
+  index_[raw->Name] = raw;
+  ++count_;
+  return raw;
+}
+
+THashNode* THash::Find(std::string_view name, bool normalise) const {
+  if (count_ == 0) return nullptr;
+  if (normalise) {
+    std::string key = StripOkurigana(name);
+    if (key != name) {
+      if (THashNode* r = FindExact(key)) return r;
+    }
+  }
+  return FindExact(name);
+}
+
+std::unique_ptr<THashNode> THash::Detach(const THashNode* r) {
+  if (!buckets_) return nullptr;
+  BucketList& list = (*buckets_)[Bucket(r->Name)];
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->get() == r) {
+      std::unique_ptr<THashNode> out = std::move(*it);
+      list.erase(it);
+      index_.erase(out->Name);
+      --count_;
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+int THash::Remove(std::string_view name, bool normalise) {
+  bool removed = false;
+  if (normalise) {
+    std::string key = StripOkurigana(name);
+    if (THashNode* r = FindExact(key)) removed = Detach(r) != nullptr;
+  }
+  if (THashNode* r = FindExact(name)) removed = Detach(r) != nullptr || removed;
+  return removed ? count_ : -1;
+}
+
+void THash::Clear() {
+  index_.clear();
+  buckets_.reset();
+  count_ = 0;
+}
+
+std::vector<THashNode*> THash::AllRecords() const {
+  std::vector<THashNode*> out;
+  if (!buckets_) return out;
+  out.reserve(count_);
+  for (const BucketList& list : *buckets_)
+    for (const auto& r : list) out.push_back(r.get());
+  return out;
+}
+
+std::string THash::NamesText() const {
+  std::string out;
+  for (THashNode* r : AllRecords()) {
+    out += r->Name;
+    out += "\r\n";
+  }
+  return Trim(out);
+}
+
+std::string THash::AsText() const {
+  std::string out;
+  for (THashNode* r : AllRecords()) {
+    out += r->Name;
+    out += '=';
+    out += r->Value;
+    out += "\r\n";
+  }
+  return Trim(out);
+}
+
+void THash::LoadText(std::string_view text, int level) {
+  std::vector<std::string> lines;
+  SplitLines(text, lines);
+  for (const std::string& line : lines) {
+    std::size_t eq = line.find('=');
+    auto r = std::make_unique<THashNode>();
+    r->Kind = kVariable;
+    r->Id = level;
+    if (eq == std::string::npos) {
+      r->Name = Trim(line);
+    } else {
+      r->Name = Trim(std::string_view(line).substr(0, eq));
+      r->Value = line.substr(eq + 1);
+    }
+    r->Tag = "s";
+    Add(std::move(r));
+  }
+}
+
+std::string THash::ValueOf(std::string_view name) const {
+  THashNode* r = FindExact(name);
+  return r ? r->Value : std::string();
+}
+
+void THash::CopyFrom(const THash& src) {
+  Clear();
+  for (THashNode* r : src.AllRecords()) {
+    auto copy = std::make_unique<THashNode>();
+    copy->Name = r->Name;
+    copy->CopyFieldsFrom(*r);
+    Add(std::move(copy));
+  }
+}
+
+THashNode* THashHi::Find(std::string_view name, bool normalise) const {
+  for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
+    if (THashNode* r = (*it)->Find(name, normalise)) return r;
+  }
+  return global_.Find(name, normalise);
+}
+
+THashNode* THashHi::AddLocal(std::unique_ptr<THashNode> r) {
+  ++epoch_;
+  if (scopes_.empty()) return global_.Add(std::move(r));
+  return scopes_.back()->Add(std::move(r));
+}
+
+void THashHi::PushScope() {
+  ++epoch_;
+  scopes_.push_back(std::make_unique<THash>());
+}
+
+void THashHi::PopScope() {
+  ++epoch_;
+  if (!scopes_.empty()) scopes_.pop_back();
+}
+
+void THashHi::Clear() {
+  ++epoch_;
+  scopes_.clear();
+  global_.Clear();
+}
+
+}  // namespace moruka

@@ -1,0 +1,111 @@
+// The word dictionary: word records, the 256-bucket hash table and its scopes.
+//
+// Every name a script can use is a word record (`THashNode`): a command, a
+// label, a variable, a GUI object, a DLL function or a dictionary. Values are
+// CP932 byte strings with a kind tag ("s" text, "e" number, "hs" dictionary;
+// anything else is neither). A table keeps its records in 256 buckets chosen
+// by the byte sum of the name, each bucket in insertion order; scripts see
+// that order through 変数名列挙 and dictionary texts. The table owns its
+// records; a record's address stays fixed while it is in the table.
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/position.h"
+
+namespace moruka {
+
+class THash;
+
+enum WordType : unsigned char {
+  kCommand = 0,
+  kLabel = 2,
+  kVariable = 3,
+  kObject = 4,
+  kDllFunction = 5,
+  kDictionary = 6,
+};
+
+struct THashNode {
+  std::string Name;
+  std::string Pattern;
+  std::string Value;
+  std::string Tag;
+  unsigned char Kind = kVariable;
+  int Id = 0;
+  Pos Target;                  // labels: body position
+  std::unique_ptr<THash> Dict;  // dictionaries: their own table
+  void* Handle = nullptr;      // DLL functions: procedure address
+  bool Reserved = false;
+
+  THashNode() = default;
+  THashNode(std::string name, unsigned char kind) : Name(std::move(name)), Kind(kind) {}
+  // Copies every field but the name; a dictionary's table is copied too.
+  void CopyFieldsFrom(const THashNode& src);
+};
+
+class THash {
+ public:
+  THash() = default;
+  THash(const THash&) = delete;
+  THash& operator=(const THash&) = delete;
+
+  static unsigned Bucket(std::string_view name);
+
+  // Adds r; replaces a non-reserved record of the same name (freeing it);
+  // raises the reserved-word error for a reserved one. Returns the record.
+  THashNode* Add(std::unique_ptr<THashNode> r);
+  THashNode* Find(std::string_view name, bool normalise) const;
+  // Returns the new count, or -1 when nothing was removed.
+  int Remove(std::string_view name, bool normalise);
+  // Takes a record out of the table without freeing it (for renaming).
+  std::unique_ptr<THashNode> Detach(const THashNode* r);
+  void Clear();
+  int Count() const { return count_; }
+  std::vector<THashNode*> AllRecords() const;
+  std::string NamesText() const;
+  std::string AsText() const;
+  // One variable record per line: trimmed key before the first "=", value after it.
+  void LoadText(std::string_view text, int level);
+  std::string ValueOf(std::string_view name) const;
+  void CopyFrom(const THash& src);
+
+ private:
+  THashNode* FindExact(std::string_view name) const;
+  using BucketList = std::vector<std::unique_ptr<THashNode>>;
+  // Buckets are made on first use, so an empty scope costs nothing.
+  std::unique_ptr<std::array<BucketList, 256>> buckets_;
+  std::unordered_map<std::string_view, THashNode*> index_;
+  int count_ = 0;
+};
+
+// The global table plus a stack of local scopes, innermost last.
+class THashHi {
+ public:
+  THash& Global() { return global_; }
+  // Searches the scopes from the innermost outwards, then the global table.
+  THashNode* Find(std::string_view name, bool normalise) const;
+  THashNode* Add(std::unique_ptr<THashNode> r) {
+    ++epoch_;
+    return global_.Add(std::move(r));
+  }
+  THashNode* AddLocal(std::unique_ptr<THashNode> r);
+  void PushScope();
+  void PopScope();
+  std::size_t ScopeCount() const { return scopes_.size(); }
+  void Clear();
+  // Bumped whenever a name may resolve differently (add, remove, scopes).
+  unsigned long long Epoch() const { return epoch_; }
+  void Touch() { ++epoch_; }
+
+ private:
+  THash global_;
+  std::vector<std::unique_ptr<THash>> scopes_;
+  unsigned long long epoch_ = 0;
+};
+
+}  // namespace moruka

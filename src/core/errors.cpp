@@ -1,0 +1,110 @@
+// The interpreter error, the error log, warnings and run-error handling.
+#include "core/errors.h"
+
+#include "core/interp.h"
+#include "core/sjis.h"
+
+namespace moruka {
+
+namespace {
+// The log keeps its last megabyte, so ignore mode cannot grow it without bound.
+constexpr std::size_t kLogLimit = 1 << 20;
+std::string g_log;
+}  // namespace
+
+std::string& ErrorLog() { return g_log; }
+
+void AppendToErrorLog(std::string_view line) {
+  g_log.append(line);
+  g_log.append("\r\n");
+  if (g_log.size() > kLogLimit) {
+    std::size_t cut = g_log.size() - kLogLimit;
+    std::size_t nl = g_log.find("\r\n", cut);
+    g_log.erase(0, nl == std::string::npos ? cut : nl + 2);
+  }
+}
+
+void ClearErrorLog() { g_log.clear(); }
+
+EMoru::EMoru(std::string formatted) : message_(std::move(formatted)) { AppendToErrorLog(message_); }
+
+std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> args) {
+  std::string out;
+  auto it = args.begin();
+  for (std::size_t i = 0; i < fmt.size(); ++i) {
+    if (fmt[i] == '%' && i + 1 < fmt.size() && (fmt[i + 1] == 's' || fmt[i + 1] == 'd') && it != args.end()) {
+      out.append(*it++);
+      ++i;
+    } else {
+      out += fmt[i];
+    }
+  }
+  return out;
+}
+
+void RaiseError(std::string_view message) {
+  Interp* in = Interp::Current();
+  if (!in) throw EMoru("[エラー] (0行目): " + std::string(message));
+  throw EMoru(in->FormatError(message));
+}
+
+void RaiseError(std::string_view fmt, std::initializer_list<std::string_view> args) { RaiseError(Fill(fmt, args)); }
+
+void RaisePlain(std::string_view message) { throw EPlain(std::string(message)); }
+
+// ---- the interpreter's side ----
+
+static std::string FileNamePart(const std::string& path) {
+  // The part after the last "/" or "\" (character-aware).
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < path.size(); i += CharLen(path, i))
+    if (path[i] == '/' || path[i] == '\\') start = i + 1;
+  return path.substr(start);
+}
+
+std::string Interp::FormatError(std::string_view message) {
+  int line = LineNumber();
+  std::string ln = IntText(line);
+  if (vErrLine) vErrLine->Value = ln;
+  std::string out = "[エラー] ";
+  out += FileNamePart(ProgramFile);
+  out += "(" + ln + "行目): ";
+  out += message;
+  return out;
+}
+
+void Interp::Warn(std::string_view message) {
+  std::string line = "[注　意] " + FileNamePart(ProgramFile) + "(" + IntText(LineNumber()) + "行目): ";
+  line += message;
+  AppendToErrorLog(line);
+  if (DebugMode) ShowErrorDialog();
+}
+
+void Interp::HandleRunError(const std::string& message) {
+  if (vErrMsg) vErrMsg->Value = message;
+  // An error inside the error handler does not enter it again: it would
+  // repeat for ever at the handler's first step. It goes to the dialog.
+  if (ErrorHandler && !InErrorHandler) {
+    ErrorResume = Cursor;
+    Cursor = ErrorHandler->Target;
+    InErrorHandler = true;
+    return;
+  }
+  if (ErrorWarn || InErrorHandler) {
+    if (Trim(ErrorLog()).empty()) {
+      AppendToErrorLog(FormatError(message) + "\r\n特定できないシステムエラーです(ToT)");
+    }
+    ShowErrorDialog();
+  }
+}
+
+void Interp::ShowErrorDialog() {
+  ErrorChoice choice = host_.ShowErrorDialog(ErrorLog(), DebugMode);
+  if (choice == ErrorChoice::Continue) return;
+  if (choice == ErrorChoice::Debug) return;  // the debug window is not built yet; continue
+  if (host_.IsConsole()) ExitStatus = 1;
+  RequestStop();
+  RequestClose();
+}
+
+}  // namespace moruka

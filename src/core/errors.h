@@ -1,0 +1,60 @@
+// The one interpreter error type and the process-wide error log.
+//
+// Every failure a script can see is an `EMoru` whose message is already
+// formatted "[エラー] file(N行目): message". Creating one appends its message
+// and CR LF to the error log, so the log holds every error of the run in order,
+// including errors that were later wrapped, caught or ignored.
+#pragma once
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace moruka {
+
+class EMoru : public std::exception {
+ public:
+  // `formatted` is a complete log line; it is appended to the error log.
+  explicit EMoru(std::string formatted);
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// A failure inside a word routine that is not yet formatted with file and
+// line ("plain" errors and runtime faults). The dispatcher wraps it.
+class EPlain : public std::exception {
+ public:
+  explicit EPlain(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& message() const { return message_; }
+  // True for an invalid floating-point operation, which the run loop logs first.
+  bool invalid_operation = false;
+
+ private:
+  std::string message_;
+};
+
+// Fills the "%s" and "%d" placeholders of fmt, in order, with args. Text of
+// the arguments is never read as a format.
+std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> args);
+
+// The process-wide error log (CP932).
+std::string& ErrorLog();
+void AppendToErrorLog(std::string_view line);
+void ClearErrorLog();
+
+
+}  // namespace moruka
+
+namespace moruka {
+// Raises an EMoru made with FormatError of the message (file and line of the
+// running program). Every interpreter error goes through here.
+[[noreturn]] void RaiseError(std::string_view message);
+// Raises the message with its placeholders filled.
+[[noreturn]] void RaiseError(std::string_view fmt, std::initializer_list<std::string_view> args);
+// Raises an unformatted error that the word dispatcher wraps ("plain" errors).
+[[noreturn]] void RaisePlain(std::string_view message);
+}  // namespace moruka

@@ -1,0 +1,430 @@
+// The expression evaluator: infix arithmetic, concatenation, comparison and
+// logic over operands that carry both a text and a number form.
+//
+// Recursive descent with one token of look-ahead, straight on the script
+// text. Four levels, loosest first: && ||; comparisons; + - &; * / % ^.
+// An operator changes only one form of its left operand, so 1+2&3 is the
+// text 13. Results leave as text with the tag "e" (number) or "s" (text).
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/faults.h"
+#include "core/interp.h"
+#include "core/sjis.h"
+
+namespace moruka {
+
+// ---- numbers ----
+
+Num CheckedNumber(Num v) {
+  if (std::isnan(v)) RaisePlain(fault::kInvalidOp);
+  if (std::isinf(v)) RaisePlain(fault::kFloatOverflow);
+  return v;
+}
+
+int ToInt32(Num v) {
+  if (std::isnan(v) || v >= 2147483648.0L || v <= -2147483649.0L) RaisePlain(fault::kRange);
+  return static_cast<int>(v);
+}
+
+int64_t ToInt64(Num v) {
+  if (std::isnan(v) || v >= 9223372036854775808.0L || v < -9223372036854775808.0L) RaisePlain(fault::kInvalidOp);
+  return static_cast<int64_t>(v);
+}
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "$" and at most 8 hexadecimal digits, read as a signed 32-bit value.
+bool ParseHex(std::string_view s, int32_t& out) {
+  if (s.size() < 2 || s.size() > 9 || s[0] != '$') return false;
+  uint32_t v = 0;
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    int d = HexDigit(s[i]);
+    if (d < 0) return false;
+    v = v * 16 + static_cast<uint32_t>(d);
+  }
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Length of the decimal number prefix: digits, and only after a "." the
+// fraction and an optional exponent.
+std::size_t DecimalPrefix(std::string_view s, std::size_t i) {
+  std::size_t k = i;
+  while (k < s.size() && IsDigit(s[k])) ++k;
+  if (k < s.size() && s[k] == '.') {
+    ++k;
+    while (k < s.size() && IsDigit(s[k])) ++k;
+    if (k < s.size() && (s[k] == 'E' || s[k] == 'e')) {
+      std::size_t e = k + 1;
+      if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
+      if (e < s.size() && IsDigit(s[e])) {
+        while (e < s.size() && IsDigit(s[e])) ++e;
+        k = e;
+      }
+    }
+  }
+  return k - i;
+}
+
+Num ParseDecimal(std::string_view s) {
+  if (s.size() < 20) {
+    char buf[32];
+    std::memcpy(buf, s.data(), s.size());
+    buf[s.size()] = 0;
+    return std::strtold(buf, nullptr);
+  }
+  std::string tmp(s);
+  return std::strtold(tmp.c_str(), nullptr);
+}
+
+bool NeedsHalfWidth(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return true;
+  return false;
+}
+
+}  // namespace
+
+Num TextToNumber(std::string_view text) {
+  // Fast path: a plain ASCII integer or decimal.
+  std::string_view t = text;
+  while (!t.empty() && static_cast<unsigned char>(t.front()) <= 0x20) t.remove_prefix(1);
+  while (!t.empty() && static_cast<unsigned char>(t.back()) <= 0x20) t.remove_suffix(1);
+  if (t.empty()) return 0;
+  std::string work;
+  if (NeedsHalfWidth(text.substr(0, 254)) || t.find(',') != std::string_view::npos) {
+    work = ToHalfWidthText(text.substr(0, CharSafeCut(text, 254)));
+    std::string noComma;
+    for (char c : work)
+      if (c != ',') noComma += c;
+    work = Trim(noComma);
+    t = work;
+  } else if (text.size() > 254) {
+    t = Trim(text.substr(0, 254));
+  }
+  while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+  if (t.empty()) return 0;
+  if (t[0] == '$') {
+    int32_t v;
+    return ParseHex(t, v) ? static_cast<Num>(v) : 0;
+  }
+  std::size_t i = 0;
+  bool neg = false;
+  if (t[0] == '+' || t[0] == '-') {
+    neg = t[0] == '-';
+    i = 1;
+  }
+  std::size_t len = DecimalPrefix(t, i);
+  if (len == 0 || (len == 1 && t[i] == '.')) return 0;
+  Num v = ParseDecimal(t.substr(i, len));
+  if (std::isinf(v)) v = 0;
+  return neg ? -v : v;
+}
+
+std::string FormatNumber(Num v) {
+  if (v == 0) return "0";
+  if (v == std::floor(v) && std::fabs(v) < 1e15L) return IntText(static_cast<long long>(v));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15LG", v);
+  // "1E+15" -> "1E15", "1E-05" -> "1E-5".
+  std::string s = buf;
+  std::size_t e = s.find('E');
+  if (e == std::string::npos) return s;
+  std::string mant = s.substr(0, e), exp = s.substr(e + 1);
+  bool neg = !exp.empty() && exp[0] == '-';
+  if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) exp.erase(0, 1);
+  while (exp.size() > 1 && exp[0] == '0') exp.erase(0, 1);
+  return mant + "E" + (neg ? "-" : "") + exp;
+}
+
+bool ParseIntegerText(std::string_view text, int64_t& out) {
+  std::string_view t = text;
+  if (t.empty()) return false;
+  if (t[0] == '$') {
+    int32_t v;
+    if (!ParseHex(t, v)) return false;
+    out = v;
+    return true;
+  }
+  std::size_t i = 0;
+  bool neg = false;
+  if (t[0] == '+' || t[0] == '-') {
+    neg = t[0] == '-';
+    i = 1;
+  }
+  if (i >= t.size() || t.size() - i > 18) return false;
+  int64_t v = 0;
+  for (; i < t.size(); ++i) {
+    if (!IsDigit(t[i])) return false;
+    v = v * 10 + (t[i] - '0');
+  }
+  out = neg ? -v : v;
+  return true;
+}
+
+// ---- number literals in script text ----
+
+std::string Interp::ReadNumberLiteral(Pos& cur, bool& ok) {
+  const std::string& t = *cur.text;
+  std::size_t k = cur.off;
+  std::string sign;
+  if (k < t.size() && (t[k] == '+' || t[k] == '-')) {
+    if (t[k] == '-') sign = "-";
+    ++k;
+  }
+  ok = true;
+  if (k < t.size() && t[k] == '$') {
+    std::size_t e = k + 1;
+    while (e < t.size() && HexDigit(t[e]) >= 0) ++e;
+    int32_t v = 0;
+    if (!ParseHex(std::string_view(t).substr(k, e - k), v)) v = 0;
+    cur.off = e;
+    int64_t r = sign.empty() ? v : -static_cast<int64_t>(v);
+    return IntText(r);
+  }
+  std::size_t len = DecimalPrefix(t, k);
+  if (len == 0 || (len == 1 && t[k] == '.') || !IsDigit(t[k])) {
+    ok = false;
+    return std::string();
+  }
+  // "1." is the literal 1 followed by "."
+  if (t[k + len - 1] == '.') --len;
+  cur.off = k + len;
+  return sign + t.substr(k, len);
+}
+
+// ---- the evaluator ----
+
+namespace {
+
+enum class Tok { Text, Number, Start, Op };
+
+struct TStrNum {
+  std::string text;
+  Num number = 0;
+  bool isNumber = false;
+};
+
+// Negation of a term's text: "-" in front, or a leading "-" removed.
+std::string Negate(const std::string& s) { return (!s.empty() && s[0] == '-') ? s.substr(1) : "-" + s; }
+
+struct Evaluator {
+  Interp& in;
+  Pos& cur;
+  std::string token;
+  Tok kind = Tok::Start;
+
+  bool PairChar(unsigned char c) { return c == '&' || c == '<' || c == '=' || c == '>' || c == '|'; }
+
+  void Next() {
+    Tok prev = kind;
+    in.SkipGaps(cur);
+    unsigned char c = cur.ch();
+    if (!cur.atEnd() && c == '(') {
+      std::string inner = in.ReadParenGroup(cur);
+      token = in.EvaluateExpressionText(inner);
+      kind = in.LastKind == "e" ? Tok::Number : Tok::Text;
+      return;
+    }
+    if (!cur.atEnd() && IsOperatorChar(c)) {
+      kind = Tok::Op;
+      token.assign(1, static_cast<char>(c));
+      ++cur.off;
+      if (!cur.atEnd() && PairChar(c) && PairChar(cur.ch())) {
+        token += static_cast<char>(cur.ch());
+        ++cur.off;
+      }
+      if (prev == Tok::Start || prev == Tok::Op) {
+        if (token == "-") {
+          Interp::DepthGuard guard(in);
+          token = Negate(in.ReadTerm(cur));
+          kind = Tok::Number;
+        } else if (token == "+" && (cur.ch() == '$' || IsDigit(cur.ch())) && !cur.atEnd()) {
+          token = in.ReadTerm(cur);
+          kind = Tok::Number;
+        }
+      }
+      return;
+    }
+    token = in.ReadTerm(cur);
+    kind = in.LastKind == "e" ? Tok::Number : Tok::Text;
+  }
+
+  TStrNum Operand() {
+    if (kind == Tok::Op) RaiseError("演算子「" + token + "」の位置が不正。");
+    TStrNum v;
+    v.text = token;
+    v.isNumber = kind == Tok::Number;
+    v.number = TextToNumber(token);
+    Next();
+    return v;
+  }
+
+  static void SetTruth(TStrNum& l, bool b) {
+    l.number = b ? 1 : 0;
+    l.isNumber = true;
+  }
+
+  TStrNum Multiplicative() {
+    TStrNum l = Operand();
+    while (kind == Tok::Op && (token == "*" || token == "/" || token == "%" || token == "^")) {
+      std::string op = token;
+      Next();
+      TStrNum r = Operand();
+      if (op == "*") {
+        l.number = CheckedNumber(l.number * r.number);
+      } else if (op == "/") {
+        l.number = r.number == 0 ? 0 : CheckedNumber(l.number / r.number);
+      } else if (op == "%") {
+        if (r.number == 0) {
+          l.number = 0;
+        } else {
+          int64_t a = ToInt64(std::trunc(l.number)), b = ToInt64(std::trunc(r.number));
+          if (b == 0) RaisePlain(fault::kInvalidOp);
+          l.number = (b == -1) ? 0 : static_cast<Num>(a % b);
+        }
+      } else {
+        if (r.number == 0) l.number = 1;
+        else if (l.number == 0 && r.number < 0) RaisePlain(fault::kInvalidOp);
+        else l.number = CheckedNumber(std::pow(l.number, r.number));
+      }
+      l.isNumber = true;
+    }
+    return l;
+  }
+
+  TStrNum Additive() {
+    TStrNum l = Multiplicative();
+    while (kind == Tok::Op && (token == "+" || token == "-" || token == "&")) {
+      std::string op = token;
+      Next();
+      TStrNum r = Multiplicative();
+      if (op == "&") {
+        l.text += r.text;
+        l.isNumber = false;
+      } else {
+        l.number = CheckedNumber(op == "+" ? l.number + r.number : l.number - r.number);
+        l.isNumber = true;
+      }
+    }
+    return l;
+  }
+
+  static bool IsComparison(const std::string& t) {
+    return t == "=" || t == "<>" || t == "><" || t == "<" || t == ">" || t == ">=" || t == "=>" || t == "<=" ||
+           t == "=<" || t == "=&" || t == "==";
+  }
+
+  TStrNum Comparison() {
+    TStrNum l = Additive();
+    while (kind == Tok::Op && IsComparison(token)) {
+      std::string op = token;
+      Next();
+      TStrNum r = Additive();
+      int cmp;
+      if (op == "=&") {
+        cmp = l.text.compare(r.text);
+        SetTruth(l, cmp == 0);
+        continue;
+      }
+      if (op == "==") {
+        SetTruth(l, l.number == r.number);
+        continue;
+      }
+      if (r.isNumber) cmp = l.number < r.number ? -1 : (l.number > r.number ? 1 : 0);
+      else cmp = l.text.compare(r.text) < 0 ? -1 : (l.text == r.text ? 0 : 1);
+      bool b;
+      if (op == "=") b = cmp == 0;
+      else if (op == "<>" || op == "><") b = cmp != 0;
+      else if (op == "<") b = cmp < 0;
+      else if (op == ">") b = cmp > 0;
+      else if (op == ">=" || op == "=>") b = cmp >= 0;
+      else b = cmp <= 0;
+      SetTruth(l, b);
+    }
+    return l;
+  }
+
+  TStrNum Logic() {
+    TStrNum l = Comparison();
+    while (kind == Tok::Op && (token == "&&" || token == "||")) {
+      std::string op = token;
+      Next();
+      TStrNum r = Comparison();
+      SetTruth(l, op == "&&" ? (l.number > 0 && r.number > 0) : (l.number > 0 || r.number > 0));
+    }
+    return l;
+  }
+};
+
+}  // namespace
+
+void Interp::EvaluateExpression(Pos& cur, std::string& result) {
+  std::size_t begin = cur.off;
+  DepthGuard guard(*this);
+  try {
+    Evaluator ev{*this, cur};
+    ev.Next();
+    TStrNum r = ev.Logic();
+    if (ev.kind == Tok::Op) RaisePlain("計算結果が不正");
+    if (r.isNumber) {
+      result = FormatNumber(r.number);
+      LastKind = "e";
+    } else {
+      result = std::move(r.text);
+      LastKind = "s";
+    }
+  } catch (const EMoru& e) {
+    std::string_view expr = std::string_view(*cur.text).substr(std::min(begin, cur.size()));
+    RaiseError("計算式に誤りがあります。" + e.message() + std::string(expr));
+  } catch (const EPlain& e) {
+    std::string_view expr = std::string_view(*cur.text).substr(std::min(begin, cur.size()));
+    RaiseError("計算式に誤りがあります。" + e.message() + std::string(expr));
+  }
+}
+
+std::string Interp::EvaluateExpressionText(std::string_view text) {
+  Pos cur(MakeText(std::string(text)), 0);
+  std::string result;
+  EvaluateExpression(cur, result);
+  return result;
+}
+
+std::string Interp::ReadParenGroup(Pos& cur) {
+  SkipGaps(cur);
+  const std::string& t = *cur.text;
+  std::size_t open = cur.off;
+  if (open >= t.size() || t[open] != '(') return std::string();
+  int depth = 0;
+  Pos scan = cur;
+  while (scan.off < t.size()) {
+    unsigned char c = scan.ch();
+    if (IsLeadByte(c)) {
+      scan.off += CharLen(t, scan.off);
+    } else if (c == '"' || c == '`' || (c == '@' && scan.ch(1) == '@')) {
+      ReadStringLiteral(scan);
+    } else {
+      if (c == '(') ++depth;
+      else if (c == ')' && --depth == 0) {
+        cur.off = scan.off + 1;
+        return t.substr(open + 1, scan.off - open - 1);
+      }
+      ++scan.off;
+    }
+  }
+  RaiseError("\")\"が対応していません。");
+}
+
+}  // namespace moruka

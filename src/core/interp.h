@@ -1,0 +1,302 @@
+// The per-run interpreter state and the operations of the interpreter core.
+//
+// One `Interp` drives one run: it holds the dictionary, the cursor into the
+// program text, the argument stack of the sentence being executed and the
+// run-control stack of blocks, loops and calls. A step reads one term at the
+// cursor; a sentence end pops the verb and runs it. Positions into texts are
+// shared (core/position.h), so nothing that keeps one can dangle. Texts are
+// CP932 throughout; the host converts at the edges.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/dictionary.h"
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/position.h"
+
+namespace moruka {
+
+using Num = long double;
+// The value of 条件分岐 when no case is pending.
+extern const char* const kNoCase;
+
+class Interp;
+using WordRoutine = void (*)(Interp&, THashNode& word);
+constexpr int kMaxCommandId = 521;
+using RoutineTable = std::array<WordRoutine, kMaxCommandId + 1>;
+
+enum RcKind : unsigned char {
+  rcThen = 0,
+  rcElse = 1,
+  rcCount = 2,
+  rcRepeat = 3,
+  rcCall = 4,
+  rcEvent = 5,
+  rcEach = 6,
+  rcCase = 8,
+  rcWhile = 9,
+  rcLocal = 10,
+};
+
+// What an event handler injected into a running sentence saves of it.
+struct SentenceState {
+  std::vector<std::string> args;
+  std::string lastKind;
+  int condValue = -1;
+};
+
+struct TRunControl {
+  Pos Start;      // block start; calls and events: the return position
+  Pos Continue;   // after the construct; calls: the label's body
+  int64_t Counter = 0;
+  int64_t Limit = 0;
+  RcKind ControlKind = rcThen;
+  TextPtr Body;   // the copied block text; null for calls, events, local blocks
+  bool HasBlock = false;
+  std::string FileName;
+  std::string Condition;
+  THashNode* Item = nullptr;
+  std::shared_ptr<std::vector<std::string>> Items;
+  std::shared_ptr<SentenceState> Saved;  // events injected mid-sentence
+};
+
+class TRunControlStack {
+ public:
+  void Push(const TRunControl& e) { current_.push_back(e); }
+  bool Pop(TRunControl& out);
+  const TRunControl& Peek(std::size_t index) const { return current_[index]; }
+  std::size_t Depth() const { return current_.size(); }
+  void Clear() { current_.clear(); }
+  void PushContext();
+  void PopContext();
+  void ClearAll();
+  std::size_t ContextCount() const { return saved_.size(); }
+
+ private:
+  std::vector<TRunControl> current_;
+  std::vector<std::vector<TRunControl>> saved_;
+};
+
+// Options of the command line that belong to the run.
+struct StartOptions {
+  std::vector<std::string> args;  // the runtime's own arguments (CP932), without our --options
+  std::string exePath;            // the running executable (CP932)
+  long long maxSteps = -1;        // --max-steps
+};
+
+class Interp {
+ public:
+  explicit Interp(Host& host);
+  ~Interp();
+  Interp(const Interp&) = delete;
+  Interp& operator=(const Interp&) = delete;
+
+  static Interp* Current();  // the interpreter of this process, when one exists
+  Host& host() { return host_; }
+
+  // ---- start-up and run driver ----
+  void ChooseProgram(const StartOptions& opts);
+  bool HasProgram() const { return !ProgramFile.empty(); }
+  void StartRun();
+  // The start routine: prepare the run, then run the program to its first wait.
+  void StartRoutine();
+  void RunLoop();
+  void RunHandler(const Pos& handler);
+  void RequestStop();
+  // Closing the main window: runs the exit handler; false refuses the close.
+  bool QueryClose();
+  bool CloseRequested() const { return closeRequested_; }
+  void RequestClose();
+
+  // ---- source preparation ----
+  void PrepareSource(std::string& text);
+  void ScanLabels(const TextPtr& text, const std::string& file);
+  std::string ReadStringLiteral(Pos& cur);
+  std::string ExpandLiteral(std::string_view raw);
+  int LineNumber();
+  void IncludeFile(const std::string& name);
+  void RunText(const std::string& text);
+  TextPtr AddProgramText(std::string prepared);
+
+  // ---- statements ----
+  void ExecuteStep(Pos& cur);
+  void ExecuteVerb();
+  void InvokeWord(THashNode* w);
+  std::string ReadRestOfSentence(Pos& cur);
+  std::string FunctionCall(const std::string& name, Pos& cur, bool push);
+
+  // ---- binding and word invocation ----
+  void BindArguments(THashNode& w);
+  void DispatchCommand(THashNode& w);
+  std::string GetArgText();
+  Num GetArgNumber();
+  int GetArgInt();  // GetArgNumber truncated, range-checked to 32 bits
+  std::string PopRaw();
+  THashNode* RequireObjectWord(bool create);
+  void SetResult(std::string value, std::string tag);
+  void SetResultNumber(Num v);
+  void SetResultText(std::string v);
+
+  // ---- control flow ----
+  void PopRunControl();
+  void CallLabel(THashNode& label);
+  void JumpToLabel(const std::string& name);
+  void IfStatement(Pos& cur);
+  void IfBranch(Pos& cur, bool keyword);
+  void RepeatCount(const std::string& countTerm, Pos& cur);
+  void CaseTerm(const std::string& x, Pos& cur);
+  int64_t RunDepth() const { return static_cast<int64_t>(RunStack.Depth()); }
+
+  // ---- errors ----
+  std::string FormatError(std::string_view message);
+  void Warn(std::string_view message);
+  void HandleRunError(const std::string& message);
+  void ShowErrorDialog();
+
+  // ---- expressions and terms ----
+  void EvaluateExpression(Pos& cur, std::string& result);
+  std::string EvaluateExpressionText(std::string_view text);
+  std::string EvaluateTerm(std::string_view term);
+  std::string ReadTerm(Pos& cur);
+  bool AccessValue(std::string_view text, std::string& value);
+  static std::string QuoteValue(std::string_view v);
+  std::string ReadParenGroup(Pos& cur);
+  std::string ReadNumberLiteral(Pos& cur, bool& ok);
+
+  // ---- words ----
+  THashNode* FindWord(std::string_view name) const { return Words.Find(name, false); }
+  THashNode* FindCallable(std::string_view name) const;
+  THashNode* CreateGlobalVariable(const std::string& name, std::string value, std::string tag, int level);
+  void SetVar(THashNode* v, std::string value, std::string tag);
+  static RoutineTable& Routines();
+
+  // Guards C++ recursion (nested runs, groups, evaluations).
+  class DepthGuard {
+   public:
+    explicit DepthGuard(Interp& in);
+    ~DepthGuard() { --in_.nestDepth_; }
+
+   private:
+    Interp& in_;
+  };
+
+  // ---- state (fields named as the run state names them) ----
+  std::string ProgramFile;
+  std::string SourceText;
+  bool RuntimeMode = false;
+  bool FromContainer = false;
+  bool DefaultScript = false;
+  bool DebugMode = false;
+  Pos Cursor;
+  int CurrentLine = 0;
+  THashHi Words;
+  int CursorX = 10, CursorY = 10;
+  std::vector<std::string> ArgStack;
+  TRunControlStack RunStack;
+  int CondValue = -1;
+  bool StopRequested = false;
+  bool PositionalBinding = false;
+  bool FirstArgOmitted = false;
+  std::string PendingCase;
+  bool ErrorWarn = true;
+  THashNode* ErrorHandler = nullptr;
+  Pos ErrorResume;
+  bool InErrorHandler = false;
+  THashNode* ExitHandler = nullptr;
+  bool LineStop = false;
+  int SecurityLevel = -1;
+  std::vector<TextPtr> ProgramTexts;
+  std::string ProgramFolder;
+  std::string ProgramPath;
+  std::vector<std::string> FuncArgs;
+  std::string LastKind;
+  int ExitStatus = 0;  // console: 1 once the run ended through an error
+
+  // Cached records of system variables consulted on every statement.
+  THashNode* vSore = nullptr;        // それ
+  THashNode* vSo = nullptr;          // そ
+  THashNode* vKaisu = nullptr;       // 回数
+  THashNode* vErrMsg = nullptr;      // エラーメッセージ
+  THashNode* vErrLine = nullptr;     // エラー行
+  THashNode* vNoExit = nullptr;      // 終了不可能
+
+  StartOptions Options;
+  int ProgramIndex = 0;
+  long long StepCount = 0;
+
+ private:
+  friend class DepthGuard;
+  void RegisterStartupVariables();
+  void LoadStartFile(const std::string& path);
+  void ParseCommandLine(const std::vector<std::string>& args, std::size_t from, std::string& start);
+  void AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t termEnd);
+  void Assign(const std::string& name, Pos& cur, const std::string* csvRow, const std::string* csvCol);
+  void AssignMember(const std::string& member, Pos& cur);
+  void CsvIndexTerm(Pos& cur);
+  void ConditionMark(Pos& cur);
+  void PushCallArguments(Pos& cur);
+  std::string ReadParticle(Pos& cur);
+  std::string ReadWordValue(const std::string& w, Pos& cur);
+  std::string MemberAccess(THashNode* x, Pos& cur);
+  std::string CsvIndexValue(const std::string& table, Pos& cur);
+  std::string ReadEnding(Pos& cur);
+  std::size_t CutSentenceWord(std::string_view span) const;
+  std::size_t EndingAt(std::string_view s, std::size_t i, bool needBoundary) const;
+  std::vector<std::string> endings_;
+  void EventFallback(const std::string& verb);
+  void JoinMemberTerm(std::string& term);
+  std::size_t ArgumentExtent(const Pos& from);
+  std::string ReadConditionText(Pos& cur);
+  std::string RewriteCondition(std::string_view cond);
+  std::string RunLabelAsValue(THashNode& label);
+  std::string RunCommandAsValue(THashNode& cmd);
+
+  Host& host_;
+  bool closeRequested_ = false;
+  bool firstRun_ = true;
+  int nestDepth_ = 0;
+  friend struct StatementAccess;
+ public:
+  // Helpers shared by the statement, term and control files.
+  void SkipGaps(Pos& cur) const;
+  void SkipTabsSpaces(Pos& cur) const;
+  std::string ReadWord(Pos& cur);
+  std::string ReadWordTerm(Pos& cur);
+  void ConsumeLineBreak(Pos& cur);
+  const std::vector<std::string>& Endings() const;
+  void SetEndings(const std::vector<std::string>& patternItems);
+  bool StartsWithKeyword(const Pos& cur, std::string_view kw) const { return cur.startsWith(kw); }
+  bool AtBranchKeyword(const Pos& cur) const;
+  std::size_t BranchKeywordLength(const Pos& cur, unsigned prevCode) const;
+  void EnterBlock(TRunControl& e, RcKind kind, const Pos& after);
+  void ReturnFrom(TRunControl& e);
+  void SetLoopCount(int64_t n);
+  void ReadBlock(TRunControl& e, Pos& cur);
+  void ReadBlockAndSkip(TRunControl& e, Pos& cur);
+  void DoEnd();
+  void ShowPlainMessage(const std::string& text);
+  void DoWait();
+};
+
+// Character classes of the sentence reader.
+bool IsGapChar(unsigned char c);
+bool IsWordDelimiter(unsigned char c);
+bool IsOperatorChar(unsigned char c);
+
+// Number conversion and formatting shared by every numeric word.
+Num TextToNumber(std::string_view text);
+std::string FormatNumber(Num v);
+// Checks a computed number: NaN and infinity raise the fault messages.
+Num CheckedNumber(Num v);
+// Truncates to a 32-bit integer, raising the range error when it does not fit.
+int ToInt32(Num v);
+int64_t ToInt64(Num v);
+// Integer texts: decimal, or "$" hexadecimal. False when the text is not one.
+bool ParseIntegerText(std::string_view text, int64_t& out);
+
+}  // namespace moruka

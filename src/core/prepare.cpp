@@ -1,0 +1,470 @@
+// Source text preparation: comments out, full-width syntax made ASCII, a line
+// marker ("N:") after every line break outside literals; labels; literals.
+#include <fstream>
+#include <sstream>
+
+#include "core/interp.h"
+#include "core/sjis.h"
+#include "platform/encoding.h"
+
+namespace moruka {
+
+namespace {
+
+struct Opener {
+  std::size_t pos = 0;  // input index of the character after the opener
+  int line = 0;
+};
+
+// The near text of an unbalanced-opener message: 20 bytes of the source after the opener.
+std::string NearText(const std::string& src, std::size_t from) {
+  if (from >= src.size()) return std::string();
+  std::string_view rest = std::string_view(src).substr(from);
+  return std::string(rest.substr(0, CharSafeCut(rest, 20)));
+}
+
+}  // namespace
+
+void Interp::PrepareSource(std::string& text) {
+  const std::string& in = text;
+  std::string out;
+  out.reserve(in.size() + in.size() / 8 + 16);
+  int line = 1;
+  bool lineC = false, blockC = false, braceC = false, dq = false, bq = false, raw = false;
+  std::string rawTerm;
+  Opener brace, str;
+  std::size_t i = 0;
+  auto next_char = [&](std::size_t at) { return std::string_view(in).substr(at, at < in.size() ? CharLen(in, at) : 0); };
+
+  while (i < in.size()) {
+    std::size_t len = CharLen(in, i);
+    std::string_view ch = std::string_view(in).substr(i, len);
+    std::string chOwned;
+    std::string_view half = ToHalfWidthChar(ch);
+    i += len;
+    if (!braceC && !dq && !bq && !raw) ch = half;
+    if (raw && ch == rawTerm) {
+      out.append(rawTerm);
+      raw = false;
+      continue;
+    }
+    bool drop = false;
+    bool strOpen = dq || bq;
+    switch (half.empty() ? 0 : half[0]) {
+      case '@': {
+        std::string_view nx = next_char(i);
+        if (!nx.empty() && ToHalfWidthChar(nx) == "@" && !lineC && !blockC && !braceC && !strOpen && !raw) {
+          i += nx.size();
+          std::string_view term = next_char(i);
+          i += term.size();
+          raw = true;
+          rawTerm = std::string(term);
+          str = {i, line};
+          chOwned = "@@" + rawTerm;
+          ch = chOwned;
+        }
+        break;
+      }
+      case '\'':
+        if (!strOpen && !raw && !braceC) {
+          lineC = true;
+          drop = true;
+        }
+        break;
+      case '\r':
+      case '\n':
+        if (half[0] == '\r' && i < in.size() && in[i] == '\n') ++i;
+        lineC = false;
+        out.append("\r\n");
+        if (!strOpen && !raw) {
+          out.append(IntText(line));
+          out += ':';
+        }
+        ++line;
+        drop = true;
+        break;
+      case '"':
+        // A full-width ” inside a literal is an ordinary character.
+        if (dq && ch.size() == 2 && ch == "\x81\x68") break;
+        if (!braceC && !lineC && !raw && !bq && !blockC) {
+          dq = !dq;
+          ch = "\"";
+          str = {i, line};
+        }
+        break;
+      case '*':
+        if (!strOpen && !raw && !braceC) {
+          std::string_view nx = next_char(i);
+          if (!nx.empty() && ToHalfWidthChar(nx) == "/") {
+            i += nx.size();
+            blockC = false;
+            drop = true;
+          }
+        }
+        break;
+      case '/':
+        if (!strOpen && !raw && !braceC) {
+          std::string_view nx = next_char(i);
+          std::string_view nh = nx.empty() ? nx : ToHalfWidthChar(nx);
+          if (nh == "*" || nh == "/") {
+            i += nx.size();
+            (nh == "*" ? blockC : lineC) = true;
+            drop = true;
+          }
+        }
+        break;
+      case '\\':
+        if (lineC || blockC || braceC) {
+          drop = true;
+        } else if (dq) {
+          std::string_view nx = next_char(i);
+          out += '\\';
+          if (!nx.empty() && nx[0] != '\r' && nx[0] != '\n') {
+            out.append(nx);
+            i += nx.size();
+          }
+          drop = true;
+        }
+        break;
+      case '`':
+        if (!braceC && !lineC && !dq && !raw && !blockC) {
+          std::string_view nx = next_char(i);
+          if (!nx.empty() && ToHalfWidthChar(nx) == "`") {
+            i += nx.size();
+            out.append("``");
+            drop = true;
+          } else {
+            bq = !bq;
+            ch = "`";
+            str = {i, line};
+          }
+        }
+        break;
+      case '{':
+      case '}':
+        if (!strOpen && !raw && !lineC) {
+          if (half[0] == '{') {
+            braceC = true;
+            brace = {i, line};
+          } else {
+            braceC = false;
+          }
+          drop = true;
+        }
+        break;
+      default:
+        break;
+    }
+    if (drop || braceC || lineC || blockC) continue;
+    if (dq || bq || raw) out.append(ch);
+    else out.append(half);
+  }
+
+  auto fail = [&](const Opener& o, const std::string& msg) {
+    Cursor = Pos();
+    CurrentLine = o.line;
+    RaiseError(msg + "『" + NearText(in, o.pos) + "』の近く");
+  };
+  if (braceC) fail(brace, "{ }が対応していません。");
+  if (dq) fail(str, "「」または\"\"が対応していません。");
+  if (bq) fail(str, "『』または''''が対応していません。");
+  if (raw) fail(str, "@@" + rawTerm + "..." + rawTerm + "が対応していません。");
+  text = std::move(out);
+}
+
+}  // namespace moruka
+
+namespace moruka {
+
+namespace {
+
+// True when the "*" at p starts a line: only tabs and spaces, then an
+// optional line marker, stand between it and a line break or the text start.
+bool StarStartsLine(const std::string& t, std::size_t p) {
+  std::size_t k = p;
+  while (k > 0 && (t[k - 1] == ' ' || t[k - 1] == '\t')) --k;
+  if (k > 0 && t[k - 1] == ':') {
+    --k;
+    while (k > 0 && t[k - 1] >= '0' && t[k - 1] <= '9') --k;
+  }
+  return k == 0 || t[k - 1] == '\r' || t[k - 1] == '\n';
+}
+
+// Position after a line break and the line marker that follows it.
+std::size_t SkipBreakAndMarker(const std::string& t, std::size_t k) {
+  while (k < t.size() && (t[k] == '\r' || t[k] == '\n')) ++k;
+  std::size_t d = k;
+  while (d < t.size() && t[d] >= '0' && t[d] <= '9') ++d;
+  if (d > k && d < t.size() && t[d] == ':') return d + 1;
+  return k;
+}
+
+}  // namespace
+
+void Interp::ScanLabels(const TextPtr& text, const std::string& file) {
+  const std::string& t = *text;
+  Pos cur(text, 0);
+  while (cur.off < t.size()) {
+    unsigned char c = cur.ch();
+    if (IsLeadByte(c)) {
+      cur.off += CharLen(t, cur.off);
+    } else if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
+      ReadStringLiteral(cur);
+    } else if (c == '*' && StarStartsLine(t, cur.off)) {
+      std::size_t eol = cur.off + 1;
+      while (eol < t.size() && t[eol] != '\r' && t[eol] != '\n') eol += CharLen(t, eol);
+      std::string labelText = Trim(std::string_view(t).substr(cur.off + 1, eol - cur.off - 1));
+      std::size_t body = SkipBreakAndMarker(t, eol);
+      std::string name = labelText, pattern;
+      std::size_t paren = FindChar(labelText, "(");
+      if (paren != std::string::npos) {
+        name = Trim(std::string_view(labelText).substr(0, paren));
+        std::size_t close = FindChar(labelText, ")", paren + 1);
+        pattern = Trim(std::string_view(labelText).substr(paren + 1, (close == std::string::npos ? labelText.size() : close) - paren - 1));
+      }
+      if (Words.Find(name, false)) {
+        Cursor = Pos(text, body);
+        RaiseError("ラベル\"%s\"の定義に失敗しました。既に単語として使われています。", {name});
+      }
+      auto r = std::make_unique<THashNode>(name, kLabel);
+      r->Pattern = pattern;
+      r->Tag = file;
+      r->Target = Pos(text, body);
+      r->Reserved = true;
+      Words.Add(std::move(r));
+      cur.off = eol;
+    } else {
+      ++cur.off;
+    }
+  }
+}
+
+std::string Interp::ReadStringLiteral(Pos& cur) {
+  SkipGaps(cur);
+  const std::string& t = *cur.text;
+  std::size_t s = cur.off;
+  unsigned char c = cur.ch();
+  std::size_t k;
+  if (c == '"') {
+    k = s + 1;
+    while (k < t.size() && t[k] != '"') {
+      if (t[k] == '\\') k += 1 + (k + 1 < t.size() ? CharLen(t, k + 1) : 0);
+      else k += CharLen(t, k);
+    }
+    if (k >= t.size()) RaiseError("対応するカッコ \" または 」 がありません。");
+    k += 1;
+  } else if (c == '`') {
+    k = s + 1;
+    for (;;) {
+      while (k < t.size() && t[k] != '`') k += CharLen(t, k);
+      if (k >= t.size()) RaiseError("対応するカッコ ` または 』 がありません。");
+      if (k + 1 < t.size() && t[k + 1] == '`') {
+        k += 2;
+        continue;
+      }
+      k += 1;
+      break;
+    }
+  } else if (c == '@' && cur.ch(1) == '@') {
+    k = s + 2;
+    if (k >= t.size()) RaiseError("対応するカッコがありません。");
+    std::size_t tl = CharLen(t, k);
+    std::string term = t.substr(k, tl);
+    k += tl;
+    for (;;) {
+      if (k >= t.size()) RaiseError("対応するカッコ" + term + "がありません。");
+      if (t.compare(k, term.size(), term) == 0) {
+        k += term.size();
+        break;
+      }
+      if (t[k] == '\\' || t.compare(k, 2, "\x81\x8F") == 0) {
+        k += CharLen(t, k);
+        if (k < t.size()) k += CharLen(t, k);
+        continue;
+      }
+      k += CharLen(t, k);
+    }
+  } else {
+    return std::string();
+  }
+  cur.off = k;
+  return t.substr(s, k - s);
+}
+
+std::string Interp::ExpandLiteral(std::string_view rawView) {
+  TextPtr raw = MakeText(std::string(rawView));
+  const std::string& t = *raw;
+  std::string value;
+  Pos cur(raw, 0);
+  auto expandQuoted = [&](std::size_t k, bool at, const std::string& term) -> std::size_t {
+    // k: index after the opener. Returns the index after the closer.
+    std::string embed;
+    bool inEmbed = false;
+    std::string& sink = value;
+    while (k < t.size()) {
+      std::size_t len = CharLen(t, k);
+      std::string_view ch(t.data() + k, len);
+      if (at ? (ch == term) : (ch == "\"")) return k + len;
+      if (ch == "\\" || ch == "\x81\x8F") {
+        k += len;
+        if (k >= t.size()) break;
+        std::size_t nl = CharLen(t, k);
+        std::string_view nx(t.data() + k, nl);
+        if (nx == "n" || nx == "\x82\x8E") value.append("\r\n");
+        else if (nx == "t" || nx == "\x82\x94") value += '\t';
+        else value.append(nx);
+        k += nl;
+        continue;
+      }
+      bool open = (ch == "{" || ch == "\x81\x6F");
+      bool close = (ch == "}" || ch == "\x81\x70");
+      if (open && (!at || !inEmbed)) {
+        inEmbed = true;
+        embed.clear();
+      } else if (close && (!at || inEmbed)) {
+        if (inEmbed) {
+          inEmbed = false;
+          sink.append(EvaluateTerm(ToHalfWidthText(embed)));
+        }
+      } else if (inEmbed) {
+        embed.append(ch);
+      } else {
+        value.append(ch);
+      }
+      k += len;
+    }
+    RaiseError("文字列\"%s\"の最後に」がありません。", {value});
+  };
+  while (cur.off < t.size()) {
+    unsigned char c = cur.ch();
+    bool literal = true;
+    if (c == '@' && cur.ch(1) == '@') {
+      std::size_t tl = cur.off + 2 < t.size() ? CharLen(t, cur.off + 2) : 0;
+      std::string term = t.substr(cur.off + 2, tl);
+      cur.off = expandQuoted(cur.off + 2 + tl, true, term);
+    } else if (c == '"') {
+      cur.off = expandQuoted(cur.off + 1, false, "");
+    } else if (c == '`') {
+      std::size_t k = cur.off + 1;
+      while (k < t.size()) {
+        if (t[k] == '`') {
+          if (k + 1 < t.size() && t[k + 1] == '`') {
+            value += '`';
+            k += 2;
+            continue;
+          }
+          ++k;
+          break;
+        }
+        std::size_t len = CharLen(t, k);
+        value.append(t, k, len);
+        k += len;
+      }
+      cur.off = k;
+    } else if (c == '&') {
+      ++cur.off;
+      literal = false;
+    } else {
+      std::size_t before = cur.off;
+      std::string v = ReadTerm(cur);
+      value += v;
+      if (v.empty() && cur.off == before) cur.off += CharLen(t, cur.off);
+      literal = false;
+    }
+    if (literal) {
+      SkipGaps(cur);
+      if (cur.ch() == '&' && cur.off < t.size()) ++cur.off;
+    }
+  }
+  LastKind = "s";
+  return value;
+}
+
+int Interp::LineNumber() {
+  if (Cursor.none()) return CurrentLine;
+  const std::string& t = *Cursor.text;
+  std::size_t k = std::min(Cursor.off, t.size());
+  while (k < t.size() && t[k] != '\r' && t[k] != '\n') k += CharLen(t, k);
+  if (k >= t.size()) return CurrentLine;
+  while (k < t.size() && (t[k] == '\r' || t[k] == '\n')) ++k;
+  std::size_t colon = t.find(':', k);
+  if (colon == std::string::npos) return CurrentLine;
+  std::string_view num = std::string_view(t).substr(k, colon - k);
+  if (num.empty() || num.size() > 9) return CurrentLine;
+  int v = 0;
+  for (char d : num) {
+    if (d < '0' || d > '9') return CurrentLine;
+    v = v * 10 + (d - '0');
+  }
+  CurrentLine = v;
+  return CurrentLine;
+}
+
+TextPtr Interp::AddProgramText(std::string prepared) {
+  TextPtr t = MakeText(std::move(prepared));
+  ProgramTexts.push_back(t);
+  return t;
+}
+
+// Reads a program file as text lines: line breaks become CR LF, UTF-8 becomes CP932.
+bool ReadProgramFile(const std::string& path, std::string& out);
+
+void Interp::IncludeFile(const std::string& nameArg) {
+  std::string name = Trim(nameArg);
+  constexpr std::size_t kMaxTexts = 50;
+  if (ProgramTexts.size() >= kMaxTexts)
+    RaisePlain("取り込めるファイルは49個までです。\"" + name + "\"は取り込めません。");
+  std::string text;
+  if (!ReadProgramFile(name, text)) RaiseError("ファイル\"%s\"が、ありません。", {name});
+  PrepareSource(text);
+  TextPtr prepared = AddProgramText(std::move(text));
+  ScanLabels(prepared, name);
+  std::string savedFile = ProgramFile;
+  Pos savedCursor = Cursor;
+  ProgramFile = name;
+  Cursor = Pos(prepared, 0);
+  RunStack.PushContext();
+  try {
+    RunLoop();
+  } catch (...) {
+    RunStack.PopContext();
+    ProgramFile = savedFile;
+    Cursor = savedCursor;
+    throw;
+  }
+  RunStack.PopContext();
+  ProgramFile = savedFile;
+  if (!StopRequested) Cursor = savedCursor;
+}
+
+void Interp::RunText(const std::string& source) {
+  std::string savedSource = SourceText, savedFile = ProgramFile;
+  Pos savedCursor = Cursor;
+  ProgramFile = ProgramFile + "の" + IntText(CurrentLine) + "行目のもるか";
+  std::string text = source;
+  auto restore = [&] {
+    RunStack.PopContext();
+    SourceText = savedSource;
+    ProgramFile = savedFile;
+  };
+  try {
+    PrepareSource(text);
+  } catch (...) {
+    ProgramFile = savedFile;
+    Cursor = savedCursor;
+    throw;
+  }
+  Cursor = Pos(MakeText(std::move(text)), 0);
+  RunStack.PushContext();
+  try {
+    RunLoop();
+  } catch (...) {
+    restore();
+    Cursor = savedCursor;
+    throw;
+  }
+  restore();
+  if (!StopRequested) Cursor = savedCursor;
+}
+
+}  // namespace moruka

@@ -1,0 +1,368 @@
+// Start-up and the run driver: choosing the program, preparing the run,
+// the main loop with its supervision checks, event handlers, and closing.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/interp.h"
+#include "core/sjis.h"
+#include "platform/encoding.h"
+
+namespace moruka {
+
+void RegisterWords(Interp& in);  // the word catalogue
+
+const char* const kNoCase = "\\~未定義";
+
+namespace {
+Interp* g_current = nullptr;
+// Nested runs and evaluations recurse in C++; past this depth the run stops
+// with the endless-loop message instead of overflowing the stack.
+constexpr int kMaxNestDepth = 2500;
+
+std::string NativePath(const std::string& sjisPath) {
+  std::string p;
+  for (std::size_t i = 0; i < sjisPath.size();) {
+    std::size_t len = CharLen(sjisPath, i);
+    if (len == 1 && sjisPath[i] == '\\') p += '/';
+    else p.append(sjisPath, i, len);
+    i += len;
+  }
+  return Utf8FromSjis(p);
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t cut = 0;
+  for (std::size_t i = 0; i < path.size(); i += CharLen(path, i))
+    if (path[i] == '/' || path[i] == '\\') cut = i + 1;
+  return path.substr(0, cut);
+}
+
+}  // namespace
+
+bool ReadProgramFile(const std::string& sjisPath, std::string& out) {
+  std::string native = NativePath(sjisPath);
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::ifstream f(native, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  if (f.bad()) return false;
+  std::string text = ScriptTextFromFile(ss.str());
+  // Read as text lines: every line ends with CR LF.
+  out.clear();
+  out.reserve(text.size() + 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      out += "\r\n";
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && out.back() != '\n') out += "\r\n";
+  return true;
+}
+
+Interp::Interp(Host& host) : PendingCase(kNoCase), host_(host) { g_current = this; }
+
+Interp::~Interp() {
+  RunStack.ClearAll();
+  Words.Clear();
+  if (g_current == this) g_current = nullptr;
+}
+
+Interp* Interp::Current() { return g_current; }
+
+Interp::DepthGuard::DepthGuard(Interp& in) : in_(in) {
+  if (++in_.nestDepth_ > kMaxNestDepth) {
+    --in_.nestDepth_;
+    RaiseError("実行が無限ループしている可能性があるので終了します。");
+  }
+}
+
+// ---- choosing the program ----
+
+void Interp::ChooseProgram(const StartOptions& opts) {
+  Options = opts;
+  const std::vector<std::string>& args = opts.args;
+  std::string start;
+  // A script packed into this executable would come first; none is carried yet.
+  ParseCommandLine(args, 0, start);
+  if (start.empty() && args.empty()) {
+    std::string exe = opts.exePath;
+    std::size_t dot = exe.rfind('.');
+    std::size_t slash = exe.rfind('/');
+    std::string def = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? exe.substr(0, dot) : exe) + ".mrk";
+    if (access(NativePath(def).c_str(), R_OK) == 0) {
+      start = def;
+      DefaultScript = true;
+      ProgramIndex = 0;
+    }
+  }
+  if (start.empty()) return;
+  std::string ext;
+  std::size_t dot = start.rfind('.');
+  if (dot != std::string::npos) ext = start.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".exe" || ext == ".scr") return;
+  LoadStartFile(start);
+}
+
+void Interp::ParseCommandLine(const std::vector<std::string>& args, std::size_t from, std::string& start) {
+  for (std::size_t i = from; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.empty() || a[0] != '-') {
+      if (start.empty()) {
+        start = a;
+        ProgramIndex = static_cast<int>(i) + 1;  // argv numbering: 0 is the executable
+      }
+    } else if (a == "-debug") {
+      DebugMode = true;
+    } else if (a == "-linestop") {
+      LineStop = true;
+    } else if (a == "-runtime") {
+      RuntimeMode = true;
+      if (i + 1 < args.size()) ++i;
+      host_.ShowMessage("指定されたプログラムファイルは壊れています。");
+      start.clear();
+      ProgramFile.clear();
+      RequestClose();
+      return;
+    } else if (a == "-resource") {
+      if (i + 1 < args.size()) ++i;
+      AppendToErrorLog("[エラー] (0行目): リソースファイルの取り込みに失敗しました。");
+    } else if (a == "-security") {
+      if (i + 1 < args.size()) {
+        std::string lv = args[++i];
+        for (char& c : lv) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lv == "low") SecurityLevel = 0;
+        else if (lv == "mid") SecurityLevel = 1;
+        else if (lv == "high") SecurityLevel = 2;
+      }
+    }
+  }
+}
+
+void Interp::LoadStartFile(const std::string& path) {
+  std::string text;
+  if (!ReadProgramFile(path, text)) {
+    host_.ShowMessage("起動ファイル「" + path + "」が読込めません。");
+    ProgramFile.clear();
+    ExitStatus = 1;
+    return;
+  }
+  SourceText = std::move(text);
+  ProgramFile = path;
+  std::string folder = FolderOf(path);
+  if (!folder.empty()) {
+    if (chdir(NativePath(folder).c_str()) != 0) {
+      // The folder was readable a moment ago; stay where we are.
+    }
+  }
+}
+
+// ---- the run ----
+
+void Interp::RegisterStartupVariables() {
+  std::vector<std::string> argv;
+  argv.push_back(Options.exePath);
+  for (const std::string& a : Options.args) argv.push_back(a);
+  std::size_t index = static_cast<std::size_t>(ProgramIndex);
+  ProgramPath = index < argv.size() ? argv[index] : std::string();
+  ProgramFolder = FolderOf(ProgramPath);
+  if (ProgramFolder.empty() && !ProgramPath.empty()) ProgramFolder = "./";
+  std::string joined;
+  for (std::size_t i = index; i < argv.size(); ++i) joined += (i > index ? "\r\n" : "") + argv[i];
+  auto set = [&](const char* name, const std::string& value) {
+    if (THashNode* v = Words.Find(name, false)) v->Value = value;
+  };
+  set("コマンドライン引数", joined);
+  set("母艦のパス", ProgramFolder);
+  set("ランタイムのパス", FolderOf(Options.exePath));
+}
+
+void Interp::StartRun() {
+  ClearErrorLog();
+  Cursor = Pos();
+  CurrentLine = 0;
+  CursorX = CursorY = 10;
+  Words.Clear();
+  CondValue = -1;
+  RegisterWords(*this);
+  vSore = Words.Find("それ", false);
+  vSo = Words.Find("そ", false);
+  vKaisu = Words.Find("回数", false);
+  vErrMsg = Words.Find("エラーメッセージ", false);
+  vErrLine = Words.Find("エラー行", false);
+  vNoExit = Words.Find("終了不可能", false);
+  RegisterStartupVariables();
+  std::string text = SourceText;
+  PrepareSource(text);
+  ProgramTexts.clear();
+  TextPtr prepared = AddProgramText(std::move(text));
+  ScanLabels(prepared, ProgramFile);
+  SourceText = *prepared;
+  if (FindChar(*prepared, "母艦浮上") == std::string::npos) {
+    host_.ShowMainWindow();
+    host_.PumpEvents();
+  }
+}
+
+void Interp::StartRoutine() {
+  if (!firstRun_) return;
+  firstRun_ = false;
+  host_.PumpEvents();
+  if (ProgramFile.empty()) {
+    RequestClose();
+    return;
+  }
+  try {
+    StartRun();
+    Cursor = Pos(ProgramTexts[0], 0);
+  } catch (const EMoru&) {
+    ShowErrorDialog();
+    if (host_.IsConsole()) ExitStatus = 1;
+    RequestClose();
+    return;
+  } catch (const EPlain& e) {
+    AppendToErrorLog(FormatError(e.message()));
+    ShowErrorDialog();
+    if (host_.IsConsole()) ExitStatus = 1;
+    RequestClose();
+    return;
+  }
+  try {
+    RunLoop();
+  } catch (const std::exception& e) {
+    if (Trim(ErrorLog()).empty()) host_.ShowMessage(FormatError("システムエラー:") + e.what());
+    if (host_.IsConsole()) ExitStatus = 1;
+  }
+}
+
+void Interp::RunLoop() {
+  DepthGuard guard(*this);
+  Pos prev;
+  while (!Cursor.none()) {
+    if (StopRequested) return;
+    if (Cursor.atEnd()) {
+      try {
+        // A finished text: the run stack says where to go on.
+        while (!Cursor.none() && Cursor.atEnd()) {
+          if (RunStack.Depth() == 0) return;
+          PopRunControl();
+        }
+        prev = Pos();
+      } catch (const EMoru& e) {
+        HandleRunError(e.message());
+      } catch (const EPlain& e) {
+        HandleRunError(e.message());
+      }
+      continue;
+    }
+    try {
+      if (RunStack.Depth() > 0xFFFF) RaiseError("実行が無限ループしている可能性があるので終了します。");
+      if (Cursor == prev) {
+        // No progress: leave the stuck sentence so the run cannot spin here.
+        const std::string& t = *Cursor.text;
+        while (Cursor.off < t.size() && t[Cursor.off] != '\r' && t[Cursor.off] != '\n' && t[Cursor.off] != ';')
+          Cursor.off += CharLen(t, Cursor.off);
+        if (Cursor.off < t.size()) ++Cursor.off;
+        ArgStack.clear();
+        RaiseError("特定できないシステムエラーです(ToT)");
+      }
+      prev = Cursor;
+      ExecuteStep(Cursor);
+      if (Options.maxSteps >= 0 && ++StepCount > Options.maxSteps) {
+        AppendToErrorLog(FormatError("実行ステップ数が上限(" + IntText(Options.maxSteps) + ")に達したので終了します。"));
+        host_.ShowErrorDialog(ErrorLog(), false);
+        if (host_.IsConsole()) ExitStatus = 1;
+        RequestStop();
+        RequestClose();
+        return;
+      }
+    } catch (const EMoru& e) {
+      HandleRunError(e.message());
+    } catch (const EPlain& e) {
+      if (e.invalid_operation) {
+        if (!Trim(ErrorLog()).empty()) ErrorLog() += "\r\n";
+        AppendToErrorLog(FormatError("プログラムで不正な操作がありました。" + e.message()));
+      }
+      HandleRunError(e.message());
+    } catch (const std::bad_alloc&) {
+      AppendToErrorLog(FormatError("メモリが足りません"));
+      HandleRunError("メモリが足りません");
+    }
+  }
+}
+
+void Interp::RunHandler(const Pos& handler) {
+  Words.PushScope();
+  TRunControl e;
+  e.ControlKind = rcEvent;
+  e.Start = Cursor;
+  e.Continue = handler;
+  e.FileName = ProgramFile;
+  if (Cursor.none() || Cursor.atEnd()) {
+    RunStack.Push(e);
+    Cursor = handler;
+    RunLoop();
+    return;
+  }
+  // Injected into a running sentence: keep its arguments apart.
+  e.Saved = std::make_shared<SentenceState>();
+  e.Saved->args = std::move(ArgStack);
+  ArgStack.clear();
+  e.Saved->lastKind = LastKind;
+  e.Saved->condValue = CondValue;
+  RunStack.Push(e);
+  Cursor = handler;
+}
+
+void Interp::RequestStop() {
+  StopRequested = true;
+  Cursor = Pos();
+}
+
+void Interp::RequestClose() {
+  closeRequested_ = true;
+  host_.CloseMainWindow();
+}
+
+bool Interp::QueryClose() {
+  Pos saved = Cursor;
+  if (ExitHandler) {
+    THashNode* h = ExitHandler;
+    ExitHandler = nullptr;
+    if (vNoExit) vNoExit->Value = "0";
+    Cursor = h->Target;
+    RunStack.PushContext();
+    RunLoop();
+    RunStack.PopContext();
+  }
+  if (vNoExit && vNoExit->Value == "1") {
+    Cursor = saved;
+    closeRequested_ = false;
+    return false;
+  }
+  Cursor = Pos();
+  StopRequested = true;
+  return true;
+}
+
+void Interp::DoEnd() {
+  RunStack.Clear();
+  Cursor = Pos();
+  RequestClose();
+}
+
+void Interp::DoWait() {
+  RunStack.Clear();
+  Cursor = Pos();
+}
+
+}  // namespace moruka

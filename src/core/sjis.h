@@ -1,0 +1,57 @@
+// Shift-JIS (CP932) character helpers.
+//
+// Every value and program text inside the runtime is CP932 bytes. A byte
+// 0x81-0x9F or 0xE0-0xFC begins a double-byte character whose second byte may
+// be any value, including 0x5C ("\"), so every scan steps by characters.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace moruka {
+
+inline bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// Length in bytes of the character at s[i] (1 or 2; 1 for a lone lead byte at the end).
+inline std::size_t CharLen(std::string_view s, std::size_t i) {
+  return (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+}
+
+// Code of the double-byte character at s[i] (big-endian), or 0 when it is a single byte.
+inline unsigned DoubleCode(std::string_view s, std::size_t i) {
+  if (CharLen(s, i) != 2) return 0;
+  return (static_cast<unsigned char>(s[i]) << 8) | static_cast<unsigned char>(s[i + 1]);
+}
+
+inline bool IsHiraganaCode(unsigned code) { return code >= 0x82A0 && code <= 0x833E; }
+
+// True when s[i] starts a hiragana character.
+inline bool IsHiraganaAt(std::string_view s, std::size_t i) { return IsHiraganaCode(DoubleCode(s, i)); }
+
+// Cuts s to at most n bytes without splitting a double-byte character.
+std::size_t CharSafeCut(std::string_view s, std::size_t n);
+
+// Trims white space and control characters (bytes <= 0x20) at both ends.
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+
+// Splits at CR LF, CR or LF; a final line break adds no empty element.
+void SplitLines(std::string_view s, std::vector<std::string>& out);
+
+// One character to its half-width replacement (the preparation table), or itself.
+std::string_view ToHalfWidthChar(std::string_view ch);
+// Every double-byte character through the table; single bytes A2/A3 become '"'.
+std::string ToHalfWidthText(std::string_view s);
+
+// Removes the hiragana that follow a non-hiragana double-byte character.
+std::string StripOkurigana(std::string_view name);
+
+// Decimal text of an integer.
+std::string IntText(long long v);
+
+// Byte-safe search: position of needle at or after from, stepping by characters.
+std::size_t FindChar(std::string_view s, std::string_view needle, std::size_t from = 0);
+
+}  // namespace moruka

@@ -1,0 +1,721 @@
+// Statement execution: one step reads one term at the cursor and pushes it
+// on the argument stack, or reacts to its ending (assignment, repetition,
+// cases, the te-form); a sentence end pops the verb and runs it.
+#include "core/csv.h"
+#include "core/interp.h"
+#include "core/sjis.h"
+
+namespace moruka {
+
+namespace {
+
+bool EndsWith(std::string_view s, std::string_view e) { return s.size() >= e.size() && s.substr(s.size() - e.size()) == e; }
+
+std::string WithoutEnding(const std::string& s, std::size_t n) { return s.substr(0, s.size() - n); }
+
+bool IsLiteralStart(const Pos& cur) {
+  unsigned char c = cur.ch();
+  return !cur.atEnd() && (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@'));
+}
+
+bool IsLoopWord(const std::string& term) {
+  std::string key = StripOkurigana(term);
+  return key == "繰返" || key == "反復" || key == "ループ";
+}
+
+bool IsCallable(const THashNode* w) { return w && (w->Kind == kCommand || w->Kind == kLabel || w->Kind == kDllFunction); }
+
+}  // namespace
+
+THashNode* Interp::FindCallable(std::string_view name) const {
+  THashNode* w = Words.Find(name, true);
+  return IsCallable(w) ? w : nullptr;
+}
+
+void Interp::ExecuteStep(Pos& cur) {
+  SkipGaps(cur);
+  if (cur.atEnd()) {
+    ExecuteVerb();
+    return;
+  }
+  unsigned char c = cur.ch();
+  switch (c) {
+    case '\r':
+    case '\n': {
+      bool comma = cur.off > 0 && (*cur.text)[cur.off - 1] == ',';
+      ConsumeLineBreak(cur);
+      if (!comma) ExecuteVerb();
+      return;
+    }
+    case ';':
+      ++cur.off;
+      ExecuteVerb();
+      return;
+    case '*': {
+      const std::string& t = *cur.text;
+      while (cur.off < t.size() && t[cur.off] != '\r' && t[cur.off] != '\n') cur.off += CharLen(t, cur.off);
+      return;
+    }
+    case '"':
+    case '`': {
+      std::string raw = ReadStringLiteral(cur);
+      std::string term = QuoteValue(ExpandLiteral(raw));
+      SkipTabsSpaces(cur);
+      std::size_t end = cur.off;
+      term += ReadParticle(cur);
+      AfterTerm(cur, std::move(term), false, end);
+      return;
+    }
+    case '(': {
+      std::string inner = ReadParenGroup(cur);
+      std::string term = inner;
+      if (FindChar(inner, ",") == std::string::npos || FindChar(inner, "#") != std::string::npos)
+        term = QuoteValue(EvaluateTerm(inner));
+      std::size_t end = cur.off;
+      term += ReadEnding(cur);
+      AfterTerm(cur, std::move(term), false, end);
+      return;
+    }
+    case '#':
+      CsvIndexTerm(cur);
+      return;
+    case '?': {
+      ++cur.off;
+      SkipGaps(cur);
+      if (IsLiteralStart(cur)) {
+        std::string v = ExpandLiteral(ReadStringLiteral(cur));
+        ShowPlainMessage(v);
+        return;
+      }
+      ConditionMark(cur);
+      return;
+    }
+    case '\\': {
+      ++cur.off;
+      bool ok;
+      std::string n = ReadNumberLiteral(cur, ok);
+      ArgStack.push_back("\\" + n);
+      return;
+    }
+    default:
+      break;
+  }
+  if (c == '@' && cur.ch(1) == '@') {
+    std::string raw = ReadStringLiteral(cur);
+    std::string term = QuoteValue(ExpandLiteral(raw));
+    SkipTabsSpaces(cur);
+    std::size_t end = cur.off;
+    term += ReadParticle(cur);
+    AfterTerm(cur, std::move(term), false, end);
+    return;
+  }
+  if (c == '$' || c == '+' || c == '-' || (c >= '0' && c <= '9')) {
+    Pos save = cur;
+    bool ok;
+    std::string term = ReadNumberLiteral(cur, ok);
+    if (ok) {
+      SkipTabsSpaces(cur);
+      bool computed = false;
+      while (!cur.atEnd() && IsOperatorChar(cur.ch())) {
+        std::string ops;
+        while (!cur.atEnd() && IsOperatorChar(cur.ch())) ops += static_cast<char>((*cur.text)[cur.off++]);
+        SkipTabsSpaces(cur);
+        bool ok2;
+        std::string num = ReadNumberLiteral(cur, ok2);
+        term += ops + num;
+        SkipTabsSpaces(cur);
+        computed = true;
+      }
+      if (computed) term = EvaluateExpressionText(term);
+      std::size_t end = cur.off;
+      unsigned char n = cur.ch();
+      if (!cur.atEnd() && n != '\n' && n != '\r' && n != ',' && n != ';' && n != 0xA4) term += ReadEnding(cur);
+      AfterTerm(cur, std::move(term), false, end);
+      return;
+    }
+    cur = save;
+  }
+  std::string w = ReadWord(cur);
+  if (w.empty()) {
+    std::string ch(1, static_cast<char>(c));
+    if (IsLeadByte(c)) ch = std::string(cur.rest().substr(0, CharLen(*cur.text, cur.off)));
+    std::string msg = Fill("\"%s\"は、文法が正しくないため、実行できません。", {ch});
+    if (c == '&') msg += "\"&\"は、文字列との連結に使います。";
+    else if (IsOperatorChar(c)) msg += Fill("\"%s\"は、計算式で使います。", {ch});
+    RaiseError(msg);
+  }
+  if (w == "そして") {
+    ExecuteVerb();
+    return;
+  }
+  AfterTerm(cur, std::move(w), true, cur.off);
+}
+
+// What follows a term: assignment, a chain, or its ending decides.
+void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t termEnd) {
+  Pos look = cur;
+  SkipGaps(look);
+  unsigned char c = look.atEnd() ? 0 : look.ch();
+  if (c == '=') {
+    cur = look;
+    ++cur.off;
+    Assign(term, cur, nullptr, nullptr);
+    return;
+  }
+  if (c == '&' && look.ch(1) != '&') {
+    std::string v;
+    if (AccessValue(term, v)) term = QuoteValue(v);
+    cur = look;
+    term += ReadParticle(cur);
+    ArgStack.push_back(std::move(term));
+    return;
+  }
+  if (EndsWith(term, "の時")) {
+    CaseTerm(WithoutEnding(term, 4), cur);
+    return;
+  }
+  if (EndsWith(term, "の") && term.size() > 2) {
+    // "XのY": a member of X read as one term unless Y is a verb or an assignment.
+    ArgStack.push_back(std::move(term));
+    ExecuteStep(cur);
+    return;
+  }
+  if (EndsWith(term, "は") && term.size() > 2) {
+    Assign(WithoutEnding(term, 2), cur, nullptr, nullptr);
+    return;
+  }
+  if (EndsWith(term, "回") && term.size() > 2) {
+    RepeatCount(WithoutEnding(term, 2), cur);
+    return;
+  }
+  if (EndsWith(term, "て") && term.size() > 2 && plainWord) {
+    if (THashNode* w = FindCallable(term)) {
+      if (cur.ch() == '(' && !cur.atEnd() && cur.off == termEnd) {
+        FunctionCall(term, cur, false);
+      } else {
+        InvokeWord(w);
+      }
+      return;
+    }
+  }
+  // もし and the loop words run at once: their condition or block follows.
+  if (plainWord && (term == "もし" || IsLoopWord(term))) {
+    ArgStack.push_back(std::move(term));
+    ExecuteVerb();
+    return;
+  }
+  if (plainWord && c == '(' && FindCallable(term)) {
+    cur = look;
+    std::string result = FunctionCall(term, cur, false);
+    Pos after = cur;
+    SkipTabsSpaces(after);
+    if (after.atEnd() || after.ch() == '\r' || after.ch() == '\n' || after.ch() == ';') {
+      vSore->Value = result;
+      vSore->Tag = LastKind;
+      return;
+    }
+    term = (LastKind == "s" ? QuoteValue(result) : result) + ReadEnding(cur);
+  }
+  JoinMemberTerm(term);
+  ArgStack.push_back(std::move(term));
+  if (cur.atEnd()) ExecuteStep(cur);
+}
+
+// "辞書のキーを表示": the pushed "辞書の" and the term "キーを" form one term
+// when X names a dictionary, object or variable and the term is no verb.
+void Interp::JoinMemberTerm(std::string& term) {
+  if (ArgStack.empty()) return;
+  const std::string& top = ArgStack.back();
+  if (top.size() <= 2 || !EndsWith(top, "の")) return;
+  THashNode* x = Words.Find(std::string_view(top).substr(0, top.size() - 2), false);
+  if (!x || (x->Kind != kDictionary && x->Kind != kObject && x->Kind != kVariable)) return;
+  if (FindCallable(term)) return;
+  term = top + term;
+  ArgStack.pop_back();
+}
+
+void Interp::ShowPlainMessage(const std::string& text) {
+  // Tabs expand to the width in タブ文字の個数; long texts are cut at 4095 bytes.
+  int width = 4;
+  if (THashNode* tw = Words.Find("タブ文字の個数", false)) {
+    int64_t n;
+    if (ParseIntegerText(Trim(tw->Value), n) && n >= 0 && n <= 64) width = static_cast<int>(n);
+  }
+  std::string s = text;
+  if (s.size() > 4095) s = s.substr(0, CharSafeCut(s, 4095)) + "...";
+  std::string out;
+  int col = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t len = CharLen(s, i);
+    if (s[i] == '\t') {
+      int n = width - (width ? col % width : 0);
+      out.append(n, ' ');
+      col += n;
+    } else {
+      out.append(s, i, len);
+      col = (s[i] == '\r' || s[i] == '\n') ? 0 : col + static_cast<int>(len);
+    }
+    i += len;
+  }
+  host_.ShowMessage(out);
+}
+
+void Interp::ExecuteVerb() {
+  if (ArgStack.empty()) return;
+  std::string verb = std::move(ArgStack.back());
+  ArgStack.pop_back();
+  THashNode* w = nullptr;
+  std::unique_ptr<THashNode> temp;
+  if (!verb.empty() && verb[0] == '\\') {
+    temp = std::make_unique<THashNode>("\\", kCommand);
+    int64_t id;
+    temp->Id = ParseIntegerText(verb.substr(1), id) && id >= 0 && id <= kMaxCommandId ? static_cast<int>(id) : -1;
+    w = temp.get();
+  } else {
+    w = Words.Find(verb, true);
+  }
+  if (!w) {
+    EventFallback(verb);
+    return;
+  }
+  InvokeWord(w);
+  if (!ArgStack.empty()) {
+    std::string rest;
+    for (const std::string& a : ArgStack) rest += a + "\r\n";
+    ArgStack.clear();
+    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。引数が多いです。\"", {w->Name}) + rest + "\"");
+  }
+}
+
+void Interp::EventFallback(const std::string& verb) {
+  static const char* kEvents[] = {"イベント", "クリックした時", "ダブルクリックした時", "マウス押した時", "マウス離した時",
+                                  "キー押した時", "キー離した時", "変更した時", "マウス動かした時"};
+  if (!ArgStack.empty()) {
+    for (const char* e : kEvents) {
+      if (verb == StripOkurigana(e)) {
+        std::string obj = ArgStack.back();
+        THashNode* x = Words.Find(EndsWith(obj, "の") ? WithoutEnding(obj, 2) : obj, false);
+        if (x && x->Kind == kObject) {
+          ArgStack.pop_back();
+          RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。", {x->Name});
+        }
+        break;
+      }
+    }
+  }
+  std::string list;
+  for (const std::string& a : ArgStack) list += a + ",";
+  list += verb;
+  ArgStack.clear();
+  RaiseError("\"%s\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", {Trim(list)});
+}
+
+void Interp::InvokeWord(THashNode* w) {
+  switch (w->Kind) {
+    case kCommand:
+      DispatchCommand(*w);
+      break;
+    case kLabel:
+      CallLabel(*w);
+      break;
+    case kVariable:
+    case kObject:
+      RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。", {w->Name}) + "変数を実行することは出来ません。");
+    case kDllFunction:
+      RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！", {w->Name});
+    default:
+      break;
+  }
+}
+
+std::string Interp::ReadRestOfSentence(Pos& cur) {
+  const std::string& t = *cur.text;
+  std::string out;
+  while (!cur.atEnd()) {
+    unsigned char c = cur.ch();
+    if (c == '\r' || c == '\n' || c == ';') break;
+    if (IsLeadByte(c)) {
+      std::size_t len = CharLen(t, cur.off);
+      out.append(t, cur.off, len);
+      cur.off += len;
+    } else if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
+      out += ReadStringLiteral(cur);
+    } else if (c == '(') {
+      out += "(" + ReadParenGroup(cur) + ")";
+    } else if (c == '&') {
+      out += '&';
+      ++cur.off;
+      Pos look = cur;
+      SkipTabsSpaces(look);
+      if (look.ch() == '\r' || look.ch() == '\n') {
+        cur = look;
+        ConsumeLineBreak(cur);
+      }
+    } else {
+      out += static_cast<char>(c);
+      ++cur.off;
+    }
+  }
+  return out;
+}
+
+THashNode* Interp::CreateGlobalVariable(const std::string& name, std::string value, std::string tag, int level) {
+  auto r = std::make_unique<THashNode>(name, kVariable);
+  r->Value = std::move(value);
+  r->Tag = std::move(tag);
+  r->Id = level;
+  return Words.Add(std::move(r));
+}
+
+void Interp::SetVar(THashNode* v, std::string value, std::string tag) {
+  v->Value = std::move(value);
+  v->Tag = std::move(tag);
+}
+
+void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow, const std::string* csvCol) {
+  if (!ArgStack.empty()) {
+    AssignMember(name, cur);
+    return;
+  }
+  if (!name.empty() && (name[0] == '"' || name[0] == '`' || name[0] == '@'))
+    RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。", {name + "の代入文"}) +
+               "『変数名は、「内容」』のように書いてください。");
+  std::string valueText = ReadRestOfSentence(cur);
+  std::string value = EvaluateTerm(valueText);
+  std::string kind = LastKind;
+  std::string target = name;
+  if (csvRow) {
+    std::size_t hash = FindChar(name, "#");
+    target = name.substr(0, hash);
+    std::string rowText = *csvRow;
+    if (EndsWith(rowText, "は")) rowText = WithoutEnding(rowText, 2);
+    int64_t row = -1, col = -1;
+    if (!ParseIntegerText(Trim(EvaluateTerm(rowText)), row)) row = -1;
+    if (csvCol && !ParseIntegerText(Trim(EvaluateTerm(*csvCol)), col)) col = -1;
+    THashNode* v = Words.Find(target, false);
+    TCsvDb db;
+    db.LoadCsv(v ? v->Value : std::string());
+    if (row >= 0 && row < 0x7FFFFFFF) {
+      if (col < 0 || !csvCol) {
+        TCsvDb one;
+        one.LoadCsv(value);
+        db.SetRow(static_cast<std::size_t>(row), one.RowCount() ? one.RowAt(0) : TCsvDb::Row{value});
+      } else if (col < 0x7FFFFFFF) {
+        db.SetCell(static_cast<std::size_t>(col), static_cast<std::size_t>(row), value);
+      }
+    }
+    value = db.ToCsv();
+    kind = "s";
+  }
+  THashNode* w = Words.Find(target, false);
+  if (!w) {
+    CreateGlobalVariable(target, std::move(value), std::move(kind), RunDepth());
+    return;
+  }
+  switch (w->Kind) {
+    case kCommand:
+      if (w->Id == 89) {
+        ArgStack.push_back(QuoteValue(value));
+        bool saved = PositionalBinding;
+        PositionalBinding = true;
+        try {
+          DispatchCommand(*w);
+        } catch (...) {
+          PositionalBinding = saved;
+          throw;
+        }
+        PositionalBinding = saved;
+        return;
+      }
+      RaiseError("\"%s\"は\"%s\"で予約語なので代入できません。", {target, "システム命令"});
+    case kVariable:
+      if (w->Reserved && w != vNoExit) RaiseError("\"%s\"は、読取専用です。", {target});
+      if (kind == "hs") {
+        w->Kind = kDictionary;
+        w->Dict = std::make_unique<THash>();
+        w->Dict->LoadText(value, RunDepth());
+        w->Value.clear();
+        w->Tag = "hs";
+      } else {
+        w->Value = std::move(value);
+        w->Tag = std::move(kind);
+      }
+      return;
+    case kDictionary:
+      if (kind == "hs") {
+        w->Dict = std::make_unique<THash>();
+        w->Dict->LoadText(value, RunDepth());
+      } else {
+        w->Dict.reset();
+        w->Kind = kVariable;
+        w->Value = std::move(value);
+      }
+      return;
+    case kObject:
+      RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。", {target});
+    default:
+      RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。", {target}) + "代入出来ません。");
+  }
+}
+
+void Interp::AssignMember(const std::string& member, Pos& cur) {
+  std::string objTerm = ArgStack.back();
+  ArgStack.pop_back();
+  if (!EndsWith(objTerm, "の"))
+    RaiseError("オブジェクトへの不正な代入(%s,%s)。『オブジェクトの、項目名は、値』の形式で指定してください。", {objTerm, member});
+  std::string xName = WithoutEnding(objTerm, 2);
+  THashNode* x = Words.Find(xName, false);
+  if (x && x->Kind == kVariable) {
+    if (THashNode* named = x->Value.empty() ? nullptr : Words.Find(x->Value, false)) {
+      if (named != x) x = named;
+    }
+  } else if (!x) {
+    std::string v = EvaluateTerm(xName);
+    x = Words.Find(v, false);
+    if (!x) {
+      auto d = std::make_unique<THashNode>(v, kDictionary);
+      d->Dict = std::make_unique<THash>();
+      d->Tag = "hs";
+      d->Id = RunDepth();
+      x = Words.Add(std::move(d));
+    }
+  }
+  std::string valueText = Trim(ReadRestOfSentence(cur));
+  switch (x->Kind) {
+    case kVariable: {
+      std::string key = EvaluateTerm(member);
+      std::string value = EvaluateTerm(valueText);
+      std::vector<std::string> lines;
+      SplitLines(x->Value, lines);
+      bool found = false;
+      std::string out;
+      for (const std::string& line : lines) {
+        std::size_t eq = line.find('=');
+        if (!found && eq != std::string::npos && Trim(std::string_view(line).substr(0, eq)) == key) {
+          found = true;
+          if (!value.empty()) out += key + "=" + value + "\r\n";
+          continue;
+        }
+        out += line + "\r\n";
+      }
+      if (!found && !value.empty()) out += key + "=" + value + "\r\n";
+      x->Value = out;
+      return;
+    }
+    case kDictionary: {
+      if (!x->Dict) x->Dict = std::make_unique<THash>();
+      std::string key = EvaluateTerm(member);
+      std::string value = EvaluateTerm(valueText);
+      if (THashNode* e = x->Dict->Find(key, false)) {
+        e->Value = std::move(value);
+        e->Tag = LastKind;
+      } else {
+        auto e2 = std::make_unique<THashNode>(key, kVariable);
+        e2->Value = std::move(value);
+        e2->Tag = LastKind;
+        e2->Id = RunDepth();
+        x->Dict->Add(std::move(e2));
+      }
+      return;
+    }
+    case kObject:
+      RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！", {"オブジェクトの設定"});
+    default:
+      RaiseError("\"%s\"には代入できません！", {xName});
+  }
+}
+
+void Interp::CsvIndexTerm(Pos& cur) {
+  std::string name;
+  if (!ArgStack.empty()) {
+    name = ArgStack.back();
+    ArgStack.pop_back();
+  }
+  if (!Words.Find(name, false)) CreateGlobalVariable(name, "", "", -1);
+  ++cur.off;  // "#"
+  auto readPart = [&]() -> std::string {
+    if (cur.ch() == '(') return "(" + ReadParenGroup(cur) + ")";
+    std::size_t start = cur.off;
+    std::string w = ReadWord(cur);
+    // The particle after the index is not part of it.
+    for (const std::string& e : Endings()) {
+      if (w.size() > e.size() && EndsWith(w, e)) {
+        cur.off = start + (w.size() - e.size());
+        return w.substr(0, w.size() - e.size());
+      }
+    }
+    return w;
+  };
+  std::string row = readPart();
+  std::string col;
+  bool hasCol = false;
+  while (cur.ch() == ' ' && !cur.atEnd()) ++cur.off;
+  if (cur.ch() == '#' && !cur.atEnd()) {
+    ++cur.off;
+    col = readPart();
+    hasCol = true;
+  }
+  std::string term = name + "#" + row + (hasCol ? "#" + col : "");
+  if (!cur.atEnd() && !IsWordDelimiter(cur.ch())) term += ReadEnding(cur);
+  // An assignment to the cell or row follows directly.
+  Pos look = cur;
+  SkipGaps(look);
+  bool assign = (!look.atEnd() && look.ch() == '=') || EndsWith(term, "は");
+  if (assign) {
+    if (look.ch() == '=' && !look.atEnd()) cur.off = look.off + 1;
+    Assign(name + "#", cur, &row, hasCol ? &col : nullptr);
+    return;
+  }
+  ArgStack.push_back(std::move(term));
+  if (cur.atEnd()) ExecuteStep(cur);
+}
+
+void Interp::ConditionMark(Pos& cur) {
+  if (ArgStack.empty()) RaiseError("\"%s\"は、文法が正しくないため、実行できません。", {"?"});
+  std::string term = ArgStack.back();
+  ArgStack.pop_back();
+  std::string v;
+  if (AccessValue(term, v)) term = v;
+  std::string r = EvaluateExpressionText(term);
+  Num n = TextToNumber(r);
+  CondValue = (static_cast<int64_t>(n) != 0) ? 1 : 0;
+  SkipGaps(cur);
+  if (cur.ch() == '\r' || cur.ch() == '\n') ConsumeLineBreak(cur);
+  SkipGaps(cur);
+  IfBranch(cur, AtBranchKeyword(cur));
+}
+
+std::string Interp::FunctionCall(const std::string& name, Pos& cur, bool push) {
+  THashNode* w = FindCallable(name);
+  if (!w) {
+    ArgStack.push_back(name);
+    return std::string();
+  }
+  if (cur.ch() != '(' || cur.atEnd()) RaiseError("関数\"%s\"の呼び出しで、引数の()は、すぐ後ろに書いてください。", {name});
+  std::string inner = ReadParenGroup(cur);
+  std::vector<std::string> outer;
+  outer.swap(ArgStack);
+  std::string savedValue = vSore->Value, savedTag = vSore->Tag;
+  bool savedPositional = PositionalBinding;
+  auto restore = [&] {
+    PositionalBinding = savedPositional;
+    ArgStack.swap(outer);
+  };
+  try {
+    DepthGuard guard(*this);
+    if (!inner.empty()) {
+      Pos args(MakeText(inner), 0);
+      PushCallArguments(args);
+    }
+    PositionalBinding = true;
+    if (w->Kind == kCommand) {
+      DispatchCommand(*w);
+    } else if (w->Kind == kLabel) {
+      Pos savedCursor = Cursor;
+      std::string savedFile = ProgramFile;
+      Cursor = Pos();
+      RunStack.PushContext();
+      try {
+        CallLabel(*w);
+        PositionalBinding = false;
+        RunLoop();
+      } catch (...) {
+        RunStack.PopContext();
+        Cursor = savedCursor;
+        ProgramFile = savedFile;
+        throw;
+      }
+      RunStack.PopContext();
+      if (!StopRequested) Cursor = savedCursor;
+      ProgramFile = savedFile;
+    } else {
+      InvokeWord(w);
+    }
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  std::string result = vSore->Value;
+  LastKind = vSore->Tag;
+  vSore->Value = savedValue;
+  vSore->Tag = savedTag;
+  if (push) ArgStack.push_back(result);
+  return result;
+}
+
+void Interp::PushCallArguments(Pos& cur) {
+  SkipGaps(cur);
+  while (!cur.atEnd()) {
+    std::size_t before = cur.off;
+    std::string w = ReadWordTerm(cur);
+    if (cur.atEnd()) {
+      if (!w.empty()) ArgStack.push_back(w);
+      return;
+    }
+    unsigned char c = cur.ch();
+    if (c == '\r' || c == '\n') {
+      if (!w.empty()) ArgStack.push_back(w);
+      ConsumeLineBreak(cur);
+    } else if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
+      std::string raw = ReadStringLiteral(cur);
+      ArgStack.push_back(QuoteValue(ExpandLiteral(raw)));
+      SkipGaps(cur);
+      continue;
+    } else if (c == '#') {
+      std::string v = EvaluateTerm(w + std::string(cur.rest().substr(0, ArgumentExtent(cur))));
+      cur.off += ArgumentExtent(cur);
+      ArgStack.push_back(LastKind == "s" ? QuoteValue(v) : v);
+    } else if (c == '(') {
+      if (!w.empty()) {
+        std::string r = FunctionCall(w, cur, false);
+        ArgStack.push_back(LastKind == "s" ? QuoteValue(r) : r);
+      } else {
+        std::string v = EvaluateExpressionText(ReadParenGroup(cur));
+        ArgStack.push_back(LastKind == "s" ? QuoteValue(v) : v);
+      }
+    } else if (c == ',') {
+      ArgStack.push_back(w);
+      ++cur.off;
+    } else {
+      SkipGaps(cur);
+      if (cur.atEnd()) {
+        ArgStack.push_back(w);
+        return;
+      }
+      c = cur.ch();
+      if (!IsOperatorChar(c) && c != '$' && !(c >= '0' && c <= '9')) {
+        if (!w.empty()) ArgStack.push_back(w);
+        if (cur.off == before) ++cur.off;
+        continue;
+      }
+      if (w.empty() && !ArgStack.empty()) {
+        w = ArgStack.back();
+        ArgStack.pop_back();
+      }
+      std::size_t n = ArgumentExtent(cur);
+      std::string text = w + std::string(cur.rest().substr(0, n));
+      cur.off += n;
+      std::string v = EvaluateTerm(text);
+      ArgStack.push_back(LastKind == "s" ? QuoteValue(v) : v);
+    }
+    SkipGaps(cur);
+    if (cur.off == before) ++cur.off;
+  }
+}
+
+// Length of the rest of one argument: up to the next comma or line break at
+// the outer level, literals and groups taken whole.
+std::size_t Interp::ArgumentExtent(const Pos& from) {
+  Pos cur = from;
+  while (!cur.atEnd()) {
+    unsigned char c = cur.ch();
+    if (c == ',' || c == '\r' || c == '\n') break;
+    if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) ReadStringLiteral(cur);
+    else if (c == '(') ReadParenGroup(cur);
+    else cur.off += CharLen(*cur.text, cur.off);
+  }
+  return cur.off - from.off;
+}
+
+}  // namespace moruka

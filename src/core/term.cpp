@@ -1,0 +1,294 @@
+// Term evaluation: literals, numbers, groups, words, member access "XのY",
+// the CSV index "A#r#c", and "&" chains. Every reader sets LastKind.
+#include "core/csv.h"
+#include "core/interp.h"
+#include "core/sjis.h"
+
+namespace moruka {
+
+std::string Interp::QuoteValue(std::string_view v) {
+  std::string out;
+  out.reserve(v.size() + 2);
+  out += '`';
+  for (char c : v) {
+    if (c == '`') out += '`';
+    out += c;
+  }
+  out += '`';
+  return out;
+}
+
+std::string Interp::EvaluateTerm(std::string_view term) {
+  if (term.empty()) {
+    LastKind = "s";
+    return std::string();
+  }
+  DepthGuard guard(*this);
+  Pos cur(MakeText(std::string(term)), 0);
+  SkipGaps(cur);
+  std::string value = ReadTerm(cur);
+  while (!cur.atEnd()) {
+    SkipGaps(cur);
+    if (cur.atEnd()) break;
+    unsigned char c = cur.ch();
+    if (c == '&' && cur.ch(1) != '&') {
+      ++cur.off;
+      SkipGaps(cur);
+      if (cur.ch() == '\r' || cur.ch() == '\n') ConsumeLineBreak(cur);
+      std::string more = ReadTerm(cur);
+      value += more;
+      LastKind = "s";
+    } else if (IsOperatorChar(c) || (c == '|' && cur.ch(1) == '|')) {
+      if (LastKind == "s") value = QuoteValue(value);
+      std::string expr = "(" + value + std::string(cur.rest()) + ")";
+      return EvaluateExpressionText(expr);
+    } else {
+      break;
+    }
+  }
+  return value;
+}
+
+std::string Interp::ReadTerm(Pos& cur) {
+  SkipGaps(cur);
+  if (cur.atEnd()) {
+    LastKind = "s";
+    return std::string();
+  }
+  unsigned char c = cur.ch();
+  if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
+    std::string raw = ReadStringLiteral(cur);
+    std::string v = ExpandLiteral(raw);
+    LastKind = "s";
+    return v;
+  }
+  if (c == '$' || (c >= '0' && c <= '9')) {
+    bool ok;
+    std::string v = ReadNumberLiteral(cur, ok);
+    if (ok) {
+      LastKind = "e";
+      return v;
+    }
+  }
+  if (c == '(') {
+    std::string inner = ReadParenGroup(cur);
+    return EvaluateExpressionText(inner);
+  }
+  if (c == '-') {
+    ++cur.off;
+    DepthGuard guard(*this);
+    std::string v = ReadTerm(cur);
+    return (!v.empty() && v[0] == '-') ? v.substr(1) : "-" + v;
+  }
+  std::string w = ReadWordTerm(cur);
+  return ReadWordValue(w, cur);
+}
+
+std::string Interp::RunCommandAsValue(THashNode& cmd) {
+  std::string savedValue = vSore->Value, savedTag = vSore->Tag;
+  DispatchCommand(cmd);
+  std::string v = vSore->Value;
+  LastKind = vSore->Tag;
+  vSore->Value = std::move(savedValue);
+  vSore->Tag = std::move(savedTag);
+  return v;
+}
+
+std::string Interp::RunLabelAsValue(THashNode& label) {
+  std::string savedValue = vSore->Value, savedTag = vSore->Tag;
+  vSore->Value.clear();
+  Pos savedCursor = Cursor;
+  std::string savedFile = ProgramFile;
+  Cursor = label.Target;
+  RunStack.PushContext();
+  try {
+    DepthGuard guard(*this);
+    RunLoop();
+  } catch (...) {
+    RunStack.PopContext();
+    Cursor = savedCursor;
+    ProgramFile = savedFile;
+    throw;
+  }
+  RunStack.PopContext();
+  if (!StopRequested) Cursor = savedCursor;
+  ProgramFile = savedFile;
+  std::string v = vSore->Value;
+  LastKind = vSore->Tag;
+  vSore->Value = std::move(savedValue);
+  vSore->Tag = std::move(savedTag);
+  return v;
+}
+
+std::string Interp::ReadWordValue(const std::string& w, Pos& cur) {
+  if (cur.ch() == '(' && !cur.atEnd() && !w.empty() && Words.Find(w, true)) return FunctionCall(w, cur, false);
+  if (w.size() > 2 && w.compare(w.size() - 2, 2, "の") == 0) {
+    if (THashNode* x = Words.Find(std::string_view(w).substr(0, w.size() - 2), false)) return MemberAccess(x, cur);
+  }
+  THashNode* r = w.empty() ? nullptr : Words.Find(w, false);
+  if (!r) {
+    LastKind = "s";
+    return w;
+  }
+  switch (r->Kind) {
+    case kCommand:
+      SkipGaps(cur);
+      return RunCommandAsValue(*r);
+    case kLabel:
+      return RunLabelAsValue(*r);
+    case kVariable: {
+      LastKind = r->Tag;
+      if (cur.ch() == '#' && !cur.atEnd()) {
+        std::string table = r->Value;
+        return CsvIndexValue(table, cur);
+      }
+      return r->Value;
+    }
+    case kDictionary:
+      LastKind = "s";
+      return r->Dict ? r->Dict->AsText() : std::string();
+    case kObject:
+    case kDllFunction:
+    default:
+      RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。", {r->Name});
+  }
+}
+
+namespace {
+
+// Reads "key=value" lines: the value after "=" on the first line whose key is key.
+std::string LookupKeyLine(std::string_view text, std::string_view key) {
+  std::vector<std::string> lines;
+  SplitLines(text, lines);
+  for (const std::string& line : lines) {
+    std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    if (Trim(std::string_view(line).substr(0, eq)) == key) return line.substr(eq + 1);
+  }
+  return std::string();
+}
+
+int IndexOf(const std::string& v) {
+  int64_t n;
+  if (!ParseIntegerText(Trim(v), n) || n < -1 || n > 0x7FFFFFFF) return -1;
+  return static_cast<int>(n);
+}
+
+}  // namespace
+
+std::string Interp::MemberAccess(THashNode* x, Pos& cur) {
+  SkipGaps(cur);
+  // The member name: a literal's value, a group's inner text, or a word.
+  auto readKey = [&](bool evaluateWord) -> std::string {
+    unsigned char c = cur.ch();
+    if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) return ExpandLiteral(ReadStringLiteral(cur));
+    if (c == '(') return ReadParenGroup(cur);
+    std::string w = ReadWordTerm(cur);
+    return evaluateWord ? EvaluateTerm(w) : w;
+  };
+  bool followed = false;
+  for (;;) {
+    switch (x->Kind) {
+      case kDictionary: {
+        if (!x->Dict) RaiseError("作成されていないハッシュ\"%s\"が、見つかりました。メモリが足りないか、バグの可能性があります。", {x->Name});
+        std::string key = readKey(true);
+        THashNode* e = x->Dict->Find(key, false);
+        if (!e) {
+          LastKind = "s";
+          return std::string();
+        }
+        LastKind = e->Tag.empty() ? std::string() : e->Tag.substr(e->Tag.size() - 1);
+        return e->Value;
+      }
+      case kVariable: {
+        // A variable holding the name of a dictionary or object stands for it (once).
+        if (!followed) {
+          THashNode* named = x->Value.empty() ? nullptr : Words.Find(x->Value, false);
+          if (named && named != x && named->Kind != kVariable) {
+            x = named;
+            followed = true;
+            continue;
+          }
+        }
+        std::string key = readKey(true);
+        LastKind = "s";
+        return LookupKeyLine(x->Value, key);
+      }
+      default:
+        RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。", {x->Name});
+    }
+  }
+}
+
+std::string Interp::CsvIndexValue(const std::string& table, Pos& cur) {
+  auto readIndex = [&]() -> int {
+    ++cur.off;  // "#"
+    if (cur.ch() == '(') return IndexOf(EvaluateExpressionText(ReadParenGroup(cur)));
+    return IndexOf(ReadTerm(cur));
+  };
+  int row = readIndex();
+  int col = -1;
+  if (cur.ch() == '#' && !cur.atEnd()) col = readIndex();
+  TCsvDb db;
+  db.LoadCsv(table);
+  std::string v;
+  bool single = false;
+  if (row >= 0 && static_cast<std::size_t>(row) < db.RowCount()) {
+    const TCsvDb::Row& r = db.RowAt(row);
+    if (col != -1) {
+      v = db.Cell(col, row);
+      single = true;
+    } else if (r.size() == 1) {
+      v = r[0];
+      single = true;
+    } else {
+      v = TCsvDb::RowToCsv(r, r.size());
+    }
+  } else if (col != -1 && row >= 0) {
+    single = true;
+  }
+  if (single) LastKind = v.empty() ? "" : ((v[0] == '$' || (v[0] >= '0' && v[0] <= '9')) ? "e" : "s");
+  else LastKind = "s";
+  return v;
+}
+
+bool Interp::AccessValue(std::string_view text, std::string& value) {
+  Pos cur(MakeText(std::string(text)), 0);
+  SkipGaps(cur);
+  std::string w = ReadWordTerm(cur);
+  bool followed = false;
+  for (;;) {
+    if (w.size() <= 2 || w.compare(w.size() - 2, 2, "の") != 0) {
+      if (Words.Find(text, false)) {
+        value = EvaluateTerm(text);
+        return true;
+      }
+      return false;
+    }
+    THashNode* x = Words.Find(std::string_view(w).substr(0, w.size() - 2), false);
+    if (!x) return false;
+    if (x->Kind == kVariable) {
+      if (followed || !Words.Find(x->Value, false)) return false;
+      std::string rest = x->Value + "の," + std::string(cur.rest());
+      followed = true;
+      text = std::string_view();
+      Pos again(MakeText(rest), 0);
+      cur = again;
+      w = ReadWordTerm(cur);
+      if (w.size() <= 2 || w.compare(w.size() - 2, 2, "の") != 0) return false;
+      x = Words.Find(std::string_view(w).substr(0, w.size() - 2), false);
+      if (!x || (x->Kind != kObject && x->Kind != kDictionary)) return false;
+      Pos whole(again.text, 0);
+      value = ReadTerm(whole);
+      return true;
+    }
+    if (x->Kind == kObject || x->Kind == kDictionary) {
+      Pos whole(cur.text, 0);
+      value = ReadTerm(whole);
+      return true;
+    }
+    return false;
+  }
+}
+
+}  // namespace moruka

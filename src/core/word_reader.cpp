@@ -1,0 +1,203 @@
+// Reading words: where one word of a sentence ends.
+//
+// Moruka has no spaces between words: 「こんにちは」と言う, AをBに足して表示.
+// A word's span runs to the next delimiter (space, tab, CR, punctuation
+// such as " # % & ( ) * + , - / : ; < = > ? \ ^ `). Inside a span, the
+// sentence reader cuts as follows:
+//   1. a span that names a word (okurigana-normalised lookup), or ends in
+//      の時, is one word;
+//   2. otherwise the longest prefix that names a word, followed by an ending
+//      (a particle, 回, の時, an ending of a word's argument pattern such as
+//      番目の or 秒後に, or て after a command or label), is taken with that
+//      ending, provided the ending is followed by a non-hiragana character or
+//      the end of the span;
+//   3. otherwise the span is cut after its first particle (longest match)
+//      that is followed by a non-hiragana character or the end;
+//   4. otherwise the whole span is one word.
+// After a literal, number or group only the longest ending there is read.
+// The term reader (values inside terms and expressions) cuts only after
+// "Xの" where X names a word, for member access; a span such as Aが5以上 is
+// one word there.
+#include <algorithm>
+
+#include "core/interp.h"
+#include "core/sjis.h"
+
+namespace moruka {
+
+bool IsGapChar(unsigned char c) { return c == '\t' || c == ' ' || c == ',' || c == 0xA4; }
+
+bool IsWordDelimiter(unsigned char c) {
+  switch (c) {
+    case '\t': case '\r': case '\n': case ' ': case '"': case '#': case '%': case '&': case '(': case ')':
+    case '*': case '+': case ',': case '-': case '/': case ':': case ';': case '<': case '=': case '>':
+    case '?': case '\\': case '^': case '`': case 0xA4:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsOperatorChar(unsigned char c) {
+  switch (c) {
+    case '%': case '&': case '*': case '+': case '-': case '/': case '<': case '=': case '>': case '^': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Interp::SkipGaps(Pos& cur) const {
+  while (cur.off < cur.size() && IsGapChar(cur.ch())) ++cur.off;
+}
+
+void Interp::SkipTabsSpaces(Pos& cur) const {
+  while (cur.off < cur.size() && (cur.ch() == ' ' || cur.ch() == '\t')) ++cur.off;
+}
+
+namespace {
+
+const std::vector<std::string>& Particles() {
+  static const std::vector<std::string> list = {"の中で", "として", "から", "まで", "を", "に", "で", "と", "が", "は", "へ", "の"};
+  return list;
+}
+
+// The span a delimiter-only reader takes at cur (after tabs and spaces).
+std::string_view SpanAt(const Pos& cur) {
+  const std::string& t = *cur.text;
+  std::size_t k = cur.off;
+  while (k < t.size() && !IsWordDelimiter(static_cast<unsigned char>(t[k]))) k += CharLen(t, k);
+  return std::string_view(t).substr(cur.off, k - cur.off);
+}
+
+bool EndsWith(std::string_view s, std::string_view e) { return s.size() >= e.size() && s.substr(s.size() - e.size()) == e; }
+
+// True when position i of s is the end or a non-hiragana character.
+bool BoundaryAt(std::string_view s, std::size_t i) { return i >= s.size() || !IsHiraganaAt(s, i); }
+
+}  // namespace
+
+const std::vector<std::string>& Interp::Endings() const { return endings_; }
+
+void Interp::SetEndings(const std::vector<std::string>& patternItems) {
+  std::vector<std::string> all = Particles();
+  all.push_back("回");
+  all.push_back("の時");
+  for (const std::string& e : patternItems)
+    if (!e.empty()) all.push_back(e);
+  std::sort(all.begin(), all.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() > b.size() : a < b;
+  });
+  all.erase(std::unique(all.begin(), all.end()), all.end());
+  endings_ = std::move(all);
+}
+
+std::size_t Interp::EndingAt(std::string_view s, std::size_t i, bool needBoundary) const {
+  for (const std::string& e : endings_) {
+    if (s.compare(i, e.size(), e) == 0 && (!needBoundary || BoundaryAt(s, i + e.size()))) return e.size();
+  }
+  return 0;
+}
+
+std::string Interp::ReadWord(Pos& cur) {
+  SkipTabsSpaces(cur);
+  std::string_view span = SpanAt(cur);
+  std::size_t take = span.size();
+  if (!span.empty() && !Words.Find(span, true) && !EndsWith(span, "の時")) take = CutSentenceWord(span);
+  cur.off += take;
+  return std::string(span.substr(0, take));
+}
+
+std::size_t Interp::CutSentenceWord(std::string_view span) const {
+  // もし directly followed by its condition.
+  if (span.size() > 4 && span.substr(0, 4) == "もし" && !IsHiraganaAt(span, 4)) return 4;
+  // Longest prefix naming a word, followed by an ending.
+  std::vector<std::size_t> bounds;
+  for (std::size_t i = 0; i < span.size(); i += CharLen(span, i)) bounds.push_back(i);
+  for (auto it = bounds.rbegin(); it != bounds.rend(); ++it) {
+    std::size_t i = *it;
+    if (i == 0) break;
+    std::size_t elen = EndingAt(span, i, true);
+    bool te = span.compare(i, 2, "て") == 0 && BoundaryAt(span, i + 2);
+    if (!elen && !te) continue;
+    THashNode* w = Words.Find(span.substr(0, i), true);
+    if (!w) continue;
+    if (elen) return i + elen;
+    if (w->Kind == kCommand || w->Kind == kLabel || w->Kind == kDllFunction) return i + 2;
+  }
+  // The first particle followed by a non-hiragana character.
+  for (std::size_t i : bounds) {
+    if (i == 0) continue;
+    for (const std::string& p : Particles()) {
+      if (span.compare(i, p.size(), p) == 0 && BoundaryAt(span, i + p.size())) return i + p.size();
+    }
+  }
+  return span.size();
+}
+
+std::string Interp::ReadWordTerm(Pos& cur) {
+  SkipTabsSpaces(cur);
+  std::string_view span = SpanAt(cur);
+  std::size_t take = span.size();
+  if (!span.empty() && !Words.Find(span, false) && !Words.Find(span, true)) {
+    // Longest "Xの" where X names a word: member access.
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < span.size(); i += CharLen(span, i)) {
+      if (i > 0 && span.compare(i, 2, "の") == 0 && Words.Find(span.substr(0, i), false)) best = i + 2;
+    }
+    if (best) take = best;
+  }
+  cur.off += take;
+  return std::string(span.substr(0, take));
+}
+
+std::string Interp::ReadParticle(Pos& cur) {
+  SkipTabsSpaces(cur);
+  if (cur.ch() != '&' || cur.atEnd()) return ReadEnding(cur);
+  std::string out;
+  while (!cur.atEnd() && cur.ch() == '&') {
+    ++cur.off;
+    SkipGaps(cur);
+    if (cur.ch() == '\r' || cur.ch() == '\n') ConsumeLineBreak(cur);
+    unsigned char c = cur.ch();
+    if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
+      std::string v = ReadTerm(cur);
+      out += "&" + QuoteValue(v);
+      SkipTabsSpaces(cur);
+      if (cur.ch() != '&') out += ReadEnding(cur);
+    } else {
+      out += "&" + ReadWord(cur);
+    }
+    SkipTabsSpaces(cur);
+  }
+  return out;
+}
+
+std::string Interp::ReadEnding(Pos& cur) {
+  SkipTabsSpaces(cur);
+  std::string_view span = SpanAt(cur);
+  std::size_t n = EndingAt(span, 0, false);
+  cur.off += n;
+  return std::string(span.substr(0, n));
+}
+
+void Interp::ConsumeLineBreak(Pos& cur) {
+  // A line break and the line marker after it; the marker sets the line.
+  const std::string& t = *cur.text;
+  while (cur.off < t.size() && (t[cur.off] == '\r' || t[cur.off] == '\n')) ++cur.off;
+  SkipTabsSpaces(cur);
+  if (cur.off < t.size() && t[cur.off] >= '0' && t[cur.off] <= '9') {
+    int v = 0;
+    std::size_t k = cur.off;
+    while (k < t.size() && t[k] != ':') {
+      if (t[k] >= '0' && t[k] <= '9' && v < 100000000) v = v * 10 + (t[k] - '0');
+      ++k;
+    }
+    CurrentLine = v;
+    cur.off = k < t.size() ? k + 1 : k;
+  } else {
+    CurrentLine = -1;
+  }
+}
+
+}  // namespace moruka

@@ -1,0 +1,74 @@
+// Main window: placement, the backing image for text output, the close hook.
+#include "gui/main_window.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+namespace moruka {
+
+namespace {
+constexpr int kClientWidth = 640;
+constexpr int kClientHeight = 400;
+}  // namespace
+
+TfrmMoru::TfrmMoru(QWidget* parent) : QWidget(parent), app_title_(QStringLiteral("もるか")) {
+  setWindowTitle(app_title_);
+  resize(kClientWidth, kClientHeight);
+  // Centred on the work area, from its right and bottom edges (exclusive).
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect work = screen->availableGeometry();
+    move((work.x() + work.width() - width()) / 2, (work.y() + work.height() - height()) / 2);
+  }
+  canvas_ = QImage(size(), QImage::Format_RGB32);
+  canvas_.fill(Qt::white);
+  setVisible(false);
+}
+
+void TfrmMoru::AppendText(const QString& text) {
+  QString lines = text;
+  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QPainter painter(&canvas_);
+  painter.setFont(font());
+  painter.setPen(Qt::black);
+  QFontMetrics metrics(font());
+  const int line_height = static_cast<int>(1.2 * metrics.height());
+  for (const QString& line : lines.split(QLatin1Char('\n'))) {
+    painter.drawText(text_pos_.x(), text_pos_.y() + metrics.ascent(), line);
+    text_pos_.ry() += line_height;
+  }
+  update();
+}
+
+bool TfrmMoru::SaveSnapshot(const QString& png) {
+  return grab().save(png, "PNG");
+}
+
+void TfrmMoru::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  painter.drawImage(0, 0, canvas_);
+}
+
+void TfrmMoru::resizeEvent(QResizeEvent* event) {
+  // Grow the backing image so drawing never falls off it; keep what is there.
+  QSize need = canvas_.size().expandedTo(size());
+  if (need != canvas_.size()) {
+    QImage bigger(need, QImage::Format_RGB32);
+    bigger.fill(Qt::white);
+    QPainter(&bigger).drawImage(0, 0, canvas_);
+    canvas_ = bigger;
+  }
+  QWidget::resizeEvent(event);
+}
+
+void TfrmMoru::closeEvent(QCloseEvent* event) {
+  if (close_hook_ && !close_hook_()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+}  // namespace moruka

@@ -1,0 +1,47 @@
+// The main window: the script's drawing surface and the owner of every dialog.
+//
+// Text output of 表示 is drawn onto a backing image that the window paints;
+// the image always covers at least the client area and starts white.
+// Closing asks a hook first, so the exit handler of the run can refuse it.
+#pragma once
+#include <QImage>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace moruka {
+
+class TfrmMoru : public QWidget {
+ public:
+  explicit TfrmMoru(QWidget* parent = nullptr);
+
+  // Called when the window is asked to close; returning false refuses.
+  void SetCloseHook(std::function<bool()> hook) { close_hook_ = std::move(hook); }
+
+  // The application title, shown as the caption of dialogs.
+  QString AppTitle() const { return app_title_; }
+  void SetAppTitle(const QString& title) { app_title_ = title; }
+
+  // Draws text at the output position, one line below the other, and moves
+  // the position down by the line height for each line.
+  void AppendText(const QString& text);
+  QPoint TextPos() const { return text_pos_; }
+  void SetTextPos(QPoint pos) { text_pos_ = pos; }
+
+  // Writes the client area to a PNG file.
+  bool SaveSnapshot(const QString& png);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QImage canvas_;
+  QPoint text_pos_{10, 10};
+  QString app_title_;
+  std::function<bool()> close_hook_;
+};
+
+}  // namespace moruka

@@ -1,0 +1,19 @@
+// Conversion between the runtime's CP932 texts and UTF-8 at the edges
+// (files names, standard streams, the command line, Qt).
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace moruka {
+
+// CP932 -> UTF-8. Bytes that do not convert become U+FFFD, never lost silently.
+std::string Utf8FromSjis(std::string_view sjis);
+// UTF-8 -> CP932. Characters without a CP932 form become "?".
+std::string SjisFromUtf8(std::string_view utf8);
+// True when the bytes are valid UTF-8.
+bool IsValidUtf8(std::string_view s);
+// A loaded script file: a UTF-8 file with non-ASCII bytes (BOM dropped) is
+// converted to CP932; anything else is taken as Shift-JIS as it is.
+std::string ScriptTextFromFile(std::string_view bytes);
+
+}  // namespace moruka

@@ -1,0 +1,531 @@
+// Words of the interpreter core: variables and the dictionary, control flow,
+// errors, including program text, and the end of the run.
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/interp.h"
+#include "core/sjis.h"
+#include "words/routines.h"
+
+namespace moruka {
+
+namespace {
+
+bool IsQuoted(const std::string& s) { return !s.empty() && (s[0] == '"' || s[0] == '`'); }
+
+std::string Unquote(const std::string& s) {
+  if (s.size() >= 2 && s.front() == '`' && s.back() == '`') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+// ---- dictionary and variables ----
+
+void LocalVariable(Interp& in, THashNode&) {
+  std::string arg = in.PopRaw();
+  if (arg == "それ" || in.FirstArgOmitted) RaiseError("変数『それ』はローカル変数として使えません。");
+  std::vector<std::string> names;
+  if (IsQuoted(arg)) {
+    std::vector<std::string> lines;
+    SplitLines(in.EvaluateTerm(arg), lines);
+    for (const std::string& l : lines) names.push_back(Trim(l));
+  } else {
+    names.push_back(arg);
+  }
+  for (const std::string& n : names) {
+    auto r = std::make_unique<THashNode>(n, kVariable);
+    r->Id = static_cast<int>(in.RunDepth()) - 1;
+    in.Words.AddLocal(std::move(r));
+  }
+}
+
+// The variable named by the argument for the kind-changing words; created
+// global with `initial` when missing; reserved words refused.
+THashNode* KindTarget(Interp& in, const std::string& initial) {
+  std::string name = in.PopRaw();
+  THashNode* w = in.Words.Find(name, false);
+  if (!w) return in.CreateGlobalVariable(name, initial, "", static_cast<int>(in.RunDepth()));
+  if (w->Reserved) RaiseError("オブジェクト\"%s\"は、既に存在するので、作成できません。", {name});
+  return w;
+}
+
+void AsNumber(Interp& in, THashNode&) {
+  THashNode* w = KindTarget(in, "0");
+  if (w->Kind == kDictionary) {
+    w->Value = w->Dict ? w->Dict->AsText() : std::string();
+    w->Dict.reset();
+  }
+  w->Tag = "e";
+  w->Kind = kVariable;
+  if (w->Value.empty()) w->Value = "0";
+}
+
+void AsText(Interp& in, THashNode&) {
+  THashNode* w = KindTarget(in, "");
+  if (w->Kind == kDictionary) {
+    w->Value = w->Dict ? w->Dict->AsText() : std::string();
+    w->Dict.reset();
+  }
+  w->Tag = "s";
+  w->Kind = kVariable;
+}
+
+void AsDictionary(Interp& in, THashNode&) {
+  THashNode* w = KindTarget(in, "");
+  if (w->Kind == kVariable) {
+    w->Dict = std::make_unique<THash>();
+    w->Dict->LoadText(w->Value, static_cast<int>(in.RunDepth()));
+    w->Value.clear();
+  } else if (w->Kind == kDictionary) {
+    if (!w->Dict) w->Dict = std::make_unique<THash>();
+    w->Value.clear();
+  } else {
+    RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。", {w->Name}) + "変更できません！");
+  }
+  w->Tag = "hs";
+  w->Kind = kDictionary;
+}
+
+void CopyWord(Interp& in, THashNode&) {
+  std::string target = Unquote(in.PopRaw());
+  std::string source = Unquote(in.PopRaw());
+  THashNode* src = in.Words.Find(source, false);
+  if (!src) RaiseError("オブジェクト\"%s\"は、作成されていません。", {source});
+  THashNode* dst = in.Words.Find(target, false);
+  if (dst && dst->Reserved) RaiseError("\"%s\"は予約語なので、登録できません。", {target});
+  if (!dst) dst = in.CreateGlobalVariable(target, "", "", static_cast<int>(in.RunDepth()));
+  if (dst == src) return;
+  dst->CopyFieldsFrom(*src);
+  in.Words.Touch();
+}
+
+void Rename(Interp& in, THashNode&) {
+  std::string spec = in.PopRaw();
+  std::string oldName = Unquote(in.PopRaw());
+  THashNode* w = in.Words.Find(oldName, true);
+  if (!w) RaiseError("オブジェクト\"%s\"が特定できません。", {oldName});
+  std::string text = Unquote(spec);
+  if (!text.empty() && text.back() == ';') text.pop_back();
+  text = ToHalfWidthText(text);
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (std::size_t i = 0; i <= text.size();) {
+    if (i == text.size() || text[i] == ' ' || text[i] == ',') {
+      if (!piece.empty()) pieces.push_back(piece);
+      piece.clear();
+      ++i;
+      continue;
+    }
+    std::size_t len = CharLen(text, i);
+    piece.append(text, i, len);
+    i += len;
+  }
+  std::size_t q = 0;
+  for (char c : w->Pattern)
+    if (c == '?') ++q;
+  if (pieces.size() != q + 1) RaiseError("\"%s\"命令の引数に誤りがあります。", {oldName});
+  std::string newName = pieces.back();
+  std::string pattern;
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) pattern += (i ? "," : "") + pieces[i];
+  std::string key = w->Kind == kCommand ? StripOkurigana(newName) : newName;
+  THashNode* existing = in.Words.Global().Find(key, false);
+  if (existing && existing != w && existing->Reserved) RaiseError("\"%s\"は予約語なので、登録できません。", {key});
+  // Rename in place: the record keeps its address, so nothing that refers to it dangles.
+  std::unique_ptr<THashNode> rec = in.Words.Global().Detach(w);
+  if (!rec) RaiseError("オブジェクト\"%s\"が特定できません。", {oldName});
+  rec->Name = key;
+  rec->Pattern = pattern;
+  in.Words.Add(std::move(rec));
+}
+
+void ListVariables(Interp& in, THashNode&) {
+  std::string arg = in.GetArgText();
+  int level = Trim(arg).empty() ? 0 : static_cast<int>(std::trunc(TextToNumber(arg)));
+  std::string out;
+  for (THashNode* r : in.Words.Global().AllRecords()) {
+    if (r->Reserved || (r->Kind != kVariable && r->Kind != kDictionary)) continue;
+    if (r->Id >= level) out += r->Name + "\r\n";
+  }
+  in.SetResultText(out);
+}
+
+void Assign397(Interp& in, THashNode&) {
+  auto var = [&](std::string name) {
+    name = Unquote(name);
+    THashNode* w = in.Words.Find(name, false);
+    return w ? w : in.CreateGlobalVariable(name, "", "", static_cast<int>(in.RunDepth()));
+  };
+  THashNode* to = var(in.PopRaw());
+  THashNode* from = var(in.PopRaw());
+  to->Value = from->Value;
+  to->Tag = from->Tag;
+}
+
+// ---- control flow ----
+
+void End(Interp& in, THashNode&) { in.DoEnd(); }
+void WaitForEvents(Interp& in, THashNode&) { in.DoWait(); }
+
+void Return(Interp& in, THashNode&) {
+  if (in.RunStack.Depth() == 0) {
+    in.Cursor = Pos();
+    return;
+  }
+  TRunControl e;
+  while (in.RunStack.Pop(e)) {
+    if (e.ControlKind == rcCall || e.ControlKind == rcEvent) {
+      in.ReturnFrom(e);
+      return;
+    }
+  }
+  // No call below: a nested run (a label used as a value, an idle handler) just ends.
+  if (in.RunStack.ContextCount() > 0) {
+    in.Cursor = Pos();
+    return;
+  }
+  RaisePlain("「戻る」べき場所がありません。");
+}
+
+void Jump(Interp& in, THashNode&) {
+  std::string name = in.PopRaw();
+  std::string pattern = "*" + name + "\r";
+  TRunControl e;
+  while (in.RunStack.Pop(e)) {
+    if (e.HasBlock && e.Body) {
+      std::size_t at = FindChar(*e.Body, pattern);
+      if (at != std::string::npos) {
+        in.Cursor = Pos(e.Body, at);
+        in.RunStack.Push(e);
+        return;
+      }
+      continue;
+    }
+    in.RunStack.Push(e);
+    break;
+  }
+  in.JumpToLabel(name);
+}
+
+void Call(Interp& in, THashNode&) {
+  std::string name = in.PopRaw();
+  if (IsQuoted(name)) name = ToHalfWidthText(in.EvaluateTerm(name));
+  THashNode* w = in.Words.Find(name, false);
+  if (!w || w->Kind != kLabel) RaisePlain("ラベル\"" + name + "\"はありません。");
+  in.CallLabel(*w);
+}
+
+void Break(Interp& in, THashNode&) {
+  TRunControl e;
+  while (in.RunStack.Pop(e)) {
+    switch (e.ControlKind) {
+      case rcThen:
+      case rcElse:
+      case rcCase:
+        continue;
+      case rcCall:
+      case rcEvent:
+        in.ReturnFrom(e);
+        return;
+      case rcLocal:
+        in.Cursor = e.Continue;
+        in.Words.PopScope();
+        return;
+      default:
+        in.Cursor = e.Continue;
+        return;
+    }
+  }
+}
+
+void Continue(Interp& in, THashNode&) {
+  if (in.RunStack.Depth() == 0) {
+    in.Cursor = Pos();
+    return;
+  }
+  TRunControl e;
+  while (in.RunStack.Pop(e)) {
+    if (e.ControlKind != rcThen && e.ControlKind != rcElse && e.ControlKind != rcCase) break;
+  }
+  in.RunStack.Push(e);
+  in.ProgramFile = e.FileName;
+  in.PopRunControl();
+}
+
+void HereFrom(Interp& in, THashNode&) {
+  Pos scan = in.Cursor;
+  int depth = 1;
+  while (true) {
+    in.SkipGaps(scan);
+    if (scan.atEnd()) RaisePlain("『ここまで』がないか、『ここから』と対応していません。");
+    if (scan.startsWith("ここまで")) {
+      scan.off += 8;
+      if (--depth == 0) break;
+    } else if (scan.startsWith("ここから")) {
+      scan.off += 8;
+      ++depth;
+    } else if (scan.ch() == '"' || scan.ch() == '`' || (scan.ch() == '@' && scan.ch(1) == '@')) {
+      in.ReadStringLiteral(scan);
+    } else {
+      scan.off += CharLen(*scan.text, scan.off);
+    }
+  }
+  TRunControl e;
+  e.ControlKind = rcLocal;
+  e.Start = in.Cursor;
+  e.Continue = scan;
+  e.FileName = in.ProgramFile;
+  in.RunStack.Push(e);
+  in.Words.PushScope();
+}
+
+void HereTo(Interp& in, THashNode&) {
+  TRunControl e;
+  if (!in.RunStack.Pop(e)) return;
+  if (e.ControlKind != rcLocal) RaisePlain("『ここから』と『ここまで』がうまく対応していません。");
+  in.Words.PopScope();
+}
+
+void If(Interp& in, THashNode&) { in.IfStatement(in.Cursor); }
+void Nothing(Interp&, THashNode&) {}
+void NaraAlone(Interp&, THashNode&) { RaiseError("条件文は、「もし～ならば」と対で使わなければなりません。"); }
+void Switch(Interp& in, THashNode&) { in.PendingCase = in.GetArgText(); }
+
+// A strict decimal: the whole trimmed text must be a number.
+bool StrictNumber(const std::string& s, Num& out) {
+  std::string t = Trim(s);
+  if (t.empty()) return false;
+  char* end = nullptr;
+  out = std::strtold(t.c_str(), &end);
+  return end && *end == 0 && std::isfinite(out);
+}
+
+void CountLoop(Interp& in, THashNode& w) {
+  Num end, start;
+  if (!StrictNumber(in.GetArgText(), end)) RaiseError("\"%s\"には、数値を指定してください。", {w.Name});
+  if (!StrictNumber(in.GetArgText(), start)) RaiseError("\"%s\"には、数値を指定してください。", {w.Name});
+  std::string name = in.PopRaw();
+  THashNode* var = in.Words.Find(name, false);
+  if (!var) var = in.CreateGlobalVariable(name, "", "e", 0);
+  else if (var->Kind != kVariable) RaiseError("\"%s\"の実行回数カウンターには、変数を指定してください。", {w.Name});
+  int64_t e = ToInt64(std::trunc(end)), s = ToInt64(std::trunc(start));
+  in.SkipGaps(in.Cursor);
+  TRunControl entry;
+  in.ReadBlock(entry, in.Cursor);
+  if (e < s) return;
+  in.SetVar(var, IntText(s), "e");
+  entry.Counter = s;
+  entry.Limit = e;
+  entry.Item = var;
+  in.EnterBlock(entry, rcCount, in.Cursor);
+}
+
+void EachLoop(Interp& in, THashNode&) {
+  std::string arg = in.PopRaw();
+  std::string text;
+  if (THashNode* w = in.Words.Find(arg, false)) text = (w->Kind == kDictionary && w->Dict) ? w->Dict->NamesText() : w->Value;
+  else text = in.EvaluateTerm(arg);
+  TRunControl e;
+  in.ReadBlock(e, in.Cursor);
+  auto items = std::make_shared<std::vector<std::string>>();
+  SplitLines(text, *items);
+  if (items->empty()) return;
+  e.Limit = static_cast<int64_t>(items->size());
+  e.Counter = 1;
+  in.SetResult((*items)[0], "s");
+  in.SetLoopCount(1);
+  e.Items = items;
+  in.EnterBlock(e, rcEach, in.Cursor);
+}
+
+void WhileLoop(Interp& in, THashNode&) {
+  std::string cond = ToHalfWidthText(in.PopRaw());
+  TRunControl e;
+  in.ReadBlock(e, in.Cursor);
+  if (cond.empty() || cond == "``") return;
+  if (cond.size() >= 2 && cond.front() == '`' && cond.back() == '`') {
+    std::string inner;
+    for (std::size_t i = 1; i + 1 < cond.size(); ++i) {
+      inner += cond[i];
+      if (cond[i] == '`' && i + 2 < cond.size() && cond[i + 1] == '`') ++i;
+    }
+    cond = inner;
+  }
+  if (std::trunc(TextToNumber(in.EvaluateExpressionText(cond))) == 0) return;
+  e.Counter = 1;
+  e.Condition = cond;
+  in.SetLoopCount(1);
+  in.EnterBlock(e, rcWhile, in.Cursor);
+}
+
+void DefineFunction(Interp& in, THashNode&) {
+  std::string pattern = ToHalfWidthText(in.GetArgText());
+  THashNode* label = in.RequireObjectWord(false);
+  label->Pattern = pattern;
+  std::string key = StripOkurigana(label->Name);
+  if (key != label->Name) {
+    auto copy = std::make_unique<THashNode>(key, label->Kind);
+    copy->CopyFieldsFrom(*label);
+    in.Words.Add(std::move(copy));
+  }
+}
+
+void GetArgs(Interp& in, THashNode&) {
+  THashNode* w = in.RequireObjectWord(false);
+  in.vSore->Tag = "s";
+  if (in.FuncArgs.empty()) return;
+  std::string v;
+  for (std::size_t i = 0; i < in.FuncArgs.size(); ++i) v += (i ? "\r" : "") + Trim(in.FuncArgs[i]);
+  w->Value = v;
+  in.FuncArgs.clear();
+}
+
+void GetArgN(Interp& in, THashNode&) {
+  Num n = std::trunc(in.GetArgNumber()) - 1;
+  THashNode* w = in.RequireObjectWord(true);
+  w->Value = (n >= 0 && n < static_cast<Num>(in.FuncArgs.size())) ? in.FuncArgs[static_cast<std::size_t>(n)] : std::string();
+}
+
+// Milliseconds of the monotonic clock. (<chrono> cannot be compiled with CP932 literals.)
+int64_t NowMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void Wait(Interp& in, THashNode&) {
+  Num sec = in.GetArgNumber();
+  if (!(sec > 0)) sec = 0;
+  if (sec > 86400.0L * 365) sec = 86400.0L * 365;
+  const int64_t target = NowMs() + static_cast<int64_t>(sec * 1000);
+  in.host().PumpEvents();
+  while (!in.StopRequested) {
+    int64_t left = target - NowMs();
+    if (left <= 0) break;
+    in.host().PumpEvents();
+    usleep(static_cast<useconds_t>(std::min<int64_t>(left, 100) * 1000));
+  }
+}
+
+// ---- errors ----
+
+void IgnoreErrors(Interp& in, THashNode&) {
+  in.ErrorWarn = false;
+  in.ErrorHandler = nullptr;
+  in.InErrorHandler = false;
+}
+
+void WarnErrors(Interp& in, THashNode&) {
+  in.ErrorWarn = true;
+  in.ErrorHandler = nullptr;
+  in.InErrorHandler = false;
+}
+
+void SetErrorHandler(Interp& in, THashNode&) {
+  std::string name = in.PopRaw();
+  THashNode* w = in.Words.Find(name, false);
+  if (!w || w->Kind != kLabel) {
+    in.ErrorHandler = nullptr;
+    RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。", {name});
+  }
+  in.ErrorHandler = w;
+  in.InErrorHandler = false;
+}
+
+void ResumeFromError(Interp& in, THashNode&) {
+  in.Cursor = in.ErrorResume;
+  in.InErrorHandler = false;
+}
+
+// ---- program text and the run ----
+
+void Include(Interp& in, THashNode&) { in.IncludeFile(in.GetArgText()); }
+void RunString(Interp& in, THashNode&) { in.RunText(in.GetArgText()); }
+
+void SetExitHandler(Interp& in, THashNode&) {
+  std::string name = in.PopRaw();
+  THashNode* w = in.Words.Find(name, false);
+  if (w && w->Kind == kLabel) {
+    in.ExitHandler = w;
+    if (in.vNoExit) in.vNoExit->Value = "1";
+    return;
+  }
+  if (!in.EvaluateTerm(name).empty()) RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。", {name});
+  in.ExitHandler = nullptr;
+  if (in.vNoExit) in.vNoExit->Value = "0";
+}
+
+}  // namespace
+
+void Interp::CallLabel(THashNode& label) {
+  if (!Trim(label.Pattern).empty()) {
+    BindArguments(label);
+    std::size_t n = 0;
+    for (char c : label.Pattern)
+      if (c == '?') ++n;
+    if (n > 0 && n <= ArgStack.size()) {
+      std::vector<std::string> terms(ArgStack.end() - static_cast<std::ptrdiff_t>(n), ArgStack.end());
+      ArgStack.resize(ArgStack.size() - n);
+      FuncArgs.clear();
+      for (const std::string& t : terms) FuncArgs.push_back(EvaluateTerm(t));
+    }
+  }
+  TRunControl e;
+  e.ControlKind = rcCall;
+  e.FileName = ProgramFile;
+  ProgramFile = label.Tag;
+  e.Start = Cursor;
+  e.Continue = label.Target;
+  Words.PushScope();
+  RunStack.Push(e);
+  Cursor = label.Target;
+}
+
+void Interp::JumpToLabel(const std::string& name) {
+  THashNode* w = Words.Find(name, false);
+  if (!w || w->Kind != kLabel) RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。", {name});
+  Cursor = w->Target;
+  ProgramFile = w->Tag;
+}
+
+void RegisterCoreRoutines(RoutineTable& t) {
+  t[2] = End;
+  t[3] = Return;
+  t[5] = Jump;
+  t[6] = Call;
+  t[13] = WaitForEvents;
+  t[19] = Nothing;
+  t[20] = Nothing;
+  t[21] = Wait;
+  t[51] = Rename;
+  t[55] = Include;
+  t[56] = CountLoop;
+  t[71] = EachLoop;
+  t[74] = RunString;
+  t[102] = If;
+  t[118] = IgnoreErrors;
+  t[119] = SetErrorHandler;
+  t[120] = WarnErrors;
+  t[121] = ResumeFromError;
+  t[161] = SetExitHandler;
+  t[194] = AsNumber;
+  t[195] = AsText;
+  t[200] = NaraAlone;
+  t[213] = AsDictionary;
+  t[215] = Break;
+  t[294] = CopyWord;
+  t[369] = Switch;
+  t[393] = ListVariables;
+  t[397] = Assign397;
+  t[398] = Continue;
+  t[399] = DefineFunction;
+  t[400] = GetArgs;
+  t[414] = WhileLoop;
+  t[516] = HereFrom;
+  t[517] = HereTo;
+  t[518] = LocalVariable;
+  t[519] = GetArgN;
+}
+
+}  // namespace moruka

@@ -1,0 +1,39 @@
+// 言う and 表示: a plain message, and text output on the main window (and
+// standard output in the console).
+#include <fstream>
+
+#include "core/interp.h"
+#include "core/sjis.h"
+#include "platform/encoding.h"
+#include "words/routines.h"
+
+namespace moruka {
+
+namespace {
+
+void Say(Interp& in, THashNode&) { in.ShowPlainMessage(in.GetArgText()); }
+
+void Show(Interp& in, THashNode&) {
+  std::string text = in.GetArgText();
+  THashNode* target = in.Words.Find("表示出力先", false);
+  if (target && !target->Value.empty()) {
+    std::ofstream f(Utf8FromSjis(target->Value), std::ios::binary | std::ios::app);
+    f << text << "\r\n";
+    return;
+  }
+  in.host().Output(text);
+}
+
+}  // namespace
+
+void RegisterOutputRoutines(RoutineTable& t) {
+  t[0] = Show;
+  t[12] = Say;
+}
+
+void RegisterAllRoutines(RoutineTable& t) {
+  RegisterCoreRoutines(t);
+  RegisterOutputRoutines(t);
+}
+
+}  // namespace moruka

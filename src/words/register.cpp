@@ -1,0 +1,118 @@
+// Registration of the built-in vocabulary: every row of the catalogue becomes
+// a word record; computed defaults come from the machine; then the object
+// word 母艦. Also the endings that the sentence reader knows.
+#include <cstdlib>
+#include <set>
+
+#include "core/interp.h"
+#include "core/sjis.h"
+#include "platform/encoding.h"
+#include "words/catalogue.h"
+#include "words/machine_info.h"
+#include "words/routines.h"
+
+namespace moruka {
+
+MachineInfo& Machine() {
+  static MachineInfo info;
+  return info;
+}
+
+namespace {
+
+std::string WithSlash(std::string p) {
+  if (p.empty() || p.back() != '/') p += '/';
+  return p;
+}
+
+std::string Env(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return (v && *v) ? std::string(v) : fallback;
+}
+
+std::string Home() { return Env("HOME", "/tmp"); }
+
+// Folder variables: the user's XDG folders, the freedesktop trash, $TMPDIR.
+std::string FolderDefault(const std::string& name) {
+  std::string home = Home();
+  std::string data = Env("XDG_DATA_HOME", home + "/.local/share");
+  std::string config = Env("XDG_CONFIG_HOME", home + "/.config");
+  std::string path;
+  if (name == "デスクトップのパス") path = Env("XDG_DESKTOP_DIR", home + "/Desktop");
+  else if (name == "ゴミ箱のパス") path = data + "/Trash";
+  else if (name == "マイドキュメントのパス") path = Env("XDG_DOCUMENTS_DIR", home + "/Documents");
+  else if (name == "スタートメニューのパス") path = data + "/applications";
+  else if (name == "スタートアップのパス") path = config + "/autostart";
+  else if (name == "SENDTOのパス") path = data + "/moruka/sendto";
+  else if (name == "WINDOWSのパス") path = "/etc";
+  else if (name == "SYSTEMのパス") path = "/usr/lib";
+  else if (name == "TEMPのパス") path = Env("TMPDIR", "/tmp");
+  else if (name == "お気に入りのパス") path = data + "/moruka/favorites";
+  else return std::string();
+  return SjisFromUtf8(WithSlash(path));
+}
+
+std::string ComputedDefault(const std::string& name) {
+  const MachineInfo& m = Machine();
+  static const char* colourNames[] = {"ウィンドウ色", "ウインドウ色", "デスクトップ色", "アクティブ色", "非アクティブ色", "選択色"};
+  static const int colourIndex[] = {0, 0, 1, 2, 3, 4};
+  for (int i = 0; i < 6; ++i)
+    if (name == colourNames[i]) return IntText(m.colours[colourIndex[i]]);
+  if (name == "デスクトップの幅") return IntText(m.screenWidth);
+  if (name == "デスクトップの高さ") return IntText(m.screenHeight);
+  if (name == "もるかバージョン") return kMorukaVersion;
+  if (name == "もるか最終更新日") return kMorukaDate;
+  if (name == "OS") return "Linux";
+  return FolderDefault(name);
+}
+
+void PatternEndings(const char* pattern, std::set<std::string>& out) {
+  std::string p = pattern;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= p.size(); ++i) {
+    if (i == p.size() || p[i] == ',') {
+      std::string item = Trim(std::string_view(p).substr(start, i - start));
+      if (!item.empty() && item[0] == '?') item.erase(0, 1);
+      if (!item.empty()) out.insert(item);
+      start = i + 1;
+    }
+  }
+}
+
+}  // namespace
+
+void RegisterWords(Interp& in) {
+  static bool routinesReady = false;
+  if (!routinesReady) {
+    RegisterAllRoutines(Interp::Routines());
+    routinesReady = true;
+  }
+  std::set<std::string> endings;
+  const CatalogueRow* rows = CatalogueRows();
+  for (std::size_t i = 0; i < CatalogueSize(); ++i) {
+    const CatalogueRow& row = rows[i];
+    auto r = std::make_unique<THashNode>();
+    if (row.kind == WordKind::Command) {
+      r->Name = StripOkurigana(row.name);
+      r->Kind = kCommand;
+      r->Pattern = row.pattern;
+      r->Id = row.id;
+      r->Reserved = true;
+      PatternEndings(row.pattern, endings);
+    } else {
+      r->Name = row.name;
+      r->Kind = kVariable;
+      r->Value = row.source == DefaultSource::Computed ? ComputedDefault(row.name) : std::string(row.pattern);
+      r->Tag = row.third;
+      r->Id = -1;
+      r->Reserved = row.kind == WordKind::ReservedVariable;
+    }
+    in.Words.Add(std::move(r));
+  }
+  auto ship = std::make_unique<THashNode>("母艦", kObject);
+  ship->Tag = "フォーム";
+  in.Words.Add(std::move(ship));
+  in.SetEndings(std::vector<std::string>(endings.begin(), endings.end()));
+}
+
+}  // namespace moruka

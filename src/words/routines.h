@@ -1,0 +1,16 @@
+// The routines of the command ids, one registration function per family.
+#pragma once
+#include "core/interp.h"
+
+namespace moruka {
+
+inline constexpr const char* kMorukaVersion = "0.1.0";
+inline constexpr const char* kMorukaDate = "2026/12/12";
+
+// Fills every routine that is built; ids left empty report the broken link.
+void RegisterAllRoutines(RoutineTable& t);
+
+void RegisterCoreRoutines(RoutineTable& t);     // dictionary, control flow, errors, includes
+void RegisterOutputRoutines(RoutineTable& t);   // 言う, 表示
+
+}  // namespace moruka

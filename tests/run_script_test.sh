@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs one script test: moruka --console script.mrk must print exactly
+# script.out on standard output, and script.err on standard error with exit
+# status 1 when that file exists (otherwise nothing and status 0).
+# script.in, when present, is fed to standard input.
+set -u
+moruka=$1
+script=$2
+base=${script%.mrk}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+input=/dev/null
+[ -f "$base.in" ] && input="$base.in"
+cd "$(dirname "$script")"
+QT_QPA_PLATFORM=offscreen timeout 60 "$moruka" --console "$(basename "$script")" <"$input" >"$tmp/out" 2>"$tmp/err"
+status=$?
+fail=0
+expected_out="$base.out"
+[ -f "$expected_out" ] || expected_out=/dev/null
+if ! diff -u "$expected_out" "$tmp/out" >"$tmp/diff"; then
+  echo "standard output differs:"; cat "$tmp/diff"; fail=1
+fi
+if [ -f "$base.err" ]; then
+  # Qt's offscreen platform may print its own notes; compare only our lines.
+  grep -v '^This plugin does not support' "$tmp/err" >"$tmp/err2" || true
+  if ! diff -u "$base.err" "$tmp/err2" >"$tmp/diff"; then
+    echo "standard error differs:"; cat "$tmp/diff"; fail=1
+  fi
+  [ "$status" -eq 1 ] || { echo "exit status $status, expected 1"; fail=1; }
+else
+  [ "$status" -eq 0 ] || { echo "exit status $status, expected 0"; cat "$tmp/err"; fail=1; }
+fi
+exit $fail
