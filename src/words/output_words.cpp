@@ -34,6 +34,10 @@ void RegisterOutputRoutines(RoutineTable& t) {
 void RegisterAllRoutines(RoutineTable& t) {
   RegisterCoreRoutines(t);
   RegisterOutputRoutines(t);
+  RegisterTextRoutines(t);
+  RegisterPatternRoutines(t);
+  RegisterNumberRoutines(t);
+  RegisterTableRoutines(t);
 }
 
 }  // namespace moruka
