@@ -31,6 +31,7 @@ void Interp::PrepareSource(std::string& text) {
   out.reserve(in.size() + in.size() / 8 + 16);
   int line = 1;
   bool lineC = false, blockC = false, braceC = false, dq = false, bq = false, raw = false;
+  bool dqByKagi = false;  // the open double-quoted literal began with 「
   std::string rawTerm;
   Opener brace, str;
   std::size_t i = 0;
@@ -40,6 +41,7 @@ void Interp::PrepareSource(std::string& text) {
     std::size_t len = CharLen(in, i);
     std::string_view ch = std::string_view(in).substr(i, len);
     std::string chOwned;
+    const std::string_view orig = ch;
     std::string_view half = ToHalfWidthChar(ch);
     i += len;
     if (!braceC && !dq && !bq && !raw) ch = half;
@@ -84,9 +86,10 @@ void Interp::PrepareSource(std::string& text) {
         drop = true;
         break;
       case '"':
-        // A full-width ” inside a literal is an ordinary character.
-        if (dq && ch.size() == 2 && ch == "\x81\x68") break;
+        // A full-width ” inside a 「」 literal is an ordinary character.
+        if (dq && dqByKagi && orig == "\x81\x68") break;
         if (!braceC && !lineC && !raw && !bq && !blockC) {
+          if (!dq) dqByKagi = (orig == "\x81\x75");
           dq = !dq;
           ch = "\"";
           str = {i, line};
