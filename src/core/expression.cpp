@@ -59,12 +59,15 @@ bool ParseHex(std::string_view s, int32_t& out) {
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 // Length of the decimal number prefix: digits, and only after a "." the
-// fraction and an optional exponent.
-std::size_t DecimalPrefix(std::string_view s, std::size_t i) {
+// fraction and an optional exponent. With `upperExponent`, a capital "E"
+// exponent is also taken after whole digits, so that numbers this runtime
+// writes ("1E17") read back as themselves; "1e5" still reads as 1.
+std::size_t DecimalPrefix(std::string_view s, std::size_t i, bool upperExponent = false) {
   std::size_t k = i;
   while (k < s.size() && IsDigit(s[k])) ++k;
-  if (k < s.size() && s[k] == '.') {
-    ++k;
+  bool dot = k < s.size() && s[k] == '.';
+  if (dot || (upperExponent && k > i && k < s.size() && s[k] == 'E')) {
+    if (dot) ++k;
     while (k < s.size() && IsDigit(s[k])) ++k;
     if (k < s.size() && (s[k] == 'E' || s[k] == 'e')) {
       std::size_t e = k + 1;
@@ -112,7 +115,8 @@ Num TextToNumber(std::string_view text) {
     work = Trim(noComma);
     t = work;
   } else if (text.size() > 254) {
-    t = Trim(text.substr(0, 254));
+    work = Trim(text.substr(0, 254));
+    t = work;
   }
   while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
   if (t.empty()) return 0;
@@ -126,10 +130,9 @@ Num TextToNumber(std::string_view text) {
     neg = t[0] == '-';
     i = 1;
   }
-  std::size_t len = DecimalPrefix(t, i);
+  std::size_t len = DecimalPrefix(t, i, true);
   if (len == 0 || (len == 1 && t[i] == '.')) return 0;
   Num v = ParseDecimal(t.substr(i, len));
-  if (std::isinf(v)) v = 0;
   return neg ? -v : v;
 }
 
@@ -380,7 +383,7 @@ void Interp::EvaluateExpression(Pos& cur, std::string& result) {
     TStrNum r = ev.Logic();
     if (ev.kind == Tok::Op) RaisePlain("計算結果が不正");
     if (r.isNumber) {
-      result = FormatNumber(r.number);
+      result = FormatNumber(CheckedNumber(r.number));
       LastKind = "e";
     } else {
       result = std::move(r.text);
@@ -402,6 +405,9 @@ std::string Interp::EvaluateExpressionText(std::string_view text) {
   return result;
 }
 
+// Deeper groups than this are refused before they are evaluated.
+constexpr int kMaxGroupDepth = 2000;
+
 std::string Interp::ReadParenGroup(Pos& cur) {
   SkipGaps(cur);
   const std::string& t = *cur.text;
@@ -416,8 +422,10 @@ std::string Interp::ReadParenGroup(Pos& cur) {
     } else if (c == '"' || c == '`' || (c == '@' && scan.ch(1) == '@')) {
       ReadStringLiteral(scan);
     } else {
-      if (c == '(') ++depth;
-      else if (c == ')' && --depth == 0) {
+      if (c == '(') {
+        // Groups nest in C++ when they are evaluated: refuse what cannot run.
+        if (++depth > kMaxGroupDepth) RaiseError("実行が無限ループしている可能性があるので終了します。");
+      } else if (c == ')' && --depth == 0) {
         cur.off = scan.off + 1;
         return t.substr(open + 1, scan.off - open - 1);
       }
