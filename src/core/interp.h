@@ -267,6 +267,7 @@ class Interp {
   void SkipTabsSpaces(Pos& cur) const;
   std::string ReadWord(Pos& cur);
   std::string ReadWordTerm(Pos& cur);
+  std::string ReadSpan(Pos& cur);  // up to the next delimiter, no cutting
   void ConsumeLineBreak(Pos& cur);
   const std::vector<std::string>& Endings() const;
   void SetEndings(const std::vector<std::string>& patternItems);

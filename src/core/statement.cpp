@@ -645,61 +645,77 @@ std::string Interp::FunctionCall(const std::string& name, Pos& cur, bool push) {
 }
 
 void Interp::PushCallArguments(Pos& cur) {
+  const std::size_t base = ArgStack.size();  // arguments of this call start here
+  auto pushQuotedIfText = [&](const std::string& v) { ArgStack.push_back(LastKind == "s" ? QuoteValue(v) : v); };
   SkipGaps(cur);
   while (!cur.atEnd()) {
     std::size_t before = cur.off;
-    std::string w = ReadWordTerm(cur);
+    std::string w = ReadSpan(cur);
     if (cur.atEnd()) {
-      if (!w.empty()) ArgStack.push_back(w);
-      return;
+      ArgStack.push_back(w);
+      break;
     }
     unsigned char c = cur.ch();
     if (c == '\r' || c == '\n') {
-      if (!w.empty()) ArgStack.push_back(w);
       ConsumeLineBreak(cur);
     } else if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
-      std::string raw = ReadStringLiteral(cur);
-      ArgStack.push_back(QuoteValue(ExpandLiteral(raw)));
+      ArgStack.push_back(ReadStringLiteral(cur));
       SkipGaps(cur);
-      continue;
     } else if (c == '#') {
-      std::string v = EvaluateTerm(w + std::string(cur.rest().substr(0, ArgumentExtent(cur))));
-      cur.off += ArgumentExtent(cur);
-      ArgStack.push_back(LastKind == "s" ? QuoteValue(v) : v);
+      std::string text = w;
+      for (int part = 0; part < 2 && cur.ch() == '#' && !cur.atEnd(); ++part) {
+        ++cur.off;
+        std::string v = cur.ch() == '(' ? EvaluateExpressionText(ReadParenGroup(cur)) : ReadTerm(cur);
+        text += "#" + v;
+      }
+      pushQuotedIfText(EvaluateTerm(text));
     } else if (c == '(') {
       if (!w.empty()) {
-        std::string r = FunctionCall(w, cur, false);
-        ArgStack.push_back(LastKind == "s" ? QuoteValue(r) : r);
+        pushQuotedIfText(FunctionCall(w, cur, false));
       } else {
-        std::string v = EvaluateExpressionText(ReadParenGroup(cur));
-        ArgStack.push_back(LastKind == "s" ? QuoteValue(v) : v);
+        std::string v = EvaluateTerm(ReadParenGroup(cur));
+        std::string kind = LastKind;
+        if (!cur.atEnd() && !IsWordDelimiter(cur.ch())) v += ReadEnding(cur);
+        LastKind = kind;
+        pushQuotedIfText(v);
       }
+      SkipGaps(cur);
     } else if (c == ',') {
       ArgStack.push_back(w);
       ++cur.off;
     } else {
       SkipGaps(cur);
+      c = cur.ch();
       if (cur.atEnd()) {
         ArgStack.push_back(w);
-        return;
+        break;
       }
-      c = cur.ch();
-      if (!IsOperatorChar(c) && c != '$' && !(c >= '0' && c <= '9')) {
-        if (!w.empty()) ArgStack.push_back(w);
+      if (!IsOperatorChar(c)) {
         if (cur.off == before) ++cur.off;
         continue;
       }
-      if (w.empty() && !ArgStack.empty()) {
+      if (w.empty() && ArgStack.size() > base) {
         w = ArgStack.back();
         ArgStack.pop_back();
       }
-      std::size_t n = ArgumentExtent(cur);
-      std::string text = w + std::string(cur.rest().substr(0, n));
-      cur.off += n;
-      std::string v = EvaluateTerm(text);
-      ArgStack.push_back(LastKind == "s" ? QuoteValue(v) : v);
+      if (c == '&' && cur.ch(1) != '&') {
+        std::string v;
+        std::string whole = AccessValue(w, v) ? v : EvaluateTerm(w);
+        while (!cur.atEnd() && cur.ch() == '&' && cur.ch(1) != '&') {
+          ++cur.off;
+          SkipGaps(cur);
+          whole += ReadTerm(cur);
+          SkipGaps(cur);
+        }
+        ArgStack.push_back(QuoteValue(whole));
+      } else {
+        std::size_t n = ArgumentExtent(cur);
+        std::string text = w + std::string(cur.rest().substr(0, n));
+        cur.off += n;
+        pushQuotedIfText(EvaluateExpressionText(text));
+      }
+      SkipGaps(cur);
     }
-    SkipGaps(cur);
     if (cur.off == before) ++cur.off;
   }
 }

@@ -99,6 +99,13 @@ std::size_t Interp::EndingAt(std::string_view s, std::size_t i, bool needBoundar
   return 0;
 }
 
+std::string Interp::ReadSpan(Pos& cur) {
+  SkipTabsSpaces(cur);
+  std::string_view span = SpanAt(cur);
+  cur.off += span.size();
+  return std::string(span);
+}
+
 std::string Interp::ReadWord(Pos& cur) {
   SkipTabsSpaces(cur);
   std::string_view span = SpanAt(cur);
