@@ -5,7 +5,7 @@ BUILD ?= build
 SCRIPT ?= examples/hello.mrk
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test bench sanitize clean
 
 all: build
 
@@ -27,5 +27,12 @@ test: deps build
 bench: deps build
 	./bench/run.sh
 
+# The unit and script tests again under AddressSanitizer and UBSan.
+sanitize: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORUKA_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS) --target moruka core_tests
+	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS) -E gui_tests
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan

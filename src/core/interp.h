@@ -281,6 +281,7 @@ class Interp {
   void ReadBlockAndSkip(TRunControl& e, Pos& cur);
   void DoEnd();
   void ShowPlainMessage(const std::string& text);
+  int TabWidth();  // タブ文字の個数
   void DoWait();
 };
 

@@ -129,6 +129,34 @@ std::string StripOkurigana(std::string_view name) {
   return out;
 }
 
+std::string ExpandTabs(std::string_view s, int width) {
+  std::string out;
+  out.reserve(s.size());
+  int col = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    char c = s[i];
+    if (c == '\r' || c == '\n') {
+      // CR LF, LF CR, a lone CR and a lone LF each become CR LF.
+      char other = c == '\r' ? '\n' : '\r';
+      i += (i + 1 < s.size() && s[i + 1] == other) ? 2 : 1;
+      out.append("\r\n");
+      col = 0;
+      continue;
+    }
+    std::size_t len = CharLen(s, i);
+    if (c == '\t') {
+      int n = width > 0 ? width - col % width : 0;
+      out.append(static_cast<std::size_t>(n), ' ');
+      col += n;
+    } else {
+      out.append(s.substr(i, len));
+      col += static_cast<int>(len);
+    }
+    i += len;
+  }
+  return out;
+}
+
 std::string IntText(long long v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%lld", v);

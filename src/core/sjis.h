@@ -48,6 +48,10 @@ std::string ToHalfWidthText(std::string_view s);
 // Removes the hiragana that follow a non-hiragana double-byte character.
 std::string StripOkurigana(std::string_view name);
 
+// Tabs expanded to the next multiple of `width` columns (a byte is a column);
+// every kind of line break becomes CR LF.
+std::string ExpandTabs(std::string_view s, int width);
+
 // Decimal text of an integer.
 std::string IntText(long long v);
 

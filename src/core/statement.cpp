@@ -234,30 +234,18 @@ void Interp::JoinMemberTerm(std::string& term) {
   ArgStack.pop_back();
 }
 
+int Interp::TabWidth() {
+  THashNode* tw = Words.Find("タブ文字の個数", false);
+  if (!tw) return 8;
+  Num n = TextToNumber(tw->Value);
+  return (n >= 0 && n <= 256) ? static_cast<int>(n) : 8;
+}
+
 void Interp::ShowPlainMessage(const std::string& text) {
-  // Tabs expand to the width in タブ文字の個数; long texts are cut at 4095 bytes.
-  int width = 4;
-  if (THashNode* tw = Words.Find("タブ文字の個数", false)) {
-    int64_t n;
-    if (ParseIntegerText(Trim(tw->Value), n) && n >= 0 && n <= 64) width = static_cast<int>(n);
-  }
+  // Long texts are cut at 4095 bytes; tabs expand to the width in タブ文字の個数.
   std::string s = text;
   if (s.size() > 4095) s = s.substr(0, CharSafeCut(s, 4095)) + "...";
-  std::string out;
-  int col = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t len = CharLen(s, i);
-    if (s[i] == '\t') {
-      int n = width - (width ? col % width : 0);
-      out.append(n, ' ');
-      col += n;
-    } else {
-      out.append(s, i, len);
-      col = (s[i] == '\r' || s[i] == '\n') ? 0 : col + static_cast<int>(len);
-    }
-    i += len;
-  }
-  host_.ShowMessage(out);
+  host_.ShowMessage(ExpandTabs(s, TabWidth()));
 }
 
 void Interp::ExecuteVerb() {

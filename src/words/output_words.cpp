@@ -21,6 +21,9 @@ void Show(Interp& in, THashNode&) {
     f << text << "\r\n";
     return;
   }
+  // Up to 4096 bytes get their tabs expanded; a longer text is cut there as it is.
+  if (text.size() <= 4096) text = ExpandTabs(text, in.TabWidth());
+  else text.resize(CharSafeCut(text, 4096));
   in.host().Output(text);
 }
 
