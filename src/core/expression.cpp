@@ -100,8 +100,29 @@ bool NeedsHalfWidth(std::string_view s) {
 
 }  // namespace
 
+// A plain decimal integer of at most 18 digits, optionally signed: the
+// common case, read without the general parser.
+static bool SmallInteger(std::string_view t, Num& out) {
+  std::size_t i = 0;
+  bool neg = false;
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+    neg = t[0] == '-';
+    i = 1;
+  }
+  if (i >= t.size() || t.size() - i > 18) return false;
+  int64_t v = 0;
+  for (; i < t.size(); ++i) {
+    unsigned d = static_cast<unsigned char>(t[i]) - '0';
+    if (d > 9) return false;
+    v = v * 10 + d;
+  }
+  out = static_cast<Num>(neg ? -v : v);
+  return true;
+}
+
 Num TextToNumber(std::string_view text) {
-  // Fast path: a plain ASCII integer or decimal.
+  Num quick;
+  if (SmallInteger(text, quick)) return quick;
   std::string_view t = text;
   while (!t.empty() && static_cast<unsigned char>(t.front()) <= 0x20) t.remove_prefix(1);
   while (!t.empty() && static_cast<unsigned char>(t.back()) <= 0x20) t.remove_suffix(1);
@@ -374,28 +395,67 @@ struct Evaluator {
 
 }  // namespace
 
+namespace {
+
+// Runs one evaluation: the first token is read at the cursor, or given.
+void RunEvaluation(Interp& in, Evaluator& ev, std::string& result) {
+  TStrNum r = ev.Logic();
+  if (ev.kind == Tok::Op) RaisePlain("計算結果が不正");
+  if (r.isNumber) {
+    result = FormatNumber(CheckedNumber(r.number));
+    in.LastKind = "e";
+  } else {
+    result = std::move(r.text);
+    in.LastKind = "s";
+  }
+}
+
+[[noreturn]] void WrapExpressionError(const std::string& inner, std::string_view expr) {
+  RaiseError("計算式に誤りがあります。" + inner + std::string(expr));
+}
+
+}  // namespace
+
 void Interp::EvaluateExpression(Pos& cur, std::string& result) {
   std::size_t begin = cur.off;
   DepthGuard guard(*this);
   try {
     Evaluator ev{*this, cur};
     ev.Next();
-    TStrNum r = ev.Logic();
-    if (ev.kind == Tok::Op) RaisePlain("計算結果が不正");
-    if (r.isNumber) {
-      result = FormatNumber(CheckedNumber(r.number));
-      LastKind = "e";
-    } else {
-      result = std::move(r.text);
-      LastKind = "s";
-    }
+    RunEvaluation(*this, ev, result);
   } catch (const EMoru& e) {
-    std::string_view expr = std::string_view(*cur.text).substr(std::min(begin, cur.size()));
-    RaiseError("計算式に誤りがあります。" + e.message() + std::string(expr));
+    WrapExpressionError(e.message(), std::string_view(*cur.text).substr(std::min(begin, cur.size())));
   } catch (const EPlain& e) {
-    std::string_view expr = std::string_view(*cur.text).substr(std::min(begin, cur.size()));
-    RaiseError("計算式に誤りがあります。" + e.message() + std::string(expr));
+    WrapExpressionError(e.message(), std::string_view(*cur.text).substr(std::min(begin, cur.size())));
   }
+}
+
+// A term followed by an operator: the value read so far is the first operand
+// and the evaluation goes on at the operator, in the term's own text. This is
+// the group "(" value rest ")" without writing it out and reading it again;
+// failures are reported as that group would report them.
+std::string Interp::ContinueExpression(const std::string& value, const std::string& kind, Pos& cur) {
+  DepthGuard guard(*this);
+  const std::size_t restBegin = cur.off;
+  std::string result;
+  try {
+    Evaluator ev{*this, cur};
+    ev.token = value;
+    ev.kind = kind == "e" ? Tok::Number : Tok::Text;
+    RunEvaluation(*this, ev, result);
+  } catch (const std::exception& e) {
+    const std::string* msg = nullptr;
+    if (auto* m = dynamic_cast<const EMoru*>(&e)) msg = &m->message();
+    else if (auto* p = dynamic_cast<const EPlain*>(&e)) msg = &p->message();
+    if (!msg) throw;
+    std::string group = (kind == "e" ? value : QuoteValue(value)) + std::string(std::string_view(*cur.text).substr(restBegin));
+    try {
+      WrapExpressionError(*msg, group);
+    } catch (const EMoru& wrapped) {
+      WrapExpressionError(wrapped.message(), "(" + group + ")");
+    }
+  }
+  return result;
 }
 
 std::string Interp::EvaluateExpressionText(std::string_view text) {

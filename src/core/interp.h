@@ -161,6 +161,7 @@ class Interp {
   // ---- expressions and terms ----
   void EvaluateExpression(Pos& cur, std::string& result);
   std::string EvaluateExpressionText(std::string_view text);
+  std::string ContinueExpression(const std::string& value, const std::string& kind, Pos& cur);
   std::string EvaluateTerm(std::string_view term);
   std::string ReadTerm(Pos& cur);
   bool AccessValue(std::string_view text, std::string& value);

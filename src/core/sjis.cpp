@@ -158,9 +158,15 @@ std::string ExpandTabs(std::string_view s, int width) {
 }
 
 std::string IntText(long long v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%lld", v);
-  return buf;
+  char buf[24];
+  char* p = buf + sizeof buf;
+  unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) *--p = '-';
+  return std::string(p, buf + sizeof buf - p);
 }
 
 std::size_t FindChar(std::string_view s, std::string_view needle, std::size_t from) {

@@ -38,10 +38,10 @@ std::string Interp::EvaluateTerm(std::string_view term) {
       std::string more = ReadTerm(cur);
       value += more;
       LastKind = "s";
-    } else if (IsOperatorChar(c) || (c == '|' && cur.ch(1) == '|')) {
-      if (LastKind == "s") value = QuoteValue(value);
-      std::string expr = "(" + value + std::string(cur.rest()) + ")";
-      return EvaluateExpressionText(expr);
+    } else if (IsOperatorChar(c)) {
+      // The first operator hands the rest to the expression evaluator.
+      std::string kind = LastKind;
+      return ContinueExpression(value, kind, cur);
     } else {
       break;
     }
