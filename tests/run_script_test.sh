@@ -4,8 +4,8 @@
 # status 1 when that file exists (otherwise nothing and status 0).
 # script.in, when present, is fed to standard input.
 set -u
-moruka=$1
-script=$2
+moruka=$(realpath "$1")
+script=$(realpath "$2")
 base=${script%.mrk}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -38,14 +38,15 @@ bool IsKanjiCode(unsigned code) { return code >= 0x889F; }
 
 }  // namespace
 
-// A branch keyword at cur: ならば, なら, 違(えば) or でなければ. なら and でなければ
-// do not begin after hiragana (さよなら) and 違 not after a kanji (相違).
+// A branch keyword at cur: ならば, なら, 違(えば) or でなければ, compared as
+// prefixes. 違 does not begin a keyword right after a kanji (相違). なら is
+// still found inside a word such as さよなら: write such words in quotes.
 bool Interp::AtBranchKeyword(const Pos& cur) const { return BranchKeywordLength(cur, 0) > 0; }
 
 std::size_t Interp::BranchKeywordLength(const Pos& cur, unsigned prevCode) const {
-  if (cur.startsWith("ならば") && !IsHiraganaCode(prevCode)) return 6;
-  if (cur.startsWith("なら") && !IsHiraganaCode(prevCode)) return 4;
-  if (cur.startsWith("でなければ") && !IsHiraganaCode(prevCode)) return 10;
+  if (cur.startsWith("ならば")) return 6;
+  if (cur.startsWith("なら")) return 4;
+  if (cur.startsWith("でなければ")) return 10;
   if (cur.startsWith("違えば") && !IsKanjiCode(prevCode)) return 6;
   if (cur.startsWith("違") && !IsKanjiCode(prevCode)) return 2;
   return 0;

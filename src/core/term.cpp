@@ -10,9 +10,11 @@ std::string Interp::QuoteValue(std::string_view v) {
   std::string out;
   out.reserve(v.size() + 2);
   out += '`';
-  for (char c : v) {
-    if (c == '`') out += '`';
-    out += c;
+  for (std::size_t i = 0; i < v.size();) {
+    std::size_t len = CharLen(v, i);
+    if (len == 1 && v[i] == '`') out += '`';
+    out.append(v.substr(i, len));
+    i += len;
   }
   out += '`';
   return out;

@@ -183,7 +183,8 @@ std::string Interp::ReadParticle(Pos& cur) {
 std::string Interp::ReadEnding(Pos& cur) {
   SkipTabsSpaces(cur);
   std::string_view span = SpanAt(cur);
-  std::size_t n = EndingAt(span, 0, false);
+  // A case such as 10以上の時 keeps its whole ending.
+  std::size_t n = EndsWith(span, "の時") ? span.size() : EndingAt(span, 0, false);
   cur.off += n;
   return std::string(span.substr(0, n));
 }

@@ -185,7 +185,7 @@ void Return(Interp& in, THashNode&) {
     in.Cursor = Pos();
     return;
   }
-  RaisePlain("「戻る」べき場所がありません。");
+  RaiseError("「戻る」べき場所がありません。");
 }
 
 void Jump(Interp& in, THashNode&) {

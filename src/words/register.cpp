@@ -112,7 +112,18 @@ void RegisterWords(Interp& in) {
   auto ship = std::make_unique<THashNode>("母艦", kObject);
   ship->Tag = "フォーム";
   in.Words.Add(std::move(ship));
-  in.SetEndings(std::vector<std::string>(endings.begin(), endings.end()));
+  // An ending that carries a verb of its own (を呼ぶ, へ飛ぶ) would swallow
+  // that verb in ordinary sentences such as 先を呼ぶ: the reader leaves it out.
+  std::vector<std::string> usable;
+  for (const std::string& e : endings) {
+    bool carriesVerb = false;
+    for (std::size_t i = CharLen(e, 0); i < e.size(); i += CharLen(e, i)) {
+      THashNode* w = in.Words.Find(std::string_view(e).substr(i), true);
+      if (w && w->Kind == kCommand) carriesVerb = true;
+    }
+    if (!carriesVerb) usable.push_back(e);
+  }
+  in.SetEndings(usable);
 }
 
 }  // namespace moruka
