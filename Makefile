@@ -5,7 +5,7 @@ BUILD ?= build
 SCRIPT ?= examples/hello.mrk
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench sanitize clean
+.PHONY: all deps build run test bench sanitize fuzz clean
 
 all: build
 
@@ -34,5 +34,10 @@ sanitize: deps
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) -E gui_tests
 
+# Each fuzz target for FUZZ_SECONDS (default 60); needs clang (scripts/install-deps.sh --fuzz).
+fuzz:
+	./scripts/install-deps.sh --fuzz
+	./scripts/fuzz.sh
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz

@@ -10,6 +10,8 @@ PACKAGES=(
   libonig-dev
   fonts-ipafont
 )
+# With --fuzz: clang and its libFuzzer runtime, for `make fuzz`.
+if [ "${1:-}" = "--fuzz" ]; then PACKAGES+=(clang libclang-rt-14-dev python3); fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

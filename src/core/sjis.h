@@ -13,9 +13,16 @@ namespace moruka {
 
 inline bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
-// Length in bytes of the character at s[i] (1 or 2; 1 for a lone lead byte at the end).
+inline bool IsTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+// Length in bytes of the character at s[i]: 2 for a lead byte followed by a
+// trail byte, else 1 (a lone lead byte, or one before a control character or
+// a sign such as '"' or ',', stands alone so it never swallows that sign).
 inline std::size_t CharLen(std::string_view s, std::size_t i) {
-  return (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+  return (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() &&
+          IsTrailByte(static_cast<unsigned char>(s[i + 1])))
+             ? 2
+             : 1;
 }
 
 // Code of the double-byte character at s[i] (big-endian), or 0 when it is a single byte.
