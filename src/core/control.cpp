@@ -87,7 +87,7 @@ void Interp::EnterBlock(TRunControl& e, RcKind kind, const Pos& after) {
   e.ControlKind = kind;
   e.Continue = after;
   Pos body(e.Body, 0);
-  RunStack.Push(e);
+  RunStack.Push(std::move(e));
   Cursor = body;
 }
 
@@ -127,7 +127,7 @@ void Interp::PopRunControl() {
         if (e.ControlKind == rcRepeat) SetLoopCount(e.Counter);
         else SetVar(e.Item, IntText(e.Counter), "e");
         Cursor = Pos(e.Body, 0);
-        RunStack.Push(e);
+        RunStack.Push(std::move(e));
         break;
       case rcEach:
         if (e.Counter >= static_cast<int64_t>(e.Items->size())) {
@@ -138,7 +138,7 @@ void Interp::PopRunControl() {
         SetResult((*e.Items)[e.Counter - 1], "s");
         SetLoopCount(e.Counter);
         Cursor = Pos(e.Body, 0);
-        RunStack.Push(e);
+        RunStack.Push(std::move(e));
         break;
       case rcWhile: {
         std::string r = EvaluateExpressionText(e.Condition);
@@ -146,7 +146,7 @@ void Interp::PopRunControl() {
           ++e.Counter;
           SetLoopCount(e.Counter);
           Cursor = Pos(e.Body, 0);
-          RunStack.Push(e);
+          RunStack.Push(std::move(e));
         } else {
           Cursor = e.Continue;
         }

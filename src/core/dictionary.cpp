@@ -53,9 +53,16 @@ THashNode* THash::Add(std::unique_ptr<THashNode> r) {
   return raw;
 }
 
+// True when the name may lose okurigana: it holds a hiragana character.
+static bool MayHaveOkurigana(std::string_view name) {
+  for (std::size_t i = 0; i + 1 < name.size(); ++i)
+    if (static_cast<unsigned char>(name[i]) == 0x82 || static_cast<unsigned char>(name[i]) == 0x83) return true;
+  return false;
+}
+
 THashNode* THash::Find(std::string_view name, bool normalise) const {
   if (count_ == 0) return nullptr;
-  if (normalise) {
+  if (normalise && MayHaveOkurigana(name)) {
     std::string key = StripOkurigana(name);
     if (key != name) {
       if (THashNode* r = FindExact(key)) return r;

@@ -67,7 +67,7 @@ struct TRunControl {
 
 class TRunControlStack {
  public:
-  void Push(const TRunControl& e) { current_.push_back(e); }
+  void Push(TRunControl e) { current_.push_back(std::move(e)); }
   bool Pop(TRunControl& out);
   const TRunControl& Peek(std::size_t index) const { return current_[index]; }
   std::size_t Depth() const { return current_.size(); }

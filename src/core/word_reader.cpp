@@ -146,7 +146,7 @@ std::string Interp::ReadWordTerm(Pos& cur) {
   SkipTabsSpaces(cur);
   std::string_view span = SpanAt(cur);
   std::size_t take = span.size();
-  if (!span.empty() && !Words.Find(span, false) && !Words.Find(span, true)) {
+  if (!span.empty() && !Words.Find(span, true)) {
     // Longest "Xの" where X names a word: member access.
     std::size_t best = 0;
     for (std::size_t i = 0; i < span.size(); i += CharLen(span, i)) {
