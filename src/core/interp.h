@@ -251,6 +251,8 @@ class Interp {
   std::vector<std::string> endings_;
   void EventFallback(const std::string& verb);
   void JoinMemberTerm(std::string& term);
+  bool TryAppendInPlace(const std::string& name, const std::string& valueText);
+  bool MayCallWord(std::string_view text) const;
   std::size_t ArgumentExtent(const Pos& from);
   std::string ReadConditionText(Pos& cur);
   std::string RewriteCondition(std::string_view cond);

@@ -369,6 +369,7 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
     RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。", {name + "の代入文"}) +
                "『変数名は、「内容」』のように書いてください。");
   std::string valueText = ReadRestOfSentence(cur);
+  if (!csvRow && TryAppendInPlace(name, valueText)) return;
   std::string value = EvaluateTerm(valueText);
   std::string kind = LastKind;
   std::string target = name;
@@ -444,6 +445,69 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
     default:
       RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。", {target}) + "代入出来ません。");
   }
+}
+
+// "X = X & a & b": when the terms after X are only literals, numbers, groups
+// and variables joined by "&", and nothing in them can call a word (so X cannot
+// change meanwhile), their values are appended to X where it stands instead of
+// copying X. Building a long text is then linear.
+bool Interp::TryAppendInPlace(const std::string& name, const std::string& valueText) {
+  if (valueText.size() <= name.size() + 1 || valueText.compare(0, name.size(), name) != 0) return false;
+  THashNode* x = Words.Find(name, false);
+  if (!x || x->Kind != kVariable || x->Reserved) return false;
+  Pos cur(MakeText(valueText), name.size());
+  SkipGaps(cur);
+  if (cur.ch() != '&' || cur.ch(1) == '&') return false;
+  const std::size_t restBegin = cur.off + 1;
+  // Check the shape first: term & term & ... with no other operator.
+  Pos scan(cur.text, restBegin);
+  for (;;) {
+    SkipGaps(scan);
+    if (scan.atEnd()) return false;
+    std::size_t start = scan.off;
+    unsigned char c = scan.ch();
+    if (c == '"' || c == '`' || (c == '@' && scan.ch(1) == '@')) {
+      ReadStringLiteral(scan);
+    } else if (c == '(') {
+      ReadParenGroup(scan);
+    } else if (c == '$' || (c >= '0' && c <= '9')) {
+      bool ok;
+      ReadNumberLiteral(scan, ok);
+      if (!ok) return false;
+    } else {
+      std::string w = ReadSpan(scan);
+      THashNode* v = w.empty() ? nullptr : Words.Find(w, false);
+      if (!v || v->Kind != kVariable || scan.ch() == '(' || scan.ch() == '#') return false;
+    }
+    if (MayCallWord(std::string_view(*scan.text).substr(start, scan.off - start))) return false;
+    SkipGaps(scan);
+    if (scan.atEnd()) break;
+    if (scan.ch() != '&' || scan.ch(1) == '&') return false;
+    ++scan.off;
+  }
+  std::string rest = EvaluateTerm(std::string_view(*cur.text).substr(restBegin));
+  x->Value += rest;
+  x->Tag = "s";
+  LastKind = "s";
+  return true;
+}
+
+// True when a piece of text holds a run of characters that names a command,
+// label or DLL function: evaluating it might run code.
+bool Interp::MayCallWord(std::string_view text) const {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t start = i;
+    while (i < text.size() && !IsWordDelimiter(static_cast<unsigned char>(text[i])) && text[i] != '{' && text[i] != '}' &&
+           text[i] != '@')
+      i += CharLen(text, i);
+    if (i > start) {
+      THashNode* w = Words.Find(text.substr(start, i - start), true);
+      if (w && w->Kind != kVariable && w->Kind != kDictionary) return true;
+    }
+    if (i < text.size() && i == start) i += CharLen(text, i);
+  }
+  return false;
 }
 
 void Interp::AssignMember(const std::string& member, Pos& cur) {

@@ -1,0 +1,5 @@
+t = "".join("%d,%d,x\r\n" % (i, i * 7 % 100) for i in range(1, 100001))
+s = 0
+for line in t.splitlines():
+    s += int(line.split(",")[1])
+print(s)

@@ -1,0 +1,9 @@
+set parts {}
+for {set i 1} {$i <= 100000} {incr i} { lappend parts "$i,[expr {$i * 7 % 100}],x\r\n" }
+set t [join $parts ""]
+set s 0
+foreach line [split [string map {"\r\n" "\n"} $t] "\n"] {
+  if {$line eq ""} continue
+  incr s [lindex [split $line ","] 1]
+}
+puts $s

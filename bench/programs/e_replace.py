@@ -1,0 +1,3 @@
+t = "foo quux\r\n" * 100000
+u = t.replace("foo", "bar")
+print(u.count("bar"))

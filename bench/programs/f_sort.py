@@ -1,0 +1,4 @@
+lines = [str(i * 7919 % 100003 + 1000000) for i in range(1, 100001)]
+lines.sort()
+print(lines[0])
+print(lines[-1])
