@@ -48,8 +48,13 @@ std::size_t ParticleMatchLength(std::string_view term, std::string_view p) {
 }  // namespace
 
 void Interp::BindArguments(THashNode& w) {
-  std::vector<std::string> items;
-  PatternItems(w.Pattern, items);
+  // The items of the last pattern bound are kept: most sentences bind the same few words.
+  static std::string lastPattern = "\x01";
+  static std::vector<std::string> items;
+  if (w.Pattern != lastPattern) {
+    PatternItems(w.Pattern, items);
+    lastPattern = w.Pattern;
+  }
   const std::size_t n = items.size();
   if (n == ArgStack.size() + 1) {
     ArgStack.insert(ArgStack.begin(), PositionalBinding ? std::string("それ") : "それ" + items[0]);

@@ -62,9 +62,9 @@ void Interp::ReadBlock(TRunControl& e, Pos& cur) {
   e.FileName = ProgramFile;
   if (!cur.atEnd() && cur.ch() == '(') {
     e.Start.off = cur.off + 1;
-    e.Body = MakeText(ReadParenGroup(cur));
+    e.Body = MakeProgramText(ReadParenGroup(cur));
   } else {
-    e.Body = MakeText(ReadRestOfSentence(cur));
+    e.Body = MakeProgramText(ReadRestOfSentence(cur));
   }
   e.HasBlock = true;
   e.Continue = cur;

@@ -178,14 +178,14 @@ THashNode* THashHi::AddLocal(std::unique_ptr<THashNode> r) {
   return scopes_.back()->Add(std::move(r));
 }
 
-void THashHi::PushScope() {
-  ++epoch_;
-  scopes_.push_back(std::make_unique<THash>());
-}
+// An empty scope changes no lookup, so pushing one, or popping one that
+// stayed empty, keeps the epoch.
+void THashHi::PushScope() { scopes_.push_back(std::make_unique<THash>()); }
 
 void THashHi::PopScope() {
-  ++epoch_;
-  if (!scopes_.empty()) scopes_.pop_back();
+  if (scopes_.empty()) return;
+  if (scopes_.back()->Count() > 0) ++epoch_;
+  scopes_.pop_back();
 }
 
 void THashHi::Clear() {

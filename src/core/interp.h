@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/dictionary.h"
@@ -163,6 +164,7 @@ class Interp {
   std::string EvaluateExpressionText(std::string_view text);
   std::string ContinueExpression(const std::string& value, const std::string& kind, Pos& cur);
   std::string EvaluateTerm(std::string_view term);
+  bool QuickTerm(std::string_view term, std::string& value);
   std::string ReadTerm(Pos& cur);
   bool AccessValue(std::string_view text, std::string& value);
   static std::string QuoteValue(std::string_view v);
@@ -249,6 +251,8 @@ class Interp {
   std::size_t CutSentenceWord(std::string_view span) const;
   std::size_t EndingAt(std::string_view s, std::size_t i, bool needBoundary) const;
   std::vector<std::string> endings_;
+  std::unordered_map<unsigned, std::vector<std::string>> endingIndex_;
+  static unsigned FirstCharKey(std::string_view s, std::size_t i);
   void EventFallback(const std::string& verb);
   void JoinMemberTerm(std::string& term);
   bool TryAppendInPlace(const std::string& name, const std::string& valueText);

@@ -7,15 +7,37 @@
 // Texts may hold NUL bytes: the end of a text is its size, never a NUL.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace moruka {
 
-using TextPtr = std::shared_ptr<const std::string>;
+// Where a word read at one position of a text ends, valid while the
+// dictionary's epoch is the one it was read under.
+struct WordCut {
+  uint32_t length;
+  uint64_t epoch;
+};
 
-inline TextPtr MakeText(std::string s) { return std::make_shared<const std::string>(std::move(s)); }
+// An immutable program text. It also remembers where the words it was read
+// into ended, since the same positions are read again in every iteration.
+struct ProgramText : std::string {
+  ProgramText(std::string s, bool remember) : std::string(std::move(s)), rememberCuts(remember) {}
+  // Program texts and block bodies are read again and again; texts made for
+  // one evaluation are not worth remembering.
+  const bool rememberCuts;
+  mutable std::unique_ptr<std::unordered_map<uint64_t, WordCut>> cuts;
+};
+
+using TextPtr = std::shared_ptr<const ProgramText>;
+
+// A text read once (a term, an expression being evaluated).
+inline TextPtr MakeText(std::string s) { return std::make_shared<const ProgramText>(std::move(s), false); }
+// A program text or a block body, whose positions are read repeatedly.
+inline TextPtr MakeProgramText(std::string s) { return std::make_shared<const ProgramText>(std::move(s), true); }
 
 struct Pos {
   TextPtr text;

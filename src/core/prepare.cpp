@@ -404,7 +404,7 @@ int Interp::LineNumber() {
 }
 
 TextPtr Interp::AddProgramText(std::string prepared) {
-  TextPtr t = MakeText(std::move(prepared));
+  TextPtr t = MakeProgramText(std::move(prepared));
   ProgramTexts.push_back(t);
   return t;
 }
@@ -457,7 +457,7 @@ void Interp::RunText(const std::string& source) {
     Cursor = savedCursor;
     throw;
   }
-  Cursor = Pos(MakeText(std::move(text)), 0);
+  Cursor = Pos(MakeProgramText(std::move(text)), 0);
   RunStack.PushContext();
   try {
     RunLoop();

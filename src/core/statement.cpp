@@ -19,6 +19,9 @@ bool IsLiteralStart(const Pos& cur) {
 }
 
 bool IsLoopWord(const std::string& term) {
+  // Only names beginning with 繰, 反 or ル can be one.
+  if (term.size() < 4 || !(term.compare(0, 2, "繰") == 0 || term.compare(0, 2, "反") == 0 || term.compare(0, 2, "ル") == 0))
+    return false;
   std::string key = StripOkurigana(term);
   return key == "繰返" || key == "反復" || key == "ループ";
 }

@@ -20,11 +20,44 @@ std::string Interp::QuoteValue(std::string_view v) {
   return out;
 }
 
+// The terms met most often, read without the general reader: a quoted
+// value, a whole number, a variable's name. Each gives exactly what the
+// reader would give; anything else returns false.
+bool Interp::QuickTerm(std::string_view term, std::string& value) {
+  const unsigned char first = static_cast<unsigned char>(term[0]);
+  if (first == '`') {
+    if (term.size() < 2 || term.back() != '`') return false;
+    std::string_view inner = term.substr(1, term.size() - 2);
+    for (std::size_t i = 0; i < inner.size(); i += CharLen(inner, i))
+      if (inner[i] == '`') return false;
+    value.assign(inner);
+    LastKind = "s";
+    return true;
+  }
+  if (first >= '0' && first <= '9') {
+    for (char c : term)
+      if (c < '0' || c > '9') return false;
+    value.assign(term);
+    LastKind = "e";
+    return true;
+  }
+  if (first < 0x80 && IsWordDelimiter(first)) return false;
+  for (std::size_t i = 0; i < term.size(); i += CharLen(term, i))
+    if (IsWordDelimiter(static_cast<unsigned char>(term[i]))) return false;
+  if (term.size() > 2 && term.substr(term.size() - 2) == "の") return false;  // may be member access
+  THashNode* r = Words.Find(term, false);
+  if (!r || r->Kind != kVariable) return false;
+  value = r->Value;
+  LastKind = r->Tag;
+  return true;
+}
+
 std::string Interp::EvaluateTerm(std::string_view term) {
   if (term.empty()) {
     LastKind = "s";
     return std::string();
   }
+  if (std::string quick; QuickTerm(term, quick)) return quick;
   DepthGuard guard(*this);
   Pos cur(MakeText(std::string(term)), 0);
   SkipGaps(cur);

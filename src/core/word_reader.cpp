@@ -90,10 +90,21 @@ void Interp::SetEndings(const std::vector<std::string>& patternItems) {
   });
   all.erase(std::unique(all.begin(), all.end()), all.end());
   endings_ = std::move(all);
+  // Index by the first character, longest first, so a test at one position
+  // looks only at the endings that can start there.
+  endingIndex_.clear();
+  for (const std::string& e : endings_) endingIndex_[FirstCharKey(e, 0)].push_back(e);
+}
+
+unsigned Interp::FirstCharKey(std::string_view s, std::size_t i) {
+  return CharLen(s, i) == 2 ? DoubleCode(s, i) : static_cast<unsigned char>(s[i]);
 }
 
 std::size_t Interp::EndingAt(std::string_view s, std::size_t i, bool needBoundary) const {
-  for (const std::string& e : endings_) {
+  if (i >= s.size()) return 0;
+  auto it = endingIndex_.find(FirstCharKey(s, i));
+  if (it == endingIndex_.end()) return 0;
+  for (const std::string& e : it->second) {
     if (s.compare(i, e.size(), e) == 0 && (!needBoundary || BoundaryAt(s, i + e.size()))) return e.size();
   }
   return 0;
@@ -106,11 +117,31 @@ std::string Interp::ReadSpan(Pos& cur) {
   return std::string(span);
 }
 
+// The length of the word at cur, from the text's memory when the dictionary
+// has not changed since it was read there.
+template <typename Cut>
+static std::size_t CachedCut(const Pos& cur, bool termReader, uint64_t epoch, Cut cut) {
+  if (!cur.text->rememberCuts) return cut();
+  auto& cuts = cur.text->cuts;
+  const uint64_t key = (static_cast<uint64_t>(cur.off) << 1) | (termReader ? 1 : 0);
+  if (cuts) {
+    auto it = cuts->find(key);
+    if (it != cuts->end() && it->second.epoch == epoch) return it->second.length;
+  } else {
+    cuts = std::make_unique<std::unordered_map<uint64_t, WordCut>>();
+  }
+  std::size_t n = cut();
+  (*cuts)[key] = WordCut{static_cast<uint32_t>(n), epoch};
+  return n;
+}
+
 std::string Interp::ReadWord(Pos& cur) {
   SkipTabsSpaces(cur);
   std::string_view span = SpanAt(cur);
-  std::size_t take = span.size();
-  if (!span.empty() && !Words.Find(span, true) && !EndsWith(span, "の時")) take = CutSentenceWord(span);
+  std::size_t take = CachedCut(cur, false, Words.Epoch(), [&] {
+    if (!span.empty() && !Words.Find(span, true) && !EndsWith(span, "の時")) return CutSentenceWord(span);
+    return span.size();
+  });
   cur.off += take;
   return std::string(span.substr(0, take));
 }
@@ -145,15 +176,15 @@ std::size_t Interp::CutSentenceWord(std::string_view span) const {
 std::string Interp::ReadWordTerm(Pos& cur) {
   SkipTabsSpaces(cur);
   std::string_view span = SpanAt(cur);
-  std::size_t take = span.size();
-  if (!span.empty() && !Words.Find(span, true)) {
+  std::size_t take = CachedCut(cur, true, Words.Epoch(), [&] {
+    if (span.empty() || Words.Find(span, true)) return span.size();
     // Longest "Xの" where X names a word: member access.
     std::size_t best = 0;
     for (std::size_t i = 0; i < span.size(); i += CharLen(span, i)) {
       if (i > 0 && span.compare(i, 2, "の") == 0 && Words.Find(span.substr(0, i), false)) best = i + 2;
     }
-    if (best) take = best;
-  }
+    return best ? best : span.size();
+  });
   cur.off += take;
   return std::string(span.substr(0, take));
 }
