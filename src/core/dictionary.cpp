@@ -63,7 +63,9 @@ static bool MayHaveOkurigana(std::string_view name) {
 THashNode* THash::Find(std::string_view name, bool normalise) const {
   if (count_ == 0) return nullptr;
   if (normalise && MayHaveOkurigana(name)) {
-    std::string key = StripOkurigana(name);
+    // The key is built in a buffer kept between calls: lookups are frequent.
+    static thread_local std::string key;
+    StripOkuriganaInto(name, key);
     if (key != name) {
       if (THashNode* r = FindExact(key)) return r;
     }

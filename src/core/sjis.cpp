@@ -110,6 +110,12 @@ std::string ToHalfWidthText(std::string_view s) {
 
 std::string StripOkurigana(std::string_view name) {
   std::string out;
+  StripOkuriganaInto(name, out);
+  return out;
+}
+
+void StripOkuriganaInto(std::string_view name, std::string& out) {
+  out.clear();
   bool removing = false;
   for (std::size_t i = 0; i < name.size();) {
     std::size_t len = CharLen(name, i);
@@ -125,8 +131,7 @@ std::string StripOkurigana(std::string_view name) {
     }
     i += len;
   }
-  if (out.empty()) return std::string(name);
-  return out;
+  if (out.empty()) out.assign(name);
 }
 
 std::string ExpandTabs(std::string_view s, int width) {

@@ -54,6 +54,7 @@ std::string ToHalfWidthText(std::string_view s);
 
 // Removes the hiragana that follow a non-hiragana double-byte character.
 std::string StripOkurigana(std::string_view name);
+void StripOkuriganaInto(std::string_view name, std::string& out);
 
 // Tabs expanded to the next multiple of `width` columns (a byte is a column);
 // every kind of line break becomes CR LF.
