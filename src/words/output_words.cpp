@@ -37,6 +37,7 @@ void RegisterOutputRoutines(RoutineTable& t) {
 void RegisterAllRoutines(RoutineTable& t) {
   RegisterCoreRoutines(t);
   RegisterOutputRoutines(t);
+  RegisterDialogRoutines(t);
   RegisterTextRoutines(t);
   RegisterPatternRoutines(t);
   RegisterNumberRoutines(t);

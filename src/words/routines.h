@@ -12,6 +12,7 @@ void RegisterAllRoutines(RoutineTable& t);
 
 void RegisterCoreRoutines(RoutineTable& t);     // dictionary, control flow, errors, includes
 void RegisterOutputRoutines(RoutineTable& t);   // 言う, 表示
+void RegisterDialogRoutines(RoutineTable& t);   // 尋ねる, 二択, 三択
 void RegisterTextRoutines(RoutineTable& t);     // text words (text_words.cpp)
 void RegisterPatternRoutines(RoutineTable& t);  // wildcards and regular expressions (pattern_words.cpp)
 void RegisterNumberRoutines(RoutineTable& t);   // numbers, dates and times (number_words.cpp)

@@ -1,0 +1,50 @@
+// The question dialogs: 尋ねる, 二択 and 三択, through the host (windows in
+// the GUI, a line of standard input in the console).
+#include "core/interp.h"
+#include "words/routines.h"
+
+namespace moruka {
+
+namespace {
+
+const char* kTitle = "もるか";
+
+// A cancelled dialog: それ becomes a copy of ダイアログキャンセルの値.
+void SetCancelValue(Interp& in) {
+  THashNode* c = in.Words.Find("ダイアログキャンセルの値", false);
+  in.vSore->Value = c ? c->Value : std::string();
+  in.vSore->Tag = c ? c->Tag : std::string("s");
+}
+
+void Ask(Interp& in, THashNode&) {
+  std::string prompt = in.GetArgText();
+  if (in.FirstArgOmitted) prompt = "入力してください。";
+  THashNode* initial = in.Words.Find("ダイアログ初期値", false);
+  std::string answer;
+  if (!in.host().AskLine(prompt, initial ? initial->Value : std::string(), answer)) {
+    SetCancelValue(in);
+    return;
+  }
+  in.vSore->Value = answer;
+  if (!answer.empty()) in.vSore->Tag = (answer[0] == '$' || (answer[0] >= '0' && answer[0] <= '9')) ? "e" : "s";
+}
+
+void YesNo(Interp& in, THashNode&) {
+  bool yes = in.host().AskYesNo(in.GetArgText(), kTitle);
+  in.SetResultNumber(yes ? 1 : 0);
+}
+
+void AskThree(Interp& in, THashNode&) {
+  YesNoCancel r = in.host().AskYesNoCancel(in.GetArgText(), kTitle);
+  in.SetResultNumber(r == YesNoCancel::Yes ? 1 : r == YesNoCancel::No ? 0 : 2);
+}
+
+}  // namespace
+
+void RegisterDialogRoutines(RoutineTable& t) {
+  t[10] = Ask;
+  t[40] = YesNo;
+  t[160] = AskThree;
+}
+
+}  // namespace moruka
