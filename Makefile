@@ -25,6 +25,7 @@ test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps build
+	./scripts/install-deps.sh --bench
 	./bench/run.sh
 
 # The unit and script tests again under AddressSanitizer and UBSan.

@@ -12,6 +12,8 @@ PACKAGES=(
 )
 # With --fuzz: clang and its libFuzzer runtime, for `make fuzz`.
 if [ "${1:-}" = "--fuzz" ]; then PACKAGES+=(clang libclang-rt-14-dev python3); fi
+# With --bench: the peers the benchmarks compare with, and GNU time.
+if [ "${1:-}" = "--bench" ]; then PACKAGES+=(lua5.4 tcl8.6 python3 time); fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
