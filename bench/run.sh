@@ -47,7 +47,7 @@ for p in $PROGRAMS; do
   read -r tt tm < <(median "$tmp/$p.tcl.out" tclsh8.6 "programs/$p.tcl")
   check=same
   for l in py lua tcl; do
-    cmp -s "$tmp/$p.mrk.out" "$tmp/$p.$l.out" || check="DIFFERS($l)"
+    cmp -s "$tmp/$p.mrk.out" "$tmp/$p.$l.out" || check="DIFFERS($l: $(head -c 40 "$tmp/$p.$l.out" | tr "\n" " "))"
   done
   printf "%-10s %9ss %5sMB %9ss %5sMB %9ss %5sMB %9ss %5sMB %8s %8s %8s %s\n" "$p" \
     "$mt" "$((${mm/-/0} / 1024))" "$pt" "$((${pm/-/0} / 1024))" "$lt" "$((${lm/-/0} / 1024))" "$tt" "$((${tm/-/0} / 1024))" \

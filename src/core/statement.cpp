@@ -225,13 +225,14 @@ void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t t
 }
 
 // "辞書のキーを表示": the pushed "辞書の" and the term "キーを" form one term
-// when X names a dictionary, object or variable and the term is no verb.
+// when X names a dictionary or a GUI object and the term is no verb. After a
+// plain variable "の" is the particle of an argument (Aの「x」を「y」に置換).
 void Interp::JoinMemberTerm(std::string& term) {
   if (ArgStack.empty()) return;
   const std::string& top = ArgStack.back();
   if (top.size() <= 2 || !EndsWith(top, "の")) return;
   THashNode* x = Words.Find(std::string_view(top).substr(0, top.size() - 2), false);
-  if (!x || (x->Kind != kDictionary && x->Kind != kObject && x->Kind != kVariable)) return;
+  if (!x || (x->Kind != kDictionary && x->Kind != kObject)) return;
   if (FindCallable(term)) return;
   term = top + term;
   ArgStack.pop_back();
