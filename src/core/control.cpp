@@ -62,10 +62,12 @@ void Interp::ReadBlock(TRunControl& e, Pos& cur) {
   e.FileName = ProgramFile;
   if (!cur.atEnd() && cur.ch() == '(') {
     e.Start.off = cur.off + 1;
-    e.Body = MakeProgramText(ReadParenGroup(cur));
+    e.Body = ReadParenGroupText(cur);
   } else {
-    e.Body = MakeProgramText(ReadRestOfSentence(cur));
+    e.Body = ReadRestOfSentenceText(cur);
   }
+  // A body is read again in every iteration: it remembers what was read in it.
+  if (!e.Body->rememberCuts) e.Body = MakeProgramText(*e.Body);
   e.HasBlock = true;
   e.Continue = cur;
 }

@@ -257,8 +257,7 @@ struct Evaluator {
     in.SkipGaps(cur);
     unsigned char c = cur.ch();
     if (!cur.atEnd() && c == '(') {
-      std::string inner = in.ReadParenGroup(cur);
-      token = in.EvaluateExpressionText(inner);
+      token = in.EvaluateExpressionOn(in.ReadParenGroupText(cur));
       kind = in.LastKind == "e" ? Tok::Number : Tok::Text;
       return;
     }
@@ -467,6 +466,32 @@ std::string Interp::EvaluateExpressionText(std::string_view text) {
 
 // Deeper groups than this are refused before they are evaluated.
 constexpr int kMaxGroupDepth = 2000;
+
+TextPtr Interp::ReadParenGroupText(Pos& cur) {
+  SkipGaps(cur);
+  if (!cur.text->rememberCuts) return MakeText(ReadParenGroup(cur));
+  auto& slices = cur.text->slices;
+  const uint64_t key = static_cast<uint64_t>(cur.off) << 2 | kSliceGroup;
+  if (slices) {
+    auto it = slices->find(key);
+    if (it != slices->end()) {
+      cur.off = it->second.end;
+      return it->second.text;
+    }
+  } else {
+    slices = std::make_unique<std::unordered_map<uint64_t, TextSlice>>();
+  }
+  TextPtr inner = MakeProgramText(ReadParenGroup(cur));
+  (*slices)[key] = TextSlice{inner, cur.off};
+  return inner;
+}
+
+std::string Interp::EvaluateExpressionOn(const TextPtr& text) {
+  Pos cur(text, 0);
+  std::string result;
+  EvaluateExpression(cur, result);
+  return result;
+}
 
 std::string Interp::ReadParenGroup(Pos& cur) {
   SkipGaps(cur);

@@ -25,6 +25,9 @@ namespace moruka {
 using Num = long double;
 // The value of 条件分岐 when no case is pending.
 extern const char* const kNoCase;
+// Kinds of pieces a program text remembers per position.
+inline constexpr uint64_t kSliceRest = 0;
+inline constexpr uint64_t kSliceGroup = 1;
 
 class Interp;
 using WordRoutine = void (*)(Interp&, THashNode& word);
@@ -129,6 +132,7 @@ class Interp {
   void ExecuteVerb();
   void InvokeWord(THashNode* w);
   std::string ReadRestOfSentence(Pos& cur);
+  TextPtr ReadRestOfSentenceText(Pos& cur);
   std::string FunctionCall(const std::string& name, Pos& cur, bool push);
 
   // ---- binding and word invocation ----
@@ -165,10 +169,14 @@ class Interp {
   std::string ContinueExpression(const std::string& value, const std::string& kind, Pos& cur);
   std::string EvaluateTerm(std::string_view term);
   bool QuickTerm(std::string_view term, std::string& value);
+  std::string EvaluateTermText(const TextPtr& text);
+  std::string EvaluateTermOn(const TextPtr& text);
   std::string ReadTerm(Pos& cur);
   bool AccessValue(std::string_view text, std::string& value);
   static std::string QuoteValue(std::string_view v);
   std::string ReadParenGroup(Pos& cur);
+  TextPtr ReadParenGroupText(Pos& cur);
+  std::string EvaluateExpressionOn(const TextPtr& text);
   std::string ReadNumberLiteral(Pos& cur, bool& ok);
 
   // ---- words ----
@@ -255,7 +263,8 @@ class Interp {
   static unsigned FirstCharKey(std::string_view s, std::size_t i);
   void EventFallback(const std::string& verb);
   void JoinMemberTerm(std::string& term);
-  bool TryAppendInPlace(const std::string& name, const std::string& valueText);
+  bool TryAppendInPlace(const std::string& name, const TextPtr& valueText);
+  bool AppendShapeFits(const TextPtr& text, std::size_t restBegin);
   bool MayCallWord(std::string_view text) const;
   std::size_t ArgumentExtent(const Pos& from);
   std::string ReadConditionText(Pos& cur);

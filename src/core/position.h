@@ -22,17 +22,27 @@ struct WordCut {
   uint64_t epoch;
 };
 
-// An immutable program text. It also remembers where the words it was read
-// into ended, since the same positions are read again in every iteration.
+struct ProgramText;
+using TextPtr = std::shared_ptr<const ProgramText>;
+
+// A piece of a text read out at one position (the inside of a group, the
+// rest of a sentence), kept as a text of its own, and where reading ended.
+struct TextSlice {
+  TextPtr text;
+  std::size_t end;
+};
+
+// An immutable program text. It also remembers what was read at its
+// positions (where words end, the pieces read out), since the same positions
+// are read again in every iteration; a piece read out is itself such a text.
 struct ProgramText : std::string {
   ProgramText(std::string s, bool remember) : std::string(std::move(s)), rememberCuts(remember) {}
   // Program texts and block bodies are read again and again; texts made for
   // one evaluation are not worth remembering.
   const bool rememberCuts;
   mutable std::unique_ptr<std::unordered_map<uint64_t, WordCut>> cuts;
+  mutable std::unique_ptr<std::unordered_map<uint64_t, TextSlice>> slices;
 };
-
-using TextPtr = std::shared_ptr<const ProgramText>;
 
 // A text read once (a term, an expression being evaluated).
 inline TextPtr MakeText(std::string s) { return std::make_shared<const ProgramText>(std::move(s), false); }

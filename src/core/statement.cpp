@@ -320,6 +320,29 @@ void Interp::InvokeWord(THashNode* w) {
   }
 }
 
+// The rest of the sentence as a text of its own, read once per position of
+// a program text (a piece that runs over a line break is read afresh, since
+// reading it moves the line number).
+TextPtr Interp::ReadRestOfSentenceText(Pos& cur) {
+  if (!cur.text->rememberCuts) return MakeText(ReadRestOfSentence(cur));
+  auto& slices = cur.text->slices;
+  const uint64_t key = static_cast<uint64_t>(cur.off) << 2 | kSliceRest;
+  if (slices) {
+    auto it = slices->find(key);
+    if (it != slices->end()) {
+      cur.off = it->second.end;
+      return it->second.text;
+    }
+  } else {
+    slices = std::make_unique<std::unordered_map<uint64_t, TextSlice>>();
+  }
+  std::size_t start = cur.off;
+  TextPtr rest = MakeProgramText(ReadRestOfSentence(cur));
+  std::string_view consumed = std::string_view(*cur.text).substr(start, cur.off - start);
+  if (consumed.find_first_of("\r\n") == std::string_view::npos) (*slices)[key] = TextSlice{rest, cur.off};
+  return rest;
+}
+
 std::string Interp::ReadRestOfSentence(Pos& cur) {
   const std::string& t = *cur.text;
   std::string out;
@@ -372,9 +395,9 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
   if (!name.empty() && (name[0] == '"' || name[0] == '`' || name[0] == '@'))
     RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。", {name + "の代入文"}) +
                "『変数名は、「内容」』のように書いてください。");
-  std::string valueText = ReadRestOfSentence(cur);
+  TextPtr valueText = ReadRestOfSentenceText(cur);
   if (!csvRow && TryAppendInPlace(name, valueText)) return;
-  std::string value = EvaluateTerm(valueText);
+  std::string value = EvaluateTermText(valueText);
   std::string kind = LastKind;
   std::string target = name;
   if (csvRow) {
@@ -455,16 +478,36 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
 // and variables joined by "&", and nothing in them can call a word (so X cannot
 // change meanwhile), their values are appended to X where it stands instead of
 // copying X. Building a long text is then linear.
-bool Interp::TryAppendInPlace(const std::string& name, const std::string& valueText) {
-  if (valueText.size() <= name.size() + 1 || valueText.compare(0, name.size(), name) != 0) return false;
+bool Interp::TryAppendInPlace(const std::string& name, const TextPtr& valueText) {
+  if (valueText->size() <= name.size() + 1 || valueText->compare(0, name.size(), name) != 0) return false;
   THashNode* x = Words.Find(name, false);
   if (!x || x->Kind != kVariable || x->Reserved) return false;
-  Pos cur(MakeText(valueText), name.size());
+  Pos cur(valueText, name.size());
   SkipGaps(cur);
   if (cur.ch() != '&' || cur.ch(1) == '&') return false;
   const std::size_t restBegin = cur.off + 1;
-  // Check the shape first: term & term & ... with no other operator.
-  Pos scan(cur.text, restBegin);
+  // Whether the shape fits is remembered with the text, per dictionary epoch.
+  if (valueText->rememberCuts) {
+    auto& cuts = valueText->cuts;
+    if (!cuts) cuts = std::make_unique<std::unordered_map<uint64_t, WordCut>>();
+    const uint64_t key = ~0ull;
+    auto it = cuts->find(key);
+    if (it == cuts->end() || it->second.epoch != Words.Epoch())
+      (*cuts)[key] = WordCut{AppendShapeFits(cur.text, restBegin) ? 1u : 0u, Words.Epoch()};
+    if (!(*cuts)[key].length) return false;
+  } else if (!AppendShapeFits(cur.text, restBegin)) {
+    return false;
+  }
+  std::string rest = EvaluateTerm(std::string_view(*cur.text).substr(restBegin));
+  x->Value += rest;
+  x->Tag = "s";
+  LastKind = "s";
+  return true;
+}
+
+bool Interp::AppendShapeFits(const TextPtr& text, std::size_t restBegin) {
+  // The shape: term & term & ... with no other operator.
+  Pos scan(text, restBegin);
   for (;;) {
     SkipGaps(scan);
     if (scan.atEnd()) return false;
@@ -489,10 +532,6 @@ bool Interp::TryAppendInPlace(const std::string& name, const std::string& valueT
     if (scan.ch() != '&' || scan.ch(1) == '&') return false;
     ++scan.off;
   }
-  std::string rest = EvaluateTerm(std::string_view(*cur.text).substr(restBegin));
-  x->Value += rest;
-  x->Tag = "s";
-  LastKind = "s";
   return true;
 }
 

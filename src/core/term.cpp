@@ -58,8 +58,22 @@ std::string Interp::EvaluateTerm(std::string_view term) {
     return std::string();
   }
   if (std::string quick; QuickTerm(term, quick)) return quick;
+  return EvaluateTermOn(MakeText(std::string(term)));
+}
+
+// A term held in a text of its own (a piece of the program read out once).
+std::string Interp::EvaluateTermText(const TextPtr& text) {
+  if (text->empty()) {
+    LastKind = "s";
+    return std::string();
+  }
+  if (std::string quick; QuickTerm(*text, quick)) return quick;
+  return EvaluateTermOn(text);
+}
+
+std::string Interp::EvaluateTermOn(const TextPtr& text) {
   DepthGuard guard(*this);
-  Pos cur(MakeText(std::string(term)), 0);
+  Pos cur(text, 0);
   SkipGaps(cur);
   std::string value = ReadTerm(cur);
   while (!cur.atEnd()) {
@@ -105,10 +119,7 @@ std::string Interp::ReadTerm(Pos& cur) {
       return v;
     }
   }
-  if (c == '(') {
-    std::string inner = ReadParenGroup(cur);
-    return EvaluateExpressionText(inner);
-  }
+  if (c == '(') return EvaluateExpressionOn(ReadParenGroupText(cur));
   if (c == '-') {
     ++cur.off;
     DepthGuard guard(*this);
