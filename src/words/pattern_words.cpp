@@ -1,8 +1,132 @@
-// Wildcards and regular expressions.
+// Wildcards and regular expressions: マッチ cuts a wildcard match off a
+// variable; the regular-expression words match, split, substitute and
+// transliterate through our front end (words/regex_front.h) and leave a
+// count in マッチ数.
+#include "core/interp.h"
+#include "core/sjis.h"
+#include "words/regex_front.h"
 #include "words/routines.h"
+#include "words/wildcard.h"
 
 namespace moruka {
 
-void RegisterPatternRoutines(RoutineTable&) {}
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::size_t kSplitLimit = 1000;
+
+void SetMatchCount(Interp& in, long long n) {
+  THashNode* v = in.Words.Find("マッチ数", false);
+  if (!v) v = in.CreateGlobalVariable("マッチ数", std::string(), "e", static_cast<int>(in.RunDepth()));
+  v->Value = IntText(n);
+  v->Tag = "e";
+}
+
+// The text argument of マッチ: a variable named by the source text (written
+// back unless it is それ), or the argument's value.
+void WildcardMatch(Interp& in, THashNode& w) {
+  std::string pattern = in.GetArgText();
+  std::string raw = in.PopRaw();
+  THashNode* var = raw.empty() ? nullptr : in.Words.Find(raw, false);
+  if (var && var->Kind != kVariable) var = nullptr;
+  std::string text = var ? var->Value : in.EvaluateTerm(raw);
+  if (!var && text.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。", {w.Name});
+  if (pattern.empty()) {
+    in.SetResultText(std::string());
+    return;
+  }
+  std::string prefix, rest;
+  std::vector<std::string> captures;
+  try {
+    WildCut(pattern, text, prefix, rest, captures);
+  } catch (const EWildcard& e) {
+    RaiseError("マッチでエラー。" + e.message());
+  }
+  std::string out = prefix;
+  for (const std::string& c : captures) {
+    out.append(kCrLf);
+    out += c;
+  }
+  if (var && var != in.vSore) var->Value = std::move(rest);
+  in.SetResultText(Trim(out));
+}
+
+[[noreturn]] void RegexError(const THashNode& w, const ERegex& e) {
+  RaiseError(Fill("\"%s\"で、Bregexp.dllのエラー。", {w.Name}) + e.message());
+}
+
+void RegexMatchWord(Interp& in, THashNode& w) {
+  std::string expr = in.GetArgText();
+  std::string subject = in.GetArgText();
+  RegexMatch m;
+  try {
+    m = RegexMatchText(expr, subject);
+  } catch (const ERegex& e) {
+    RegexError(w, e);
+  }
+  std::string out;
+  for (const std::string& t : m.texts) {
+    out += t;
+    out.append(kCrLf);
+  }
+  in.SetResultText(std::move(out));
+  SetMatchCount(in, m.matched ? static_cast<long long>(m.texts.size()) : 0);
+}
+
+void RegexSplitWord(Interp& in, THashNode& w) {
+  std::string expr = in.GetArgText();
+  std::string subject = in.GetArgText();
+  std::vector<std::string> pieces;
+  try {
+    pieces = RegexSplit(expr, subject, kSplitLimit);
+  } catch (const ERegex& e) {
+    RegexError(w, e);
+  }
+  std::string out;
+  for (const std::string& p : pieces) {
+    out += p;
+    out.append(kCrLf);
+  }
+  in.SetResultText(std::move(out));
+  SetMatchCount(in, static_cast<long long>(pieces.size()));
+}
+
+void RegexReplaceWord(Interp& in, THashNode& w) {
+  std::string expr = in.GetArgText();
+  std::string subject = in.GetArgText();
+  std::string out;
+  int groups = 0;
+  std::size_t n = 0;
+  try {
+    n = RegexSubstitute(expr, subject, out, groups);
+  } catch (const ERegex& e) {
+    RegexError(w, e);
+  }
+  in.SetResultText(std::move(out));
+  SetMatchCount(in, n > 0 ? groups + 1 : 0);
+}
+
+void RegexTranslateWord(Interp& in, THashNode& w) {
+  std::string expr = in.GetArgText();
+  std::string subject = in.GetArgText();
+  std::string out;
+  try {
+    out = RegexTranslate(expr, subject);
+  } catch (const ERegex& e) {
+    RegexError(w, e);
+  }
+  in.SetResultText(std::move(out));
+  SetMatchCount(in, 0);
+}
+
+}  // namespace
+
+void RegisterPatternRoutines(RoutineTable& t) {
+  t[374] = WildcardMatch;
+  t[187] = RegexMatchWord;
+  t[190] = RegexSplitWord;
+  t[191] = RegexReplaceWord;
+  t[192] = RegexTranslateWord;
+}
 
 }  // namespace moruka
