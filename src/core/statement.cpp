@@ -742,6 +742,15 @@ std::string Interp::FunctionCall(const std::string& name, Pos& cur, bool push) {
 void Interp::PushCallArguments(Pos& cur) {
   const std::size_t base = ArgStack.size();  // arguments of this call start here
   auto pushQuotedIfText = [&](const std::string& v) { ArgStack.push_back(LastKind == "s" ? QuoteValue(v) : v); };
+  // A comma between arguments starts a new one: an operator after it (f(a, -1))
+  // belongs to the new argument, not to the one before.
+  bool afterComma = true;
+  auto skipGapsNotingComma = [&] {
+    while (!cur.atEnd() && IsGapChar(cur.ch())) {
+      if (cur.ch() == ',') afterComma = true;
+      ++cur.off;
+    }
+  };
   SkipGaps(cur);
   while (!cur.atEnd()) {
     std::size_t before = cur.off;
@@ -755,7 +764,8 @@ void Interp::PushCallArguments(Pos& cur) {
       ConsumeLineBreak(cur);
     } else if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
       ArgStack.push_back(ReadStringLiteral(cur));
-      SkipGaps(cur);
+      afterComma = false;
+      skipGapsNotingComma();
     } else if (c == '#') {
       std::string text = w;
       for (int part = 0; part < 2 && cur.ch() == '#' && !cur.atEnd(); ++part) {
@@ -774,10 +784,12 @@ void Interp::PushCallArguments(Pos& cur) {
         LastKind = kind;
         pushQuotedIfText(v);
       }
-      SkipGaps(cur);
+      afterComma = false;
+      skipGapsNotingComma();
     } else if (c == ',') {
       ArgStack.push_back(w);
       ++cur.off;
+      afterComma = true;
     } else {
       SkipGaps(cur);
       c = cur.ch();
@@ -789,7 +801,7 @@ void Interp::PushCallArguments(Pos& cur) {
         if (cur.off == before) ++cur.off;
         continue;
       }
-      if (w.empty() && ArgStack.size() > base) {
+      if (w.empty() && ArgStack.size() > base && !afterComma) {
         w = ArgStack.back();
         ArgStack.pop_back();
       }

@@ -205,6 +205,8 @@ std::string Interp::ReadParticle(Pos& cur) {
       if (cur.ch() != '&') out += ReadEnding(cur);
     } else {
       out += "&" + ReadWord(cur);
+      // A function call in the chain keeps its arguments: 「a」&文字(13)&「b」.
+      if (!cur.atEnd() && cur.ch() == '(') out += "(" + ReadParenGroup(cur) + ")";
     }
     SkipTabsSpaces(cur);
   }
