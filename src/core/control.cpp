@@ -3,6 +3,7 @@
 // sentence), copied, and entered; a run-control entry says what happens when
 // the cursor reaches the end of the copy: go on, iterate, or return.
 #include <cmath>
+#include <functional>
 
 #include "core/interp.h"
 #include "core/sjis.h"
@@ -50,6 +51,24 @@ std::size_t Interp::BranchKeywordLength(const Pos& cur, unsigned prevCode) const
   if (cur.startsWith("違えば") && !IsKanjiCode(prevCode)) return 6;
   if (cur.startsWith("違") && !IsKanjiCode(prevCode)) return 2;
   return 0;
+}
+
+void Interp::RunNested(const std::function<void()>& enter) {
+  const Pos savedCursor = Cursor;
+  const std::string savedFile = ProgramFile;
+  RunStack.PushContext();
+  try {
+    enter();
+    RunLoop();
+  } catch (...) {
+    RunStack.PopContext();
+    Cursor = savedCursor;
+    ProgramFile = savedFile;
+    throw;
+  }
+  RunStack.PopContext();
+  ProgramFile = savedFile;
+  if (!StopRequested) Cursor = savedCursor;
 }
 
 void Interp::ReadBlock(TRunControl& e, Pos& cur) {

@@ -469,21 +469,9 @@ constexpr int kMaxGroupDepth = 2000;
 
 TextPtr Interp::ReadParenGroupText(Pos& cur) {
   SkipGaps(cur);
-  if (!cur.text->rememberCuts) return MakeText(ReadParenGroup(cur));
-  auto& slices = cur.text->slices;
-  const uint64_t key = static_cast<uint64_t>(cur.off) << 2 | kSliceGroup;
-  if (slices) {
-    auto it = slices->find(key);
-    if (it != slices->end()) {
-      cur.off = it->second.end;
-      return it->second.text;
-    }
-  } else {
-    slices = std::make_unique<std::unordered_map<uint64_t, TextSlice>>();
-  }
-  TextPtr inner = MakeProgramText(ReadParenGroup(cur));
-  (*slices)[key] = TextSlice{inner, cur.off};
-  return inner;
+  return RememberedSlice(
+      cur, kSliceGroup, [&] { return ReadParenGroup(cur); }, [](std::size_t, std::size_t) { return true; },
+      [](std::string t) { return MakeText(std::move(t)); });
 }
 
 std::string Interp::EvaluateExpressionOn(const TextPtr& text) {

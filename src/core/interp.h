@@ -9,6 +9,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -110,6 +111,9 @@ class Interp {
   // The start routine: prepare the run, then run the program to its first wait.
   void StartRoutine();
   void RunLoop();
+  // Runs code in a fresh run-stack context (`enter` moves the cursor there),
+  // then puts the cursor and the program file back.
+  void RunNested(const std::function<void()>& enter);
   void RunHandler(const Pos& handler);
   void RequestStop();
   // Closing the main window: runs the exit handler; false refuses the close.

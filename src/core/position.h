@@ -69,4 +69,28 @@ struct Pos {
   bool operator==(const Pos& o) const { return text == o.text && off == o.off; }
 };
 
+// The piece read at cur by `read` (which moves cur past it), remembered in
+// the text under `kind` so that the next read at the same position is free;
+// `keep(start, end)` says whether this reading may be remembered, and `wrap`
+// makes a one-time text when the text at hand remembers nothing.
+template <typename Read, typename Keep, typename Wrap>
+TextPtr RememberedSlice(Pos& cur, uint64_t kind, Read read, Keep keep, Wrap wrap) {
+  if (!cur.text->rememberCuts) return wrap(read());
+  auto& slices = cur.text->slices;
+  const uint64_t key = static_cast<uint64_t>(cur.off) << 2 | kind;
+  if (slices) {
+    auto it = slices->find(key);
+    if (it != slices->end()) {
+      cur.off = it->second.end;
+      return it->second.text;
+    }
+  } else {
+    slices = std::make_unique<std::unordered_map<uint64_t, TextSlice>>();
+  }
+  const std::size_t start = cur.off;
+  TextPtr piece = MakeProgramText(read());
+  if (keep(start, cur.off)) (*slices)[key] = TextSlice{piece, cur.off};
+  return piece;
+}
+
 }  // namespace moruka

@@ -422,52 +422,28 @@ void Interp::IncludeFile(const std::string& nameArg) {
   PrepareSource(text);
   TextPtr prepared = AddProgramText(std::move(text));
   ScanLabels(prepared, name);
-  std::string savedFile = ProgramFile;
-  Pos savedCursor = Cursor;
-  ProgramFile = name;
-  Cursor = Pos(prepared, 0);
-  RunStack.PushContext();
-  try {
-    RunLoop();
-  } catch (...) {
-    RunStack.PopContext();
-    ProgramFile = savedFile;
-    Cursor = savedCursor;
-    throw;
-  }
-  RunStack.PopContext();
-  ProgramFile = savedFile;
-  if (!StopRequested) Cursor = savedCursor;
+  RunNested([&] {
+    ProgramFile = name;
+    Cursor = Pos(prepared, 0);
+  });
 }
 
 void Interp::RunText(const std::string& source) {
-  std::string savedSource = SourceText, savedFile = ProgramFile;
-  Pos savedCursor = Cursor;
-  ProgramFile = ProgramFile + "の" + IntText(CurrentLine) + "行目のもるか";
+  const std::string savedSource = SourceText, savedFile = ProgramFile;
+  const Pos savedCursor = Cursor;  // a failed preparation clears the cursor
   std::string text = source;
-  auto restore = [&] {
-    RunStack.PopContext();
-    SourceText = savedSource;
-    ProgramFile = savedFile;
-  };
+  ProgramFile = ProgramFile + "の" + IntText(CurrentLine) + "行目のもるか";
   try {
     PrepareSource(text);
+    RunNested([&] { Cursor = Pos(MakeProgramText(std::move(text)), 0); });
   } catch (...) {
+    SourceText = savedSource;
     ProgramFile = savedFile;
-    Cursor = savedCursor;
+    if (Cursor.none() && !StopRequested) Cursor = savedCursor;
     throw;
   }
-  Cursor = Pos(MakeProgramText(std::move(text)), 0);
-  RunStack.PushContext();
-  try {
-    RunLoop();
-  } catch (...) {
-    restore();
-    Cursor = savedCursor;
-    throw;
-  }
-  restore();
-  if (!StopRequested) Cursor = savedCursor;
+  SourceText = savedSource;
+  ProgramFile = savedFile;
 }
 
 }  // namespace moruka

@@ -324,23 +324,12 @@ void Interp::InvokeWord(THashNode* w) {
 // a program text (a piece that runs over a line break is read afresh, since
 // reading it moves the line number).
 TextPtr Interp::ReadRestOfSentenceText(Pos& cur) {
-  if (!cur.text->rememberCuts) return MakeText(ReadRestOfSentence(cur));
-  auto& slices = cur.text->slices;
-  const uint64_t key = static_cast<uint64_t>(cur.off) << 2 | kSliceRest;
-  if (slices) {
-    auto it = slices->find(key);
-    if (it != slices->end()) {
-      cur.off = it->second.end;
-      return it->second.text;
-    }
-  } else {
-    slices = std::make_unique<std::unordered_map<uint64_t, TextSlice>>();
-  }
-  std::size_t start = cur.off;
-  TextPtr rest = MakeProgramText(ReadRestOfSentence(cur));
-  std::string_view consumed = std::string_view(*cur.text).substr(start, cur.off - start);
-  if (consumed.find_first_of("\r\n") == std::string_view::npos) (*slices)[key] = TextSlice{rest, cur.off};
-  return rest;
+  return RememberedSlice(
+      cur, kSliceRest, [&] { return ReadRestOfSentence(cur); },
+      [&](std::size_t start, std::size_t end) {
+        return std::string_view(*cur.text).substr(start, end - start).find_first_of("\r\n") == std::string_view::npos;
+      },
+      [](std::string t) { return MakeText(std::move(t)); });
 }
 
 std::string Interp::ReadRestOfSentence(Pos& cur) {
@@ -706,23 +695,11 @@ std::string Interp::FunctionCall(const std::string& name, Pos& cur, bool push) {
     if (w->Kind == kCommand) {
       DispatchCommand(*w);
     } else if (w->Kind == kLabel) {
-      Pos savedCursor = Cursor;
-      std::string savedFile = ProgramFile;
-      Cursor = Pos();
-      RunStack.PushContext();
-      try {
+      RunNested([&] {
+        Cursor = Pos();
         CallLabel(*w);
         PositionalBinding = false;
-        RunLoop();
-      } catch (...) {
-        RunStack.PopContext();
-        Cursor = savedCursor;
-        ProgramFile = savedFile;
-        throw;
-      }
-      RunStack.PopContext();
-      if (!StopRequested) Cursor = savedCursor;
-      ProgramFile = savedFile;
+      });
     } else {
       InvokeWord(w);
     }

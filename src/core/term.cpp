@@ -143,22 +143,10 @@ std::string Interp::RunCommandAsValue(THashNode& cmd) {
 std::string Interp::RunLabelAsValue(THashNode& label) {
   std::string savedValue = vSore->Value, savedTag = vSore->Tag;
   vSore->Value.clear();
-  Pos savedCursor = Cursor;
-  std::string savedFile = ProgramFile;
-  Cursor = label.Target;
-  RunStack.PushContext();
-  try {
+  {
     DepthGuard guard(*this);
-    RunLoop();
-  } catch (...) {
-    RunStack.PopContext();
-    Cursor = savedCursor;
-    ProgramFile = savedFile;
-    throw;
+    RunNested([&] { Cursor = label.Target; });
   }
-  RunStack.PopContext();
-  if (!StopRequested) Cursor = savedCursor;
-  ProgramFile = savedFile;
   std::string v = vSore->Value;
   LastKind = vSore->Tag;
   vSore->Value = std::move(savedValue);
