@@ -9,6 +9,7 @@
 #include "core/interp.h"
 #include "core/sjis.h"
 #include "platform/encoding.h"
+#include "platform/paths.h"
 
 namespace moruka {
 
@@ -21,17 +22,6 @@ Interp* g_current = nullptr;
 // Nested runs and evaluations recurse in C++; past this depth the run stops
 // with the endless-loop message instead of overflowing the stack.
 constexpr int kMaxNestDepth = 2500;
-
-std::string NativePath(const std::string& sjisPath) {
-  std::string p;
-  for (std::size_t i = 0; i < sjisPath.size();) {
-    std::size_t len = CharLen(sjisPath, i);
-    if (len == 1 && sjisPath[i] == '\\') p += '/';
-    else p.append(sjisPath, i, len);
-    i += len;
-  }
-  return Utf8FromSjis(p);
-}
 
 std::string FolderOf(const std::string& path) {
   std::size_t cut = 0;

@@ -1,0 +1,413 @@
+// Paths between scripts and the file system, and the file operations of the
+// file words on native (UTF-8) paths.
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "core/sjis.h"
+#include "platform/encoding.h"
+
+namespace moruka {
+
+namespace {
+
+const char kReplacementChar[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+std::string ParentOf(const std::string& native) {
+  std::size_t slash = native.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return native.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& native) {
+  std::size_t slash = native.find_last_of('/');
+  return slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+mode_t CurrentUmask() {
+  mode_t m = ::umask(022);
+  ::umask(m);
+  return m;
+}
+
+// Follows a chain of symbolic links to the path they finally name.
+std::string FollowLinks(const std::string& native) {
+  std::string p = native;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+    if (n <= 0) return p;
+    target.resize(static_cast<std::size_t>(n));
+    p = (!target.empty() && target[0] == '/') ? target : ParentOf(p) + "/" + target;
+  }
+  return p;
+}
+
+// Writes the bytes produced by `fill` into a fresh temporary file beside
+// `target`, then renames it over the target.
+template <typename Fill>
+bool WriteThroughTemp(const std::string& targetIn, Fill fill) {
+  std::string target = FollowLinks(targetIn);
+  struct stat old;
+  bool exists = ::stat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode)) return false;
+  std::string tmpl = ParentOf(target) + "/.moruka-" + BaseOf(target).substr(0, 40) + "-XXXXXX";
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+  (void)::fchmod(fd, mode);
+  bool ok = fill(fd);
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmpl.c_str(), target.c_str()) == 0) return true;
+  ::unlink(tmpl.c_str());
+  return false;
+}
+
+}  // namespace
+
+std::string SlashPath(std::string_view s) {
+  std::string p;
+  p.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t len = CharLen(s, i);
+    if (len == 1 && s[i] == '\\') p += '/';
+    else p.append(s, i, len);
+    i += len;
+  }
+  return p;
+}
+
+std::string NativePath(std::string_view sjisPath) { return Utf8FromSjis(SlashPath(sjisPath)); }
+
+bool NativePathChecked(std::string_view sjisPath, std::string& native) {
+  native = NativePath(sjisPath);
+  return native.find(kReplacementChar) == std::string::npos && native.find('\0') == std::string::npos;
+}
+
+std::string ScriptPath(std::string_view nativePath) { return SjisFromUtf8(nativePath); }
+
+std::string CurrentFolder() {
+  std::string buf(4096, '\0');
+  while (::getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE || buf.size() > (1u << 20)) return ".";
+    buf.resize(buf.size() * 2);
+  }
+  buf.resize(std::strlen(buf.c_str()));
+  return buf;
+}
+
+std::string AbsolutePath(std::string_view native) {
+  std::string full = (!native.empty() && native[0] == '/') ? std::string(native) : CurrentFolder() + "/" + std::string(native);
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i <= full.size()) {
+    std::size_t j = full.find('/', i);
+    if (j == std::string::npos) j = full.size();
+    std::string part = full.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    }
+    i = j + 1;
+  }
+  std::string out;
+  for (const std::string& p : parts) out += "/" + p;
+  return out.empty() ? "/" : out;
+}
+
+std::string HomeFolder() {
+  const char* h = std::getenv("HOME");
+  return (h && *h) ? h : "/";
+}
+
+std::string XdgDataHome() {
+  const char* d = std::getenv("XDG_DATA_HOME");
+  if (d && *d == '/') return d;
+  return HomeFolder() + "/.local/share";
+}
+
+std::string XdgUserFolder(const char* key, const char* fallback) {
+  const char* cfg = std::getenv("XDG_CONFIG_HOME");
+  std::string file = ((cfg && *cfg == '/') ? std::string(cfg) : HomeFolder() + "/.config") + "/user-dirs.dirs";
+  std::ifstream f(file);
+  std::string line, want = std::string("XDG_") + key + "_DIR=";
+  while (std::getline(f, line)) {
+    if (line.compare(0, want.size(), want) != 0) continue;
+    std::string v = line.substr(want.size());
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    if (v.compare(0, 5, "$HOME") == 0) v = HomeFolder() + v.substr(5);
+    if (!v.empty() && v[0] == '/') return v;
+  }
+  return HomeFolder() + "/" + fallback;
+}
+
+std::string SystemTempFolder() {
+  const char* t = std::getenv("TMPDIR");
+  std::string d = (t && *t == '/') ? t : "/tmp";
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  return d;
+}
+
+std::string UserTempFolder() {
+  std::string dir = SystemTempFolder() + "/moruka-" + std::to_string(::getuid());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+  struct stat st;
+  // Someone else's folder, or a link planted under that name, is never used.
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+      (st.st_mode & 077) != 0)
+    return std::string();
+  return dir;
+}
+
+EntryKind KindOf(const std::string& native) {
+  struct stat st;
+  if (native.empty() || ::stat(native.c_str(), &st) != 0) return EntryKind::None;
+  return S_ISDIR(st.st_mode) ? EntryKind::Folder : EntryKind::File;
+}
+
+bool IsFile(const std::string& native) { return KindOf(native) == EntryKind::File; }
+bool IsFolder(const std::string& native) { return KindOf(native) == EntryKind::Folder; }
+
+bool ReadWholeFile(const std::string& native, std::string& out) {
+  out.clear();
+  int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool ReplaceFile(const std::string& native, std::string_view bytes) {
+  return WriteThroughTemp(native, [&](int fd) { return WriteAll(fd, bytes); });
+}
+
+bool AppendToFile(const std::string& native, std::string_view bytes) {
+  int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes);
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+bool CopyFileSafely(const std::string& from, const std::string& to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return false;
+  }
+  bool ok = WriteThroughTemp(to, [&](int out) {
+    char buf[65536];
+    for (;;) {
+      ssize_t n = ::read(in, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      if (!WriteAll(out, std::string_view(buf, static_cast<std::size_t>(n)))) return false;
+    }
+  });
+  ::close(in);
+  return ok;
+}
+
+bool CopyTree(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) {
+    std::string target(4096, '\0');
+    ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
+    if (n <= 0) return false;
+    target.resize(static_cast<std::size_t>(n));
+    ::unlink(to.c_str());
+    return ::symlink(target.c_str(), to.c_str()) == 0;
+  }
+  if (!S_ISDIR(st.st_mode)) return CopyFileSafely(from, to);
+  // Never copy a folder into itself.
+  std::string absFrom = AbsolutePath(from), absTo = AbsolutePath(to);
+  if (absTo == absFrom || absTo.compare(0, absFrom.size() + 1, absFrom + "/") == 0) return false;
+  if (::mkdir(to.c_str(), st.st_mode & 07777) != 0 && !IsFolder(to)) return false;
+  std::vector<DirEntry> entries;
+  if (!ListFolder(from, entries)) return false;
+  bool ok = true;
+  for (const DirEntry& e : entries) ok = CopyTree(from + "/" + e.name, to + "/" + e.name) && ok;
+  return ok;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (::lstat(from.c_str(), &st) != 0) return false;
+  int r = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (r == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: check first, then rename.
+  if (::lstat(to.c_str(), &st) == 0) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool MoveEntry(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  if (errno != EXDEV) return false;
+  if (!CopyTree(from, to)) return false;
+  return RemoveTree(from);
+}
+
+bool RemoveTree(const std::string& native) {
+  struct stat st;
+  if (::lstat(native.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) return ::unlink(native.c_str()) == 0;
+  std::vector<DirEntry> entries;
+  bool ok = ListFolder(native, entries);
+  for (const DirEntry& e : entries) ok = RemoveTree(native + "/" + e.name) && ok;
+  return ::rmdir(native.c_str()) == 0 && ok;
+}
+
+bool MakeFolders(const std::string& native) {
+  if (native.empty()) return false;
+  if (IsFolder(native)) return true;
+  std::string parent = ParentOf(native);
+  if (parent != native && parent != "." && parent != "/" && !IsFolder(parent) && !MakeFolders(parent)) return false;
+  return ::mkdir(native.c_str(), 0777) == 0 || (errno == EEXIST && IsFolder(native));
+}
+
+bool MoveToTrash(const std::string& native) {
+  struct stat st;
+  if (::lstat(native.c_str(), &st) != 0) return false;
+  std::string trash = XdgDataHome() + "/Trash";
+  if (!MakeFolders(trash + "/files") || !MakeFolders(trash + "/info")) return false;
+  ::chmod(trash.c_str(), 0700);
+  std::string abs = AbsolutePath(native);
+  std::string base = BaseOf(abs);
+  if (base.empty()) return false;
+  // Reserve a unique name through its .trashinfo file, made exclusively.
+  std::string name;
+  int fd = -1;
+  for (int n = 1; n < 100000 && fd < 0; ++n) {
+    name = n == 1 ? base : base + "." + std::to_string(n);
+    fd = ::open((trash + "/info/" + name + ".trashinfo").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  std::string enc;
+  static const char* hex = "0123456789ABCDEF";
+  for (unsigned char c : abs) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') enc += static_cast<char>(c);
+    else { enc += '%'; enc += hex[c >> 4]; enc += hex[c & 15]; }
+  }
+  char date[32];
+  time_t now = ::time(nullptr);
+  struct tm lt;
+  ::localtime_r(&now, &lt);
+  ::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &lt);
+  bool ok = WriteAll(fd, "[Trash Info]\nPath=" + enc + "\nDeletionDate=" + date + "\n");
+  ::close(fd);
+  std::string dest = trash + "/files/" + name;
+  if (ok && MoveEntry(native, dest)) return true;
+  ::unlink((trash + "/info/" + name + ".trashinfo").c_str());
+  return false;
+}
+
+bool ListFolder(const std::string& native, std::vector<DirEntry>& out) {
+  out.clear();
+  DIR* d = ::opendir(native.empty() ? "." : native.c_str());
+  if (!d) return false;
+  while (struct dirent* e = ::readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    DirEntry de;
+    de.name = e->d_name;
+    if (e->d_type == DT_DIR) {
+      de.folder = true;
+    } else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      std::string full = (native.empty() ? "." : native) + "/" + de.name;
+      struct stat st;
+      de.link = ::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+      de.folder = IsFolder(full);
+    }
+    out.push_back(std::move(de));
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return true;
+}
+
+bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+bool MaskMatch(std::string_view name, std::string_view mask) {
+  if (mask == "*.*" || mask == "*") return true;
+  auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; };
+  // Greedy matching with one remembered star: linear per star, no backtracking explosion.
+  std::size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (m < mask.size() && mask[m] == '*') {
+      starM = ++m;
+      starN = n;
+      continue;
+    }
+    if (m < mask.size()) {
+      std::size_t ml = CharLen(mask, m), nl = CharLen(name, n);
+      bool same = mask[m] == '?' ||
+                  (ml == nl && (ml == 2 ? name.compare(n, 2, mask.substr(m, 2)) == 0
+                                        : lower(static_cast<unsigned char>(name[n])) == lower(static_cast<unsigned char>(mask[m]))));
+      if (same) {
+        n += nl;
+        m += mask[m] == '?' ? 1 : ml;
+        continue;
+      }
+    }
+    if (starM == std::string_view::npos) return false;
+    starN += CharLen(name, starN);
+    n = starN;
+    m = starM;
+  }
+  while (m < mask.size() && mask[m] == '*') ++m;
+  return m == mask.size();
+}
+
+}  // namespace moruka

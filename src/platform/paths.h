@@ -1,0 +1,91 @@
+// Paths between scripts and the file system.
+//
+// Scripts name files in CP932 and may write "\" as the folder separator; on
+// disk names are UTF-8 and the separator is "/". Conversion walks characters,
+// so a second byte 0x5C of a double-byte character is never taken for "\".
+// The helpers below the conversion work on native (UTF-8) paths and never
+// throw: they report failure through their result.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace moruka {
+
+// "\" -> "/" by characters; the text stays CP932.
+std::string SlashPath(std::string_view sjisPath);
+// A script path made native: separators as SlashPath, then UTF-8. Bytes that
+// are not CP932 become U+FFFD.
+std::string NativePath(std::string_view sjisPath);
+// As NativePath; false when the name holds bytes that are not CP932 (the
+// file could not be the one the script meant).
+bool NativePathChecked(std::string_view sjisPath, std::string& native);
+// A native name or path back to CP932 (characters without a CP932 form become "?").
+std::string ScriptPath(std::string_view nativePath);
+
+// The current working folder (native), without a final "/" except for the root.
+std::string CurrentFolder();
+// Lexical normalisation of an absolute or relative path: "." and ".." parts
+// and doubled "/" removed; a relative path is first put under the working folder.
+std::string AbsolutePath(std::string_view native);
+
+// The user's home and special folders (native, no final "/").
+std::string HomeFolder();
+// An XDG user folder ("DESKTOP", "DOCUMENTS", ...) from user-dirs.dirs, or
+// `fallback` under the home folder.
+std::string XdgUserFolder(const char* key, const char* fallback);
+std::string XdgDataHome();
+// $TMPDIR or /tmp.
+std::string SystemTempFolder();
+// A per-user folder (mode 0700) under the system temporary folder, made on
+// first use; empty when it cannot be made safely.
+std::string UserTempFolder();
+
+// ---- file system queries and changes on native paths ----
+enum class EntryKind { None, File, Folder };
+EntryKind KindOf(const std::string& native);  // follows symbolic links
+bool IsFile(const std::string& native);
+bool IsFolder(const std::string& native);
+
+// The whole file; false when it cannot be read (missing, a folder, no permission).
+bool ReadWholeFile(const std::string& native, std::string& out);
+// Replaces (or creates) the file with exactly these bytes: written to a
+// temporary file in the same folder, then renamed over the target, so a failed
+// write never harms the old file. A symbolic link is followed to its target;
+// an existing file keeps its permission bits.
+bool ReplaceFile(const std::string& native, std::string_view bytes);
+// Appends to an existing file; false when it is missing or cannot be written.
+bool AppendToFile(const std::string& native, std::string_view bytes);
+// Copies a file through a temporary file and rename (as ReplaceFile).
+bool CopyFileSafely(const std::string& from, const std::string& to);
+// Copies a file or a whole folder tree (symbolic links are copied as links).
+bool CopyTree(const std::string& from, const std::string& to);
+// Renames; never replaces an existing target.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+// Moves (rename, or copy and delete across file systems); replaces a file target.
+bool MoveEntry(const std::string& from, const std::string& to);
+// Deletes a file or a folder tree; symbolic links are removed, never followed.
+bool RemoveTree(const std::string& native);
+// Creates the folder and every missing parent.
+bool MakeFolders(const std::string& native);
+// Moves a file or folder into the freedesktop.org trash of the user
+// ($XDG_DATA_HOME/Trash) with its .trashinfo record.
+bool MoveToTrash(const std::string& native);
+
+// One entry of a folder listing.
+struct DirEntry {
+  std::string name;  // native name
+  bool folder = false;  // a folder, or a link to one
+  bool link = false;    // a symbolic link
+};
+// The entries of a folder (without "." and ".."), sorted by name; false when
+// the folder cannot be read.
+bool ListFolder(const std::string& native, std::vector<DirEntry>& out);
+
+// Windows-style name mask: "*" and "?" only, ASCII letters without case;
+// "*.*" matches every name. Works on CP932 names by characters.
+bool MaskMatch(std::string_view name, std::string_view mask);
+bool HasWildcard(std::string_view s);
+
+}  // namespace moruka

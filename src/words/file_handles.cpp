@@ -1,0 +1,328 @@
+// Open file handles: a variable whose value is "\FILE_HANDLE" owns an open
+// file with a 4096-byte read buffer and one logical position shared by line
+// reading, line writing, moves and byte transfers.
+//
+// The streams live in a process-wide slot list; the variable keeps its slot
+// number (plus one) in its Handle field, so a variable whose text merely
+// reads "\FILE_HANDLE" is not taken for a handle.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/interp.h"
+#include "core/sjis.h"
+#include "packaging/security.h"
+#include "platform/paths.h"
+#include "words/file_paths.h"
+#include "words/routines.h"
+
+namespace moruka {
+
+namespace {
+
+const char kHandleValue[] = "\\FILE_HANDLE";
+const char kReadWriteFailed[] = "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。";
+
+class TTextFileStream {
+ public:
+  explicit TTextFileStream(int fd) : fd_(fd) {}
+  ~TTextFileStream() { ::close(fd_); }
+  TTextFileStream(const TTextFileStream&) = delete;
+  TTextFileStream& operator=(const TTextFileStream&) = delete;
+
+  int64_t Position() const { return base_ + static_cast<int64_t>(cur_); }
+  void SeekTo(int64_t off) {
+    base_ = off;
+    cur_ = end_ = 0;
+  }
+  int64_t Size() const {
+    struct stat st;
+    return ::fstat(fd_, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  }
+
+  // One line: CR LF, CR, LF or NUL ends it and is consumed; a double-byte
+  // character is never split, even across a buffer refill.
+  std::string ReadLine() {
+    std::string line;
+    for (;;) {
+      int c = Next();
+      if (c < 0) break;
+      if (c == '\r') {
+        if (Peek() == '\n') ++cur_;
+        break;
+      }
+      if (c == '\n' || c == 0) break;
+      line += static_cast<char>(c);
+      if (IsLeadByte(static_cast<unsigned char>(c))) {
+        int t = Peek();
+        if (t >= 0 && IsTrailByte(static_cast<unsigned char>(t))) {
+          line += static_cast<char>(t);
+          ++cur_;
+        }
+      }
+    }
+    return line;
+  }
+
+  bool WriteAt(std::string_view bytes, std::size_t padTo) {
+    int64_t off = Position();
+    std::size_t total = std::max(bytes.size(), padTo);
+    std::size_t done = 0;
+    static const char zeros[4096] = {};
+    while (done < total) {
+      const char* p = done < bytes.size() ? bytes.data() + done : zeros;
+      std::size_t n = done < bytes.size() ? bytes.size() - done : std::min(sizeof zeros, total - done);
+      ssize_t w = ::pwrite(fd_, p, n, off + static_cast<int64_t>(done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        SeekTo(off + static_cast<int64_t>(done));
+        return false;
+      }
+      done += static_cast<std::size_t>(w);
+    }
+    SeekTo(off + static_cast<int64_t>(total));
+    return true;
+  }
+
+  std::string ReadBytes(std::size_t want) {
+    int64_t off = Position();
+    int64_t left = Size() - off;
+    std::string out;
+    if (left <= 0) return out;
+    out.resize(std::min<std::size_t>(want, static_cast<std::size_t>(left)));
+    std::size_t got = 0;
+    while (got < out.size()) {
+      ssize_t n = ::pread(fd_, out.data() + got, out.size() - got, off + static_cast<int64_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+    SeekTo(off + static_cast<int64_t>(got));
+    return out;
+  }
+
+ private:
+  bool Refill() {
+    base_ += static_cast<int64_t>(end_);
+    cur_ = end_ = 0;
+    ssize_t n;
+    do n = ::pread(fd_, buf_, sizeof buf_, base_);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    end_ = static_cast<std::size_t>(n);
+    return true;
+  }
+  int Next() {
+    if (cur_ == end_ && !Refill()) return -1;
+    return static_cast<unsigned char>(buf_[cur_++]);
+  }
+  int Peek() {
+    if (cur_ == end_ && !Refill()) return -1;
+    return static_cast<unsigned char>(buf_[cur_]);
+  }
+
+  int fd_;
+  char buf_[4096];
+  std::size_t cur_ = 0, end_ = 0;
+  int64_t base_ = 0;  // file offset of buf_[0]
+};
+
+std::vector<std::unique_ptr<TTextFileStream>>& Slots() {
+  static std::vector<std::unique_ptr<TTextFileStream>> slots;
+  return slots;
+}
+
+std::string Unquoted(const std::string& s) {
+  if (s.size() >= 2 && s.front() == '`' && s.back() == '`') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+TTextFileStream* StreamOf(const THashNode* v) {
+  if (!v || v->Value != kHandleValue) return nullptr;
+  auto slot = reinterpret_cast<std::uintptr_t>(v->Handle);
+  if (slot == 0 || slot > Slots().size()) return nullptr;
+  return Slots()[slot - 1].get();
+}
+
+void CloseStreamOf(THashNode* v) {
+  auto slot = reinterpret_cast<std::uintptr_t>(v->Handle);
+  if (v->Value == kHandleValue && slot != 0 && slot <= Slots().size()) Slots()[slot - 1].reset();
+  v->Handle = nullptr;
+}
+
+// The handle of the words that need an existing word (closing, the end
+// test, moves, byte transfers).
+TTextFileStream* ExistingHandle(Interp& in, const std::string& raw) {
+  std::string name = Unquoted(raw);
+  THashNode* v = in.Words.Find(name, false);
+  if (!v) RaiseError("オブジェクト\"%s\"が特定できません。", {name});
+  TTextFileStream* s = StreamOf(v);
+  if (!s) RaiseError("変数\"%s\"が見つかりません。", {name});
+  return s;
+}
+
+// The handle of the line words: a missing one is a missing file.
+TTextFileStream* LineHandle(Interp& in, const std::string& raw) {
+  std::string name = Unquoted(raw);
+  TTextFileStream* s = StreamOf(in.Words.Find(name, false));
+  if (!s) RaiseError("ファイル\"%s\"が、ありません。", {"ハンドル:" + name});
+  return s;
+}
+
+// The handle variable of the open words: a quoted term gives the name as its
+// value, a plain word is the variable itself. Created when missing.
+THashNode* HandleVariable(Interp& in, const std::string& raw) {
+  std::string name = (!raw.empty() && (raw[0] == '`' || raw[0] == '"')) ? in.EvaluateTerm(raw) : raw;
+  if (name.empty()) RaisePlain("ハンドルの変数名がありません。");
+  THashNode* v = in.Words.Find(name, false);
+  if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
+  if (v->Reserved || v->Kind != kVariable) RaiseError("\"%s\"は、読取専用です。", {name});
+  return v;
+}
+
+void Attach(THashNode* v, int fd) {
+  CloseStreamOf(v);
+  auto& slots = Slots();
+  std::size_t slot = 0;
+  while (slot < slots.size() && slots[slot]) ++slot;
+  if (slot == slots.size()) slots.emplace_back();
+  slots[slot] = std::make_unique<TTextFileStream>(fd);
+  v->Value = kHandleValue;
+  v->Tag = "s";
+  v->Handle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot + 1));
+}
+
+bool Guard(Interp& in, const std::string& file) {
+  return SecurityCheck(in, file, "ファイル\"" + file + "\"を操作しようとしています。よろしいですか？");
+}
+
+void OpenHandle(Interp& in, THashNode&) {
+  std::string file = in.GetArgText();
+  THashNode* v = HandleVariable(in, in.PopRaw());
+  if (Guard(in, file)) return;
+  std::string native = NativeOrFail(file);
+  if (IsFolder(native)) RaiseError(kReadWriteFailed, {file});
+  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // A file the user may only read can still be read through a handle.
+  if (fd < 0 && (errno == EACCES || errno == EROFS) && IsFile(native)) fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) RaiseError(kReadWriteFailed, {file});
+  Attach(v, fd);
+}
+
+// Modes as numbered on Windows: 0 read, 1 write, 2 read and write, and the
+// create mode (all of 0xFF00 set); share bits (16 to 64) are ignored.
+void OpenHandleWithMode(Interp& in, THashNode&) {
+  int64_t mode = static_cast<int64_t>(in.GetArgNumber());
+  std::string file = in.GetArgText();
+  THashNode* v = HandleVariable(in, in.PopRaw());
+  if (Guard(in, file)) return;
+  std::string native = NativeOrFail(file);
+  int flags;
+  if ((mode & 0xFF00) == 0xFF00) flags = O_RDWR | O_CREAT | O_TRUNC;
+  else if ((mode & 3) == 1) flags = O_WRONLY;
+  else if ((mode & 3) == 2) flags = O_RDWR;
+  else flags = O_RDONLY;
+  if (IsFolder(native)) RaiseError(kReadWriteFailed, {file});
+  int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) RaiseError(kReadWriteFailed, {file});
+  Attach(v, fd);
+}
+
+void ReadLineWord(Interp& in, THashNode&) {
+  std::string handle = in.PopRaw();
+  std::string name = Unquoted(in.PopRaw());
+  TTextFileStream* s = LineHandle(in, handle);
+  std::string line = s->ReadLine();
+  THashNode* target = in.Words.Find(name, false);
+  if (!target) target = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
+  else if (target->Reserved && target != in.vSore) RaiseError("\"%s\"は、読取専用です。", {name});
+  target->Value = std::move(line);
+  target->Tag = "s";
+}
+
+void WriteLineWord(Interp& in, THashNode&) {
+  std::string raw = in.PopRaw();
+  std::string text = in.GetArgText();
+  TTextFileStream* s = LineHandle(in, raw);
+  if (in.SecurityLevel >= 2) return;
+  text += "\r\n";
+  if (!s->WriteAt(text, 0)) RaiseError(kReadWriteFailed, {"ハンドル:" + Unquoted(raw)});
+}
+
+void CloseHandle(Interp& in, THashNode&) {
+  std::string name = Unquoted(in.PopRaw());
+  THashNode* v = in.Words.Find(name, false);
+  if (!v) return;
+  if (!StreamOf(v)) RaiseError("変数\"%s\"が見つかりません。", {name});
+  CloseStreamOf(v);
+  v->Value.clear();
+  in.Words.Global().Remove(name, false);
+  in.Words.Touch();
+}
+
+void AtEnd(Interp& in, THashNode&) {
+  TTextFileStream* s = ExistingHandle(in, in.PopRaw());
+  in.SetResultNumber(s->Position() >= s->Size() ? 1 : 0);
+}
+
+void ToStart(Interp& in, THashNode&) { ExistingHandle(in, in.PopRaw())->SeekTo(0); }
+
+void ToEnd(Interp& in, THashNode&) {
+  TTextFileStream* s = ExistingHandle(in, in.PopRaw());
+  s->SeekTo(s->Size());
+}
+
+void MoveTo(Interp& in, THashNode& w) {
+  Num off = in.GetArgNumber();
+  TTextFileStream* s = ExistingHandle(in, in.PopRaw());
+  if (!(off >= 0) || off > 9.2e18L) RaiseError("\"%s\"命令の引数に誤りがあります。", {w.Name});
+  s->SeekTo(static_cast<int64_t>(off));
+}
+
+void WriteBinary(Interp& in, THashNode&) {
+  int count = in.GetArgInt();
+  std::string raw = in.PopRaw();
+  std::string bytes = in.GetArgText();
+  TTextFileStream* s = ExistingHandle(in, raw);
+  if (count <= 0) return;
+  std::size_t n = static_cast<std::size_t>(count);
+  if (bytes.size() > n) bytes.resize(n);
+  if (!s->WriteAt(bytes, n)) RaiseError(kReadWriteFailed, {"ハンドル:" + Unquoted(raw)});
+}
+
+void ReadBinary(Interp& in, THashNode&) {
+  int count = in.GetArgInt();
+  std::string handle = in.PopRaw();
+  std::string name = Unquoted(in.PopRaw());
+  TTextFileStream* s = ExistingHandle(in, handle);
+  THashNode* target = in.Words.Find(name, false);
+  if (!target) target = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
+  else if (target->Reserved && target != in.vSore) RaiseError("\"%s\"は、読取専用です。", {name});
+  if (count < 1) return;
+  target->Value = s->ReadBytes(static_cast<std::size_t>(count));
+  target->Tag = "s";
+}
+
+}  // namespace
+
+void RegisterFileHandleRoutines(RoutineTable& t) {
+  t[331] = OpenHandle;
+  t[422] = OpenHandleWithMode;
+  t[332] = ReadLineWord;
+  t[333] = WriteLineWord;
+  t[334] = CloseHandle;
+  t[335] = AtEnd;
+  t[336] = ToStart;
+  t[337] = ToEnd;
+  t[419] = MoveTo;
+  t[420] = WriteBinary;
+  t[421] = ReadBinary;
+}
+
+}  // namespace moruka

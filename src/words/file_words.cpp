@@ -1,0 +1,549 @@
+// File and folder words: whole files, copying, moving, renaming and
+// deleting, folders and the working folder, attributes, dates and sizes,
+// listings, existence tests and the cutting of names.
+//
+// Names are CP932 inside and UTF-8 on disk; contents are bytes, never
+// converted. Writing words ask SecurityCheck first and end silently when it
+// refuses; files are replaced through a temporary file and a rename, so a
+// failed write leaves the old file as it was.
+#include <errno.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "core/interp.h"
+#include "core/sjis.h"
+#include "packaging/security.h"
+#include "platform/encoding.h"
+#include "platform/paths.h"
+#include "words/file_paths.h"
+#include "words/routines.h"
+
+namespace moruka {
+
+void RegisterFileHandleRoutines(RoutineTable& t);  // file_handles.cpp
+
+namespace {
+
+const char kReadWriteFailed[] = "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。";
+const char kClipboard[] = "クリップボード";
+
+std::string Unquoted(const std::string& s) {
+  if (s.size() >= 2 && s.front() == '`' && s.back() == '`') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+// The last four bytes in ASCII lower case (for the ".lnk" test).
+std::string AsciiLowerTail(const std::string& s) {
+  std::string t = s.substr(s.size() - 4);
+  for (char& c : t)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return t;
+}
+
+[[noreturn]] void NoClipboard() { RaisePlain("クリップボードは、この環境では使えません。"); }
+
+// The variable named by a term taken as written, created when missing.
+THashNode* TargetVariable(Interp& in, const std::string& raw) {
+  std::string name = Unquoted(raw);
+  THashNode* v = in.Words.Find(name, false);
+  if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
+  if ((v->Kind != kVariable && v->Kind != kObject) || (v->Reserved && v != in.vSore))
+    RaiseError("\"%s\"は、読取専用です。", {name});
+  return v;
+}
+
+void SetInt(Interp& in, long long n) { in.SetResultNumber(static_cast<Num>(n)); }
+
+// Reasons of a failed system call in the runtime's own words.
+std::string ReasonText(int err) {
+  switch (err) {
+    case ENOENT: return "指定されたパスが見つかりません。";
+    case ENOTDIR: return "フォルダではありません。";
+    case EACCES:
+    case EPERM: return "アクセスが拒否されました。";
+    default: return SjisFromUtf8(strerror(err));
+  }
+}
+
+// The entries a pattern names (with their folder), files and folders alike.
+std::vector<std::string> Matches(const std::string& pattern, bool withFolders) {
+  ScanResult r;
+  ScanPattern(pattern, r);
+  std::vector<std::string> out;
+  if (withFolders)
+    for (const std::string& f : r.folders) out.push_back(r.folderPart + f);
+  for (const std::string& f : r.files) out.push_back(r.folderPart + f);
+  return out;
+}
+
+// ---- whole files ----
+
+void ReadFile(Interp& in, THashNode&) {
+  std::string source = in.PopRaw();
+  std::string targetRaw = in.PopRaw();
+  THashNode* target = TargetVariable(in, targetRaw);
+  if (source == kClipboard) NoClipboard();
+  std::string name = in.EvaluateTerm(source);
+  std::string path = ResolveFilePath(in, name);
+  std::string native = NativeOrFail(path);
+  std::string bytes;
+  if (!ReadWholeFile(native, bytes)) RaiseError(kReadWriteFailed, {path});
+  target->Tag = "s";
+  target->Value = std::move(bytes);
+}
+
+void WriteFile(Interp& in, THashNode&) {
+  std::string targetRaw = in.PopRaw();
+  std::string text = in.GetArgText();
+  if (targetRaw == kClipboard) NoClipboard();
+  std::string name = in.EvaluateTerm(targetRaw);
+  std::string native = NativeOrFail(name);
+  if (SecurityCheck(in, name, "\"" + name + "\"へ書き込みます。")) return;
+  if (!ReplaceFile(native, text)) RaiseError(kReadWriteFailed, {name});
+}
+
+void AppendFile(Interp& in, THashNode&) {
+  std::string targetRaw = in.PopRaw();
+  std::string text = in.GetArgText();
+  if (targetRaw == kClipboard) NoClipboard();
+  std::string name = ResolveFilePath(in, in.EvaluateTerm(targetRaw));
+  std::string native = NativeOrFail(name);
+  if (SecurityCheck(in, name, "ファイル\"" + name + "\"へ文字列を追加します。")) return;
+  if (KindOf(native) == EntryKind::None) RaiseError("ファイル\"%s\"が、ありません。", {name});
+  if (!AppendToFile(native, text)) RaiseError(kReadWriteFailed, {name});
+}
+
+// ---- copying, deleting, renaming, moving ----
+
+// The destination of one source: into a folder it keeps its name.
+std::string DestinationFor(const std::string& sourceNative, const std::string& destNative) {
+  if (!IsFolder(destNative)) return destNative;
+  std::size_t slash = sourceNative.find_last_of('/');
+  return destNative + "/" + (slash == std::string::npos ? sourceNative : sourceNative.substr(slash + 1));
+}
+
+void CopyFiles(Interp& in, THashNode&) {
+  std::string dest = Trim(in.GetArgText());
+  std::string source = ResolveFilePath(in, Trim(in.GetArgText()));
+  std::string destNative;
+  if (dest.empty() || !NativePathChecked(dest, destNative)) return;
+  if (SecurityCheck(in, dest, "\"" + source + "\"を\"" + dest + "\"へコピーします。")) return;
+  for (const std::string& s : Matches(source, true)) {
+    std::string native;
+    if (!NativePathChecked(s, native)) continue;
+    std::string to = DestinationFor(native, destNative);
+    if (AbsolutePath(to) != AbsolutePath(native)) CopyTree(native, to);
+  }
+}
+
+void DeleteToTrash(Interp& in, THashNode&) {
+  std::string path = BaseFolderRule(in, Trim(in.GetArgText()));
+  if (SecurityCheck(in, path, "ファイル\"" + path + "\"を、削除します。")) return;
+  for (const std::string& s : Matches(path, true)) {
+    std::string native;
+    if (NativePathChecked(s, native)) MoveToTrash(native);
+  }
+}
+
+void DeleteAtOnce(Interp& in, THashNode&) {
+  std::string path = BaseFolderRule(in, ResolveFilePath(in, Trim(in.GetArgText())));
+  if (SecurityCheck(in, path, "ファイル\"" + path + "\"を、完全に削除します。")) return;
+  std::string native;
+  if (NativePathChecked(path, native) && IsFile(native)) ::unlink(native.c_str());
+}
+
+void RenameFile(Interp& in, THashNode&) {
+  std::string to = in.GetArgText();
+  std::string from = in.GetArgText();
+  if (SecurityCheck(in, from, Fill("ファイル名\"%s\"を、\r\n\"%s\"に、改名します。", {from, to}))) return;
+  std::string fromNative, toNative;
+  if (!NativePathChecked(from, fromNative) || !NativePathChecked(to, toNative) || from.empty() || to.empty() ||
+      !RenameNoReplace(fromNative, toNative))
+    RaiseError(std::string(Fill(kReadWriteFailed, {from})) + "ファイル名の変更");
+}
+
+void MoveFiles(Interp& in, THashNode&) {
+  std::string dest = Trim(in.GetArgText());
+  std::string source = Trim(ResolveFilePath(in, Trim(in.GetArgText())));
+  std::string prompt = "\"" + source + "\"を,\"" + dest + "\"へ移動しますか？";
+  // The destination is guarded too: a move may replace a file there.
+  if (SecurityCheck(in, source, prompt) || SecurityCheck(in, dest, prompt)) return;
+  std::string destNative;
+  if (dest.empty() || !NativePathChecked(dest, destNative)) return;
+  for (const std::string& s : Matches(source, true)) {
+    std::string native;
+    if (!NativePathChecked(s, native)) continue;
+    std::string to = DestinationFor(native, destNative);
+    if (AbsolutePath(to) != AbsolutePath(native)) MoveEntry(native, to);
+  }
+}
+
+// A shortcut on Linux is a symbolic link; the ".lnk" naming of the link path
+// is kept so that scripts find the link under the name they gave.
+void MakeShortcut(Interp& in, THashNode&) {
+  std::string link = Trim(in.GetArgText());
+  std::string target = Trim(ResolveFilePath(in, in.GetArgText()));
+  std::string slashLink = SlashPath(link);
+  if (!slashLink.empty() && slashLink.back() == '/') link = slashLink + CutFileName(target);
+  if (link.size() < 4 || AsciiLowerTail(link) != ".lnk") link = ChangeExtension(link, ".lnk");
+  if (SecurityCheck(in, link, "\"" + link + "\"にショートカットを作成します。")) return;
+  std::string targetNative, linkNative;
+  if (!NativePathChecked(target, targetNative) || !NativePathChecked(link, linkNative)) return;
+  ::symlink(AbsolutePath(targetNative).c_str(), linkNative.c_str());
+}
+
+// ---- folders and the working folder ----
+
+void ChangeFolderTo(const std::string& wordName, const std::string& folder) {
+  std::string native;
+  int err = ENOENT;
+  if (NativePathChecked(folder, native) && !native.empty()) {
+    if (::chdir(native.c_str()) == 0) return;
+    err = errno;
+  }
+  RaiseError("\"" + wordName + "\"で作業フォルダの変更に失敗。理由は、" + ReasonText(err));
+}
+
+void ChangeWorkFolder(Interp& in, THashNode& w) { ChangeFolderTo(w.Name, Trim(in.GetArgText())); }
+
+std::string WorkFolderText() {
+  std::string cwd = ScriptPath(CurrentFolder());
+  if (cwd.empty() || cwd.back() != '/') cwd += '/';
+  return cwd;
+}
+
+// 作業フォルダ (one argument, omitted to ask) and 作業ディレクトリ (no pattern
+// item: an extra term on the stack changes the folder).
+void WorkFolder(Interp& in, THashNode& w) {
+  bool change;
+  std::string raw;
+  if (w.Pattern.empty()) {
+    change = !in.ArgStack.empty();
+    if (change) raw = in.PopRaw();
+  } else {
+    raw = in.PopRaw();
+    change = !in.FirstArgOmitted;
+  }
+  if (change) {
+    ChangeFolderTo(w.Name, Trim(in.EvaluateTerm(raw)));
+    return;
+  }
+  in.SetResultText(WorkFolderText());
+}
+
+void MakeFolder(Interp& in, THashNode& w) {
+  std::string folder = Trim(in.GetArgText());
+  if (folder.empty()) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。", {w.Name}) + "引数を指定してください。");
+  if (SecurityCheck(in, folder, "\"" + folder + "\" にフォルダを作成します。")) return;
+  std::string native;
+  if (!NativePathChecked(folder, native) || !MakeFolders(native))
+    RaiseError("フォルダ\"%s\"を作成できません。", {folder});
+}
+
+// Deletes what a folder pattern names with everything inside. A path with
+// a final separator also removes the folder it names once emptied; the
+// folder that merely holds the pattern's matches is never removed.
+void DeleteFolder(Interp& in, THashNode&) {
+  std::string path = Trim(in.GetArgText());
+  if (path.empty()) return;
+  if (SecurityCheck(in, path, "フォルダ\"" + path + "\"を、削除します。")) return;
+  std::string slash = SlashPath(path);
+  for (const std::string& s : Matches(slash, true)) {
+    std::string native;
+    if (NativePathChecked(s, native)) RemoveTree(native);
+  }
+  if (slash.back() == '/') {
+    std::string native;
+    if (NativePathChecked(slash, native) && native != "/") ::rmdir(native.c_str());
+  }
+}
+
+// ---- attributes, dates, sizes ----
+
+constexpr int kAttrReadOnly = 1, kAttrHidden = 2, kAttrFolder = 16, kAttrArchive = 32;
+
+int AttributesOf(const std::string& native) {
+  struct stat st;
+  if (::stat(native.c_str(), &st) != 0) return -1;
+  int a = S_ISDIR(st.st_mode) ? kAttrFolder : kAttrArchive;
+  if ((st.st_mode & S_IWUSR) == 0) a |= kAttrReadOnly;
+  std::size_t slash = native.find_last_of('/');
+  std::string base = slash == std::string::npos ? native : native.substr(slash + 1);
+  if (!base.empty() && base[0] == '.' && base != "." && base != "..") a |= kAttrHidden;
+  return a;
+}
+
+void GetAttributes(Interp& in, THashNode&) {
+  std::string path = ResolveFilePath(in, in.GetArgText());
+  std::string native;
+  SetInt(in, NativePathChecked(path, native) ? AttributesOf(native) : -1);
+}
+
+// Read-only clears every write bit; clearing it gives the owner write
+// permission back (group and others as the umask allows). Hidden needs a
+// leading "." in the name on Linux and is not changed.
+void SetAttributes(Interp& in, THashNode&) {
+  std::string value = Trim(in.GetArgText());
+  std::string path = ResolveFilePath(in, in.GetArgText());
+  int64_t attr;
+  if (!ParseIntegerText(value, attr)) return;
+  if (SecurityCheck(in, path, "\"" + path + "\"のファイル属性変更をしますか？")) return;
+  std::string native;
+  struct stat st;
+  if (!NativePathChecked(path, native) || ::stat(native.c_str(), &st) != 0) return;
+  mode_t mode = st.st_mode & 07777;
+  if (attr & kAttrReadOnly) {
+    mode &= ~static_cast<mode_t>(0222);
+  } else if ((mode & S_IWUSR) == 0) {
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    mode |= S_IWUSR | (0022 & ~mask & ((mode & 0044) >> 1));
+  }
+  ::chmod(native.c_str(), mode);
+}
+
+// The first entry a name (wildcards allowed) matches, for the date and size words.
+bool FirstMatchStat(const std::string& name, struct stat& st) {
+  std::vector<std::string> found = Matches(name, true);
+  for (const std::string& f : found) {
+    std::string native;
+    if (NativePathChecked(f, native) && ::stat(native.c_str(), &st) == 0) return true;
+  }
+  return false;
+}
+
+void FileDate(Interp& in, THashNode&) {
+  std::string name = in.GetArgText();
+  struct stat st;
+  if (!FirstMatchStat(name, st)) RaiseError(kReadWriteFailed, {name});
+  struct tm lt;
+  time_t t = st.st_mtime;
+  ::localtime_r(&t, &lt);
+  char buf[40];
+  snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour,
+           lt.tm_min, lt.tm_sec);
+  in.SetResultText(buf);
+}
+
+void FileSize(Interp& in, THashNode&) {
+  std::string name = in.GetArgText();
+  struct stat st;
+  if (!FirstMatchStat(name, st)) RaiseError(kReadWriteFailed, {name});
+  in.SetResultText(IntText(static_cast<long long>(st.st_size)));
+}
+
+// ---- listings and tests ----
+
+std::string JoinCrLf(const std::vector<std::string>& items) {
+  std::size_t size = 0;
+  for (const std::string& s : items) size += s.size() + 2;
+  std::string out;
+  out.reserve(size);
+  for (const std::string& s : items) {
+    out += s;
+    out += "\r\n";
+  }
+  return out;
+}
+
+void ListEntries(Interp& in, bool folders) {
+  std::string list = in.GetArgText();
+  if (list.empty()) return;
+  std::vector<std::string> names;
+  for (const std::string& pattern : SplitPatternList(list)) {
+    ScanResult r;
+    ScanPattern(pattern, r);
+    const std::vector<std::string>& part = folders ? r.folders : r.files;
+    names.insert(names.end(), part.begin(), part.end());
+  }
+  in.SetResultText(JoinCrLf(names));
+}
+
+void ListFiles(Interp& in, THashNode&) { ListEntries(in, false); }
+void ListFolders(Interp& in, THashNode&) { ListEntries(in, true); }
+
+// Walks folder F with mask M: the matches in F, then every subfolder in turn.
+// Links to folders are listed but not entered, so a loop of links ends.
+void VisitTree(const std::string& folder, const std::string& mask, bool folders, std::vector<std::string>& out, int depth) {
+  if (depth > 256) return;
+  ScanResult r;
+  ScanPattern(folder + mask, r);
+  for (const std::string& n : folders ? r.folders : r.files) out.push_back(folder + n);
+  ScanPattern(folder + "*", r);
+  for (std::size_t i = 0; i < r.folders.size(); ++i)
+    if (!r.folderIsLink[i]) VisitTree(folder + r.folders[i] + "/", mask, folders, out, depth + 1);
+}
+
+void ListTree(Interp& in, bool folders) {
+  std::string list = Trim(in.GetArgText());
+  std::vector<std::string> out;
+  for (const std::string& patternIn : SplitPatternList(list)) {
+    std::string pattern = SlashPath(patternIn);
+    if (!pattern.empty() && pattern.back() == '/') pattern += '*';
+    std::size_t cut = pattern.find_last_of('/');
+    std::string folder = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
+    std::string mask = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    VisitTree(folder, mask, folders, out, 0);
+  }
+  in.SetResultText(JoinCrLf(out));
+}
+
+void ListAllFiles(Interp& in, THashNode&) { ListTree(in, false); }
+void ListAllFolders(Interp& in, THashNode&) { ListTree(in, true); }
+
+EntryKind KindOfArg(Interp& in, std::string* shown = nullptr) {
+  std::string path = Trim(in.GetArgText());
+  if (shown) *shown = path;
+  std::string native;
+  if (path.empty() || !NativePathChecked(path, native)) return EntryKind::None;
+  return KindOf(native);
+}
+
+void IsFolderWord(Interp& in, THashNode&) { SetInt(in, KindOfArg(in) == EntryKind::Folder); }
+void IsFileWord(Interp& in, THashNode&) { SetInt(in, KindOfArg(in) == EntryKind::File); }
+
+void ExistsWord(Interp& in, THashNode&) {
+  std::string path;
+  EntryKind k = KindOfArg(in, &path);
+  bool folderAsked = !path.empty() && SlashPath(path).back() == '/';
+  SetInt(in, folderAsked ? k == EntryKind::Folder : k == EntryKind::File);
+}
+
+// Linux has no drive letters: the kind of the file system a path lies on.
+void DriveType(Interp& in, THashNode&) {
+  std::string path = Trim(in.GetArgText());
+  std::string native;
+  struct statfs fs;
+  if (path.empty() || !NativePathChecked(path, native) || ::statfs(native.c_str(), &fs) != 0) {
+    in.SetResultText("存在しない");
+    return;
+  }
+  const char* kind = "固定";
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x01021994UL:  // tmpfs
+    case 0x858458f6UL:  // ramfs
+      kind = "RAMディスク";
+      break;
+    case 0x6969UL:      // nfs
+    case 0xFF534D42UL:  // cifs
+    case 0xFE534D42UL:  // smb2
+    case 0x517BUL:      // smb
+    case 0x65735546UL:  // fuse (sshfs and the like)
+      kind = "リモート";
+      break;
+    case 0x9660UL:      // iso9660
+    case 0x15013346UL:  // udf
+      kind = "CD-ROM";
+      break;
+    default:
+      break;
+  }
+  in.SetResultText(kind);
+}
+
+// ---- names and paths ----
+
+// There are no 8.3 names on Linux: the short name is the absolute path of an
+// existing entry, empty for a missing one.
+void ShortName(Interp& in, THashNode&) {
+  std::string path = ResolveFilePath(in, in.GetArgText());
+  std::string native;
+  if (!NativePathChecked(path, native) || KindOf(native) == EntryKind::None) {
+    in.SetResultText(std::string());
+    return;
+  }
+  in.SetResultText(ScriptPath(AbsolutePath(native)));
+}
+
+// The absolute path with every existing part written as the file system
+// spells it (a part that only matches in another letter case takes the
+// spelling found on disk).
+void LongName(Interp& in, THashNode&) {
+  std::string path = ResolveFilePath(in, in.GetArgText());
+  std::string native;
+  if (!NativePathChecked(path, native)) {
+    in.SetResultText(path);
+    return;
+  }
+  std::string abs = AbsolutePath(native);
+  std::string out;
+  std::size_t i = 1;
+  bool exists = true;
+  while (i <= abs.size() && abs != "/") {
+    std::size_t j = abs.find('/', i);
+    if (j == std::string::npos) j = abs.size();
+    std::string part = abs.substr(i, j - i);
+    std::string folder = out.empty() ? "/" : out;
+    if (exists) {
+      struct stat st;
+      if (::lstat((out + "/" + part).c_str(), &st) != 0) {
+        std::vector<DirEntry> entries;
+        std::string spelled;
+        if (ListFolder(folder, entries))
+          for (const DirEntry& e : entries)
+            if (MaskMatch(e.name, part)) {
+              spelled = e.name;
+              break;
+            }
+        if (spelled.empty()) exists = false;
+        else part = spelled;
+      }
+    }
+    out += "/" + part;
+    i = j + 1;
+  }
+  in.SetResultText(ScriptPath(out.empty() ? "/" : out));
+}
+
+void CutPathWord(Interp& in, THashNode&) { in.SetResultText(CutFolder(in.GetArgText())); }
+void CutExtensionWord(Interp& in, THashNode&) { in.SetResultText(CutExtension(in.GetArgText())); }
+void CutFileNameWord(Interp& in, THashNode&) { in.SetResultText(CutFileName(in.GetArgText())); }
+
+void ChangeExtensionWord(Interp& in, THashNode&) {
+  std::string ext = in.GetArgText();
+  std::string path = in.GetArgText();
+  in.SetResultText(ChangeExtension(path, ext));
+}
+
+}  // namespace
+
+void RegisterFileRoutines(RoutineTable& t) {
+  t[37] = ReadFile;
+  t[38] = WriteFile;
+  t[297] = AppendFile;
+  t[58] = CopyFiles;
+  t[59] = DeleteToTrash;
+  t[385] = DeleteAtOnce;
+  t[60] = RenameFile;
+  t[61] = MoveFiles;
+  t[66] = MakeShortcut;
+  t[62] = ChangeWorkFolder;
+  t[89] = WorkFolder;
+  t[63] = MakeFolder;
+  t[64] = DeleteFolder;
+  t[65] = SetAttributes;
+  t[382] = GetAttributes;
+  t[185] = FileDate;
+  t[186] = FileSize;
+  t[67] = ListFiles;
+  t[168] = ListFolders;
+  t[268] = ListAllFiles;
+  t[446] = ListAllFolders;
+  t[68] = IsFolderWord;
+  t[69] = IsFileWord;
+  t[81] = ExistsWord;
+  t[353] = DriveType;
+  t[383] = ShortName;
+  t[384] = LongName;
+  t[170] = CutPathWord;
+  t[176] = CutExtensionWord;
+  t[269] = CutFileNameWord;
+  t[314] = ChangeExtensionWord;
+  RegisterFileHandleRoutines(t);
+}
+
+}  // namespace moruka

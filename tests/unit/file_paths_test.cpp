@@ -1,0 +1,171 @@
+// Paths and file operations of the file words: separators by characters,
+// name masks, cutting, the safe replacement of files, renames that never
+// replace, the trash, and trees that never follow links.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/paths.h"
+#include "words/file_paths.h"
+
+namespace moruka {
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/moruka-file-test-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { RemoveTree(path); }
+  std::string path;
+};
+
+std::string Slurp(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+void Put(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+TEST(FilePaths, SlashPathKeepsSecondBytes) {
+  // 表 is 0x95 0x5C: its second byte is not a separator.
+  EXPECT_EQ(SlashPath("表\\a\\表"), "表/a/表");
+  EXPECT_EQ(SlashPath("\\x"), "/x");
+  EXPECT_EQ(NativePath("表\\a"), "\xE8\xA1\xA8/a");
+  std::string native;
+  EXPECT_FALSE(NativePathChecked("a\x85\x20", native));  // 0x85 0x20: not CP932
+  EXPECT_TRUE(NativePathChecked("ソ/b", native));
+}
+
+TEST(FilePaths, MaskMatch) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool match;
+  } cases[] = {
+      {"a.txt", "*.txt", true},   {"A.TXT", "*.txt", true},  {"a.txtx", "*.txt", false},
+      {"abc", "*.*", true},       {"abc", "a?c", true},      {"ac", "a?c", false},
+      {"表.txt", "?.txt", true},   {"表.TXT", "表*", true},     {"ソ", "?", true},
+      {"xay", "*a*a*", false},    {"aaab", "*a*b", true},    {"", "*", true},
+      {"abc", "ABC", true},       {"表", "俵", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaskMatch(c.name, c.mask), c.match) << c.name << " " << c.mask;
+}
+
+TEST(FilePaths, Cutting) {
+  EXPECT_EQ(CutFolder("a\\b\\c.txt"), "a\\b\\");
+  EXPECT_EQ(CutFolder("表.txt"), "");
+  EXPECT_EQ(CutFileName("x/表.txt"), "表.txt");
+  EXPECT_EQ(CutExtension("a.b\\c"), "");
+  EXPECT_EQ(CutExtension("a.tar.gz"), ".gz");
+  EXPECT_EQ(ChangeExtension("a/b", ".c"), "a/b.c");
+  EXPECT_EQ(ChangeExtension("a/b.txt", ".c"), "a/b.c");
+  std::vector<std::string> parts = SplitPatternList("a;b;;c");
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_EQ(parts[1], "b");
+  EXPECT_TRUE(SplitPatternList("").empty());
+}
+
+TEST(FilePaths, ReplaceFileKeepsModeAndNeverHarmsOnFailure) {
+  TempDir t;
+  std::string f = t.path + "/a.txt";
+  Put(f, "old");
+  chmod(f.c_str(), 0640);
+  ASSERT_TRUE(ReplaceFile(f, std::string("n\0w", 3)));
+  EXPECT_EQ(Slurp(f), std::string("n\0w", 3));
+  struct stat st;
+  ASSERT_EQ(stat(f.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // A folder is never replaced, and no temporary file stays behind.
+  mkdir((t.path + "/d").c_str(), 0755);
+  EXPECT_FALSE(ReplaceFile(t.path + "/d", "x"));
+  EXPECT_TRUE(IsFolder(t.path + "/d"));
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ListFolder(t.path, entries));
+  EXPECT_EQ(entries.size(), 2u);
+  // A link is followed: the file it names is replaced, the link stays.
+  symlink((t.path + "/a.txt").c_str(), (t.path + "/link").c_str());
+  ASSERT_TRUE(ReplaceFile(t.path + "/link", "via link"));
+  EXPECT_EQ(Slurp(f), "via link");
+  struct stat lst;
+  ASSERT_EQ(lstat((t.path + "/link").c_str(), &lst), 0);
+  EXPECT_TRUE(S_ISLNK(lst.st_mode));
+}
+
+TEST(FilePaths, RenameNeverReplaces) {
+  TempDir t;
+  Put(t.path + "/a", "a");
+  Put(t.path + "/b", "b");
+  EXPECT_FALSE(RenameNoReplace(t.path + "/a", t.path + "/b"));
+  EXPECT_EQ(Slurp(t.path + "/b"), "b");
+  EXPECT_TRUE(RenameNoReplace(t.path + "/a", t.path + "/c"));
+  EXPECT_EQ(Slurp(t.path + "/c"), "a");
+}
+
+TEST(FilePaths, RemoveTreeNeverFollowsLinks) {
+  TempDir keep, t;
+  Put(keep.path + "/precious", "p");
+  mkdir((t.path + "/x").c_str(), 0755);
+  symlink(keep.path.c_str(), (t.path + "/x/link").c_str());
+  EXPECT_TRUE(RemoveTree(t.path + "/x"));
+  EXPECT_FALSE(IsFolder(t.path + "/x"));
+  EXPECT_EQ(Slurp(keep.path + "/precious"), "p");
+}
+
+TEST(FilePaths, TrashKeepsInfoAndUniqueNames) {
+  TempDir t;
+  std::string saved = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
+  setenv("XDG_DATA_HOME", (t.path + "/data").c_str(), 1);
+  mkdir((t.path + "/w").c_str(), 0755);
+  Put(t.path + "/w/a b.txt", "1");
+  ASSERT_TRUE(MoveToTrash(t.path + "/w/a b.txt"));
+  Put(t.path + "/w/a b.txt", "2");
+  ASSERT_TRUE(MoveToTrash(t.path + "/w/a b.txt"));
+  EXPECT_FALSE(IsFile(t.path + "/w/a b.txt"));
+  EXPECT_EQ(Slurp(t.path + "/data/Trash/files/a b.txt"), "1");
+  EXPECT_EQ(Slurp(t.path + "/data/Trash/files/a b.txt.2"), "2");
+  std::string info = Slurp(t.path + "/data/Trash/info/a b.txt.trashinfo");
+  EXPECT_NE(info.find("[Trash Info]\nPath=" + t.path + "/w/a%20b.txt\nDeletionDate="), std::string::npos);
+  if (saved.empty()) unsetenv("XDG_DATA_HOME");
+  else setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+TEST(FilePaths, ScanPatternSkipsDotFoldersAndIgnoresCase) {
+  TempDir t;
+  mkdir((t.path + "/Sub").c_str(), 0755);
+  mkdir((t.path + "/.git").c_str(), 0755);
+  Put(t.path + "/B.TXT", "");
+  Put(t.path + "/a.txt", "");
+  Put(t.path + "/.env", "");
+  ScanResult r;
+  ScanPattern(t.path + "\\*.Txt", r);
+  ASSERT_EQ(r.files.size(), 2u);
+  EXPECT_EQ(r.files[0], "B.TXT");
+  EXPECT_EQ(r.folderPart, t.path + "/");
+  ScanPattern(t.path + "/", r);
+  EXPECT_EQ(r.files.size(), 3u);
+  ASSERT_EQ(r.folders.size(), 1u);
+  EXPECT_EQ(r.folders[0], "Sub");
+  ScanPattern(t.path + "/sub", r);  // a plain name in another case
+  ASSERT_EQ(r.folders.size(), 1u);
+  EXPECT_EQ(r.folders[0], "Sub");
+}
+
+TEST(FilePaths, UserTempFolderIsPrivate) {
+  std::string d = UserTempFolder();
+  ASSERT_FALSE(d.empty());
+  struct stat st;
+  ASSERT_EQ(lstat(d.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(AbsolutePath("/a/./b/../c//d"), "/a/c/d");
+}
+
+}  // namespace
+}  // namespace moruka

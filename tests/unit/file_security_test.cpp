@@ -1,0 +1,129 @@
+// The security check: levels from security.ini, the program folder free at
+// level mid, questions elsewhere, security.ini never writable.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "core/interp.h"
+#include "fake_host.h"
+#include "packaging/security.h"
+#include "platform/paths.h"
+
+namespace moruka {
+namespace {
+
+class AskingHost : public FakeHost {
+ public:
+  std::vector<std::string> questions;
+  std::vector<bool> answers;
+  bool AskYesNo(const std::string& text, const std::string&) override {
+    questions.push_back(text);
+    if (answers.empty()) return false;
+    bool a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/moruka-sec-test-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { RemoveTree(path); }
+  std::string path;
+};
+
+TEST(FileSecurity, IniLookup) {
+  std::string ini = "[other]\r\nsecurity=low\r\n[Prog.MRK]\r\n ; note\r\n Security = high \r\n";
+  std::string v;
+  ASSERT_TRUE(IniLookup(ini, "prog.mrk", "security", v));
+  EXPECT_EQ(v, "high");
+  EXPECT_FALSE(IniLookup(ini, "none", "security", v));
+  EXPECT_FALSE(IniLookup(ini, "prog.mrk", "other", v));
+}
+
+TEST(FileSecurity, LevelsFromIni) {
+  TempDir prog, rt;
+  struct Case {
+    const char* value;
+    int level;
+  } cases[] = {{"high", 2}, {"Hx", 2}, {"low", 0}, {"l", 0}, {"mid", 1}, {"x", 1}, {"", 1}};
+  for (const Case& c : cases) {
+    std::ofstream(prog.path + "/security.ini") << "[p.mrk]\r\nsecurity=" << c.value << "\r\n";
+    EXPECT_EQ(LoadSecurityLevel(prog.path + "/", prog.path + "/p.mrk", rt.path + "/"), c.level) << c.value;
+  }
+  // No file beside the program: the runtime's file with the whole path as section.
+  unlink((prog.path + "/security.ini").c_str());
+  EXPECT_EQ(LoadSecurityLevel(prog.path + "/", prog.path + "/p.mrk", rt.path + "/"), 1);
+  std::ofstream(rt.path + "/security.ini") << "[" << prog.path << "/p.mrk]\nsecurity=low\n";
+  EXPECT_EQ(LoadSecurityLevel(prog.path + "/", prog.path + "/p.mrk", rt.path + "/"), 0);
+}
+
+TEST(FileSecurity, MidAsksOutsideTheProgramFolder) {
+  TempDir prog, other;
+  mkdir((prog.path + "/sub").c_str(), 0755);
+  symlink(other.path.c_str(), (prog.path + "/out").c_str());
+  AskingHost host;
+  Interp in{host};
+  in.ProgramFolder = prog.path + "/";
+  in.ProgramPath = prog.path + "/p.mrk";
+  in.SecurityLevel = 1;
+  struct Case {
+    std::string path;
+    bool asked;
+  } cases[] = {
+      {prog.path + "/a.txt", false},
+      {prog.path + "/sub/new/b.txt", false},
+      {"rel.txt", false},
+      {"sub\\x.txt", false},
+      {"../escape.txt", true},
+      {other.path + "/a.txt", true},
+      {prog.path + "/out/a.txt", true},  // a link leading outside
+      {prog.path + "/*.txt", true},
+      {prog.path + "x/a.txt", true},  // a sibling sharing the prefix
+  };
+  for (const Case& c : cases) {
+    host.questions.clear();
+    host.answers = {true};
+    EXPECT_FALSE(SecurityCheck(in, c.path, "Q:" + c.path)) << c.path;
+    EXPECT_EQ(host.questions.size(), c.asked ? 1u : 0u) << c.path;
+    if (c.asked) EXPECT_EQ(host.questions[0], "Q:" + c.path);
+  }
+  host.answers = {false};
+  EXPECT_TRUE(SecurityCheck(in, other.path + "/a.txt", "Q"));
+  EXPECT_EQ(in.SecurityLevel, 1);
+}
+
+TEST(FileSecurity, SecurityIniAndHighAlwaysRefused) {
+  TempDir prog;
+  AskingHost host;
+  Interp in{host};
+  in.ProgramFolder = prog.path + "/";
+  in.SecurityLevel = 0;
+  EXPECT_FALSE(SecurityCheck(in, "/anywhere/a.txt", "Q"));
+  EXPECT_TRUE(SecurityCheck(in, prog.path + "\\SeCuRiTy.Ini", "Q"));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0], "このプログラムは、\"security.ini\"を、操作出来ません！");
+  in.SecurityLevel = 2;
+  EXPECT_TRUE(SecurityCheck(in, prog.path + "/a.txt", "Q"));
+  EXPECT_TRUE(host.questions.empty());
+}
+
+TEST(FileSecurity, LevelLoadedAtFirstCheck) {
+  TempDir prog;
+  std::ofstream(prog.path + "/security.ini") << "[p.mrk]\nsecurity=High\n";
+  AskingHost host;
+  Interp in{host};
+  in.ProgramFolder = prog.path + "/";
+  in.ProgramPath = prog.path + "/p.mrk";
+  EXPECT_EQ(in.SecurityLevel, -1);
+  EXPECT_TRUE(SecurityCheck(in, prog.path + "/a.txt", "Q"));
+  EXPECT_EQ(in.SecurityLevel, 2);
+}
+
+}  // namespace
+}  // namespace moruka
