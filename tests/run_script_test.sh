@@ -2,7 +2,8 @@
 # Runs one script test: moruka --console script.mrk must print exactly
 # script.out on standard output, and script.err on standard error with exit
 # status 1 when that file exists (otherwise nothing and status 0).
-# script.in, when present, is fed to standard input.
+# script.in, when present, is fed to standard input. The script's folder
+# appears as "./" in both outputs.
 set -u
 moruka=$(realpath "$1")
 script=$(realpath "$2")
@@ -14,6 +15,10 @@ input=/dev/null
 cd "$(dirname "$script")"
 QT_QPA_PLATFORM=offscreen timeout 60 "$moruka" --console "$(basename "$script")" <"$input" >"$tmp/out" 2>"$tmp/err"
 status=$?
+# Paths under the script's own folder print as "./…", so expectations do not
+# depend on where the project is checked out.
+here=$(pwd)
+sed -i "s|$here/|./|g" "$tmp/out" "$tmp/err"
 fail=0
 expected_out="$base.out"
 [ -f "$expected_out" ] || expected_out=/dev/null

@@ -278,6 +278,7 @@ class Interp {
 
   Host& host_;
   bool closeRequested_ = false;
+  std::string startFolder_;  // absolute folder of the start file
   bool firstRun_ = true;
   int nestDepth_ = 0;
   friend struct StatementAccess;

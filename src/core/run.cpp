@@ -149,6 +149,9 @@ void Interp::LoadStartFile(const std::string& path) {
   SourceText = std::move(text);
   ProgramFile = path;
   std::string folder = FolderOf(path);
+  // The program's folder as an absolute path, taken before the working folder moves there.
+  startFolder_ = ScriptPath(AbsolutePath(NativePath(folder.empty() ? std::string(".") : folder)));
+  if (startFolder_.empty() || startFolder_.back() != '/') startFolder_ += '/';
   if (!folder.empty()) {
     if (chdir(NativePath(folder).c_str()) != 0) {
       // The folder was readable a moment ago; stay where we are.
@@ -164,8 +167,7 @@ void Interp::RegisterStartupVariables() {
   for (const std::string& a : Options.args) argv.push_back(a);
   std::size_t index = static_cast<std::size_t>(ProgramIndex);
   ProgramPath = index < argv.size() ? argv[index] : std::string();
-  ProgramFolder = FolderOf(ProgramPath);
-  if (ProgramFolder.empty() && !ProgramPath.empty()) ProgramFolder = "./";
+  ProgramFolder = (ProgramPath == ProgramFile && !startFolder_.empty()) ? startFolder_ : FolderOf(ProgramPath);
   std::string joined;
   for (std::size_t i = index; i < argv.size(); ++i) joined += (i > index ? "\r\n" : "") + argv[i];
   auto set = [&](const char* name, const std::string& value) {
