@@ -56,6 +56,7 @@ std::size_t Interp::BranchKeywordLength(const Pos& cur, unsigned prevCode) const
 void Interp::RunNested(const std::function<void()>& enter) {
   const Pos savedCursor = Cursor;
   const std::string savedFile = ProgramFile;
+  const int savedLine = CurrentLine;
   RunStack.PushContext();
   try {
     enter();
@@ -64,10 +65,12 @@ void Interp::RunNested(const std::function<void()>& enter) {
     RunStack.PopContext();
     Cursor = savedCursor;
     ProgramFile = savedFile;
+    CurrentLine = savedLine;
     throw;
   }
   RunStack.PopContext();
   ProgramFile = savedFile;
+  CurrentLine = savedLine;
   if (!StopRequested) Cursor = savedCursor;
 }
 
@@ -79,6 +82,7 @@ void Interp::ReadBlock(TRunControl& e, Pos& cur) {
   }
   e.Start = cur;
   e.FileName = ProgramFile;
+  e.Line = CurrentLine;
   if (!cur.atEnd() && cur.ch() == '(') {
     e.Start.off = cur.off + 1;
     e.Body = ReadParenGroupText(cur);
@@ -108,6 +112,7 @@ void Interp::EnterBlock(TRunControl& e, RcKind kind, const Pos& after) {
   e.ControlKind = kind;
   e.Continue = after;
   Pos body(e.Body, 0);
+  CurrentLine = e.Line;
   RunStack.Push(std::move(e));
   Cursor = body;
 }
@@ -120,6 +125,7 @@ void Interp::SetLoopCount(int64_t n) {
 void Interp::ReturnFrom(TRunControl& e) {
   Cursor = e.Start;
   ProgramFile = e.FileName;
+  CurrentLine = e.Line;
   Words.PopScope();
   if (e.Saved) {
     ArgStack = std::move(e.Saved->args);
@@ -148,6 +154,7 @@ void Interp::PopRunControl() {
         if (e.ControlKind == rcRepeat) SetLoopCount(e.Counter);
         else SetVar(e.Item, IntText(e.Counter), "e");
         Cursor = Pos(e.Body, 0);
+        CurrentLine = e.Line;
         RunStack.Push(std::move(e));
         break;
       case rcEach:
@@ -159,6 +166,7 @@ void Interp::PopRunControl() {
         SetResult((*e.Items)[e.Counter - 1], "s");
         SetLoopCount(e.Counter);
         Cursor = Pos(e.Body, 0);
+        CurrentLine = e.Line;
         RunStack.Push(std::move(e));
         break;
       case rcWhile: {
@@ -167,6 +175,7 @@ void Interp::PopRunControl() {
           ++e.Counter;
           SetLoopCount(e.Counter);
           Cursor = Pos(e.Body, 0);
+          CurrentLine = e.Line;
           RunStack.Push(std::move(e));
         } else {
           Cursor = e.Continue;

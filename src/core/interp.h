@@ -68,6 +68,7 @@ struct TRunControl {
   THashNode* Item = nullptr;
   std::shared_ptr<std::vector<std::string>> Items;
   std::shared_ptr<SentenceState> Saved;  // events injected mid-sentence
+  int Line = 0;   // blocks: the line the body starts on; calls and events: the caller's line
 };
 
 class TRunControlStack {

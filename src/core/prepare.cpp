@@ -425,6 +425,7 @@ void Interp::IncludeFile(const std::string& nameArg) {
   RunNested([&] {
     ProgramFile = name;
     Cursor = Pos(prepared, 0);
+    CurrentLine = 1;
   });
 }
 
@@ -435,7 +436,10 @@ void Interp::RunText(const std::string& source) {
   ProgramFile = ProgramFile + "の" + IntText(CurrentLine) + "行目のもるか";
   try {
     PrepareSource(text);
-    RunNested([&] { Cursor = Pos(MakeProgramText(std::move(text)), 0); });
+    RunNested([&] {
+      Cursor = Pos(MakeProgramText(std::move(text)), 0);
+      CurrentLine = 1;
+    });
   } catch (...) {
     SourceText = savedSource;
     ProgramFile = savedFile;

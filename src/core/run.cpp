@@ -216,6 +216,7 @@ void Interp::StartRoutine() {
   try {
     StartRun();
     Cursor = Pos(ProgramTexts[0], 0);
+    CurrentLine = 1;
   } catch (const EMoru&) {
     ShowErrorDialog();
     if (host_.IsConsole()) ExitStatus = 1;
@@ -299,6 +300,7 @@ void Interp::RunHandler(const Pos& handler) {
   e.Start = Cursor;
   e.Continue = handler;
   e.FileName = ProgramFile;
+  e.Line = CurrentLine;
   if (Cursor.none() || Cursor.atEnd()) {
     RunStack.Push(e);
     Cursor = handler;

@@ -45,9 +45,21 @@ void Interp::ExecuteStep(Pos& cur) {
   switch (c) {
     case '\r':
     case '\n': {
+      // The sentence runs before its line break is read, so that its errors
+      // name its own line; a verb that moved the cursor leaves the break alone.
       bool comma = cur.off > 0 && (*cur.text)[cur.off - 1] == ',';
-      ConsumeLineBreak(cur);
-      if (!comma) ExecuteVerb();
+      if (comma) {
+        ConsumeLineBreak(cur);
+        return;
+      }
+      const Pos atBreak = cur;
+      try {
+        ExecuteVerb();
+      } catch (...) {
+        if (cur == atBreak) ConsumeLineBreak(cur);
+        throw;
+      }
+      if (cur == atBreak) ConsumeLineBreak(cur);
       return;
     }
     case ';':

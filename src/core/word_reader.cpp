@@ -223,7 +223,8 @@ std::string Interp::ReadEnding(Pos& cur) {
 }
 
 void Interp::ConsumeLineBreak(Pos& cur) {
-  // A line break and the line marker after it; the marker sets the line.
+  // A line break and the line marker after it. The marker holds the number of
+  // the line that ended, so the line now starting is one more.
   const std::string& t = *cur.text;
   while (cur.off < t.size() && (t[cur.off] == '\r' || t[cur.off] == '\n')) ++cur.off;
   SkipTabsSpaces(cur);
@@ -234,7 +235,7 @@ void Interp::ConsumeLineBreak(Pos& cur) {
       if (t[k] >= '0' && t[k] <= '9' && v < 100000000) v = v * 10 + (t[k] - '0');
       ++k;
     }
-    CurrentLine = v;
+    CurrentLine = v + 1;
     cur.off = k < t.size() ? k + 1 : k;
   } else {
     CurrentLine = -1;

@@ -474,6 +474,7 @@ void Interp::CallLabel(THashNode& label) {
   TRunControl e;
   e.ControlKind = rcCall;
   e.FileName = ProgramFile;
+  e.Line = CurrentLine;
   ProgramFile = label.Tag;
   e.Start = Cursor;
   e.Continue = label.Target;
