@@ -1,8 +1,429 @@
-// Numbers, dates and times.
+// Numbers, dates and times: arithmetic on variables, expressions given as
+// text, 32-bit integer and bit operations, rounding, mathematical functions,
+// random numbers, and the date and time words.
+//
+// Every floating result passes CheckedNumber (NaN and infinity become the
+// arithmetic faults); every conversion to an integer is range-checked first.
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/faults.h"
+#include "core/interp.h"
+#include "core/sjis.h"
+#include "words/date_calc.h"
+#include "words/number_text.h"
 #include "words/routines.h"
 
 namespace moruka {
 
-void RegisterNumberRoutines(RoutineTable&) {}
+namespace {
+
+constexpr Num kPi = 3.141592653589793238462643383279502884L;
+
+// Sets それ with an explicit tag.
+void SetTagged(Interp& in, std::string value, const std::string& tag) {
+  in.vSore->Value = std::move(value);
+  in.vSore->Tag = tag;
+  in.LastKind = tag;
+}
+
+void SetInteger(Interp& in, long long v) { SetTagged(in, IntText(v), "e"); }
+
+// Arguments are all fetched before any is converted, so a conversion that
+// fails leaves no term of the sentence behind on the argument stack.
+int Int32Of(const std::string& text) { return ToInt32(std::trunc(TextToNumber(text))); }
+
+struct TwoArgs {
+  std::string first, second;
+};
+
+TwoArgs PopTwo(Interp& in) {
+  TwoArgs a;
+  a.second = in.GetArgText();
+  a.first = in.GetArgText();
+  return a;
+}
+
+// ---- arithmetic on variables ----
+
+// The first argument of 足す, 引く, 掛ける, 割る: the variable it names, or
+// its value when it names no variable.
+struct Target {
+  THashNode* var = nullptr;
+  std::string value;
+};
+
+Target ReadTarget(Interp& in) {
+  Target t;
+  std::string raw = in.PopRaw();
+  THashNode* v = in.Words.Find(raw, false);
+  if (v && v->Kind == kVariable) {
+    t.var = v;
+    t.value = v->Value;
+  } else {
+    t.value = in.EvaluateTerm(raw);
+  }
+  return t;
+}
+
+void Store(Interp& in, Target& t, const std::string& value, const std::string& tag) {
+  if (t.var) {
+    t.var->Value = value;
+    t.var->Tag = tag;
+  }
+  SetTagged(in, value, tag);
+}
+
+void Add(Interp& in, THashNode&) {
+  std::string amount = in.GetArgText();
+  std::string tag = in.LastKind;
+  Target t = ReadTarget(in);
+  if (tag == "e") Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) + TextToNumber(amount))), "e");
+  else Store(in, t, t.value + amount, tag);
+}
+
+void Subtract(Interp& in, THashNode&) {
+  Num amount = in.GetArgNumber();
+  Target t = ReadTarget(in);
+  Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) - amount)), "e");
+}
+
+void Multiply(Interp& in, THashNode&) {
+  Num amount = in.GetArgNumber();
+  Target t = ReadTarget(in);
+  Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) * amount)), "e");
+}
+
+Num Divide(Num a, Num b) {
+  if (b == 0) RaisePlain(a == 0 || std::isnan(a) ? fault::kInvalidOp : fault::kFloatDivZero);
+  return CheckedNumber(a / b);
+}
+
+void DivideWord(Interp& in, THashNode&) {
+  Num divisor = in.GetArgNumber();
+  Target t = ReadTarget(in);
+  Store(in, t, FormatNumber(Divide(TextToNumber(t.value), divisor)), "e");
+}
+
+// ---- expressions and integers ----
+
+void Calculate(Interp& in, THashNode&) {
+  std::string text = ToHalfWidthText(in.GetArgText());
+  std::string result;
+  try {
+    result = in.EvaluateExpressionText(text);
+  } catch (const std::exception&) {
+    result.clear();
+  }
+  in.SetResultText(std::move(result));
+}
+
+void Mod(Interp& in, THashNode&) {
+  TwoArgs t = PopTwo(in);
+  int a = Int32Of(t.first), b = Int32Of(t.second);
+  if (b == 0) RaisePlain(fault::kIntDivZero);
+  SetInteger(in, b == -1 ? 0 : a % b);  // INT_MIN % -1 would trap
+}
+
+void BitAnd(Interp& in, THashNode&) {
+  TwoArgs t = PopTwo(in);
+  int a = Int32Of(t.first), b = Int32Of(t.second);
+  SetInteger(in, a & b);
+}
+
+void BitOr(Interp& in, THashNode&) {
+  TwoArgs t = PopTwo(in);
+  int a = Int32Of(t.first), b = Int32Of(t.second);
+  SetInteger(in, a | b);
+}
+
+void BitXor(Interp& in, THashNode&) {
+  TwoArgs t = PopTwo(in);
+  int a = Int32Of(t.first), b = Int32Of(t.second);
+  SetInteger(in, a ^ b);
+}
+
+void Not(Interp& in, THashNode&) { SetInteger(in, in.GetArgInt() == 0 ? 1 : 0); }
+
+void ShiftRight(Interp& in, THashNode&) {
+  TwoArgs t = PopTwo(in);
+  int v = Int32Of(t.first), bits = Int32Of(t.second);
+  SetInteger(in, static_cast<int32_t>(static_cast<uint32_t>(v) >> (bits & 31)));
+}
+
+void ShiftLeft(Interp& in, THashNode&) {
+  TwoArgs t = PopTwo(in);
+  int v = Int32Of(t.first), bits = Int32Of(t.second);
+  SetInteger(in, static_cast<int32_t>(static_cast<uint32_t>(v) << (bits & 31)));
+}
+
+void Hex(Interp& in, THashNode&) {
+  int v = in.GetArgInt();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(static_cast<uint32_t>(v)));
+  SetTagged(in, buf, "e");
+}
+
+void Truncate(Interp& in, THashNode&) { SetInteger(in, ToInt64(std::trunc(in.GetArgNumber()))); }
+
+void Round(Interp& in, THashNode&) { SetInteger(in, ToInt64(std::nearbyint(in.GetArgNumber()))); }
+
+// x cut to n decimal places by the rounding function f. Powers of ten are
+// exact up to 10^27, so a negative n divides by 10^-n rather than
+// multiplying by an inexact 10^n (1250 to -2 places is 12.5 hundreds).
+Num AtPlaces(Num x, int n, Num (*f)(Num)) {
+  CheckedNumber(x);
+  Num p = std::pow(10.0L, static_cast<Num>(n < 0 ? -static_cast<long long>(n) : n));
+  if (n >= 0) {
+    if (std::isinf(p)) return x;  // far below the last digit x has
+    Num y = x * p;
+    if (std::isinf(y)) return x;
+    return CheckedNumber(f(y) / p);
+  }
+  if (std::isinf(p)) return 0;  // far above x's first digit
+  return CheckedNumber(f(x / p) * p);
+}
+
+Num TruncNum(Num v) { return std::trunc(v); }
+Num RoundNum(Num v) { return std::nearbyint(v); }
+
+void TruncatePlaces(Interp& in, THashNode&) {
+  TwoArgs t = PopTwo(in);
+  Num x = TextToNumber(t.first);
+  int n = Int32Of(t.second);
+  in.SetResultNumber(AtPlaces(x, n, TruncNum));
+}
+
+void RoundPlaces(Interp& in, THashNode&) {
+  TwoArgs t = PopTwo(in);
+  Num x = TextToNumber(t.first);
+  int n = Int32Of(t.second);
+  in.SetResultNumber(AtPlaces(x, n, RoundNum));
+}
+
+void Abs(Interp& in, THashNode&) { in.SetResultNumber(std::fabs(in.GetArgNumber())); }
+
+void Ceil(Interp& in, THashNode&) { SetInteger(in, ToInt32(std::ceil(CheckedNumber(in.GetArgNumber())))); }
+
+void Floor(Interp& in, THashNode&) { SetInteger(in, ToInt32(std::floor(CheckedNumber(in.GetArgNumber())))); }
+
+void Frac(Interp& in, THashNode&) {
+  std::string t = ToHalfWidthText(in.GetArgText());
+  std::size_t dot = t.find('.');
+  SetTagged(in, dot == std::string::npos ? std::string() : "0" + t.substr(dot), "e");
+}
+
+// Logarithms: a negative argument is an invalid operation, 0 a division by zero.
+Num CheckedLog(Num x, Num (*f)(Num) = [](Num v) { return std::log(v); }) {
+  if (x < 0 || std::isnan(x)) RaisePlain(fault::kInvalidOp);
+  if (x == 0) RaisePlain(fault::kFloatDivZero);
+  return f(x);
+}
+
+void Exp(Interp& in, THashNode&) { in.SetResultNumber(std::exp(in.GetArgNumber())); }
+void Ln(Interp& in, THashNode&) { in.SetResultNumber(CheckedLog(in.GetArgNumber())); }
+void Log2(Interp& in, THashNode&) {
+  in.SetResultNumber(CheckedLog(in.GetArgNumber(), [](Num v) { return std::log2(v); }));
+}
+void Log10(Interp& in, THashNode&) {
+  in.SetResultNumber(CheckedLog(in.GetArgNumber(), [](Num v) { return std::log10(v); }));
+}
+
+void Log(Interp& in, THashNode&) {
+  TwoArgs t = PopTwo(in);
+  Num base = TextToNumber(t.first), x = TextToNumber(t.second);
+  in.SetResultNumber(Divide(CheckedLog(x), CheckedLog(base)));
+}
+
+void Sqrt(Interp& in, THashNode&) {
+  Num x = in.GetArgNumber();
+  if (x < 0) RaisePlain(fault::kInvalidOp);
+  in.SetResultNumber(std::sqrt(x));
+}
+
+void Power(Interp& in, THashNode&) {
+  TwoArgs t = PopTwo(in);
+  Num l = TextToNumber(t.first), r = TextToNumber(t.second);
+  if (r == 0) {
+    in.SetResultNumber(1);
+    return;
+  }
+  if (l == 0 && r < 0) RaisePlain(fault::kInvalidOp);
+  in.SetResultNumber(std::pow(l, r));
+}
+
+void Hypot(Interp& in, THashNode&) {
+  TwoArgs t = PopTwo(in);
+  Num x = TextToNumber(t.first), y = TextToNumber(t.second);
+  in.SetResultNumber(std::hypot(x, y));
+}
+
+void Sin(Interp& in, THashNode&) { in.SetResultNumber(std::sin(CheckedNumber(in.GetArgNumber()))); }
+void Cos(Interp& in, THashNode&) { in.SetResultNumber(std::cos(CheckedNumber(in.GetArgNumber()))); }
+void Tan(Interp& in, THashNode&) { in.SetResultNumber(std::tan(CheckedNumber(in.GetArgNumber()))); }
+void ArcSin(Interp& in, THashNode&) { in.SetResultNumber(std::asin(in.GetArgNumber())); }
+void ArcCos(Interp& in, THashNode&) { in.SetResultNumber(std::acos(in.GetArgNumber())); }
+void ArcTan(Interp& in, THashNode&) { in.SetResultNumber(std::atan(in.GetArgNumber())); }
+
+void CycleToRad(Interp& in, THashNode&) { in.SetResultNumber(in.GetArgNumber() * 2 * kPi); }
+void DegToRad(Interp& in, THashNode&) { in.SetResultNumber(in.GetArgNumber() * kPi / 180); }
+void GradToRad(Interp& in, THashNode&) { in.SetResultNumber(in.GetArgNumber() * kPi / 200); }
+void RadToCycle(Interp& in, THashNode&) { in.SetResultNumber(in.GetArgNumber() / (2 * kPi)); }
+void RadToDeg(Interp& in, THashNode&) { in.SetResultNumber(in.GetArgNumber() * 180 / kPi); }
+void RadToGrad(Interp& in, THashNode&) { in.SetResultNumber(in.GetArgNumber() * 200 / kPi); }
+
+// ---- random numbers ----
+
+void Random(Interp& in, THashNode&) { SetInteger(in, RandomBelow(IntegerTextOr(in.GetArgText(), 100))); }
+
+void Rnd(Interp& in, THashNode&) { in.SetResultNumber(RandomReal()); }
+
+void Randomize(Interp& in, THashNode&) {
+  int seed = in.GetArgInt();
+  if (seed == -1) SeedRandomFromClock();
+  else SetRandomSeed(static_cast<uint32_t>(seed));
+}
+
+// ---- dates and times ----
+
+void Now(Interp& in, THashNode&) { in.SetResultText(FormatTime(NowLocal())); }
+
+void Today(Interp& in, THashNode&) { in.SetResultText(FormatDate(NowLocal())); }
+
+// A text shown inside a message: long ones are cut.
+std::string Shown(const std::string& text) {
+  if (text.size() <= 256) return text;
+  return text.substr(0, CharSafeCut(text, 256)) + "...";
+}
+
+TDateTime WeekdayArg(Interp& in) {
+  std::string text = in.GetArgText();
+  TDateTime t;
+  if (!ParseDateTime(text, t)) RaiseError("\"%s\"命令の引数に誤りがあります。：年月日の取得に失敗", {Shown(text)});
+  return t;
+}
+
+void Weekday(Interp& in, THashNode&) {
+  static const char* kNames[] = {"日", "月", "火", "水", "木", "金", "土"};
+  in.SetResultText(kNames[WeekdayNumber(WeekdayArg(in)) - 1]);
+}
+
+void WeekdayNumberWord(Interp& in, THashNode&) { SetInteger(in, WeekdayNumber(WeekdayArg(in))); }
+
+TDateTime DateArg(const std::string& text) {
+  TDateTime t;
+  if (!ParseDateTime(text, t)) RaiseError("\"%s\"は正しい日時ではありません。", {Shown(text)});
+  return t;
+}
+
+void CheckOffset(OffsetResult r) {
+  if (r == OffsetResult::Range) RaiseError(fault::kRange);
+  if (r == OffsetResult::OutOfCalendar) RaiseError("日付が範囲(0001/01/01～9999/12/31)を超えました。");
+}
+
+void AddDate(Interp& in, THashNode&) {
+  TwoArgs a = PopTwo(in);
+  TDateTime t = DateArg(a.first);
+  CheckOffset(AddDateOffset(t, a.second));
+  in.SetResult(FormatDate(t), "s");
+}
+
+void AddTime(Interp& in, THashNode&) {
+  TwoArgs a = PopTwo(in);
+  TDateTime t = DateArg(a.first);
+  CheckOffset(AddTimeOffset(t, a.second));
+  in.SetResult(FormatTime(t), "s");
+}
+
+// The two moments of 日数差 and 秒差: first minus second in milliseconds.
+int64_t MomentDifference(Interp& in) {
+  TwoArgs t = PopTwo(in);
+  TDateTime a, b;
+  if (!ParseDateTime(t.first, a) || !ParseDateTime(t.second, b)) RaiseError("日時の指定が不正です。");
+  return DiffMs(a, b);
+}
+
+void DayDifference(Interp& in, THashNode&) { SetInteger(in, MomentDifference(in) / kMsPerDay); }
+
+void SecondDifference(Interp& in, THashNode&) {
+  SetInteger(in, ToInt32(static_cast<Num>(RoundedSeconds(MomentDifference(in)))));
+}
+
+void SystemTime(Interp& in, THashNode&) {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  uint32_t ms = static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000));
+  SetInteger(in, ms);
+}
+
+void Wareki(Interp& in, THashNode& w) {
+  std::string text = in.GetArgText();
+  TDateTime t;
+  if (!ParseDateTime(text, t)) RaiseError("\"%s\"命令の引数に誤りがあります。日付に変換出来ません。", {w.Name});
+  in.SetResultText(ToWareki(t));
+}
+
+}  // namespace
+
+void RegisterNumberRoutines(RoutineTable& t) {
+  t[280] = Add;
+  t[281] = Subtract;
+  t[282] = Multiply;
+  t[283] = DivideWord;
+  t[11] = Calculate;
+  t[343] = Mod;
+  t[340] = BitAnd;
+  t[341] = BitOr;
+  t[342] = BitXor;
+  t[395] = Not;
+  t[344] = ShiftRight;
+  t[345] = ShiftLeft;
+  t[346] = Hex;
+  t[31] = Truncate;
+  t[151] = Truncate;
+  t[157] = Truncate;
+  t[155] = Round;
+  t[32] = TruncatePlaces;
+  t[33] = RoundPlaces;
+  t[146] = Abs;
+  t[147] = Ceil;
+  t[149] = Floor;
+  t[150] = Frac;
+  t[148] = Exp;
+  t[152] = Ln;
+  t[179] = Log2;
+  t[180] = Log10;
+  t[153] = Log;
+  t[156] = Sqrt;
+  t[154] = Power;
+  t[219] = Hypot;
+  t[52] = Sin;
+  t[53] = Cos;
+  t[54] = Tan;
+  t[218] = ArcSin;
+  t[217] = ArcCos;
+  t[216] = ArcTan;
+  t[220] = CycleToRad;
+  t[221] = DegToRad;
+  t[222] = GradToRad;
+  t[223] = RadToCycle;
+  t[224] = RadToDeg;
+  t[225] = RadToGrad;
+  t[17] = Random;
+  t[158] = Rnd;
+  t[159] = Randomize;
+  t[34] = Now;
+  t[35] = Today;
+  t[142] = Weekday;
+  t[376] = WeekdayNumberWord;
+  t[303] = AddDate;
+  t[302] = AddTime;
+  t[304] = DayDifference;
+  t[305] = SecondDifference;
+  t[377] = SystemTime;
+  t[389] = Wareki;
+}
 
 }  // namespace moruka
