@@ -263,6 +263,7 @@ class Interp {
   std::string ReadEnding(Pos& cur);
   std::size_t CutSentenceWord(std::string_view span) const;
   std::size_t EndingAt(std::string_view s, std::size_t i, bool needBoundary) const;
+  bool WordMayStartAt(std::string_view s, std::size_t i) const;
   std::vector<std::string> endings_;
   std::unordered_map<unsigned, std::vector<std::string>> endingIndex_;
   static unsigned FirstCharKey(std::string_view s, std::size_t i);

@@ -9,10 +9,10 @@
 //   2. otherwise the longest prefix that names a word, followed by an ending
 //      (a particle, 回, の時, an ending of a word's argument pattern such as
 //      番目の or 秒後に, or て after a command or label), is taken with that
-//      ending, provided the ending is followed by a non-hiragana character or
-//      the end of the span;
+//      ending, provided the ending is followed by a non-hiragana character,
+//      a word (それ), or the end of the span;
 //   3. otherwise the span is cut after its first particle (longest match)
-//      that is followed by a non-hiragana character or the end;
+//      that is followed the same way;
 //   4. otherwise the whole span is one word.
 // After a literal, number or group only the longest ending there is read.
 // The term reader (values inside terms and expressions) cuts only after
@@ -100,12 +100,25 @@ unsigned Interp::FirstCharKey(std::string_view s, std::size_t i) {
   return CharLen(s, i) == 2 ? DoubleCode(s, i) : static_cast<unsigned char>(s[i]);
 }
 
+// True when a word may begin at position i of s: the end, a character that is
+// not hiragana, or the start of a word that begins with hiragana (それ).
+bool Interp::WordMayStartAt(std::string_view s, std::size_t i) const {
+  if (BoundaryAt(s, i)) return true;
+  for (std::size_t end = s.size(); end > i;) {
+    if (Words.Find(s.substr(i, end - i), true)) return true;
+    std::size_t prev = i;
+    for (std::size_t k = i; k < end; k += CharLen(s, k)) prev = k;
+    end = prev;
+  }
+  return false;
+}
+
 std::size_t Interp::EndingAt(std::string_view s, std::size_t i, bool needBoundary) const {
   if (i >= s.size()) return 0;
   auto it = endingIndex_.find(FirstCharKey(s, i));
   if (it == endingIndex_.end()) return 0;
   for (const std::string& e : it->second) {
-    if (s.compare(i, e.size(), e) == 0 && (!needBoundary || BoundaryAt(s, i + e.size()))) return e.size();
+    if (s.compare(i, e.size(), e) == 0 && (!needBoundary || WordMayStartAt(s, i + e.size()))) return e.size();
   }
   return 0;
 }
@@ -156,7 +169,7 @@ std::size_t Interp::CutSentenceWord(std::string_view span) const {
     std::size_t i = *it;
     if (i == 0) break;
     std::size_t elen = EndingAt(span, i, true);
-    bool te = span.compare(i, 2, "て") == 0 && BoundaryAt(span, i + 2);
+    bool te = span.compare(i, 2, "て") == 0 && WordMayStartAt(span, i + 2);
     if (!elen && !te) continue;
     THashNode* w = Words.Find(span.substr(0, i), true);
     if (!w) continue;
@@ -167,7 +180,7 @@ std::size_t Interp::CutSentenceWord(std::string_view span) const {
   for (std::size_t i : bounds) {
     if (i == 0) continue;
     for (const std::string& p : Particles()) {
-      if (span.compare(i, p.size(), p) == 0 && BoundaryAt(span, i + p.size())) return i + p.size();
+      if (span.compare(i, p.size(), p) == 0 && WordMayStartAt(span, i + p.size())) return i + p.size();
     }
   }
   return span.size();

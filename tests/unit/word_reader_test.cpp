@@ -48,6 +48,8 @@ TEST_F(WordReaderTest, Sentences) {
       {"A回", "A回"},
       {"Aの文字数", "Aの|文字数"},
       {"変数名列挙", "変数名列挙"},
+      {"Cはそれ", "Cは|それ"},
+      {"Aをそれに足す", "Aを|それに|足す"},
   };
   for (auto& [s, expected] : cases) EXPECT_EQ(Cut(s), expected) << s;
 }
