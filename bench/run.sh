@@ -56,3 +56,10 @@ for p in $PROGRAMS; do
 done
 read -r st sm < <(median "$tmp/empty.out" "$MORUKA" --console programs/empty.mrk)
 echo "start-up of an empty script in the console: ${st}s, $((sm / 1024))MB peak"
+
+# Appending is linear: ten times the pieces should take at most about ten times as long.
+printf 'S=「」\n100000回(S=S&「ab」)\nSのバイト数を表示\n' > "$tmp/ap1.mrk"
+printf 'S=「」\n1000000回(S=S&「ab」)\nSのバイト数を表示\n' > "$tmp/ap2.mrk"
+read -r t1 _ < <(median "$tmp/ap1.out" "$MORUKA" --console "$tmp/ap1.mrk")
+read -r t2 _ < <(median "$tmp/ap2.out" "$MORUKA" --console "$tmp/ap2.mrk")
+echo "appending 100,000 pieces: ${t1}s; 1,000,000 pieces: ${t2}s; ratio $(ratio "$t2" "$t1")"
