@@ -42,7 +42,9 @@ inline const char* ScanPlain(const char* p, const char* e, const unsigned char* 
     if (k == 0) {
       ++p;
     } else if (k == 1) {
-      p += (p + 1 < e) ? 2 : 1;
+      // A lead byte takes the next byte only when it is a trail byte, as
+      // CharLen does everywhere, so a stray lead byte never swallows a sign.
+      p += (p + 1 < e && IsTrailByte(static_cast<unsigned char>(p[1]))) ? 2 : 1;
     } else {
       break;
     }

@@ -299,3 +299,24 @@ TEST(Csv, SortIsLinearithmicOnManyRows) {
 
 }  // namespace
 }  // namespace moruka
+
+namespace moruka {
+namespace {
+
+// Found by fuzzing: a lead byte before a sign (not a trail byte) stands alone,
+// so writing and reading back agree.
+TEST(CsvFuzzRegression, StrayLeadByteBeforeSeparators) {
+  const std::string inputs[] = {std::string("\x8b,a\n\x82\"b\"\n", 11), std::string("a\x81", 2),
+                                std::string("\"x\x81\",y", 7)};
+  for (const std::string& in : inputs) {
+    TCsvDb db;
+    db.LoadCsv(in);
+    std::string once = db.ToCsv();
+    TCsvDb again;
+    again.LoadCsv(once);
+    EXPECT_EQ(again.ToCsv(), once);
+  }
+}
+
+}  // namespace
+}  // namespace moruka
