@@ -176,7 +176,8 @@ TEST(Csv, LanguageRules) {
       {"\"x\"y\",z", {{"x\"y", "z"}}},                        // a quote not before , CR LF or end is text
       {"ソ,表\"", {{"ソ", "表"}}},   // second byte 0x5C before ","; a quote before the end is dropped
       {"a,\x81", {{"a", "\x81"}}},                            // a lone lead byte at the end
-      {"\x81,b", {{"\x81,b"}}},                               // a lead byte takes the next byte whole
+      {"\x81,b", {{"\x81", "b"}}},                            // a lead byte before a sign stands alone
+      {"\x81\x40,b", {{"\x81\x40", "b"}}},                     // a lead byte takes a trail byte whole
       {"", {}},
       {"x\r\r\ny", {{"x"}, {""}, {"y"}}},                     // CR, then CR LF
       {"1,2\n,\n", {{"1", "2"}, {"", ""}}},
