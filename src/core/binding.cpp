@@ -96,6 +96,12 @@ RoutineTable& Interp::Routines() {
 void Interp::DispatchCommand(THashNode& w) {
   BindArguments(w);
   const std::string name = w.Name;
+  struct RestoreWord {
+    const THashNode*& slot;
+    const THashNode* saved;
+    ~RestoreWord() { slot = saved; }
+  } restoreWord{runningWord_, runningWord_};
+  runningWord_ = &w;
   try {
     WordRoutine fn = (w.Id >= 0 && w.Id <= kMaxCommandId) ? Routines()[w.Id] : nullptr;
     if (!fn) RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！", {name});
@@ -111,7 +117,9 @@ void Interp::DispatchCommand(THashNode& w) {
 }
 
 std::string Interp::PopRaw() {
-  if (ArgStack.empty()) RaisePlain("引数がありません。");
+  // A routine asked for more than binding gave it (a command read as a term,
+  // "\\12" alone): the word's own argument error, never a read past the stack.
+  if (ArgStack.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。", {runningWord_ ? runningWord_->Name : std::string()});
   std::string t = std::move(ArgStack.back());
   ArgStack.pop_back();
   return t;

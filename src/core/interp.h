@@ -281,6 +281,7 @@ class Interp {
   Host& host_;
   bool closeRequested_ = false;
   std::string startFolder_;  // absolute folder of the start file
+  const THashNode* runningWord_ = nullptr;  // the command whose routine is running
   bool firstRun_ = true;
   int nestDepth_ = 0;
   friend struct StatementAccess;

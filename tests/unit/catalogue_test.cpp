@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sjis.h"
 #include "words/catalogue.h"
 
 namespace moruka {
@@ -283,6 +284,18 @@ TEST(Catalogue, ComputedDefaults) {
       EXPECT_EQ(expected.count(r.name), 1u) << r.name << " should have a constant default";
     }
   }
+}
+
+// Commands are stored under their okurigana-free keys and variables under
+// their names: no two rows may end up under one key.
+TEST(Catalogue, KeysAreUniqueAfterOkuriganaRemoval) {
+  std::map<std::string, std::string> byKey;
+  for (const CatalogueRow& r : Rows()) {
+    std::string key = r.kind == WordKind::Command ? StripOkurigana(r.name) : std::string(r.name);
+    auto [it, inserted] = byKey.emplace(key, r.name);
+    EXPECT_TRUE(inserted) << r.name << " and " << it->second << " share the key " << key;
+  }
+  EXPECT_EQ(byKey.size(), 667u);
 }
 
 }  // namespace
