@@ -25,6 +25,10 @@ struct WordCut {
 struct ProgramText;
 using TextPtr = std::shared_ptr<const ProgramText>;
 
+// How many positions one text remembers at most: a huge script run once
+// would otherwise keep a note for every one of its positions.
+inline constexpr std::size_t kRememberedPerText = 1 << 16;
+
 // A piece of a text read out at one position (the inside of a group, the
 // rest of a sentence), kept as a text of its own, and where reading ended.
 struct TextSlice {
@@ -89,7 +93,7 @@ TextPtr RememberedSlice(Pos& cur, uint64_t kind, Read read, Keep keep, Wrap wrap
   }
   const std::size_t start = cur.off;
   TextPtr piece = MakeProgramText(read());
-  if (keep(start, cur.off)) (*slices)[key] = TextSlice{piece, cur.off};
+  if (slices->size() < kRememberedPerText && keep(start, cur.off)) (*slices)[key] = TextSlice{piece, cur.off};
   return piece;
 }
 

@@ -144,7 +144,7 @@ static std::size_t CachedCut(const Pos& cur, bool termReader, uint64_t epoch, Cu
     cuts = std::make_unique<std::unordered_map<uint64_t, WordCut>>();
   }
   std::size_t n = cut();
-  (*cuts)[key] = WordCut{static_cast<uint32_t>(n), epoch};
+  if (cuts->size() < kRememberedPerText) (*cuts)[key] = WordCut{static_cast<uint32_t>(n), epoch};
   return n;
 }
 
