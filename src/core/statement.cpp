@@ -1,6 +1,8 @@
 // Statement execution: one step reads one term at the cursor and pushes it
 // on the argument stack, or reacts to its ending (assignment, repetition,
 // cases, the te-form); a sentence end pops the verb and runs it.
+#include <cmath>
+
 #include "core/csv.h"
 #include "core/interp.h"
 #include "core/sjis.h"
@@ -674,7 +676,7 @@ void Interp::ConditionMark(Pos& cur) {
   if (AccessValue(term, v)) term = v;
   std::string r = EvaluateExpressionText(term);
   Num n = TextToNumber(r);
-  CondValue = (static_cast<int64_t>(n) != 0) ? 1 : 0;
+  CondValue = std::trunc(n) != 0 ? 1 : 0;
   SkipGaps(cur);
   if (cur.ch() == '\r' || cur.ch() == '\n') ConsumeLineBreak(cur);
   SkipGaps(cur);

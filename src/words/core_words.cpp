@@ -142,7 +142,8 @@ void Rename(Interp& in, THashNode&) {
 
 void ListVariables(Interp& in, THashNode&) {
   std::string arg = in.GetArgText();
-  int level = Trim(arg).empty() ? 0 : static_cast<int>(std::trunc(TextToNumber(arg)));
+  Num wanted = Trim(arg).empty() ? 0 : std::trunc(TextToNumber(arg));
+  int level = wanted < -1e9L ? -1000000000 : wanted > 1e9L ? 1000000000 : static_cast<int>(wanted);
   std::string out;
   for (THashNode* r : in.Words.Global().AllRecords()) {
     if (r->Reserved || (r->Kind != kVariable && r->Kind != kDictionary)) continue;
