@@ -29,7 +29,6 @@ void PatternItems(std::string_view pattern, std::vector<std::string>& items) {
   }
 }
 
-bool EndsWith(std::string_view s, std::string_view e) { return s.size() >= e.size() && s.substr(s.size() - e.size()) == e; }
 
 // True when the term ends with p, or with a particle that stands for it.
 std::size_t ParticleMatchLength(std::string_view term, std::string_view p) {
@@ -48,13 +47,12 @@ std::size_t ParticleMatchLength(std::string_view term, std::string_view p) {
 }  // namespace
 
 void Interp::BindArguments(THashNode& w) {
-  // The items of the last pattern bound are kept: most sentences bind the same few words.
-  static std::string lastPattern = "\x01";
-  static std::vector<std::string> items;
-  if (w.Pattern != lastPattern) {
-    PatternItems(w.Pattern, items);
-    lastPattern = w.Pattern;
+  // Each word keeps the items of its pattern.
+  if (w.Pattern != w.ItemsCacheOf) {
+    PatternItems(w.Pattern, w.ItemsCache);
+    w.ItemsCacheOf = w.Pattern;
   }
+  const std::vector<std::string>& items = w.ItemsCache;
   const std::size_t n = items.size();
   if (n == ArgStack.size() + 1) {
     ArgStack.insert(ArgStack.begin(), PositionalBinding ? std::string("それ") : "それ" + items[0]);

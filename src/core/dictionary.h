@@ -41,6 +41,10 @@ struct THashNode {
   std::unique_ptr<THash> Dict;  // dictionaries: their own table
   void* Handle = nullptr;      // DLL functions: procedure address
   bool Reserved = false;
+  // The items of Pattern as binding splits them, kept with the pattern they
+  // came from (a rename or 関数定義 changes the pattern).
+  mutable std::vector<std::string> ItemsCache;
+  mutable std::string ItemsCacheOf = "\x01";
 
   THashNode() = default;
   THashNode(std::string name, unsigned char kind) : Name(std::move(name)), Kind(kind) {}

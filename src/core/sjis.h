@@ -36,6 +36,15 @@ inline bool IsHiraganaCode(unsigned code) { return code >= 0x82A0 && code <= 0x8
 // True when s[i] starts a hiragana character.
 inline bool IsHiraganaAt(std::string_view s, std::size_t i) { return IsHiraganaCode(DoubleCode(s, i)); }
 
+// True when s ends with e. Endings are a few bytes long: compared inline.
+inline bool EndsWith(std::string_view s, std::string_view e) {
+  if (s.size() < e.size()) return false;
+  const char* p = s.data() + (s.size() - e.size());
+  for (std::size_t i = 0; i < e.size(); ++i)
+    if (p[i] != e[i]) return false;
+  return true;
+}
+
 // Cuts s to at most n bytes without splitting a double-byte character.
 std::size_t CharSafeCut(std::string_view s, std::size_t n);
 

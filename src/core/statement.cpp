@@ -11,7 +11,6 @@ namespace moruka {
 
 namespace {
 
-bool EndsWith(std::string_view s, std::string_view e) { return s.size() >= e.size() && s.substr(s.size() - e.size()) == e; }
 
 std::string WithoutEnding(const std::string& s, std::size_t n) { return s.substr(0, s.size() - n); }
 

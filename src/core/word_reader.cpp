@@ -70,7 +70,6 @@ std::string_view SpanAt(const Pos& cur) {
   return std::string_view(t).substr(cur.off, k - cur.off);
 }
 
-bool EndsWith(std::string_view s, std::string_view e) { return s.size() >= e.size() && s.substr(s.size() - e.size()) == e; }
 
 // True when position i of s is the end or a non-hiragana character.
 bool BoundaryAt(std::string_view s, std::size_t i) { return i >= s.size() || !IsHiraganaAt(s, i); }
