@@ -72,21 +72,11 @@ void Interp::ExecuteStep(Pos& cur) {
       while (cur.off < t.size() && t[cur.off] != '\r' && t[cur.off] != '\n') cur.off += CharLen(t, cur.off);
       return;
     }
-    case '"':
-    case '`': {
-      std::string raw = ReadStringLiteral(cur);
-      std::string term = QuoteValue(ExpandLiteral(raw));
-      SkipTabsSpaces(cur);
-      std::size_t end = cur.off;
-      term += ReadParticle(cur);
-      AfterTerm(cur, std::move(term), false, end);
-      return;
-    }
     case '(': {
-      std::string inner = ReadParenGroup(cur);
-      std::string term = inner;
-      if (FindChar(inner, ",") == std::string::npos || FindChar(inner, "#") != std::string::npos)
-        term = QuoteValue(EvaluateTerm(inner));
+      TextPtr inner = ReadParenGroupText(cur);
+      std::string term = *inner;
+      if (FindChar(*inner, ",") == std::string::npos || FindChar(*inner, "#") != std::string::npos)
+        term = QuoteValue(EvaluateTermText(inner));
       std::size_t end = cur.off;
       term += ReadEnding(cur);
       AfterTerm(cur, std::move(term), false, end);
@@ -116,9 +106,9 @@ void Interp::ExecuteStep(Pos& cur) {
     default:
       break;
   }
-  if (c == '@' && cur.ch(1) == '@') {
-    std::string raw = ReadStringLiteral(cur);
-    std::string term = QuoteValue(ExpandLiteral(raw));
+  if (IsLiteralStart(cur)) {
+    // A literal is evaluated at once; its quoted value and particle are the term.
+    std::string term = QuoteValue(ExpandLiteral(ReadStringLiteral(cur)));
     SkipTabsSpaces(cur);
     std::size_t end = cur.off;
     term += ReadParticle(cur);
