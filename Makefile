@@ -33,7 +33,7 @@ sanitize: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORUKA_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS) --target moruka core_tests
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) -E gui_tests
+		ctest --output-on-failure -j $(JOBS) -E gui_
 
 # Each fuzz target for FUZZ_SECONDS (default 60); needs clang (scripts/install-deps.sh --fuzz).
 fuzz:

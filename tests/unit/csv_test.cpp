@@ -307,8 +307,7 @@ namespace {
 // Found by fuzzing: a lead byte before a sign (not a trail byte) stands alone,
 // so writing and reading back agree.
 TEST(CsvFuzzRegression, StrayLeadByteBeforeSeparators) {
-  const std::string inputs[] = {std::string("\x8b,a\n\x82\"b\"\n", 11), std::string("a\x81", 2),
-                                std::string("\"x\x81\",y", 7)};
+  const std::string inputs[] = {"\x8b,a\n\x82\"b\"\n", "a\x81", "\"x\x81\",y"};
   for (const std::string& in : inputs) {
     TCsvDb db;
     db.LoadCsv(in);
