@@ -9,6 +9,7 @@ PACKAGES=(
   libbenchmark-dev
   libonig-dev
   fonts-ipafont
+  python3
 )
 # With --fuzz: clang and its libFuzzer runtime, for `make fuzz`.
 if [ "${1:-}" = "--fuzz" ]; then PACKAGES+=(clang libclang-rt-14-dev python3); fi
