@@ -419,7 +419,7 @@ void Interp::EvaluateExpression(Pos& cur, std::string& result) {
   std::size_t begin = cur.off;
   DepthGuard guard(*this);
   try {
-    Evaluator ev{*this, cur};
+    Evaluator ev{*this, cur, std::string(), Tok::Start};
     ev.Next();
     RunEvaluation(*this, ev, result);
   } catch (const EMoru& e) {
@@ -438,7 +438,7 @@ std::string Interp::ContinueExpression(const std::string& value, const std::stri
   const std::size_t restBegin = cur.off;
   std::string result;
   try {
-    Evaluator ev{*this, cur};
+    Evaluator ev{*this, cur, std::string(), Tok::Start};
     ev.token = value;
     ev.kind = kind == "e" ? Tok::Number : Tok::Text;
     RunEvaluation(*this, ev, result);
