@@ -42,6 +42,7 @@ void RegisterAllRoutines(RoutineTable& t) {
   RegisterPatternRoutines(t);
   RegisterNumberRoutines(t);
   RegisterTableRoutines(t);
+  RegisterXmlRoutines(t);
   RegisterFileRoutines(t);
 }
 

@@ -1,0 +1,136 @@
+// The XML words: each parses its document argument afresh, reads or changes
+// the tree, and returns texts or the rewritten document.
+#include "core/interp.h"
+#include "core/sjis.h"
+#include "words/routines.h"
+#include "words/xml_doc.h"
+
+namespace moruka {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+// Runs body, turning document failures into the word's own error.
+template <class F>
+void Guard(F&& body) {
+  try {
+    body();
+  } catch (const XmlError& e) {
+    RaisePlain(e.what());
+  }
+}
+
+void XmlGetText(Interp& in, THashNode&) {
+  std::string key = in.GetArgText();
+  std::string text = in.GetArgText();
+  Guard([&] {
+    XmlDocument d;
+    d.SetDocumentText(text);
+    std::string out;
+    for (const XmlNode* n : d.FindAllNodes(d.Root, key)) {
+      out += XmlDocument::NodeText(n);
+      out.append(kCrLf);
+    }
+    in.SetResultText(Trim(out));
+  });
+}
+
+void XmlSetText(Interp& in, THashNode&) {
+  std::string value = in.GetArgText();
+  std::string key = in.GetArgText();
+  std::string text = in.GetArgText();
+  Guard([&] {
+    XmlDocument d;
+    d.SetDocumentText(text);
+    d.MarkModified();
+    XmlNode* node = d.FindOrCreateNode(d.Root, key);
+    XmlNode* first = nullptr;
+    for (XmlNode* c : node->Children)
+      if (c->NodeType == kXmlText) {
+        first = c;
+        break;
+      }
+    if (first) first->NodeValue = value;
+    else node->Children.push_back(d.NewNode(kXmlText, std::string(), value, node));
+    in.SetResultText(d.DocumentText());
+  });
+}
+
+void XmlGetAttributes(Interp& in, THashNode&) {
+  std::string key = in.GetArgText();
+  std::string text = in.GetArgText();
+  Guard([&] {
+    XmlDocument d;
+    d.SetDocumentText(text);
+    std::string out;
+    if (const XmlNode* node = d.FindNode(d.Root, key)) {
+      for (const XmlNode* a : node->Attributes) {
+        out += a->NodeName;
+        out += '=';
+        out += a->NodeValue;
+        out.append(kCrLf);
+      }
+    }
+    in.SetResultText(std::move(out));
+  });
+}
+
+void XmlSetAttributes(Interp& in, THashNode&) {
+  std::string lines_text = in.GetArgText();
+  std::string key = in.GetArgText();
+  std::string text = in.GetArgText();
+  Guard([&] {
+    XmlDocument d;
+    d.SetDocumentText(text);
+    d.MarkModified();
+    XmlNode* node = d.FindOrCreateNode(d.Root, key);
+    node->Attributes.clear();
+    std::vector<std::string> lines;
+    SplitLines(lines_text, lines);
+    for (const std::string& line : lines) {
+      std::size_t eq = line.find('=');
+      std::string name = line.substr(0, eq);
+      std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+      int i = XmlIndexOfName(node->Attributes, name);
+      if (i >= 0) node->Attributes[i]->NodeValue = std::move(value);
+      else node->Attributes.push_back(d.NewNode(kXmlAttribute, std::move(name), std::move(value), nullptr));
+    }
+    in.SetResultText(d.DocumentText());
+  });
+}
+
+void XmlCut(Interp& in, THashNode&) {
+  std::string key = in.GetArgText();
+  std::string text = in.GetArgText();
+  Guard([&] {
+    XmlDocument d;
+    d.SetDocumentText(text);
+    d.MarkModified();
+    const XmlNode* node = d.FindNode(d.Root, key);
+    in.SetResultText(node ? d.NodeXml(node) : std::string());
+  });
+}
+
+void XmlPaths(Interp& in, THashNode&) {
+  std::string text = in.GetArgText();
+  Guard([&] {
+    XmlDocument d;
+    d.SetDocumentText(text);
+    d.MarkModified();
+    in.SetResultText(d.LeafPaths());
+  });
+}
+
+}  // namespace
+
+void RegisterXmlRoutines(RoutineTable& t) {
+  t[441] = XmlGetText;
+  t[442] = XmlSetText;
+  t[443] = XmlGetAttributes;
+  t[444] = XmlSetAttributes;
+  t[445] = XmlCut;
+  t[453] = XmlPaths;
+}
+
+}  // namespace moruka
