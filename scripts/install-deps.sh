@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   libonig-dev
+  libsqlite3-dev
   fonts-ipafont
   python3
 )

@@ -42,8 +42,10 @@ void RegisterAllRoutines(RoutineTable& t) {
   RegisterPatternRoutines(t);
   RegisterNumberRoutines(t);
   RegisterTableRoutines(t);
-  RegisterXmlRoutines(t);
   RegisterFileRoutines(t);
+  RegisterXmlRoutines(t);
+  RegisterIniRoutines(t);
+  RegisterRegistryRoutines(t);
 }
 
 }  // namespace moruka

@@ -17,7 +17,9 @@ void RegisterTextRoutines(RoutineTable& t);     // text words (text_words.cpp)
 void RegisterPatternRoutines(RoutineTable& t);  // wildcards and regular expressions (pattern_words.cpp)
 void RegisterNumberRoutines(RoutineTable& t);   // numbers, dates and times (number_words.cpp)
 void RegisterTableRoutines(RoutineTable& t);    // arrays, dictionaries, CSV tables (table_words.cpp)
-void RegisterXmlRoutines(RoutineTable& t);      // XML documents (xml_words.cpp)
 void RegisterFileRoutines(RoutineTable& t);     // files and folders (file_words.cpp)
+void RegisterXmlRoutines(RoutineTable& t);      // XML documents (xml_words.cpp)
+void RegisterIniRoutines(RoutineTable& t);      // INI files (ini_words.cpp)
+void RegisterRegistryRoutines(RoutineTable& t); // the settings registry (registry_words.cpp)
 
 }  // namespace moruka

@@ -1,0 +1,18 @@
+// The private-profile text format of INI files, on CP932 bytes.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace moruka {
+
+// The value of key in section (trimmed; one pair of enclosing quotes
+// removed); false when the key is absent. Names compare without ASCII case.
+bool IniRead(const std::string& text, std::string_view section, std::string_view key, std::string& value);
+
+// Sets key in section to value, editing the text in place: the key's line is
+// changed, or a line is added at the end of the section, or the section is
+// appended. False (text unchanged) for names or a value the format cannot
+// hold: line breaks, "]" in a section, "=" in a key, an empty key.
+bool IniWrite(std::string& text, std::string_view section, std::string_view key, std::string_view value);
+
+}  // namespace moruka

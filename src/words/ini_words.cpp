@@ -1,0 +1,257 @@
+// INI file words: the run's open settings file, reading and writing keys of
+// its sections.
+//
+// The file is read and edited as CP932 bytes: a section line holds the name
+// in square brackets, the lines below it hold "key=value". Section and key
+// names compare without ASCII case. A write changes only the line it concerns
+// (or inserts one) and keeps every other byte; new lines end in CR LF. The
+// file is rewritten through a temporary file renamed over the original, so a
+// failed write leaves it as it was.
+#include <memory>
+
+#include "core/interp.h"
+#include "core/sjis.h"
+#include "packaging/security.h"
+#include "platform/paths.h"
+#include "words/file_paths.h"
+#include "words/ini_profile.h"
+#include "words/routines.h"
+
+namespace moruka {
+
+namespace {
+
+const char kReadWriteFailed[] = "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。";
+const char kNotOpen[] = "\"%s\"予めINIファイルを開いておく必要があります。";
+
+// The run's open INI file: its script path and native path.
+struct OpenIni {
+  std::string path;
+  std::string native;
+};
+std::unique_ptr<OpenIni>& CurrentIni() {
+  static std::unique_ptr<OpenIni> ini;
+  return ini;
+}
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (IsLeadByte(x) && i + 1 < a.size()) {
+      if (x != y || a[i + 1] != b[i + 1]) return false;
+      ++i;
+      continue;
+    }
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// One line of the file: [begin, end) is its text, [end, next) its line break.
+struct Line {
+  std::size_t begin, end, next;
+};
+
+void CutLines(const std::string& text, std::vector<Line>& lines) {
+  std::size_t i = 0, n = text.size();
+  while (i < n) {
+    std::size_t e = i;
+    while (e < n && text[e] != '\r' && text[e] != '\n') ++e;  // CR and LF are never second bytes
+    std::size_t next = e;
+    if (next < n && text[next] == '\r') ++next;
+    if (next < n && text[next] == '\n') ++next;
+    lines.push_back({i, e, next});
+    i = next;
+  }
+}
+
+// The section named by a line ("[ name ]"), or false for another line.
+bool SectionOf(std::string_view line, std::string& name) {
+  std::string t = Trim(line);
+  if (t.empty() || t[0] != '[') return false;
+  std::size_t close = FindChar(t, "]", 1);
+  name = Trim(std::string_view(t).substr(1, (close == std::string::npos ? t.size() : close) - 1));
+  return true;
+}
+
+// The offset of "=" in a key line, or npos for a comment or another line.
+std::size_t KeyLineEquals(std::string_view line) {
+  std::string t = TrimLeft(line);
+  if (t.empty() || t[0] == ';') return std::string::npos;
+  return FindChar(line, "=");
+}
+
+// Finds the first section of that name: `header` is its header line, `end`
+// the line of the next section (or the line count). False when absent.
+bool FindSection(const std::string& text, const std::vector<Line>& lines, std::string_view section,
+                 std::size_t& header, std::size_t& end) {
+  std::string name;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view l(text.data() + lines[i].begin, lines[i].end - lines[i].begin);
+    if (!SectionOf(l, name) || !SameNoCase(name, Trim(section))) continue;
+    header = i;
+    end = i + 1;
+    while (end < lines.size() &&
+           !SectionOf(std::string_view(text.data() + lines[end].begin, lines[end].end - lines[end].begin), name))
+      ++end;
+    return true;
+  }
+  return false;
+}
+
+// The line index of the key within the section's lines, or npos.
+std::size_t FindKey(const std::string& text, const std::vector<Line>& lines, std::size_t from, std::size_t to,
+                    std::string_view key, std::size_t& equals) {
+  std::string k = Trim(key);
+  for (std::size_t i = from; i < to; ++i) {
+    std::string_view l(text.data() + lines[i].begin, lines[i].end - lines[i].begin);
+    std::size_t eq = KeyLineEquals(l);
+    if (eq != std::string::npos && SameNoCase(Trim(l.substr(0, eq)), k)) {
+      equals = eq;
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+bool IniRead(const std::string& text, std::string_view section, std::string_view key, std::string& value) {
+  std::vector<Line> lines;
+  CutLines(text, lines);
+  std::size_t header, end, eq;
+  if (!FindSection(text, lines, section, header, end)) return false;
+  std::size_t i = FindKey(text, lines, header + 1, end, key, eq);
+  if (i == std::string::npos) return false;
+  value = Trim(std::string_view(text.data() + lines[i].begin + eq + 1, lines[i].end - lines[i].begin - eq - 1));
+  if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+    value = value.substr(1, value.size() - 2);
+  return true;
+}
+
+bool IniWrite(std::string& text, std::string_view section, std::string_view key, std::string_view value) {
+  std::string sec = Trim(section), k = Trim(key);
+  auto hasBreak = [](std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; };
+  if (k.empty() || hasBreak(sec) || hasBreak(k) || hasBreak(value) || FindChar(sec, "]") != std::string::npos ||
+      FindChar(k, "=") != std::string::npos || k[0] == '[' || k[0] == ';')
+    return false;
+  std::vector<Line> lines;
+  CutLines(text, lines);
+  std::size_t header, end, eq;
+  if (!FindSection(text, lines, sec, header, end)) {
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+    text.append("[").append(sec).append("]\r\n").append(k).append("=").append(value).append("\r\n");
+    return true;
+  }
+  std::size_t i = FindKey(text, lines, header + 1, end, k, eq);
+  if (i != std::string::npos) {
+    std::size_t from = lines[i].begin + eq + 1;
+    text.replace(from, lines[i].end - from, value);
+    return true;
+  }
+  // After the section's last non-blank line.
+  std::size_t last = header;
+  for (std::size_t j = header + 1; j < end; ++j)
+    if (!Trim(std::string_view(text.data() + lines[j].begin, lines[j].end - lines[j].begin)).empty()) last = j;
+  std::string add = k + "=" + std::string(value) + "\r\n";
+  if (lines[last].next == lines[last].end) add = "\r\n" + add;  // the last line had no break
+  text.insert(lines[last].next, add);
+  return true;
+}
+
+namespace {
+
+// The security level, loaded as the security check loads it.
+int KnownSecurityLevel(Interp& in) {
+  if (in.SecurityLevel < 0) {
+    const std::string& exe = in.Options.exePath;
+    std::size_t cut = exe.find_last_of('/');
+    in.SecurityLevel =
+        LoadSecurityLevel(in.ProgramFolder, in.ProgramPath, cut == std::string::npos ? "" : exe.substr(0, cut + 1));
+  }
+  return in.SecurityLevel;
+}
+
+// A name found by the file search, else put under the working folder.
+std::string IniPath(Interp& in, const std::string& name) {
+  std::string path = ResolveFilePath(in, name);
+  if (path.empty() || IsAbsoluteName(path) || FindChar(path, ":") != std::string::npos) return path;
+  std::string here = ScriptPath(CurrentFolder());
+  return (here == "/" ? here : here + "/") + path;
+}
+
+// INIファイル開く (?の)
+void IniOpen(Interp& in, THashNode&) {
+  std::string path = IniPath(in, in.GetArgText());
+  std::string native = NativeOrFail(path);
+  if (!IsFile(native)) {
+    if (SecurityCheck(in, path, "設定ファイル\"" + path + "\"を作成します。")) return;
+    if (!ReplaceFile(native, "")) RaiseError(kReadWriteFailed, {path});
+  } else {
+    std::string probe;
+    if (!ReadWholeFile(native, probe)) RaiseError(kReadWriteFailed, {path});
+  }
+  CurrentIni() = std::make_unique<OpenIni>(OpenIni{path, native});
+}
+
+// INIファイル閉じる
+void IniClose(Interp&, THashNode&) { CurrentIni().reset(); }
+
+// INIファイル書く (?を,?の,?へ)
+void IniWriteWord(Interp& in, THashNode& w) {
+  std::string key = in.GetArgText();
+  std::string section = in.GetArgText();
+  std::string value = in.GetArgText();
+  if (KnownSecurityLevel(in) >= 2) return;
+  OpenIni* ini = CurrentIni().get();
+  if (!ini) RaiseError(kNotOpen, {w.Name});
+  if (SecurityCheck(in, ini->path,
+                    Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。", {ini->path, section, key})))
+    return;
+  std::string text;
+  bool ok = (!IsFile(ini->native) || ReadWholeFile(ini->native, text)) && IniWrite(text, section, key, value) &&
+            ReplaceFile(ini->native, text);
+  if (!ok)
+    RaisePlain("INIファイル書き込みに失敗。ファイル名=" + ini->path + " キー名=" + key + " セクション=" + section);
+}
+
+// The variable named by a term taken as written, created when missing.
+THashNode* TargetVariable(Interp& in, std::string name) {
+  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  THashNode* v = in.Words.Find(name, false);
+  if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
+  if ((v->Kind != kVariable && v->Kind != kObject) || (v->Reserved && v != in.vSore))
+    RaiseError("\"%s\"は、読取専用です。", {name});
+  return v;
+}
+
+// INIファイル読む (?に,?の,?を)
+void IniReadWord(Interp& in, THashNode& w) {
+  std::string key = in.GetArgText();
+  std::string section = in.GetArgText();
+  std::string target = in.PopRaw();
+  if (KnownSecurityLevel(in) >= 2) {
+    in.vSore->Value.clear();
+    return;
+  }
+  OpenIni* ini = CurrentIni().get();
+  if (!ini) RaiseError(kNotOpen, {w.Name});
+  std::string text, value;
+  if (!ReadWholeFile(ini->native, text)) text.clear();  // a vanished file reads as empty
+  IniRead(text, section, key, value);
+  in.SetVar(TargetVariable(in, target), std::move(value), "s");
+}
+
+}  // namespace
+
+void RegisterIniRoutines(RoutineTable& t) {
+  t[271] = IniOpen;
+  t[272] = IniClose;
+  t[273] = IniWriteWord;
+  t[274] = IniReadWord;
+}
+
+}  // namespace moruka

@@ -1,0 +1,220 @@
+// Registry words: the run's open key in the settings registry, reading and
+// writing its string, binary and 32-bit values, deleting values and subkeys.
+//
+// The registry is the SQLite store of platform/registry_store.h. Writing
+// words ask the security check with the path "*", so at level mid they always
+// ask and at level high they are always refused.
+#include <memory>
+
+#include "core/interp.h"
+#include "core/sjis.h"
+#include "packaging/security.h"
+#include "platform/registry_store.h"
+#include "words/routines.h"
+
+namespace moruka {
+
+namespace {
+
+const char kArgError[] = "\"%s\"命令の引数に誤りがあります。";
+const char kNotOpen[] = "レジストリが開かれていません。";
+const char kCannotDelete[] = "\"%s\"が削除できません。";
+constexpr int kRootCount = 7;  // HKEY_CLASSES_ROOT .. HKEY_DYN_DATA
+
+// The run's open key.
+struct OpenKey {
+  RegistryStore store;
+  int root = 0;
+  std::string path;  // as the script named it, without a leading "\"
+};
+std::unique_ptr<OpenKey>& Current() {
+  static std::unique_ptr<OpenKey> key;
+  return key;
+}
+
+OpenKey& RequireOpen() {
+  if (!Current()) RaiseError(kNotOpen);
+  return *Current();
+}
+
+// A refusal of the check: the word then ends silently.
+bool Refused(Interp& in, const OpenKey& k, const std::string& name, const std::string& value) {
+  return SecurityCheck(in, "*",
+                       "レジストリ\"" + k.path + "\"の,\"" + name + "\"に,\r\n\"" + value + "\"が書き込まれます。よろしいですか？");
+}
+
+[[noreturn]] void StoreFailed(const OpenKey& k) { RaisePlain(k.store.Error()); }
+
+// The value's type must be one of the accepted ones.
+void RequireType(int type, std::initializer_list<int> accepted, const std::string& name) {
+  for (int a : accepted)
+    if (a == type) return;
+  RaisePlain(Fill("レジストリの値\"%s\"の型が違います。", {name}));
+}
+
+// A non-negative integer written in decimal digits.
+bool RootNumber(const std::string& s, int& root) {
+  std::string t = Trim(s);
+  if (t.empty() || t.size() > 9) return false;
+  root = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return false;
+    root = root * 10 + (c - '0');
+  }
+  return true;
+}
+
+// レジストリ開く (?の,?を)
+void RegOpen(Interp& in, THashNode& w) {
+  std::string key = in.GetArgText();
+  std::string rootText = in.GetArgText();
+  int root;
+  if (!RootNumber(rootText, root) || root >= kRootCount) RaiseError(kArgError, {w.Name});
+  std::unique_ptr<OpenKey>& cur = Current();
+  if (!cur) {
+    auto k = std::make_unique<OpenKey>();
+    if (!k->store.Open(RegistryStore::DefaultFile())) RaisePlain(k->store.Error());
+    cur = std::move(k);
+  }
+  std::size_t skip = 0;
+  while (skip < key.size() && key[skip] == '\\') ++skip;
+  cur->root = root;
+  cur->path = key.substr(skip);
+  if (!cur->store.CreateKey(root, cur->path)) {
+    std::string message = cur->store.Error();
+    cur.reset();
+    RaisePlain(message);
+  }
+}
+
+// レジストリ閉じる
+void RegClose(Interp&, THashNode&) { Current().reset(); }
+
+// レジストリ読む (?を)
+void RegRead(Interp& in, THashNode&) {
+  std::string name = in.GetArgText();
+  OpenKey& k = RequireOpen();
+  int type = kRegString;
+  std::string data;
+  if (!k.store.GetValue(k.root, k.path, name, type, data)) {
+    if (!k.store.Error().empty()) StoreFailed(k);
+    data.clear();
+  } else {
+    RequireType(type, {kRegString}, name);
+  }
+  bool number = !data.empty() && (data[0] == '$' || (data[0] >= '0' && data[0] <= '9'));
+  in.vSore->Tag = number ? "e" : "s";
+  in.SetResult(std::move(data), number ? "e" : "s");
+}
+
+// レジストリ書く (?に)
+void RegWrite(Interp& in, THashNode&) {
+  std::string name = in.GetArgText();
+  OpenKey& k = RequireOpen();
+  std::string value = in.vSore->Value;
+  if (Refused(in, k, name, value)) return;
+  if (!k.store.SetValue(k.root, k.path, name, kRegString, value)) StoreFailed(k);
+}
+
+// レジストリのバイナリを読む (?を,?つ): the whole value, whatever the count.
+void RegReadBinary(Interp& in, THashNode&) {
+  in.GetArgNumber();
+  std::string name = in.GetArgText();
+  OpenKey& k = RequireOpen();
+  int type = kRegBinary;
+  std::string data;
+  if (k.store.GetValue(k.root, k.path, name, type, data))
+    RequireType(type, {kRegBinary, kRegNone}, name);
+  else if (!k.store.Error().empty())
+    StoreFailed(k);
+  in.SetResultText(std::move(data));
+}
+
+// レジストリにバイナリを書く (?を,?に,?つ)
+void RegWriteBinary(Interp& in, THashNode& w) {
+  Num count = in.GetArgNumber();
+  std::string name = in.GetArgText();
+  std::string value = in.GetArgText();
+  OpenKey& k = RequireOpen();
+  if (count < 0) RaiseError(kArgError, {w.Name});
+  if (Refused(in, k, name, value)) return;
+  std::string bytes = value.empty() ? std::string(1, '\0') : value;
+  if (count < static_cast<Num>(bytes.size())) bytes.resize(static_cast<std::size_t>(count));
+  if (!k.store.SetValue(k.root, k.path, name, kRegBinary, bytes)) StoreFailed(k);
+}
+
+// レジストリのDWORDを読む (?を)
+void RegReadDword(Interp& in, THashNode&) {
+  std::string name = in.GetArgText();
+  OpenKey& k = RequireOpen();
+  int type = kRegDword;
+  std::string data;
+  if (!k.store.GetValue(k.root, k.path, name, type, data)) {
+    if (!k.store.Error().empty()) StoreFailed(k);
+    RaisePlain(Fill("レジストリの値\"%s\"が読めません。", {name}));
+  }
+  RequireType(type, {kRegDword}, name);
+  if (data.size() != 4) RaisePlain(Fill("レジストリの値\"%s\"の型が違います。", {name}));
+  uint32_t u = 0;
+  for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
+  in.SetResultNumber(static_cast<Num>(static_cast<int32_t>(u)));
+}
+
+// レジストリにDWORDを書く (?を,?に)
+void RegWriteDword(Interp& in, THashNode&) {
+  std::string name = in.GetArgText();
+  int value = in.GetArgInt();
+  OpenKey& k = RequireOpen();
+  if (Refused(in, k, name, IntText(value))) return;
+  uint32_t u = static_cast<uint32_t>(value);
+  std::string bytes(4, '\0');
+  for (std::size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+  if (!k.store.SetValue(k.root, k.path, name, kRegDword, bytes)) StoreFailed(k);
+}
+
+// レジストリ値削除 (?を)
+void RegDeleteValue(Interp& in, THashNode&) {
+  std::string name = in.GetArgText();
+  OpenKey& k = RequireOpen();
+  if (SecurityCheck(in, "*", "レジストリ\"" + k.path + "\"の,\"" + name + "\"の値が,削除されます。よろしいですか？"))
+    return;
+  if (!k.store.DeleteValue(k.root, k.path, name)) RaiseError(kCannotDelete, {name});
+}
+
+// レジストリキー削除 (?を): the subkey of the open key, with everything below it.
+void RegDeleteKey(Interp& in, THashNode&) {
+  std::string name = in.GetArgText();
+  OpenKey& k = RequireOpen();
+  if (SecurityCheck(in, "*", "レジストリ\"" + k.path + "\"の,\"" + name + "\"キーが,削除されます。よろしいですか？"))
+    return;
+  std::string sub = RegistryStore::NormalPath(name);
+  if (sub.empty() || !k.store.DeleteKey(k.root, k.path + "\\" + sub)) RaiseError(kCannotDelete, {name});
+}
+
+// レジストリサブキー取得
+void RegSubKeys(Interp& in, THashNode&) {
+  OpenKey& k = RequireOpen();
+  std::vector<std::string> names;
+  if (!k.store.SubKeys(k.root, k.path, names)) StoreFailed(k);
+  std::string out;
+  for (const std::string& n : names) out.append(n).append("\r\n");
+  in.SetResultText(Trim(out));
+}
+
+}  // namespace
+
+void RegisterRegistryRoutines(RoutineTable& t) {
+  t[164] = RegOpen;
+  t[165] = RegClose;
+  t[162] = RegRead;
+  t[163] = RegWrite;
+  t[417] = RegReadBinary;
+  t[418] = RegWriteBinary;
+  t[423] = RegReadDword;
+  t[424] = RegWriteDword;
+  t[166] = RegDeleteValue;
+  t[167] = RegDeleteKey;
+  t[432] = RegSubKeys;
+}
+
+}  // namespace moruka

@@ -1,0 +1,158 @@
+// The private-profile text: lookups without ASCII case, double-byte names
+// whose second bytes look like "[", "]" or "\", edits that keep every other
+// byte, and the INI words at security level high.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "core/errors.h"
+#include "core/interp.h"
+#include "fake_host.h"
+#include "platform/paths.h"
+#include "words/ini_profile.h"
+
+namespace moruka {
+namespace {
+
+TEST(IniProfile, Reads) {
+  // ー is 81 5B, ‐ is 81 5D, ソ is 83 5C, ア is 83 41 and ヂ is 83 61.
+  const std::string text =
+      "; top\r\n[Main]\r\n Name = もるか \r\nq1=\"  a  \"\r\nq2='b'\r\nq3=\"c\r\n;k=comment\r\n"
+      "[ソー‐]\nア=1\nkey=x=y\n[a]\rempty=\r";
+  struct Case {
+    const char* section;
+    const char* key;
+    bool found;
+    const char* value;
+  } cases[] = {
+      {"main", "NAME", true, "もるか"}, {" MAIN ", " name ", true, "もるか"}, {"Main", "q1", true, "  a  "},
+      {"Main", "q2", true, "b"},         {"Main", "q3", true, "\"c"},         {"Main", ";k", false, ""},
+      {"Main", "none", false, ""},       {"none", "Name", false, ""},         {"ソー‐", "ア", true, "1"},
+      {"ソー‐", "ヂ", false, ""},        {"ソー‐", "KEY", true, "x=y"},       {"A", "empty", true, ""},
+      {"ソー", "ア", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string v = "unchanged";
+    EXPECT_EQ(IniRead(text, c.section, c.key, v), c.found) << c.section << "/" << c.key;
+    if (c.found) {
+      EXPECT_EQ(v, c.value) << c.section << "/" << c.key;
+    }
+  }
+}
+
+TEST(IniProfile, WritesInPlace) {
+  struct Case {
+    const char* before;
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* after;
+  } cases[] = {
+      // Replacing keeps the key's spelling and the other lines' bytes and breaks.
+      {"[S]\nK = old\n[T]\r\nk=1\r\n", "s", "k", "new", "[S]\nK =new\n[T]\r\nk=1\r\n"},
+      // A new key goes after the section's last non-blank line.
+      {"[S]\r\na=1\r\n\r\n[T]\r\n", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n\r\n[T]\r\n"},
+      {"[S]\r\na=1", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n"},
+      {"[S]", "S", "b", "2", "[S]\r\nb=2\r\n"},
+      // A new section is appended.
+      {"", "新", "キー", "値", "[新]\r\nキー=値\r\n"},
+      {"[S]\r\na=1", "T", "b", "", "[S]\r\na=1\r\n[T]\r\nb=\r\n"},
+      // Double-byte names with second bytes 5B, 5C, 5D.
+      {"[ソー‐]\r\nソ=1\r\n", "ソー‐", "ソ", "表", "[ソー‐]\r\nソ=表\r\n"},
+      {"[ア]\r\nk=1\r\n", "ヂ", "k", "2", "[ア]\r\nk=1\r\n[ヂ]\r\nk=2\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string t = c.before;
+    ASSERT_TRUE(IniWrite(t, c.section, c.key, c.value)) << c.before;
+    EXPECT_EQ(t, c.after) << c.before;
+    std::string v;
+    EXPECT_TRUE(IniRead(t, c.section, c.key, v));
+    EXPECT_EQ(v, c.value);
+  }
+}
+
+TEST(IniProfile, RefusesWhatTheFormatCannotHold) {
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+  } cases[] = {{"s", "k", "a\r\nb"}, {"s", "k", "a\nb"}, {"s\r\nx", "k", "v"}, {"s]", "k", "v"},
+               {"s", "a=b", "v"},    {"s", "", "v"},     {"s", "  ", "v"},  {"s", "[k", "v"},
+               {"s", ";k", "v"}};
+  for (const Case& c : cases) {
+    std::string t = "[s]\r\nk=1\r\n";
+    EXPECT_FALSE(IniWrite(t, c.section, c.key, c.value)) << c.section << "/" << c.key;
+    EXPECT_EQ(t, "[s]\r\nk=1\r\n");
+  }
+}
+
+TEST(IniProfile, LongFileStaysLinear) {
+  std::string t;
+  for (int i = 0; i < 20000; ++i) t += "[s" + std::to_string(i) + "]\r\nk=" + std::to_string(i) + "\r\n";
+  std::string v;
+  ASSERT_TRUE(IniRead(t, "S19999", "K", v));
+  EXPECT_EQ(v, "19999");
+  ASSERT_TRUE(IniWrite(t, "s10000", "k", "x"));
+  ASSERT_TRUE(IniRead(t, "s10000", "k", v));
+  EXPECT_EQ(v, "x");
+}
+
+// Runs a script in this process with the given security level.
+struct ScriptRun {
+  FakeHost host;
+  Interp in{host};
+  ScriptRun(const std::string& script, int level) {
+    in.ProgramFile = "t.mrk";
+    in.SourceText = script;
+    in.SecurityLevel = level;
+    in.StartRoutine();
+  }
+};
+
+class IniHighLevel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/moruka-ini-test-XXXXXX";
+    dir = mkdtemp(tmpl);
+    ReplaceFile(dir + "/a.ini", "[s]\r\nk=old\r\n");
+  }
+  void TearDown() override { RemoveTree(dir); }
+  std::string dir;
+};
+
+TEST_F(IniHighLevel, WriteDoesNothingAndReadOnlyEmptiesSore) {
+  ScriptRun run("「" + dir + "/a.ini」のINIファイル開く\n"
+                "「new」を「s」の「k」へINIファイル書く\n"
+                "Aは「before」\nそれは「full」\n"
+                "Aに「s」の「k」をINIファイル読む\n"
+                "「[{A}][{それ}]」を言う\nINIファイル閉じる\n",
+                0);
+  // Opening at level low, then the writes at level high.
+  ASSERT_TRUE(run.host.errorLogs.empty()) << run.host.errorLogs[0];
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(dir + "/a.ini", text));
+  EXPECT_EQ(text, "[s]\r\nk=new\r\n");
+
+  ScriptRun high("「" + dir + "/a.ini」のINIファイル開く\n"
+                 "「newer」を「s」の「k」へINIファイル書く\n"
+                 "Aは「before」\nそれは「full」\n"
+                 "Aに「s」の「k」をINIファイル読む\n"
+                 "「[{A}][{それ}]」を言う\n"
+                 "INIファイル閉じる\n"
+                 "「x」を「s」の「k」へINIファイル書く\n",
+                 2);
+  ASSERT_TRUE(high.host.errorLogs.empty()) << high.host.errorLogs[0];
+  ASSERT_TRUE(ReadWholeFile(dir + "/a.ini", text));
+  EXPECT_EQ(text, "[s]\r\nk=new\r\n");
+  ASSERT_EQ(high.host.messages.size(), 1u);
+  EXPECT_EQ(high.host.messages[0], "[before][]");
+}
+
+TEST_F(IniHighLevel, MissingFileIsNotMadeWhenRefused) {
+  ScriptRun run("「" + dir + "/b.ini」のINIファイル開く\n", 2);
+  EXPECT_FALSE(IsFile(dir + "/b.ini"));
+  EXPECT_TRUE(run.host.errorLogs.empty());
+}
+
+}  // namespace
+}  // namespace moruka
