@@ -11,11 +11,16 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// Runs body, turning document failures into the word's own error.
+// Parses the document text and runs body on it (the document marked as
+// changed when the word writes it back), turning document failures into the
+// word's own error.
 template <class F>
-void Guard(F&& body) {
+void WithDocument(const std::string& text, bool modified, F&& body) {
   try {
-    body();
+    XmlDocument d;
+    d.SetDocumentText(text);
+    if (modified) d.MarkModified();
+    body(d);
   } catch (const XmlError& e) {
     RaisePlain(e.what());
   }
@@ -24,9 +29,7 @@ void Guard(F&& body) {
 void XmlGetText(Interp& in, THashNode&) {
   std::string key = in.GetArgText();
   std::string text = in.GetArgText();
-  Guard([&] {
-    XmlDocument d;
-    d.SetDocumentText(text);
+  WithDocument(text, false, [&](XmlDocument& d) {
     std::string out;
     for (const XmlNode* n : d.FindAllNodes(d.Root, key)) {
       out += XmlDocument::NodeText(n);
@@ -40,10 +43,7 @@ void XmlSetText(Interp& in, THashNode&) {
   std::string value = in.GetArgText();
   std::string key = in.GetArgText();
   std::string text = in.GetArgText();
-  Guard([&] {
-    XmlDocument d;
-    d.SetDocumentText(text);
-    d.MarkModified();
+  WithDocument(text, true, [&](XmlDocument& d) {
     XmlNode* node = d.FindOrCreateNode(d.Root, key);
     XmlNode* first = nullptr;
     for (XmlNode* c : node->Children)
@@ -60,9 +60,7 @@ void XmlSetText(Interp& in, THashNode&) {
 void XmlGetAttributes(Interp& in, THashNode&) {
   std::string key = in.GetArgText();
   std::string text = in.GetArgText();
-  Guard([&] {
-    XmlDocument d;
-    d.SetDocumentText(text);
+  WithDocument(text, false, [&](XmlDocument& d) {
     std::string out;
     if (const XmlNode* node = d.FindNode(d.Root, key)) {
       for (const XmlNode* a : node->Attributes) {
@@ -80,10 +78,7 @@ void XmlSetAttributes(Interp& in, THashNode&) {
   std::string lines_text = in.GetArgText();
   std::string key = in.GetArgText();
   std::string text = in.GetArgText();
-  Guard([&] {
-    XmlDocument d;
-    d.SetDocumentText(text);
-    d.MarkModified();
+  WithDocument(text, true, [&](XmlDocument& d) {
     XmlNode* node = d.FindOrCreateNode(d.Root, key);
     node->Attributes.clear();
     std::vector<std::string> lines;
@@ -103,10 +98,7 @@ void XmlSetAttributes(Interp& in, THashNode&) {
 void XmlCut(Interp& in, THashNode&) {
   std::string key = in.GetArgText();
   std::string text = in.GetArgText();
-  Guard([&] {
-    XmlDocument d;
-    d.SetDocumentText(text);
-    d.MarkModified();
+  WithDocument(text, true, [&](XmlDocument& d) {
     const XmlNode* node = d.FindNode(d.Root, key);
     in.SetResultText(node ? d.NodeXml(node) : std::string());
   });
@@ -114,10 +106,7 @@ void XmlCut(Interp& in, THashNode&) {
 
 void XmlPaths(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
-  Guard([&] {
-    XmlDocument d;
-    d.SetDocumentText(text);
-    d.MarkModified();
+  WithDocument(text, true, [&](XmlDocument& d) {
     in.SetResultText(d.LeafPaths());
   });
 }
