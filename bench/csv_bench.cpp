@@ -13,6 +13,7 @@
 #include "core/csv.h"
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "words/number_text.h"
 #include "words/table_condition.h"
 
@@ -37,8 +38,8 @@ std::string Two(unsigned v) {
 }
 
 TCsvDb MakeTable() {
-  static const char* kSurnames[] = {"山田", "田中", "佐藤", "鈴木", "高橋", "中山", "小林", "Smith"};
-  static const char* kCities[] = {"東京", "大阪", "京都", "札幌", "福岡", "名古屋", "神戸", "横浜", "New York, NY", "表参道"};
+  static const char* kSurnames[] = {"山田"_sj, "田中"_sj, "佐藤"_sj, "鈴木"_sj, "高橋"_sj, "中山"_sj, "小林"_sj, "Smith"};
+  static const char* kCities[] = {"東京"_sj, "大阪"_sj, "京都"_sj, "札幌"_sj, "福岡"_sj, "名古屋"_sj, "神戸"_sj, "横浜"_sj, "New York, NY", "表参道"_sj};
   Generator g;
   TCsvDb db;
   db.Rows().push_back({"id", "name", "city", "score", "date", "note", "flag"});
@@ -141,7 +142,7 @@ void BM_SearchExact(benchmark::State& st) {
   for (auto _ : st) {
     std::size_t hits = 0;
     for (std::size_t r = 1; r < db.RowCount(); ++r)
-      if (db.Cell(2, r) == "京都") ++hits;
+      if (db.Cell(2, r) == "京都"_sj) ++hits;
     benchmark::DoNotOptimize(hits);
   }
 }
@@ -151,7 +152,7 @@ void BM_PickUp(benchmark::State& st) {
   for (auto _ : st) {
     TCsvDb out;
     for (std::size_t r = 1; r < db.RowCount(); ++r)
-      if (FindChar(db.Cell(1, r), "山") != std::string_view::npos) out.Rows().push_back(db.RowAt(r));
+      if (FindChar(db.Cell(1, r), "山"_sj) != std::string_view::npos) out.Rows().push_back(db.RowAt(r));
     benchmark::DoNotOptimize(out.ToCsv().size());
   }
 }
@@ -159,7 +160,7 @@ void BM_PickUp(benchmark::State& st) {
 void BM_Condition(benchmark::State& st) {
   const TCsvDb& db = Loaded();
   for (auto _ : st) {
-    TCondition c("score >= 500 AND city = \"東京\"", db.RowAt(0));
+    TCondition c("score >= 500 AND city = \"東京\""_sj, db.RowAt(0));
     std::size_t kept = 0;
     for (std::size_t r = 1; r < db.RowCount(); ++r)
       if (c.Evaluate(db.RowAt(r))) ++kept;
@@ -195,7 +196,7 @@ void BM_Word_TableSearch(benchmark::State& st) {
     db.LoadCsv(Text());
     std::size_t hits = 0;
     for (std::size_t r = 1; r < db.RowCount(); ++r)
-      if (db.Cell(2, r) == "京都") ++hits;
+      if (db.Cell(2, r) == "京都"_sj) ++hits;
     benchmark::DoNotOptimize(hits);
   }
 }
@@ -207,7 +208,7 @@ void BM_Word_PickUp(benchmark::State& st) {
     TCsvDb out;
     out.Rows().push_back(db.Rows()[0]);
     for (std::size_t r = 1; r < db.RowCount(); ++r)
-      if (FindChar(db.Cell(1, r), "山") != std::string_view::npos) out.Rows().push_back(std::move(db.Rows()[r]));
+      if (FindChar(db.Cell(1, r), "山"_sj) != std::string_view::npos) out.Rows().push_back(std::move(db.Rows()[r]));
     benchmark::DoNotOptimize(out.ToCsv().size());
   }
 }
@@ -216,7 +217,7 @@ void BM_Word_Condition(benchmark::State& st) {
   for (auto _ : st) {
     TCsvDb db;
     db.LoadCsv(Text());
-    TCondition c("score >= 500 AND city = \"東京\"", db.RowAt(0));
+    TCondition c("score >= 500 AND city = \"東京\""_sj, db.RowAt(0));
     TCsvDb out;
     out.Rows().push_back(db.Rows()[0]);
     for (std::size_t r = 1; r < db.RowCount(); ++r)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/interp.h"
+#include "core/sjis_literal.h"
 #include "platform/console_host.h"
 #include "platform/encoding.h"
 #include "words/catalogue.h"
@@ -24,15 +25,15 @@ int PrintWordList() {
       ++commands;
       bool ok = table[r.id] != nullptr;
       built += ok;
-      line = std::string(r.name) + "\t命令\t" + r.pattern + "\t" + std::to_string(r.id) + "\t" + (ok ? "実装済み" : "未実装");
+      line = std::string(r.name) + "\t命令\t"_sj + r.pattern + "\t" + std::to_string(r.id) + "\t" + (ok ? "実装済み"_sj : "未実装"_sj);
     } else {
-      const char* kind = r.kind == WordKind::Variable ? "変数" : "予約変数";
+      const char* kind = r.kind == WordKind::Variable ? "変数"_sj : "予約変数"_sj;
       line = std::string(r.name) + "\t" + kind + "\t" +
-             (r.source == DefaultSource::Computed ? std::string("(実行時に決定)") : std::string(r.pattern)) + "\t-1\t";
+             (r.source == DefaultSource::Computed ? std::string("(実行時に決定)"_sj) : std::string(r.pattern)) + "\t-1\t";
     }
     std::printf("%s\n", Utf8FromSjis(line).c_str());
   }
-  std::printf("%s\n", Utf8FromSjis("命令 " + std::to_string(commands) + " 語のうち " + std::to_string(built) + " 語が実装済み").c_str());
+  std::printf("%s\n", Utf8FromSjis("命令 "_sj + std::to_string(commands) + " 語のうち "_sj + std::to_string(built) + " 語が実装済み"_sj).c_str());
   return 0;
 }
 
@@ -43,7 +44,7 @@ int PrintPrepared(const std::string& path) {
   Interp in(host);
   std::string text;
   if (!ReadProgramFile(path, text)) {
-    std::fprintf(stderr, "%s\n", Utf8FromSjis("起動ファイル「" + path + "」が読込めません。").c_str());
+    std::fprintf(stderr, "%s\n", Utf8FromSjis("起動ファイル「"_sj + path + "」が読込めません。"_sj).c_str());
     return 1;
   }
   in.ProgramFile = path;

@@ -6,6 +6,7 @@
 
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 
 namespace moruka {
 
@@ -34,13 +35,13 @@ void PatternItems(std::string_view pattern, std::vector<std::string>& items) {
 std::size_t ParticleMatchLength(std::string_view term, std::string_view p) {
   if (EndsWith(term, p)) return p.size();
   auto ends = [&](std::string_view a) { return EndsWith(term, a) ? a.size() : 0; };
-  if (p == "と" || p == "の") return ends("を");
-  if (p == "を") {
-    if (std::size_t n = ends("と")) return n;
-    return ends("の");
+  if (p == "と"_sj || p == "の"_sj) return ends("を"_sj);
+  if (p == "を"_sj) {
+    if (std::size_t n = ends("と"_sj)) return n;
+    return ends("の"_sj);
   }
-  if (p == "に") return ends("へ");
-  if (p == "へ") return ends("に");
+  if (p == "に"_sj) return ends("へ"_sj);
+  if (p == "へ"_sj) return ends("に"_sj);
   return 0;
 }
 
@@ -55,14 +56,14 @@ void Interp::BindArguments(THashNode& w) {
   const std::vector<std::string>& items = w.ItemsCache;
   const std::size_t n = items.size();
   if (n == ArgStack.size() + 1) {
-    ArgStack.insert(ArgStack.begin(), PositionalBinding ? std::string("それ") : "それ" + items[0]);
+    ArgStack.insert(ArgStack.begin(), PositionalBinding ? std::string("それ"_sj) : "それ"_sj + items[0]);
     FirstArgOmitted = true;
   } else {
     FirstArgOmitted = false;
   }
   if (ArgStack.size() < n)
-    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。", {w.Name}) + "\"" + w.Pattern +
-               "\"の形式で指定してください。引数が少ないです。");
+    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}) + "\"" + w.Pattern +
+               "\"の形式で指定してください。引数が少ないです。"_sj);
   std::vector<std::string> found(n);
   for (std::size_t k = n; k-- > 0;) {
     const std::string& item = items[k];
@@ -79,11 +80,11 @@ void Interp::BindArguments(THashNode& w) {
       break;
     }
     if (!ok)
-      RaiseError(Fill("\"%s\"命令の引数に誤りがあります。", {w.Name}) + "\"" + w.Pattern +
-                 Fill("\"の形式で指定してください。\"%s\"", {item}));
+      RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}) + "\"" + w.Pattern +
+                 Fill("\"の形式で指定してください。\"%s\""_sj, {item}));
   }
   for (std::string& f : found) ArgStack.push_back(std::move(f));
-  if (ArgStack.size() > 5000) RaiseError("スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！");
+  if (ArgStack.size() > 5000) RaiseError("スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"_sj);
 }
 
 RoutineTable& Interp::Routines() {
@@ -102,22 +103,22 @@ void Interp::DispatchCommand(THashNode& w) {
   runningWord_ = &w;
   try {
     WordRoutine fn = (w.Id >= 0 && w.Id <= kMaxCommandId) ? Routines()[w.Id] : nullptr;
-    if (!fn) RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！", {name});
+    if (!fn) RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {name});
     fn(*this, w);
   } catch (const EMoru&) {
-    RaiseError("『" + name + "』命令の実行中にエラー。");
+    RaiseError("『"_sj + name + "』命令の実行中にエラー。"_sj);
   } catch (const EPlain& e) {
     if (e.invalid_operation) throw;
-    RaiseError("『" + name + "』命令の実行中にエラー。理由は、" + e.message());
+    RaiseError("『"_sj + name + "』命令の実行中にエラー。理由は、"_sj + e.message());
   } catch (const std::bad_alloc&) {
-    RaiseError("『" + name + "』命令の実行中にエラー。理由は、メモリが足りません");
+    RaiseError("『"_sj + name + "』命令の実行中にエラー。理由は、メモリが足りません"_sj);
   }
 }
 
 std::string Interp::PopRaw() {
   // A routine asked for more than binding gave it (a command read as a term,
   // "\\12" alone): the word's own argument error, never a read past the stack.
-  if (ArgStack.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。", {runningWord_ ? runningWord_->Name : std::string()});
+  if (ArgStack.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {runningWord_ ? runningWord_->Name : std::string()});
   std::string t = std::move(ArgStack.back());
   ArgStack.pop_back();
   return t;
@@ -134,7 +135,7 @@ THashNode* Interp::RequireObjectWord(bool create) {
   if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
   if (THashNode* w = Words.Find(name, false)) return w;
   if (create) return CreateGlobalVariable(name, "", "", RunDepth());
-  RaiseError("オブジェクト\"%s\"が特定できません。", {name});
+  RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
 }
 
 void Interp::SetResult(std::string value, std::string tag) {

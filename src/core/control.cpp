@@ -7,6 +7,7 @@
 
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 
 namespace moruka {
 
@@ -45,11 +46,11 @@ bool IsKanjiCode(unsigned code) { return code >= 0x889F; }
 bool Interp::AtBranchKeyword(const Pos& cur) const { return BranchKeywordLength(cur, 0) > 0; }
 
 std::size_t Interp::BranchKeywordLength(const Pos& cur, unsigned prevCode) const {
-  if (cur.startsWith("ならば")) return 6;
-  if (cur.startsWith("なら")) return 4;
-  if (cur.startsWith("でなければ")) return 10;
-  if (cur.startsWith("違えば") && !IsKanjiCode(prevCode)) return 6;
-  if (cur.startsWith("違") && !IsKanjiCode(prevCode)) return 2;
+  if (cur.startsWith("ならば"_sj)) return 6;
+  if (cur.startsWith("なら"_sj)) return 4;
+  if (cur.startsWith("でなければ"_sj)) return 10;
+  if (cur.startsWith("違えば"_sj) && !IsKanjiCode(prevCode)) return 6;
+  if (cur.startsWith("違"_sj) && !IsKanjiCode(prevCode)) return 2;
   return 0;
 }
 
@@ -187,12 +188,12 @@ void Interp::PopRunControl() {
         ReturnFrom(e);
         break;
       default:
-        RaiseError("特定できないシステムエラーです(ToT)\"CheckRunControl\"で未定義の構文があります。");
+        RaiseError("特定できないシステムエラーです(ToT)\"CheckRunControl\"で未定義の構文があります。"_sj);
     }
   } catch (const EMoru& ex) {
-    RaiseError("実行制御でエラー。" + ex.message() + ".制御スタック：" + IntText(RunDepth()));
+    RaiseError("実行制御でエラー。"_sj + ex.message() + ".制御スタック："_sj + IntText(RunDepth()));
   } catch (const EPlain& ex) {
-    RaiseError("実行制御でエラー。" + ex.message() + ".制御スタック：" + IntText(RunDepth()));
+    RaiseError("実行制御でエラー。"_sj + ex.message() + ".制御スタック："_sj + IntText(RunDepth()));
   }
 }
 
@@ -210,12 +211,12 @@ std::string Interp::ReadConditionText(Pos& cur) {
       prev = 0;
       continue;
     }
-    if (cur.atEnd()) RaiseError("条件分岐の終端文字を認識できませんでした。");
+    if (cur.atEnd()) RaiseError("条件分岐の終端文字を認識できませんでした。"_sj);
     if (c == '\r' || c == '\n') {
       ConsumeLineBreak(cur);
       SkipGaps(cur);
       if (AtBranchKeyword(cur)) break;
-      RaiseError("条件分岐の終端文字を認識できませんでした。");
+      RaiseError("条件分岐の終端文字を認識できませんでした。"_sj);
     }
     if (BranchKeywordLength(cur, prev)) break;
     prev = DoubleCode(t, cur.off);
@@ -237,7 +238,7 @@ std::string Interp::RewriteCondition(std::string_view condView) {
         try {
           ReadStringLiteral(cur);
         } catch (const EMoru& e) {
-          RaiseError("条件分岐で文字列の取得に失敗。" + e.message());
+          RaiseError("条件分岐で文字列の取得に失敗。"_sj + e.message());
         }
         break;
       }
@@ -249,7 +250,7 @@ std::string Interp::RewriteCondition(std::string_view condView) {
         try {
           ReadParenGroup(cur);
         } catch (const EMoru& e) {
-          RaiseError("条件分岐で括弧の取得に失敗。" + e.message());
+          RaiseError("条件分岐で括弧の取得に失敗。"_sj + e.message());
         }
         break;
       }
@@ -264,16 +265,16 @@ std::string Interp::RewriteCondition(std::string_view condView) {
   for (;;) {
     std::string p = readPhrase();
     if (p.empty()) break;
-    if (p.rfind("かつ", 0) == 0) {
+    if (p.rfind("かつ"_sj, 0) == 0) {
       expr += " && " + p.substr(4);
-    } else if (p.rfind("または", 0) == 0) {
+    } else if (p.rfind("または"_sj, 0) == 0) {
       expr += " || " + p.substr(6);
-    } else if (endsWith(p, "が")) {
+    } else if (endsWith(p, "が"_sj)) {
       std::string a = p.substr(0, p.size() - 2);
       std::string b = readPhrase();
-      if (endsWith(b, "以上")) expr += a + ">=" + b.substr(0, b.size() - 4);
-      else if (endsWith(b, "以下")) expr += a + "<=" + b.substr(0, b.size() - 4);
-      else if (endsWith(b, "と等しい")) expr += a + "=" + b.substr(0, b.size() - 8);
+      if (endsWith(b, "以上"_sj)) expr += a + ">=" + b.substr(0, b.size() - 4);
+      else if (endsWith(b, "以下"_sj)) expr += a + "<=" + b.substr(0, b.size() - 4);
+      else if (endsWith(b, "と等しい"_sj)) expr += a + "=" + b.substr(0, b.size() - 8);
       else expr += a + "=" + b;
     } else {
       expr += p;
@@ -297,26 +298,26 @@ void Interp::IfStatement(Pos& cur) {
   for (;;) {
     Branch b;
     b.cond = RewriteCondition(ReadConditionText(cur));
-    if (cur.startsWith("ならば") || cur.startsWith("なら")) {
-      consume(cur.startsWith("ならば") ? 6 : 4);
+    if (cur.startsWith("ならば"_sj) || cur.startsWith("なら"_sj)) {
+      consume(cur.startsWith("ならば"_sj) ? 6 : 4);
       ReadBlockAndSkip(b.block, cur);
-    } else if (cur.startsWith("でなければ")) {
+    } else if (cur.startsWith("でなければ"_sj)) {
       consume(10);
       ReadBlockAndSkip(b.block, cur);
       b.takesTrue = false;
     }
     branches.push_back(std::move(b));
-    if (cur.startsWith("違") || cur.startsWith("でなければ")) {
-      cur.off += cur.startsWith("違えば") ? 6 : cur.startsWith("違") ? 2 : 10;
+    if (cur.startsWith("違"_sj) || cur.startsWith("でなければ"_sj)) {
+      cur.off += cur.startsWith("違えば"_sj) ? 6 : cur.startsWith("違"_sj) ? 2 : 10;
       for (;;) {
         SkipGaps(cur);
         if (!cur.atEnd() && (cur.ch() == '\r' || cur.ch() == '\n')) ConsumeLineBreak(cur);
         else break;
       }
-      if (cur.startsWith("もし")) {
+      if (cur.startsWith("もし"_sj)) {
         cur.off += 4;
         SkipGaps(cur);
-        if (branches.size() > 63) RaisePlain("もしの条件が長すぎます。");
+        if (branches.size() > 63) RaisePlain("もしの条件が長すぎます。"_sj);
         continue;
       }
       ReadBlockAndSkip(elseBlock, cur);
@@ -348,17 +349,17 @@ void Interp::IfBranch(Pos& cur, bool keyword) {
   TRunControl thenBlock, elseBlock;
   if (!keyword) {
     ReadBlockAndSkip(thenBlock, cur);
-  } else if (cur.startsWith("なら")) {
-    cur.off += cur.startsWith("ならば") ? 6 : 4;
+  } else if (cur.startsWith("なら"_sj)) {
+    cur.off += cur.startsWith("ならば"_sj) ? 6 : 4;
     SkipGaps(cur);
     ReadBlockAndSkip(thenBlock, cur);
   }
-  if (cur.startsWith("違") || cur.startsWith("でなければ")) {
-    cur.off += cur.startsWith("違えば") ? 6 : cur.startsWith("違") ? 2 : 10;
+  if (cur.startsWith("違"_sj) || cur.startsWith("でなければ"_sj)) {
+    cur.off += cur.startsWith("違えば"_sj) ? 6 : cur.startsWith("違"_sj) ? 2 : 10;
     SkipGaps(cur);
-    if (cur.startsWith("もし")) {
+    if (cur.startsWith("もし"_sj)) {
       cur.off += 4;
-      RaiseError("もしを多重構造にするときは、()で範囲を括ってください。");
+      RaiseError("もしを多重構造にするときは、()で範囲を括ってください。"_sj);
     }
     ReadBlock(elseBlock, cur);
   }
@@ -377,9 +378,9 @@ void Interp::CaseTerm(const std::string& x, Pos& cur) {
   auto endsWith = [&](std::string_view s) { return x.size() >= s.size() && x.compare(x.size() - s.size(), s.size(), s) == 0; };
   bool match = false;
   if (PendingCase != kNoCase) {
-    if (x == "その他") match = true;
-    else if (endsWith("以上")) match = TextToNumber(PendingCase) >= TextToNumber(EvaluateTerm(x.substr(0, x.size() - 4)));
-    else if (endsWith("以下")) match = TextToNumber(PendingCase) <= TextToNumber(EvaluateTerm(x.substr(0, x.size() - 4)));
+    if (x == "その他"_sj) match = true;
+    else if (endsWith("以上"_sj)) match = TextToNumber(PendingCase) >= TextToNumber(EvaluateTerm(x.substr(0, x.size() - 4)));
+    else if (endsWith("以下"_sj)) match = TextToNumber(PendingCase) <= TextToNumber(EvaluateTerm(x.substr(0, x.size() - 4)));
     else match = EvaluateTerm(x) == PendingCase;
   }
   if (match) {

@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 
 namespace moruka {
 
@@ -40,7 +41,7 @@ THashNode* THash::Add(std::unique_ptr<THashNode> r) {
   THashNode* raw = r.get();
   for (auto& slot : list) {
     if (slot->Name == r->Name) {
-      if (slot->Reserved) RaiseError("\"%s\"は予約語なので、登録できません。", {r->Name});
+      if (slot->Reserved) RaiseError("\"%s\"は予約語なので、登録できません。"_sj, {r->Name});
       index_.erase(slot->Name);
       slot = std::move(r);
       index_[raw->Name] = raw;

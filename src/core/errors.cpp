@@ -3,6 +3,7 @@
 
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 
 namespace moruka {
 
@@ -44,7 +45,7 @@ std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> a
 
 void RaiseError(std::string_view message) {
   Interp* in = Interp::Current();
-  if (!in) throw EMoru("[エラー] (0行目): " + std::string(message));
+  if (!in) throw EMoru("[エラー] (0行目): "_sj + std::string(message));
   throw EMoru(in->FormatError(message));
 }
 
@@ -66,15 +67,15 @@ std::string Interp::FormatError(std::string_view message) {
   int line = LineNumber();
   std::string ln = IntText(line);
   if (vErrLine) vErrLine->Value = ln;
-  std::string out = "[エラー] ";
+  std::string out = "[エラー] "_sj;
   out += FileNamePart(ProgramFile);
-  out += "(" + ln + "行目): ";
+  out += "(" + ln + "行目): "_sj;
   out += message;
   return out;
 }
 
 void Interp::Warn(std::string_view message) {
-  std::string line = "[注　意] " + FileNamePart(ProgramFile) + "(" + IntText(LineNumber()) + "行目): ";
+  std::string line = "[注　意] "_sj + FileNamePart(ProgramFile) + "(" + IntText(LineNumber()) + "行目): "_sj;
   line += message;
   AppendToErrorLog(line);
   if (DebugMode) ShowErrorDialog();
@@ -92,7 +93,7 @@ void Interp::HandleRunError(const std::string& message) {
   }
   if (ErrorWarn || InErrorHandler) {
     if (Trim(ErrorLog()).empty()) {
-      AppendToErrorLog(FormatError(message) + "\r\n特定できないシステムエラーです(ToT)");
+      AppendToErrorLog(FormatError(message) + "\r\n特定できないシステムエラーです(ToT)"_sj);
     }
     ShowErrorDialog();
   }

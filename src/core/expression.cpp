@@ -13,6 +13,7 @@
 #include "core/faults.h"
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 
 namespace moruka {
 
@@ -286,7 +287,7 @@ struct Evaluator {
   }
 
   TStrNum Operand() {
-    if (kind == Tok::Op) RaiseError("演算子「" + token + "」の位置が不正。");
+    if (kind == Tok::Op) RaiseError("演算子「"_sj + token + "」の位置が不正。"_sj);
     TStrNum v;
     v.text = token;
     v.isNumber = kind == Tok::Number;
@@ -399,7 +400,7 @@ namespace {
 // Runs one evaluation: the first token is read at the cursor, or given.
 void RunEvaluation(Interp& in, Evaluator& ev, std::string& result) {
   TStrNum r = ev.Logic();
-  if (ev.kind == Tok::Op) RaisePlain("計算結果が不正");
+  if (ev.kind == Tok::Op) RaisePlain("計算結果が不正"_sj);
   if (r.isNumber) {
     result = FormatNumber(CheckedNumber(r.number));
     in.LastKind = "e";
@@ -410,7 +411,7 @@ void RunEvaluation(Interp& in, Evaluator& ev, std::string& result) {
 }
 
 [[noreturn]] void WrapExpressionError(const std::string& inner, std::string_view expr) {
-  RaiseError("計算式に誤りがあります。" + inner + std::string(expr));
+  RaiseError("計算式に誤りがあります。"_sj + inner + std::string(expr));
 }
 
 }  // namespace
@@ -497,7 +498,7 @@ std::string Interp::ReadParenGroup(Pos& cur) {
     } else {
       if (c == '(') {
         // Groups nest in C++ when they are evaluated: refuse what cannot run.
-        if (++depth > kMaxGroupDepth) RaiseError("実行が無限ループしている可能性があるので終了します。");
+        if (++depth > kMaxGroupDepth) RaiseError("実行が無限ループしている可能性があるので終了します。"_sj);
       } else if (c == ')' && --depth == 0) {
         cur.off = scan.off + 1;
         return t.substr(open + 1, scan.off - open - 1);
@@ -505,7 +506,7 @@ std::string Interp::ReadParenGroup(Pos& cur) {
       ++scan.off;
     }
   }
-  RaiseError("\")\"が対応していません。");
+  RaiseError("\")\"が対応していません。"_sj);
 }
 
 }  // namespace moruka

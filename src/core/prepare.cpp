@@ -5,6 +5,7 @@
 
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "platform/encoding.h"
 
 namespace moruka {
@@ -166,12 +167,12 @@ void Interp::PrepareSource(std::string& text) {
   auto fail = [&](const Opener& o, const std::string& msg) {
     Cursor = Pos();
     CurrentLine = o.line;
-    RaiseError(msg + "『" + NearText(in, o.pos) + "』の近く");
+    RaiseError(msg + "『"_sj + NearText(in, o.pos) + "』の近く"_sj);
   };
-  if (braceC) fail(brace, "{ }が対応していません。");
-  if (dq) fail(str, "「」または\"\"が対応していません。");
-  if (bq) fail(str, "『』または''''が対応していません。");
-  if (raw) fail(str, "@@" + rawTerm + "..." + rawTerm + "が対応していません。");
+  if (braceC) fail(brace, "{ }が対応していません。"_sj);
+  if (dq) fail(str, "「」または\"\"が対応していません。"_sj);
+  if (bq) fail(str, "『』または''''が対応していません。"_sj);
+  if (raw) fail(str, "@@" + rawTerm + "..." + rawTerm + "が対応していません。"_sj);
   text = std::move(out);
 }
 
@@ -227,7 +228,7 @@ void Interp::ScanLabels(const TextPtr& text, const std::string& file) {
       }
       if (Words.Find(name, false)) {
         Cursor = Pos(text, body);
-        RaiseError("ラベル\"%s\"の定義に失敗しました。既に単語として使われています。", {name});
+        RaiseError("ラベル\"%s\"の定義に失敗しました。既に単語として使われています。"_sj, {name});
       }
       auto r = std::make_unique<THashNode>(name, kLabel);
       r->Pattern = pattern;
@@ -254,13 +255,13 @@ std::string Interp::ReadStringLiteral(Pos& cur) {
       if (t[k] == '\\') k += 1 + (k + 1 < t.size() ? CharLen(t, k + 1) : 0);
       else k += CharLen(t, k);
     }
-    if (k >= t.size()) RaiseError("対応するカッコ \" または 」 がありません。");
+    if (k >= t.size()) RaiseError("対応するカッコ \" または 」 がありません。"_sj);
     k += 1;
   } else if (c == '`') {
     k = s + 1;
     for (;;) {
       while (k < t.size() && t[k] != '`') k += CharLen(t, k);
-      if (k >= t.size()) RaiseError("対応するカッコ ` または 』 がありません。");
+      if (k >= t.size()) RaiseError("対応するカッコ ` または 』 がありません。"_sj);
       if (k + 1 < t.size() && t[k + 1] == '`') {
         k += 2;
         continue;
@@ -270,12 +271,12 @@ std::string Interp::ReadStringLiteral(Pos& cur) {
     }
   } else if (c == '@' && cur.ch(1) == '@') {
     k = s + 2;
-    if (k >= t.size()) RaiseError("対応するカッコがありません。");
+    if (k >= t.size()) RaiseError("対応するカッコがありません。"_sj);
     std::size_t tl = CharLen(t, k);
     std::string term = t.substr(k, tl);
     k += tl;
     for (;;) {
-      if (k >= t.size()) RaiseError("対応するカッコ" + term + "がありません。");
+      if (k >= t.size()) RaiseError("対応するカッコ"_sj + term + "がありません。"_sj);
       if (t.compare(k, term.size(), term) == 0) {
         k += term.size();
         break;
@@ -336,7 +337,7 @@ std::string Interp::ExpandLiteral(std::string_view rawView) {
       }
       k += len;
     }
-    RaiseError("文字列\"%s\"の最後に」がありません。", {value});
+    RaiseError("文字列\"%s\"の最後に」がありません。"_sj, {value});
   };
   while (cur.off < t.size()) {
     unsigned char c = cur.ch();
@@ -416,9 +417,9 @@ void Interp::IncludeFile(const std::string& nameArg) {
   std::string name = Trim(nameArg);
   constexpr std::size_t kMaxTexts = 50;
   if (ProgramTexts.size() >= kMaxTexts)
-    RaisePlain("取り込めるファイルは49個までです。\"" + name + "\"は取り込めません。");
+    RaisePlain("取り込めるファイルは49個までです。\""_sj + name + "\"は取り込めません。"_sj);
   std::string text;
-  if (!ReadProgramFile(name, text)) RaiseError("ファイル\"%s\"が、ありません。", {name});
+  if (!ReadProgramFile(name, text)) RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
   PrepareSource(text);
   TextPtr prepared = AddProgramText(std::move(text));
   ScanLabels(prepared, name);
@@ -433,7 +434,7 @@ void Interp::RunText(const std::string& source) {
   const std::string savedSource = SourceText, savedFile = ProgramFile;
   const Pos savedCursor = Cursor;  // a failed preparation clears the cursor
   std::string text = source;
-  ProgramFile = ProgramFile + "の" + IntText(CurrentLine) + "行目のもるか";
+  ProgramFile = ProgramFile + "の"_sj + IntText(CurrentLine) + "行目のもるか"_sj;
   try {
     PrepareSource(text);
     RunNested([&] {

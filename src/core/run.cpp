@@ -8,6 +8,7 @@
 
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -15,7 +16,7 @@ namespace moruka {
 
 void RegisterWords(Interp& in);  // the word catalogue
 
-const char* const kNoCase = "\\~未定義";
+const char* const kNoCase = "\\~未定義"_sj;
 
 namespace {
 Interp* g_current = nullptr;
@@ -71,7 +72,7 @@ Interp* Interp::Current() { return g_current; }
 Interp::DepthGuard::DepthGuard(Interp& in) : in_(in) {
   if (++in_.nestDepth_ > kMaxNestDepth) {
     --in_.nestDepth_;
-    RaiseError("実行が無限ループしている可能性があるので終了します。");
+    RaiseError("実行が無限ループしている可能性があるので終了します。"_sj);
   }
 }
 
@@ -118,14 +119,14 @@ void Interp::ParseCommandLine(const std::vector<std::string>& args, std::size_t 
     } else if (a == "-runtime") {
       RuntimeMode = true;
       if (i + 1 < args.size()) ++i;
-      host_.ShowMessage("指定されたプログラムファイルは壊れています。");
+      host_.ShowMessage("指定されたプログラムファイルは壊れています。"_sj);
       start.clear();
       ProgramFile.clear();
       RequestClose();
       return;
     } else if (a == "-resource") {
       if (i + 1 < args.size()) ++i;
-      AppendToErrorLog("[エラー] (0行目): リソースファイルの取り込みに失敗しました。");
+      AppendToErrorLog("[エラー] (0行目): リソースファイルの取り込みに失敗しました。"_sj);
     } else if (a == "-security") {
       if (i + 1 < args.size()) {
         std::string lv = args[++i];
@@ -141,7 +142,7 @@ void Interp::ParseCommandLine(const std::vector<std::string>& args, std::size_t 
 void Interp::LoadStartFile(const std::string& path) {
   std::string text;
   if (!ReadProgramFile(path, text)) {
-    host_.ShowMessage("起動ファイル「" + path + "」が読込めません。");
+    host_.ShowMessage("起動ファイル「"_sj + path + "」が読込めません。"_sj);
     ProgramFile.clear();
     ExitStatus = 1;
     return;
@@ -173,9 +174,9 @@ void Interp::RegisterStartupVariables() {
   auto set = [&](const char* name, const std::string& value) {
     if (THashNode* v = Words.Find(name, false)) v->Value = value;
   };
-  set("コマンドライン引数", joined);
-  set("母艦のパス", ProgramFolder);
-  set("ランタイムのパス", FolderOf(Options.exePath));
+  set("コマンドライン引数"_sj, joined);
+  set("母艦のパス"_sj, ProgramFolder);
+  set("ランタイムのパス"_sj, FolderOf(Options.exePath));
 }
 
 void Interp::StartRun() {
@@ -186,12 +187,12 @@ void Interp::StartRun() {
   Words.Clear();
   CondValue = -1;
   RegisterWords(*this);
-  vSore = Words.Find("それ", false);
-  vSo = Words.Find("そ", false);
-  vKaisu = Words.Find("回数", false);
-  vErrMsg = Words.Find("エラーメッセージ", false);
-  vErrLine = Words.Find("エラー行", false);
-  vNoExit = Words.Find("終了不可能", false);
+  vSore = Words.Find("それ"_sj, false);
+  vSo = Words.Find("そ"_sj, false);
+  vKaisu = Words.Find("回数"_sj, false);
+  vErrMsg = Words.Find("エラーメッセージ"_sj, false);
+  vErrLine = Words.Find("エラー行"_sj, false);
+  vNoExit = Words.Find("終了不可能"_sj, false);
   RegisterStartupVariables();
   std::string text = SourceText;
   PrepareSource(text);
@@ -199,7 +200,7 @@ void Interp::StartRun() {
   TextPtr prepared = AddProgramText(std::move(text));
   ScanLabels(prepared, ProgramFile);
   SourceText = *prepared;
-  if (FindChar(*prepared, "母艦浮上") == std::string::npos) {
+  if (FindChar(*prepared, "母艦浮上"_sj) == std::string::npos) {
     host_.ShowMainWindow();
     host_.PumpEvents();
   }
@@ -232,7 +233,7 @@ void Interp::StartRoutine() {
   try {
     RunLoop();
   } catch (const std::exception& e) {
-    if (Trim(ErrorLog()).empty()) host_.ShowMessage(FormatError("システムエラー:") + e.what());
+    if (Trim(ErrorLog()).empty()) host_.ShowMessage(FormatError("システムエラー:"_sj) + e.what());
     if (host_.IsConsole()) ExitStatus = 1;
   }
 }
@@ -258,7 +259,7 @@ void Interp::RunLoop() {
       continue;
     }
     try {
-      if (RunStack.Depth() > 0xFFFF) RaiseError("実行が無限ループしている可能性があるので終了します。");
+      if (RunStack.Depth() > 0xFFFF) RaiseError("実行が無限ループしている可能性があるので終了します。"_sj);
       if (Cursor == prev) {
         // No progress: leave the stuck sentence so the run cannot spin here.
         const std::string& t = *Cursor.text;
@@ -266,12 +267,12 @@ void Interp::RunLoop() {
           Cursor.off += CharLen(t, Cursor.off);
         if (Cursor.off < t.size()) ++Cursor.off;
         ArgStack.clear();
-        RaiseError("特定できないシステムエラーです(ToT)");
+        RaiseError("特定できないシステムエラーです(ToT)"_sj);
       }
       prev = Cursor;
       ExecuteStep(Cursor);
       if (Options.maxSteps >= 0 && ++StepCount > Options.maxSteps) {
-        AppendToErrorLog(FormatError("実行ステップ数が上限(" + IntText(Options.maxSteps) + ")に達したので終了します。"));
+        AppendToErrorLog(FormatError("実行ステップ数が上限("_sj + IntText(Options.maxSteps) + ")に達したので終了します。"_sj));
         host_.ShowErrorDialog(ErrorLog(), false);
         if (host_.IsConsole()) ExitStatus = 1;
         RequestStop();
@@ -283,12 +284,12 @@ void Interp::RunLoop() {
     } catch (const EPlain& e) {
       if (e.invalid_operation) {
         if (!Trim(ErrorLog()).empty()) ErrorLog() += "\r\n";
-        AppendToErrorLog(FormatError("プログラムで不正な操作がありました。" + e.message()));
+        AppendToErrorLog(FormatError("プログラムで不正な操作がありました。"_sj + e.message()));
       }
       HandleRunError(e.message());
     } catch (const std::bad_alloc&) {
-      AppendToErrorLog(FormatError("メモリが足りません"));
-      HandleRunError("メモリが足りません");
+      AppendToErrorLog(FormatError("メモリが足りません"_sj));
+      HandleRunError("メモリが足りません"_sj);
     }
   }
 }

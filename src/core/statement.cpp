@@ -6,6 +6,7 @@
 #include "core/csv.h"
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 
 namespace moruka {
 
@@ -21,10 +22,10 @@ bool IsLiteralStart(const Pos& cur) {
 
 bool IsLoopWord(const std::string& term) {
   // Only names beginning with 繰, 反 or ル can be one.
-  if (term.size() < 4 || !(term.compare(0, 2, "繰") == 0 || term.compare(0, 2, "反") == 0 || term.compare(0, 2, "ル") == 0))
+  if (term.size() < 4 || !(term.compare(0, 2, "繰"_sj) == 0 || term.compare(0, 2, "反"_sj) == 0 || term.compare(0, 2, "ル"_sj) == 0))
     return false;
   std::string key = StripOkurigana(term);
-  return key == "繰返" || key == "反復" || key == "ループ";
+  return key == "繰返"_sj || key == "反復"_sj || key == "ループ"_sj;
 }
 
 bool IsCallable(const THashNode* w) { return w && (w->Kind == kCommand || w->Kind == kLabel || w->Kind == kDllFunction); }
@@ -145,12 +146,12 @@ void Interp::ExecuteStep(Pos& cur) {
   if (w.empty()) {
     std::string ch(1, static_cast<char>(c));
     if (IsLeadByte(c)) ch = std::string(cur.rest().substr(0, CharLen(*cur.text, cur.off)));
-    std::string msg = Fill("\"%s\"は、文法が正しくないため、実行できません。", {ch});
-    if (c == '&') msg += "\"&\"は、文字列との連結に使います。";
-    else if (IsOperatorChar(c)) msg += Fill("\"%s\"は、計算式で使います。", {ch});
+    std::string msg = Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {ch});
+    if (c == '&') msg += "\"&\"は、文字列との連結に使います。"_sj;
+    else if (IsOperatorChar(c)) msg += Fill("\"%s\"は、計算式で使います。"_sj, {ch});
     RaiseError(msg);
   }
-  if (w == "そして") {
+  if (w == "そして"_sj) {
     ExecuteVerb();
     return;
   }
@@ -176,25 +177,25 @@ void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t t
     ArgStack.push_back(std::move(term));
     return;
   }
-  if (EndsWith(term, "の時")) {
+  if (EndsWith(term, "の時"_sj)) {
     CaseTerm(WithoutEnding(term, 4), cur);
     return;
   }
-  if (EndsWith(term, "の") && term.size() > 2) {
+  if (EndsWith(term, "の"_sj) && term.size() > 2) {
     // "XのY": a member of X read as one term unless Y is a verb or an assignment.
     ArgStack.push_back(std::move(term));
     ExecuteStep(cur);
     return;
   }
-  if (EndsWith(term, "は") && term.size() > 2) {
+  if (EndsWith(term, "は"_sj) && term.size() > 2) {
     Assign(WithoutEnding(term, 2), cur, nullptr, nullptr);
     return;
   }
-  if (EndsWith(term, "回") && term.size() > 2) {
+  if (EndsWith(term, "回"_sj) && term.size() > 2) {
     RepeatCount(WithoutEnding(term, 2), cur);
     return;
   }
-  if (EndsWith(term, "て") && term.size() > 2 && plainWord) {
+  if (EndsWith(term, "て"_sj) && term.size() > 2 && plainWord) {
     if (THashNode* w = FindCallable(term)) {
       if (cur.ch() == '(' && !cur.atEnd() && cur.off == termEnd) {
         FunctionCall(term, cur, false);
@@ -205,7 +206,7 @@ void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t t
     }
   }
   // もし and the loop words run at once: their condition or block follows.
-  if (plainWord && (term == "もし" || IsLoopWord(term))) {
+  if (plainWord && (term == "もし"_sj || IsLoopWord(term))) {
     ArgStack.push_back(std::move(term));
     ExecuteVerb();
     return;
@@ -233,7 +234,7 @@ void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t t
 void Interp::JoinMemberTerm(std::string& term) {
   if (ArgStack.empty()) return;
   const std::string& top = ArgStack.back();
-  if (top.size() <= 2 || !EndsWith(top, "の")) return;
+  if (top.size() <= 2 || !EndsWith(top, "の"_sj)) return;
   THashNode* x = Words.Find(std::string_view(top).substr(0, top.size() - 2), false);
   if (!x || (x->Kind != kDictionary && x->Kind != kObject)) return;
   if (FindCallable(term)) return;
@@ -242,7 +243,7 @@ void Interp::JoinMemberTerm(std::string& term) {
 }
 
 int Interp::TabWidth() {
-  THashNode* tw = Words.Find("タブ文字の個数", false);
+  THashNode* tw = Words.Find("タブ文字の個数"_sj, false);
   if (!tw) return 8;
   Num n = TextToNumber(tw->Value);
   return (n >= 0 && n <= 256) ? static_cast<int>(n) : 8;
@@ -278,21 +279,21 @@ void Interp::ExecuteVerb() {
     std::string rest;
     for (const std::string& a : ArgStack) rest += a + "\r\n";
     ArgStack.clear();
-    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。引数が多いです。\"", {w->Name}) + rest + "\"");
+    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。引数が多いです。\""_sj, {w->Name}) + rest + "\"");
   }
 }
 
 void Interp::EventFallback(const std::string& verb) {
-  static const char* kEvents[] = {"イベント", "クリックした時", "ダブルクリックした時", "マウス押した時", "マウス離した時",
-                                  "キー押した時", "キー離した時", "変更した時", "マウス動かした時"};
+  static const char* kEvents[] = {"イベント"_sj, "クリックした時"_sj, "ダブルクリックした時"_sj, "マウス押した時"_sj, "マウス離した時"_sj,
+                                  "キー押した時"_sj, "キー離した時"_sj, "変更した時"_sj, "マウス動かした時"_sj};
   if (!ArgStack.empty()) {
     for (const char* e : kEvents) {
       if (verb == StripOkurigana(e)) {
         std::string obj = ArgStack.back();
-        THashNode* x = Words.Find(EndsWith(obj, "の") ? WithoutEnding(obj, 2) : obj, false);
+        THashNode* x = Words.Find(EndsWith(obj, "の"_sj) ? WithoutEnding(obj, 2) : obj, false);
         if (x && x->Kind == kObject) {
           ArgStack.pop_back();
-          RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。", {x->Name});
+          RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。"_sj, {x->Name});
         }
         break;
       }
@@ -302,7 +303,7 @@ void Interp::EventFallback(const std::string& verb) {
   for (const std::string& a : ArgStack) list += a + ",";
   list += verb;
   ArgStack.clear();
-  RaiseError("\"%s\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！", {Trim(list)});
+  RaiseError("\"%s\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！"_sj, {Trim(list)});
 }
 
 void Interp::InvokeWord(THashNode* w) {
@@ -315,9 +316,9 @@ void Interp::InvokeWord(THashNode* w) {
       break;
     case kVariable:
     case kObject:
-      RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。", {w->Name}) + "変数を実行することは出来ません。");
+      RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {w->Name}) + "変数を実行することは出来ません。"_sj);
     case kDllFunction:
-      RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！", {w->Name});
+      RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {w->Name});
     default:
       break;
   }
@@ -385,8 +386,8 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
     return;
   }
   if (!name.empty() && (name[0] == '"' || name[0] == '`' || name[0] == '@'))
-    RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。", {name + "の代入文"}) +
-               "『変数名は、「内容」』のように書いてください。");
+    RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {name + "の代入文"_sj}) +
+               "『変数名は、「内容」』のように書いてください。"_sj);
   TextPtr valueText = ReadRestOfSentenceText(cur);
   if (!csvRow && TryAppendInPlace(name, valueText)) return;
   std::string value = EvaluateTermText(valueText);
@@ -396,7 +397,7 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
     std::size_t hash = FindChar(name, "#");
     target = name.substr(0, hash);
     std::string rowText = *csvRow;
-    if (EndsWith(rowText, "は")) rowText = WithoutEnding(rowText, 2);
+    if (EndsWith(rowText, "は"_sj)) rowText = WithoutEnding(rowText, 2);
     int64_t row = -1, col = -1;
     if (!ParseIntegerText(Trim(EvaluateTerm(rowText)), row)) row = -1;
     if (csvCol && !ParseIntegerText(Trim(EvaluateTerm(*csvCol)), col)) col = -1;
@@ -435,9 +436,9 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
         PositionalBinding = saved;
         return;
       }
-      RaiseError("\"%s\"は\"%s\"で予約語なので代入できません。", {target, "システム命令"});
+      RaiseError("\"%s\"は\"%s\"で予約語なので代入できません。"_sj, {target, "システム命令"_sj});
     case kVariable:
-      if (w->Reserved && w != vNoExit) RaiseError("\"%s\"は、読取専用です。", {target});
+      if (w->Reserved && w != vNoExit) RaiseError("\"%s\"は、読取専用です。"_sj, {target});
       if (kind == "hs") {
         w->Kind = kDictionary;
         w->Dict = std::make_unique<THash>();
@@ -460,9 +461,9 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
       }
       return;
     case kObject:
-      RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。", {target});
+      RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。"_sj, {target});
     default:
-      RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。", {target}) + "代入出来ません。");
+      RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {target}) + "代入出来ません。"_sj);
   }
 }
 
@@ -548,8 +549,8 @@ bool Interp::MayCallWord(std::string_view text) const {
 void Interp::AssignMember(const std::string& member, Pos& cur) {
   std::string objTerm = ArgStack.back();
   ArgStack.pop_back();
-  if (!EndsWith(objTerm, "の"))
-    RaiseError("オブジェクトへの不正な代入(%s,%s)。『オブジェクトの、項目名は、値』の形式で指定してください。", {objTerm, member});
+  if (!EndsWith(objTerm, "の"_sj))
+    RaiseError("オブジェクトへの不正な代入(%s,%s)。『オブジェクトの、項目名は、値』の形式で指定してください。"_sj, {objTerm, member});
   std::string xName = WithoutEnding(objTerm, 2);
   THashNode* x = Words.Find(xName, false);
   if (x && x->Kind == kVariable) {
@@ -606,9 +607,9 @@ void Interp::AssignMember(const std::string& member, Pos& cur) {
       return;
     }
     case kObject:
-      RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！", {"オブジェクトの設定"});
+      RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {"オブジェクトの設定"_sj});
     default:
-      RaiseError("\"%s\"には代入できません！", {xName});
+      RaiseError("\"%s\"には代入できません！"_sj, {xName});
   }
 }
 
@@ -647,7 +648,7 @@ void Interp::CsvIndexTerm(Pos& cur) {
   // An assignment to the cell or row follows directly.
   Pos look = cur;
   SkipGaps(look);
-  bool assign = (!look.atEnd() && look.ch() == '=') || EndsWith(term, "は");
+  bool assign = (!look.atEnd() && look.ch() == '=') || EndsWith(term, "は"_sj);
   if (assign) {
     if (look.ch() == '=' && !look.atEnd()) cur.off = look.off + 1;
     Assign(name + "#", cur, &row, hasCol ? &col : nullptr);
@@ -658,7 +659,7 @@ void Interp::CsvIndexTerm(Pos& cur) {
 }
 
 void Interp::ConditionMark(Pos& cur) {
-  if (ArgStack.empty()) RaiseError("\"%s\"は、文法が正しくないため、実行できません。", {"?"});
+  if (ArgStack.empty()) RaiseError("\"%s\"は、文法が正しくないため、実行できません。"_sj, {"?"});
   std::string term = ArgStack.back();
   ArgStack.pop_back();
   std::string v;
@@ -678,7 +679,7 @@ std::string Interp::FunctionCall(const std::string& name, Pos& cur, bool push) {
     ArgStack.push_back(name);
     return std::string();
   }
-  if (cur.ch() != '(' || cur.atEnd()) RaiseError("関数\"%s\"の呼び出しで、引数の()は、すぐ後ろに書いてください。", {name});
+  if (cur.ch() != '(' || cur.atEnd()) RaiseError("関数\"%s\"の呼び出しで、引数の()は、すぐ後ろに書いてください。"_sj, {name});
   std::string inner = ReadParenGroup(cur);
   std::vector<std::string> outer;
   outer.swap(ArgStack);

@@ -3,6 +3,7 @@
 #include "core/csv.h"
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 
 namespace moruka {
 
@@ -44,7 +45,7 @@ bool Interp::QuickTerm(std::string_view term, std::string& value) {
   if (first < 0x80 && IsWordDelimiter(first)) return false;
   for (std::size_t i = 0; i < term.size(); i += CharLen(term, i))
     if (IsWordDelimiter(static_cast<unsigned char>(term[i]))) return false;
-  if (term.size() > 2 && term.substr(term.size() - 2) == "の") return false;  // may be member access
+  if (term.size() > 2 && term.substr(term.size() - 2) == "の"_sj) return false;  // may be member access
   THashNode* r = Words.Find(term, false);
   if (!r || r->Kind != kVariable) return false;
   value = r->Value;
@@ -156,7 +157,7 @@ std::string Interp::RunLabelAsValue(THashNode& label) {
 
 std::string Interp::ReadWordValue(const std::string& w, Pos& cur) {
   if (cur.ch() == '(' && !cur.atEnd() && !w.empty() && Words.Find(w, true)) return FunctionCall(w, cur, false);
-  if (w.size() > 2 && w.compare(w.size() - 2, 2, "の") == 0) {
+  if (w.size() > 2 && w.compare(w.size() - 2, 2, "の"_sj) == 0) {
     if (THashNode* x = Words.Find(std::string_view(w).substr(0, w.size() - 2), false)) return MemberAccess(x, cur);
   }
   THashNode* r = w.empty() ? nullptr : Words.Find(w, false);
@@ -184,7 +185,7 @@ std::string Interp::ReadWordValue(const std::string& w, Pos& cur) {
     case kObject:
     case kDllFunction:
     default:
-      RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。", {r->Name});
+      RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。"_sj, {r->Name});
   }
 }
 
@@ -224,7 +225,7 @@ std::string Interp::MemberAccess(THashNode* x, Pos& cur) {
   for (;;) {
     switch (x->Kind) {
       case kDictionary: {
-        if (!x->Dict) RaiseError("作成されていないハッシュ\"%s\"が、見つかりました。メモリが足りないか、バグの可能性があります。", {x->Name});
+        if (!x->Dict) RaiseError("作成されていないハッシュ\"%s\"が、見つかりました。メモリが足りないか、バグの可能性があります。"_sj, {x->Name});
         std::string key = readKey(true);
         THashNode* e = x->Dict->Find(key, false);
         if (!e) {
@@ -249,7 +250,7 @@ std::string Interp::MemberAccess(THashNode* x, Pos& cur) {
         return LookupKeyLine(x->Value, key);
       }
       default:
-        RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。", {x->Name});
+        RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。"_sj, {x->Name});
     }
   }
 }
@@ -292,7 +293,7 @@ bool Interp::AccessValue(std::string_view text, std::string& value) {
   std::string w = ReadWordTerm(cur);
   bool followed = false;
   for (;;) {
-    if (w.size() <= 2 || w.compare(w.size() - 2, 2, "の") != 0) {
+    if (w.size() <= 2 || w.compare(w.size() - 2, 2, "の"_sj) != 0) {
       if (Words.Find(text, false)) {
         value = EvaluateTerm(text);
         return true;
@@ -303,13 +304,13 @@ bool Interp::AccessValue(std::string_view text, std::string& value) {
     if (!x) return false;
     if (x->Kind == kVariable) {
       if (followed || !Words.Find(x->Value, false)) return false;
-      std::string rest = x->Value + "の," + std::string(cur.rest());
+      std::string rest = x->Value + "の,"_sj + std::string(cur.rest());
       followed = true;
       text = std::string_view();
       Pos again(MakeText(rest), 0);
       cur = again;
       w = ReadWordTerm(cur);
-      if (w.size() <= 2 || w.compare(w.size() - 2, 2, "の") != 0) return false;
+      if (w.size() <= 2 || w.compare(w.size() - 2, 2, "の"_sj) != 0) return false;
       x = Words.Find(std::string_view(w).substr(0, w.size() - 2), false);
       if (!x || (x->Kind != kObject && x->Kind != kDictionary)) return false;
       Pos whole(again.text, 0);

@@ -22,6 +22,7 @@
 
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 
 namespace moruka {
 
@@ -58,7 +59,7 @@ void Interp::SkipTabsSpaces(Pos& cur) const {
 namespace {
 
 const std::vector<std::string>& Particles() {
-  static const std::vector<std::string> list = {"の中で", "として", "から", "まで", "を", "に", "で", "と", "が", "は", "へ", "の"};
+  static const std::vector<std::string> list = {"の中で"_sj, "として"_sj, "から"_sj, "まで"_sj, "を"_sj, "に"_sj, "で"_sj, "と"_sj, "が"_sj, "は"_sj, "へ"_sj, "の"_sj};
   return list;
 }
 
@@ -80,8 +81,8 @@ const std::vector<std::string>& Interp::Endings() const { return endings_; }
 
 void Interp::SetEndings(const std::vector<std::string>& patternItems) {
   std::vector<std::string> all = Particles();
-  all.push_back("回");
-  all.push_back("の時");
+  all.push_back("回"_sj);
+  all.push_back("の時"_sj);
   for (const std::string& e : patternItems)
     if (!e.empty()) all.push_back(e);
   std::sort(all.begin(), all.end(), [](const std::string& a, const std::string& b) {
@@ -151,7 +152,7 @@ std::string Interp::ReadWord(Pos& cur) {
   SkipTabsSpaces(cur);
   std::string_view span = SpanAt(cur);
   std::size_t take = CachedCut(cur, false, Words.Epoch(), [&] {
-    if (!span.empty() && !Words.Find(span, true) && !EndsWith(span, "の時")) return CutSentenceWord(span);
+    if (!span.empty() && !Words.Find(span, true) && !EndsWith(span, "の時"_sj)) return CutSentenceWord(span);
     return span.size();
   });
   cur.off += take;
@@ -160,7 +161,7 @@ std::string Interp::ReadWord(Pos& cur) {
 
 std::size_t Interp::CutSentenceWord(std::string_view span) const {
   // もし directly followed by its condition.
-  if (span.size() > 4 && span.substr(0, 4) == "もし" && !IsHiraganaAt(span, 4)) return 4;
+  if (span.size() > 4 && span.substr(0, 4) == "もし"_sj && !IsHiraganaAt(span, 4)) return 4;
   // Longest prefix naming a word, followed by an ending.
   std::vector<std::size_t> bounds;
   for (std::size_t i = 0; i < span.size(); i += CharLen(span, i)) bounds.push_back(i);
@@ -168,7 +169,7 @@ std::size_t Interp::CutSentenceWord(std::string_view span) const {
     std::size_t i = *it;
     if (i == 0) break;
     std::size_t elen = EndingAt(span, i, true);
-    bool te = span.compare(i, 2, "て") == 0 && WordMayStartAt(span, i + 2);
+    bool te = span.compare(i, 2, "て"_sj) == 0 && WordMayStartAt(span, i + 2);
     if (!elen && !te) continue;
     THashNode* w = Words.Find(span.substr(0, i), true);
     if (!w) continue;
@@ -193,7 +194,7 @@ std::string Interp::ReadWordTerm(Pos& cur) {
     // Longest "Xの" where X names a word: member access.
     std::size_t best = 0;
     for (std::size_t i = 0; i < span.size(); i += CharLen(span, i)) {
-      if (i > 0 && span.compare(i, 2, "の") == 0 && Words.Find(span.substr(0, i), false)) best = i + 2;
+      if (i > 0 && span.compare(i, 2, "の"_sj) == 0 && Words.Find(span.substr(0, i), false)) best = i + 2;
     }
     return best ? best : span.size();
   });
@@ -229,7 +230,7 @@ std::string Interp::ReadEnding(Pos& cur) {
   SkipTabsSpaces(cur);
   std::string_view span = SpanAt(cur);
   // A case such as 10以上の時 keeps its whole ending.
-  std::size_t n = EndsWith(span, "の時") ? span.size() : EndingAt(span, 0, false);
+  std::size_t n = EndsWith(span, "の時"_sj) ? span.size() : EndingAt(span, 0, false);
   cur.off += n;
   return std::string(span.substr(0, n));
 }

@@ -3,6 +3,7 @@
 // Paths are compared as normalised absolute native paths with every symbolic
 // link resolved (there are no short names to compare on Linux), so a link
 // inside the program folder that points outside it counts as outside.
+#include "core/sjis_literal.h"
 #include "packaging/security.h"
 
 #include <stdlib.h>
@@ -112,7 +113,7 @@ bool SecurityCheck(Interp& in, const std::string& path, const std::string& promp
   }
   if (in.SecurityLevel >= 2) return true;
   if (AsciiUpper(FileNamePart(path)) == "SECURITY.INI") {
-    in.host().ShowMessage("このプログラムは、\"security.ini\"を、操作出来ません！");
+    in.host().ShowMessage("このプログラムは、\"security.ini\"を、操作出来ません！"_sj);
     return true;
   }
   if (in.SecurityLevel == 0) return false;
@@ -123,7 +124,7 @@ bool SecurityCheck(Interp& in, const std::string& path, const std::string& promp
   if (p.empty() || p[0] != '/') native = folder + "/" + native;
   bool inside = FindChar(path, "*") == std::string::npos && Inside(RealOrLexical(native), folder);
   if (inside) return false;
-  return !in.host().AskYesNo(prompt, "確認");
+  return !in.host().AskYesNo(prompt, "確認"_sj);
 }
 
 }  // namespace moruka

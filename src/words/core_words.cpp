@@ -8,6 +8,7 @@
 
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "words/routines.h"
 
 namespace moruka {
@@ -25,7 +26,7 @@ std::string Unquote(const std::string& s) {
 
 void LocalVariable(Interp& in, THashNode&) {
   std::string arg = in.PopRaw();
-  if (arg == "それ" || in.FirstArgOmitted) RaiseError("変数『それ』はローカル変数として使えません。");
+  if (arg == "それ"_sj || in.FirstArgOmitted) RaiseError("変数『それ』はローカル変数として使えません。"_sj);
   std::vector<std::string> names;
   if (IsQuoted(arg)) {
     std::vector<std::string> lines;
@@ -47,7 +48,7 @@ THashNode* KindTarget(Interp& in, const std::string& initial) {
   std::string name = in.PopRaw();
   THashNode* w = in.Words.Find(name, false);
   if (!w) return in.CreateGlobalVariable(name, initial, "", static_cast<int>(in.RunDepth()));
-  if (w->Reserved) RaiseError("オブジェクト\"%s\"は、既に存在するので、作成できません。", {name});
+  if (w->Reserved) RaiseError("オブジェクト\"%s\"は、既に存在するので、作成できません。"_sj, {name});
   return w;
 }
 
@@ -82,7 +83,7 @@ void AsDictionary(Interp& in, THashNode&) {
     if (!w->Dict) w->Dict = std::make_unique<THash>();
     w->Value.clear();
   } else {
-    RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。", {w->Name}) + "変更できません！");
+    RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {w->Name}) + "変更できません！"_sj);
   }
   w->Tag = "hs";
   w->Kind = kDictionary;
@@ -92,9 +93,9 @@ void CopyWord(Interp& in, THashNode&) {
   std::string target = Unquote(in.PopRaw());
   std::string source = Unquote(in.PopRaw());
   THashNode* src = in.Words.Find(source, false);
-  if (!src) RaiseError("オブジェクト\"%s\"は、作成されていません。", {source});
+  if (!src) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {source});
   THashNode* dst = in.Words.Find(target, false);
-  if (dst && dst->Reserved) RaiseError("\"%s\"は予約語なので、登録できません。", {target});
+  if (dst && dst->Reserved) RaiseError("\"%s\"は予約語なので、登録できません。"_sj, {target});
   if (!dst) dst = in.CreateGlobalVariable(target, "", "", static_cast<int>(in.RunDepth()));
   if (dst == src) return;
   dst->CopyFieldsFrom(*src);
@@ -105,7 +106,7 @@ void Rename(Interp& in, THashNode&) {
   std::string spec = in.PopRaw();
   std::string oldName = Unquote(in.PopRaw());
   THashNode* w = in.Words.Find(oldName, true);
-  if (!w) RaiseError("オブジェクト\"%s\"が特定できません。", {oldName});
+  if (!w) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {oldName});
   std::string text = Unquote(spec);
   if (!text.empty() && text.back() == ';') text.pop_back();
   text = ToHalfWidthText(text);
@@ -125,16 +126,16 @@ void Rename(Interp& in, THashNode&) {
   std::size_t q = 0;
   for (char c : w->Pattern)
     if (c == '?') ++q;
-  if (pieces.size() != q + 1) RaiseError("\"%s\"命令の引数に誤りがあります。", {oldName});
+  if (pieces.size() != q + 1) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {oldName});
   std::string newName = pieces.back();
   std::string pattern;
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) pattern += (i ? "," : "") + pieces[i];
   std::string key = w->Kind == kCommand ? StripOkurigana(newName) : newName;
   THashNode* existing = in.Words.Global().Find(key, false);
-  if (existing && existing != w && existing->Reserved) RaiseError("\"%s\"は予約語なので、登録できません。", {key});
+  if (existing && existing != w && existing->Reserved) RaiseError("\"%s\"は予約語なので、登録できません。"_sj, {key});
   // Rename in place: the record keeps its address, so nothing that refers to it dangles.
   std::unique_ptr<THashNode> rec = in.Words.Global().Detach(w);
-  if (!rec) RaiseError("オブジェクト\"%s\"が特定できません。", {oldName});
+  if (!rec) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {oldName});
   rec->Name = key;
   rec->Pattern = pattern;
   in.Words.Add(std::move(rec));
@@ -186,7 +187,7 @@ void Return(Interp& in, THashNode&) {
     in.Cursor = Pos();
     return;
   }
-  RaiseError("「戻る」べき場所がありません。");
+  RaiseError("「戻る」べき場所がありません。"_sj);
 }
 
 void Jump(Interp& in, THashNode&) {
@@ -213,7 +214,7 @@ void Call(Interp& in, THashNode&) {
   std::string name = in.PopRaw();
   if (IsQuoted(name)) name = ToHalfWidthText(in.EvaluateTerm(name));
   THashNode* w = in.Words.Find(name, false);
-  if (!w || w->Kind != kLabel) RaisePlain("ラベル\"" + name + "\"はありません。");
+  if (!w || w->Kind != kLabel) RaisePlain("ラベル\""_sj + name + "\"はありません。"_sj);
   in.CallLabel(*w);
 }
 
@@ -259,11 +260,11 @@ void HereFrom(Interp& in, THashNode&) {
   int depth = 1;
   while (true) {
     in.SkipGaps(scan);
-    if (scan.atEnd()) RaisePlain("『ここまで』がないか、『ここから』と対応していません。");
-    if (scan.startsWith("ここまで")) {
+    if (scan.atEnd()) RaisePlain("『ここまで』がないか、『ここから』と対応していません。"_sj);
+    if (scan.startsWith("ここまで"_sj)) {
       scan.off += 8;
       if (--depth == 0) break;
-    } else if (scan.startsWith("ここから")) {
+    } else if (scan.startsWith("ここから"_sj)) {
       scan.off += 8;
       ++depth;
     } else if (scan.ch() == '"' || scan.ch() == '`' || (scan.ch() == '@' && scan.ch(1) == '@')) {
@@ -284,13 +285,13 @@ void HereFrom(Interp& in, THashNode&) {
 void HereTo(Interp& in, THashNode&) {
   TRunControl e;
   if (!in.RunStack.Pop(e)) return;
-  if (e.ControlKind != rcLocal) RaisePlain("『ここから』と『ここまで』がうまく対応していません。");
+  if (e.ControlKind != rcLocal) RaisePlain("『ここから』と『ここまで』がうまく対応していません。"_sj);
   in.Words.PopScope();
 }
 
 void If(Interp& in, THashNode&) { in.IfStatement(in.Cursor); }
 void Nothing(Interp&, THashNode&) {}
-void NaraAlone(Interp&, THashNode&) { RaiseError("条件文は、「もし～ならば」と対で使わなければなりません。"); }
+void NaraAlone(Interp&, THashNode&) { RaiseError("条件文は、「もし～ならば」と対で使わなければなりません。"_sj); }
 void Switch(Interp& in, THashNode&) { in.PendingCase = in.GetArgText(); }
 
 // A strict decimal: the whole trimmed text must be a number.
@@ -304,12 +305,12 @@ bool StrictNumber(const std::string& s, Num& out) {
 
 void CountLoop(Interp& in, THashNode& w) {
   Num end, start;
-  if (!StrictNumber(in.GetArgText(), end)) RaiseError("\"%s\"には、数値を指定してください。", {w.Name});
-  if (!StrictNumber(in.GetArgText(), start)) RaiseError("\"%s\"には、数値を指定してください。", {w.Name});
+  if (!StrictNumber(in.GetArgText(), end)) RaiseError("\"%s\"には、数値を指定してください。"_sj, {w.Name});
+  if (!StrictNumber(in.GetArgText(), start)) RaiseError("\"%s\"には、数値を指定してください。"_sj, {w.Name});
   std::string name = in.PopRaw();
   THashNode* var = in.Words.Find(name, false);
   if (!var) var = in.CreateGlobalVariable(name, "", "e", 0);
-  else if (var->Kind != kVariable) RaiseError("\"%s\"の実行回数カウンターには、変数を指定してください。", {w.Name});
+  else if (var->Kind != kVariable) RaiseError("\"%s\"の実行回数カウンターには、変数を指定してください。"_sj, {w.Name});
   int64_t e = ToInt64(std::trunc(end)), s = ToInt64(std::trunc(start));
   in.SkipGaps(in.Cursor);
   TRunControl entry;
@@ -428,7 +429,7 @@ void SetErrorHandler(Interp& in, THashNode&) {
   THashNode* w = in.Words.Find(name, false);
   if (!w || w->Kind != kLabel) {
     in.ErrorHandler = nullptr;
-    RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。", {name});
+    RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。"_sj, {name});
   }
   in.ErrorHandler = w;
   in.InErrorHandler = false;
@@ -452,7 +453,7 @@ void SetExitHandler(Interp& in, THashNode&) {
     if (in.vNoExit) in.vNoExit->Value = "1";
     return;
   }
-  if (!in.EvaluateTerm(name).empty()) RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。", {name});
+  if (!in.EvaluateTerm(name).empty()) RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。"_sj, {name});
   in.ExitHandler = nullptr;
   if (in.vNoExit) in.vNoExit->Value = "0";
 }
@@ -486,7 +487,7 @@ void Interp::CallLabel(THashNode& label) {
 
 void Interp::JumpToLabel(const std::string& name) {
   THashNode* w = Words.Find(name, false);
-  if (!w || w->Kind != kLabel) RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。", {name});
+  if (!w || w->Kind != kLabel) RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。"_sj, {name});
   Cursor = w->Target;
   ProgramFile = w->Tag;
 }

@@ -1,4 +1,5 @@
 // Calendar arithmetic, date texts and the era calendar.
+#include "core/sjis_literal.h"
 #include "words/date_calc.h"
 
 #include <time.h>
@@ -102,7 +103,7 @@ bool ParseTime(std::string_view s, int64_t& ms) {
 
 // "2003年12月25日" -> "2003/12/25" (the last 日 dropped).
 std::string KanjiDateToSlashes(std::string_view s) {
-  static const std::string kYear = "年", kMonth = "月", kDay = "日";
+  static const std::string kYear = "年"_sj, kMonth = "月"_sj, kDay = "日"_sj;
   std::string out;
   for (std::size_t i = 0; i < s.size();) {
     std::size_t len = CharLen(s, i);
@@ -296,18 +297,18 @@ std::string ToWareki(const TDateTime& t) {
     int from;
     const char* name;
   };
-  static const Era kEras[] = {{2019, "令和"}, {1989, "平成"}, {1926, "昭和"}, {1912, "大正"}, {1868, "明治"}};
+  static const Era kEras[] = {{2019, "令和"_sj}, {1989, "平成"_sj}, {1926, "昭和"_sj}, {1912, "大正"_sj}, {1868, "明治"_sj}};
   for (const Era& e : kEras) {
     if (y < e.from) continue;
     int ey = y - e.from + 1;
     std::string out = e.name;
     if (ey == 1) {
-      out += "元年";
+      out += "元年"_sj;
     } else {
       out += IntText(ey);
-      out += "年";
+      out += "年"_sj;
     }
-    out += IntText(m) + "月" + IntText(d) + "日";
+    out += IntText(m) + "月"_sj + IntText(d) + "日"_sj;
     return out;
   }
   return std::string();

@@ -1,25 +1,26 @@
 // The question dialogs: 尋ねる, 二択 and 三択, through the host (windows in
 // the GUI, a line of standard input in the console).
 #include "core/interp.h"
+#include "core/sjis_literal.h"
 #include "words/routines.h"
 
 namespace moruka {
 
 namespace {
 
-const char* kTitle = "もるか";
+const char* kTitle = "もるか"_sj;
 
 // A cancelled dialog: それ becomes a copy of ダイアログキャンセルの値.
 void SetCancelValue(Interp& in) {
-  THashNode* c = in.Words.Find("ダイアログキャンセルの値", false);
+  THashNode* c = in.Words.Find("ダイアログキャンセルの値"_sj, false);
   in.vSore->Value = c ? c->Value : std::string();
   in.vSore->Tag = c ? c->Tag : std::string("s");
 }
 
 void Ask(Interp& in, THashNode&) {
   std::string prompt = in.GetArgText();
-  if (in.FirstArgOmitted) prompt = "入力してください。";
-  THashNode* initial = in.Words.Find("ダイアログ初期値", false);
+  if (in.FirstArgOmitted) prompt = "入力してください。"_sj;
+  THashNode* initial = in.Words.Find("ダイアログ初期値"_sj, false);
   std::string answer;
   if (!in.host().AskLine(prompt, initial ? initial->Value : std::string(), answer)) {
     SetCancelValue(in);

@@ -16,6 +16,7 @@
 
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "words/file_paths.h"
@@ -26,7 +27,7 @@ namespace moruka {
 namespace {
 
 const char kHandleValue[] = "\\FILE_HANDLE";
-const char kReadWriteFailed[] = "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。";
+constexpr const auto& kReadWriteFailed = "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj;
 
 class TTextFileStream {
  public:
@@ -161,9 +162,9 @@ void CloseStreamOf(THashNode* v) {
 TTextFileStream* ExistingHandle(Interp& in, const std::string& raw) {
   std::string name = Unquoted(raw);
   THashNode* v = in.Words.Find(name, false);
-  if (!v) RaiseError("オブジェクト\"%s\"が特定できません。", {name});
+  if (!v) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
   TTextFileStream* s = StreamOf(v);
-  if (!s) RaiseError("変数\"%s\"が見つかりません。", {name});
+  if (!s) RaiseError("変数\"%s\"が見つかりません。"_sj, {name});
   return s;
 }
 
@@ -171,7 +172,7 @@ TTextFileStream* ExistingHandle(Interp& in, const std::string& raw) {
 TTextFileStream* LineHandle(Interp& in, const std::string& raw) {
   std::string name = Unquoted(raw);
   TTextFileStream* s = StreamOf(in.Words.Find(name, false));
-  if (!s) RaiseError("ファイル\"%s\"が、ありません。", {"ハンドル:" + name});
+  if (!s) RaiseError("ファイル\"%s\"が、ありません。"_sj, {"ハンドル:"_sj + name});
   return s;
 }
 
@@ -179,10 +180,10 @@ TTextFileStream* LineHandle(Interp& in, const std::string& raw) {
 // value, a plain word is the variable itself. Created when missing.
 THashNode* HandleVariable(Interp& in, const std::string& raw) {
   std::string name = (!raw.empty() && (raw[0] == '`' || raw[0] == '"')) ? in.EvaluateTerm(raw) : raw;
-  if (name.empty()) RaisePlain("ハンドルの変数名がありません。");
+  if (name.empty()) RaisePlain("ハンドルの変数名がありません。"_sj);
   THashNode* v = in.Words.Find(name, false);
   if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
-  if (v->Reserved || v->Kind != kVariable) RaiseError("\"%s\"は、読取専用です。", {name});
+  if (v->Reserved || v->Kind != kVariable) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   return v;
 }
 
@@ -199,7 +200,7 @@ void Attach(THashNode* v, int fd) {
 }
 
 bool Guard(Interp& in, const std::string& file) {
-  return SecurityCheck(in, file, "ファイル\"" + file + "\"を操作しようとしています。よろしいですか？");
+  return SecurityCheck(in, file, "ファイル\""_sj + file + "\"を操作しようとしています。よろしいですか？"_sj);
 }
 
 void OpenHandle(Interp& in, THashNode&) {
@@ -241,7 +242,7 @@ void ReadLineWord(Interp& in, THashNode&) {
   std::string line = s->ReadLine();
   THashNode* target = in.Words.Find(name, false);
   if (!target) target = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
-  else if (target->Reserved && target != in.vSore) RaiseError("\"%s\"は、読取専用です。", {name});
+  else if (target->Reserved && target != in.vSore) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   target->Value = std::move(line);
   target->Tag = "s";
 }
@@ -252,14 +253,14 @@ void WriteLineWord(Interp& in, THashNode&) {
   TTextFileStream* s = LineHandle(in, raw);
   if (in.SecurityLevel >= 2) return;
   text += "\r\n";
-  if (!s->WriteAt(text, 0)) RaiseError(kReadWriteFailed, {"ハンドル:" + Unquoted(raw)});
+  if (!s->WriteAt(text, 0)) RaiseError(kReadWriteFailed, {"ハンドル:"_sj + Unquoted(raw)});
 }
 
 void CloseHandle(Interp& in, THashNode&) {
   std::string name = Unquoted(in.PopRaw());
   THashNode* v = in.Words.Find(name, false);
   if (!v) return;
-  if (!StreamOf(v)) RaiseError("変数\"%s\"が見つかりません。", {name});
+  if (!StreamOf(v)) RaiseError("変数\"%s\"が見つかりません。"_sj, {name});
   CloseStreamOf(v);
   v->Value.clear();
   in.Words.Global().Remove(name, false);
@@ -281,7 +282,7 @@ void ToEnd(Interp& in, THashNode&) {
 void MoveTo(Interp& in, THashNode& w) {
   Num off = in.GetArgNumber();
   TTextFileStream* s = ExistingHandle(in, in.PopRaw());
-  if (!(off >= 0) || off > 9.2e18L) RaiseError("\"%s\"命令の引数に誤りがあります。", {w.Name});
+  if (!(off >= 0) || off > 9.2e18L) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name});
   s->SeekTo(static_cast<int64_t>(off));
 }
 
@@ -293,7 +294,7 @@ void WriteBinary(Interp& in, THashNode&) {
   if (count <= 0) return;
   std::size_t n = static_cast<std::size_t>(count);
   if (bytes.size() > n) bytes.resize(n);
-  if (!s->WriteAt(bytes, n)) RaiseError(kReadWriteFailed, {"ハンドル:" + Unquoted(raw)});
+  if (!s->WriteAt(bytes, n)) RaiseError(kReadWriteFailed, {"ハンドル:"_sj + Unquoted(raw)});
 }
 
 void ReadBinary(Interp& in, THashNode&) {
@@ -303,7 +304,7 @@ void ReadBinary(Interp& in, THashNode&) {
   TTextFileStream* s = ExistingHandle(in, handle);
   THashNode* target = in.Words.Find(name, false);
   if (!target) target = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
-  else if (target->Reserved && target != in.vSore) RaiseError("\"%s\"は、読取専用です。", {name});
+  else if (target->Reserved && target != in.vSore) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   if (count < 1) return;
   target->Value = s->ReadBytes(static_cast<std::size_t>(count));
   target->Tag = "s";

@@ -1,4 +1,5 @@
 // Shared helpers of the file words (see file_paths.h).
+#include "core/sjis_literal.h"
 #include "words/file_paths.h"
 
 #include <sys/stat.h>
@@ -67,7 +68,7 @@ std::string BaseFolderRule(Interp& in, const std::string& name) {
 std::string NativeOrFail(const std::string& name) {
   std::string native;
   if (!NativePathChecked(name, native) || name.empty())
-    RaiseError("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。", {name});
+    RaiseError("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj, {name});
   return native;
 }
 

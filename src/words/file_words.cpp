@@ -16,6 +16,7 @@
 
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "packaging/security.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -28,8 +29,8 @@ void RegisterFileHandleRoutines(RoutineTable& t);  // file_handles.cpp
 
 namespace {
 
-const char kReadWriteFailed[] = "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。";
-const char kClipboard[] = "クリップボード";
+constexpr const auto& kReadWriteFailed = "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj;
+constexpr const auto& kClipboard = "クリップボード"_sj;
 
 std::string Unquoted(const std::string& s) {
   if (s.size() >= 2 && s.front() == '`' && s.back() == '`') return s.substr(1, s.size() - 2);
@@ -44,7 +45,7 @@ std::string AsciiLowerTail(const std::string& s) {
   return t;
 }
 
-[[noreturn]] void NoClipboard() { RaisePlain("クリップボードは、この環境では使えません。"); }
+[[noreturn]] void NoClipboard() { RaisePlain("クリップボードは、この環境では使えません。"_sj); }
 
 // The variable named by a term taken as written, created when missing.
 THashNode* TargetVariable(Interp& in, const std::string& raw) {
@@ -52,7 +53,7 @@ THashNode* TargetVariable(Interp& in, const std::string& raw) {
   THashNode* v = in.Words.Find(name, false);
   if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
   if ((v->Kind != kVariable && v->Kind != kObject) || (v->Reserved && v != in.vSore))
-    RaiseError("\"%s\"は、読取専用です。", {name});
+    RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   return v;
 }
 
@@ -61,10 +62,10 @@ void SetInt(Interp& in, long long n) { in.SetResultNumber(static_cast<Num>(n)); 
 // Reasons of a failed system call in the runtime's own words.
 std::string ReasonText(int err) {
   switch (err) {
-    case ENOENT: return "指定されたパスが見つかりません。";
-    case ENOTDIR: return "フォルダではありません。";
+    case ENOENT: return "指定されたパスが見つかりません。"_sj;
+    case ENOTDIR: return "フォルダではありません。"_sj;
     case EACCES:
-    case EPERM: return "アクセスが拒否されました。";
+    case EPERM: return "アクセスが拒否されました。"_sj;
     default: return SjisFromUtf8(strerror(err));
   }
 }
@@ -102,7 +103,7 @@ void WriteFile(Interp& in, THashNode&) {
   if (targetRaw == kClipboard) NoClipboard();
   std::string name = in.EvaluateTerm(targetRaw);
   std::string native = NativeOrFail(name);
-  if (SecurityCheck(in, name, "\"" + name + "\"へ書き込みます。")) return;
+  if (SecurityCheck(in, name, "\"" + name + "\"へ書き込みます。"_sj)) return;
   if (!ReplaceFile(native, text)) RaiseError(kReadWriteFailed, {name});
 }
 
@@ -112,8 +113,8 @@ void AppendFile(Interp& in, THashNode&) {
   if (targetRaw == kClipboard) NoClipboard();
   std::string name = ResolveFilePath(in, in.EvaluateTerm(targetRaw));
   std::string native = NativeOrFail(name);
-  if (SecurityCheck(in, name, "ファイル\"" + name + "\"へ文字列を追加します。")) return;
-  if (KindOf(native) == EntryKind::None) RaiseError("ファイル\"%s\"が、ありません。", {name});
+  if (SecurityCheck(in, name, "ファイル\""_sj + name + "\"へ文字列を追加します。"_sj)) return;
+  if (KindOf(native) == EntryKind::None) RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
   if (!AppendToFile(native, text)) RaiseError(kReadWriteFailed, {name});
 }
 
@@ -131,7 +132,7 @@ void CopyFiles(Interp& in, THashNode&) {
   std::string source = ResolveFilePath(in, Trim(in.GetArgText()));
   std::string destNative;
   if (dest.empty() || !NativePathChecked(dest, destNative)) return;
-  if (SecurityCheck(in, dest, "\"" + source + "\"を\"" + dest + "\"へコピーします。")) return;
+  if (SecurityCheck(in, dest, "\"" + source + "\"を\""_sj + dest + "\"へコピーします。"_sj)) return;
   for (const std::string& s : Matches(source, true)) {
     std::string native;
     if (!NativePathChecked(s, native)) continue;
@@ -142,7 +143,7 @@ void CopyFiles(Interp& in, THashNode&) {
 
 void DeleteToTrash(Interp& in, THashNode&) {
   std::string path = BaseFolderRule(in, Trim(in.GetArgText()));
-  if (SecurityCheck(in, path, "ファイル\"" + path + "\"を、削除します。")) return;
+  if (SecurityCheck(in, path, "ファイル\""_sj + path + "\"を、削除します。"_sj)) return;
   for (const std::string& s : Matches(path, true)) {
     std::string native;
     if (NativePathChecked(s, native)) MoveToTrash(native);
@@ -151,7 +152,7 @@ void DeleteToTrash(Interp& in, THashNode&) {
 
 void DeleteAtOnce(Interp& in, THashNode&) {
   std::string path = BaseFolderRule(in, ResolveFilePath(in, Trim(in.GetArgText())));
-  if (SecurityCheck(in, path, "ファイル\"" + path + "\"を、完全に削除します。")) return;
+  if (SecurityCheck(in, path, "ファイル\""_sj + path + "\"を、完全に削除します。"_sj)) return;
   std::string native;
   if (NativePathChecked(path, native) && IsFile(native)) ::unlink(native.c_str());
 }
@@ -159,17 +160,17 @@ void DeleteAtOnce(Interp& in, THashNode&) {
 void RenameFile(Interp& in, THashNode&) {
   std::string to = in.GetArgText();
   std::string from = in.GetArgText();
-  if (SecurityCheck(in, from, Fill("ファイル名\"%s\"を、\r\n\"%s\"に、改名します。", {from, to}))) return;
+  if (SecurityCheck(in, from, Fill("ファイル名\"%s\"を、\r\n\"%s\"に、改名します。"_sj, {from, to}))) return;
   std::string fromNative, toNative;
   if (!NativePathChecked(from, fromNative) || !NativePathChecked(to, toNative) || from.empty() || to.empty() ||
       !RenameNoReplace(fromNative, toNative))
-    RaiseError(std::string(Fill(kReadWriteFailed, {from})) + "ファイル名の変更");
+    RaiseError(std::string(Fill(kReadWriteFailed, {from})) + "ファイル名の変更"_sj);
 }
 
 void MoveFiles(Interp& in, THashNode&) {
   std::string dest = Trim(in.GetArgText());
   std::string source = Trim(ResolveFilePath(in, Trim(in.GetArgText())));
-  std::string prompt = "\"" + source + "\"を,\"" + dest + "\"へ移動しますか？";
+  std::string prompt = "\"" + source + "\"を,\""_sj + dest + "\"へ移動しますか？"_sj;
   // The destination is guarded too: a move may replace a file there.
   if (SecurityCheck(in, source, prompt) || SecurityCheck(in, dest, prompt)) return;
   std::string destNative;
@@ -190,7 +191,7 @@ void MakeShortcut(Interp& in, THashNode&) {
   std::string slashLink = SlashPath(link);
   if (!slashLink.empty() && slashLink.back() == '/') link = slashLink + CutFileName(target);
   if (link.size() < 4 || AsciiLowerTail(link) != ".lnk") link = ChangeExtension(link, ".lnk");
-  if (SecurityCheck(in, link, "\"" + link + "\"にショートカットを作成します。")) return;
+  if (SecurityCheck(in, link, "\"" + link + "\"にショートカットを作成します。"_sj)) return;
   std::string targetNative, linkNative;
   if (!NativePathChecked(target, targetNative) || !NativePathChecked(link, linkNative)) return;
   ::symlink(AbsolutePath(targetNative).c_str(), linkNative.c_str());
@@ -205,7 +206,7 @@ void ChangeFolderTo(const std::string& wordName, const std::string& folder) {
     if (::chdir(native.c_str()) == 0) return;
     err = errno;
   }
-  RaiseError("\"" + wordName + "\"で作業フォルダの変更に失敗。理由は、" + ReasonText(err));
+  RaiseError("\"" + wordName + "\"で作業フォルダの変更に失敗。理由は、"_sj + ReasonText(err));
 }
 
 void ChangeWorkFolder(Interp& in, THashNode& w) { ChangeFolderTo(w.Name, Trim(in.GetArgText())); }
@@ -237,11 +238,11 @@ void WorkFolder(Interp& in, THashNode& w) {
 
 void MakeFolder(Interp& in, THashNode& w) {
   std::string folder = Trim(in.GetArgText());
-  if (folder.empty()) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。", {w.Name}) + "引数を指定してください。");
-  if (SecurityCheck(in, folder, "\"" + folder + "\" にフォルダを作成します。")) return;
+  if (folder.empty()) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}) + "引数を指定してください。"_sj);
+  if (SecurityCheck(in, folder, "\"" + folder + "\" にフォルダを作成します。"_sj)) return;
   std::string native;
   if (!NativePathChecked(folder, native) || !MakeFolders(native))
-    RaiseError("フォルダ\"%s\"を作成できません。", {folder});
+    RaiseError("フォルダ\"%s\"を作成できません。"_sj, {folder});
 }
 
 // Deletes what a folder pattern names with everything inside. A path with
@@ -250,7 +251,7 @@ void MakeFolder(Interp& in, THashNode& w) {
 void DeleteFolder(Interp& in, THashNode&) {
   std::string path = Trim(in.GetArgText());
   if (path.empty()) return;
-  if (SecurityCheck(in, path, "フォルダ\"" + path + "\"を、削除します。")) return;
+  if (SecurityCheck(in, path, "フォルダ\""_sj + path + "\"を、削除します。"_sj)) return;
   std::string slash = SlashPath(path);
   for (const std::string& s : Matches(slash, true)) {
     std::string native;
@@ -291,7 +292,7 @@ void SetAttributes(Interp& in, THashNode&) {
   std::string path = ResolveFilePath(in, in.GetArgText());
   int64_t attr;
   if (!ParseIntegerText(value, attr)) return;
-  if (SecurityCheck(in, path, "\"" + path + "\"のファイル属性変更をしますか？")) return;
+  if (SecurityCheck(in, path, "\"" + path + "\"のファイル属性変更をしますか？"_sj)) return;
   std::string native;
   struct stat st;
   if (!NativePathChecked(path, native) || ::stat(native.c_str(), &st) != 0) return;
@@ -419,21 +420,21 @@ void DriveType(Interp& in, THashNode&) {
   std::string native;
   struct statfs fs;
   if (path.empty() || !NativePathChecked(path, native) || ::statfs(native.c_str(), &fs) != 0) {
-    in.SetResultText("存在しない");
+    in.SetResultText("存在しない"_sj);
     return;
   }
-  const char* kind = "固定";
+  const char* kind = "固定"_sj;
   switch (static_cast<unsigned long>(fs.f_type)) {
     case 0x01021994UL:  // tmpfs
     case 0x858458f6UL:  // ramfs
-      kind = "RAMディスク";
+      kind = "RAMディスク"_sj;
       break;
     case 0x6969UL:      // nfs
     case 0xFF534D42UL:  // cifs
     case 0xFE534D42UL:  // smb2
     case 0x517BUL:      // smb
     case 0x65735546UL:  // fuse (sshfs and the like)
-      kind = "リモート";
+      kind = "リモート"_sj;
       break;
     case 0x9660UL:      // iso9660
     case 0x15013346UL:  // udf

@@ -11,6 +11,7 @@
 
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "words/file_paths.h"
@@ -21,8 +22,8 @@ namespace moruka {
 
 namespace {
 
-const char kReadWriteFailed[] = "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。";
-const char kNotOpen[] = "\"%s\"予めINIファイルを開いておく必要があります。";
+constexpr const auto& kReadWriteFailed = "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj;
+constexpr const auto& kNotOpen = "\"%s\"予めINIファイルを開いておく必要があります。"_sj;
 
 // The run's open INI file: its script path and native path.
 struct OpenIni {
@@ -188,7 +189,7 @@ void IniOpen(Interp& in, THashNode&) {
   std::string path = IniPath(in, in.GetArgText());
   std::string native = NativeOrFail(path);
   if (!IsFile(native)) {
-    if (SecurityCheck(in, path, "設定ファイル\"" + path + "\"を作成します。")) return;
+    if (SecurityCheck(in, path, "設定ファイル\""_sj + path + "\"を作成します。"_sj)) return;
     if (!ReplaceFile(native, "")) RaiseError(kReadWriteFailed, {path});
   } else {
     std::string probe;
@@ -209,13 +210,13 @@ void IniWriteWord(Interp& in, THashNode& w) {
   OpenIni* ini = CurrentIni().get();
   if (!ini) RaiseError(kNotOpen, {w.Name});
   if (SecurityCheck(in, ini->path,
-                    Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。", {ini->path, section, key})))
+                    Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。"_sj, {ini->path, section, key})))
     return;
   std::string text;
   bool ok = (!IsFile(ini->native) || ReadWholeFile(ini->native, text)) && IniWrite(text, section, key, value) &&
             ReplaceFile(ini->native, text);
   if (!ok)
-    RaisePlain("INIファイル書き込みに失敗。ファイル名=" + ini->path + " キー名=" + key + " セクション=" + section);
+    RaisePlain("INIファイル書き込みに失敗。ファイル名="_sj + ini->path + " キー名="_sj + key + " セクション="_sj + section);
 }
 
 // The variable named by a term taken as written, created when missing.
@@ -224,7 +225,7 @@ THashNode* TargetVariable(Interp& in, std::string name) {
   THashNode* v = in.Words.Find(name, false);
   if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
   if ((v->Kind != kVariable && v->Kind != kObject) || (v->Reserved && v != in.vSore))
-    RaiseError("\"%s\"は、読取専用です。", {name});
+    RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   return v;
 }
 

@@ -12,6 +12,7 @@
 #include "core/faults.h"
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "words/date_calc.h"
 #include "words/number_text.h"
 #include "words/routines.h"
@@ -301,12 +302,12 @@ std::string Shown(const std::string& text) {
 TDateTime WeekdayArg(Interp& in) {
   std::string text = in.GetArgText();
   TDateTime t;
-  if (!ParseDateTime(text, t)) RaiseError("\"%s\"命令の引数に誤りがあります。：年月日の取得に失敗", {Shown(text)});
+  if (!ParseDateTime(text, t)) RaiseError("\"%s\"命令の引数に誤りがあります。：年月日の取得に失敗"_sj, {Shown(text)});
   return t;
 }
 
 void Weekday(Interp& in, THashNode&) {
-  static const char* kNames[] = {"日", "月", "火", "水", "木", "金", "土"};
+  static const char* kNames[] = {"日"_sj, "月"_sj, "火"_sj, "水"_sj, "木"_sj, "金"_sj, "土"_sj};
   in.SetResultText(kNames[WeekdayNumber(WeekdayArg(in)) - 1]);
 }
 
@@ -314,13 +315,13 @@ void WeekdayNumberWord(Interp& in, THashNode&) { SetInteger(in, WeekdayNumber(We
 
 TDateTime DateArg(const std::string& text) {
   TDateTime t;
-  if (!ParseDateTime(text, t)) RaiseError("\"%s\"は正しい日時ではありません。", {Shown(text)});
+  if (!ParseDateTime(text, t)) RaiseError("\"%s\"は正しい日時ではありません。"_sj, {Shown(text)});
   return t;
 }
 
 void CheckOffset(OffsetResult r) {
   if (r == OffsetResult::Range) RaiseError(fault::kRange);
-  if (r == OffsetResult::OutOfCalendar) RaiseError("日付が範囲(0001/01/01～9999/12/31)を超えました。");
+  if (r == OffsetResult::OutOfCalendar) RaiseError("日付が範囲(0001/01/01～9999/12/31)を超えました。"_sj);
 }
 
 void AddDate(Interp& in, THashNode&) {
@@ -341,7 +342,7 @@ void AddTime(Interp& in, THashNode&) {
 int64_t MomentDifference(Interp& in) {
   TwoArgs t = PopTwo(in);
   TDateTime a, b;
-  if (!ParseDateTime(t.first, a) || !ParseDateTime(t.second, b)) RaiseError("日時の指定が不正です。");
+  if (!ParseDateTime(t.first, a) || !ParseDateTime(t.second, b)) RaiseError("日時の指定が不正です。"_sj);
   return DiffMs(a, b);
 }
 
@@ -361,7 +362,7 @@ void SystemTime(Interp& in, THashNode&) {
 void Wareki(Interp& in, THashNode& w) {
   std::string text = in.GetArgText();
   TDateTime t;
-  if (!ParseDateTime(text, t)) RaiseError("\"%s\"命令の引数に誤りがあります。日付に変換出来ません。", {w.Name});
+  if (!ParseDateTime(text, t)) RaiseError("\"%s\"命令の引数に誤りがあります。日付に変換出来ません。"_sj, {w.Name});
   in.SetResultText(ToWareki(t));
 }
 

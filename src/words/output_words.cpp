@@ -4,6 +4,7 @@
 
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "platform/encoding.h"
 #include "words/routines.h"
 
@@ -15,7 +16,7 @@ void Say(Interp& in, THashNode&) { in.ShowPlainMessage(in.GetArgText()); }
 
 void Show(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
-  THashNode* target = in.Words.Find("表示出力先", false);
+  THashNode* target = in.Words.Find("表示出力先"_sj, false);
   if (target && !target->Value.empty()) {
     std::ofstream f(Utf8FromSjis(target->Value), std::ios::binary | std::ios::app);
     f << text << "\r\n";

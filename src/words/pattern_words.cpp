@@ -4,6 +4,7 @@
 // count in マッチ数.
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "words/regex_front.h"
 #include "words/routines.h"
 #include "words/wildcard.h"
@@ -16,8 +17,8 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::size_t kSplitLimit = 1000;
 
 void SetMatchCount(Interp& in, long long n) {
-  THashNode* v = in.Words.Find("マッチ数", false);
-  if (!v) v = in.CreateGlobalVariable("マッチ数", std::string(), "e", static_cast<int>(in.RunDepth()));
+  THashNode* v = in.Words.Find("マッチ数"_sj, false);
+  if (!v) v = in.CreateGlobalVariable("マッチ数"_sj, std::string(), "e", static_cast<int>(in.RunDepth()));
   v->Value = IntText(n);
   v->Tag = "e";
 }
@@ -30,7 +31,7 @@ void WildcardMatch(Interp& in, THashNode& w) {
   THashNode* var = raw.empty() ? nullptr : in.Words.Find(raw, false);
   if (var && var->Kind != kVariable) var = nullptr;
   std::string text = var ? var->Value : in.EvaluateTerm(raw);
-  if (!var && text.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。", {w.Name});
+  if (!var && text.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name});
   if (pattern.empty()) {
     in.SetResultText(std::string());
     return;
@@ -40,7 +41,7 @@ void WildcardMatch(Interp& in, THashNode& w) {
   try {
     WildCut(pattern, text, prefix, rest, captures);
   } catch (const EWildcard& e) {
-    RaiseError("マッチでエラー。" + e.message());
+    RaiseError("マッチでエラー。"_sj + e.message());
   }
   std::string out = prefix;
   for (const std::string& c : captures) {
@@ -52,7 +53,7 @@ void WildcardMatch(Interp& in, THashNode& w) {
 }
 
 [[noreturn]] void RegexError(const THashNode& w, const ERegex& e) {
-  RaiseError(Fill("\"%s\"で、Bregexp.dllのエラー。", {w.Name}) + e.message());
+  RaiseError(Fill("\"%s\"で、Bregexp.dllのエラー。"_sj, {w.Name}) + e.message());
 }
 
 void RegexMatchWord(Interp& in, THashNode& w) {

@@ -1,6 +1,7 @@
 // The regular-expression front end: reading m//, s///, tr/// expressions,
 // the Perl rules for repeated and empty matches, split, substitution and
 // transliteration, over Oniguruma (Shift_JIS encoding, Perl syntax).
+#include "core/sjis_literal.h"
 #include "words/regex_front.h"
 
 #include <oniguruma.h>
@@ -59,7 +60,7 @@ regex_t* Compile(const std::string& pattern, OnigOptionType options) {
   if (r != ONIG_NORMAL) {
     OnigUChar buf[ONIG_MAX_ERROR_MESSAGE_LEN];
     onig_error_code_to_str(buf, r, &info);
-    Fail(std::string("正規表現の文法に誤りがあります(") + reinterpret_cast<char*>(buf) + ")。");
+    Fail(std::string("正規表現の文法に誤りがあります("_sj) + reinterpret_cast<char*>(buf) + ")。"_sj);
   }
   cache.push_front(Entry{pattern, options, RegexPtr(reg)});
   if (cache.size() > 8) cache.pop_back();
@@ -107,7 +108,7 @@ std::string ReadPart(std::string_view e, std::size_t& i, char open) {
     out.append(e.substr(i, len));
     i += len;
   }
-  Fail("正規表現の区切り文字が閉じていません。");
+  Fail("正規表現の区切り文字が閉じていません。"_sj);
 }
 
 // The opening delimiter of the second part: the same one, or after a
@@ -115,14 +116,14 @@ std::string ReadPart(std::string_view e, std::size_t& i, char open) {
 char SecondOpen(std::string_view e, std::size_t& i, char first) {
   if (Closing(first) == first) return first;
   while (i < e.size() && (e[i] == ' ' || e[i] == '\t' || e[i] == '\r' || e[i] == '\n')) ++i;
-  if (i >= e.size() || !IsDelimiter(static_cast<unsigned char>(e[i]))) Fail("正規表現の区切り文字が閉じていません。");
+  if (i >= e.size() || !IsDelimiter(static_cast<unsigned char>(e[i]))) Fail("正規表現の区切り文字が閉じていません。"_sj);
   return e[i++];
 }
 
 void CheckOptions(std::string_view opts, std::string_view allowed) {
   for (char c : opts)
     if (allowed.find(c) == std::string_view::npos)
-      Fail(std::string("正規表現のオプション「") + std::string(1, c) + "」は使えません。");
+      Fail(std::string("正規表現のオプション「"_sj) + std::string(1, c) + "」は使えません。"_sj);
 }
 
 struct Expr {
@@ -158,7 +159,7 @@ Expr ReadMatchExpr(std::string_view e) {
 
 Expr ReadSubstExpr(std::string_view e) {
   if (e.size() < 2 || e[0] != 's' || !IsDelimiter(static_cast<unsigned char>(e[1])))
-    Fail("置換の式は s/パターン/置換文字列/オプション の形で書いてください。");
+    Fail("置換の式は s/パターン/置換文字列/オプション の形で書いてください。"_sj);
   Expr x;
   std::size_t i = 2;
   x.pattern = ReadPart(e, i, e[1]);
@@ -173,7 +174,7 @@ Expr ReadTransExpr(std::string_view e) {
   std::size_t i;
   if (e.size() >= 3 && e[0] == 't' && e[1] == 'r' && IsDelimiter(static_cast<unsigned char>(e[2]))) i = 2;
   else if (e.size() >= 2 && e[0] == 'y' && IsDelimiter(static_cast<unsigned char>(e[1]))) i = 1;
-  else Fail("入換の式は tr/文字の並び/文字の並び/オプション の形で書いてください。");
+  else Fail("入換の式は tr/文字の並び/文字の並び/オプション の形で書いてください。"_sj);
   char d = e[i++];
   Expr x;
   x.pattern = ReadPart(e, i, d);
@@ -237,10 +238,10 @@ class Searcher {
     if (r >= 0) return true;
     if (r == ONIG_MISMATCH) return false;
     if (r == ONIGERR_RETRY_LIMIT_IN_MATCH_OVER || r == ONIGERR_RETRY_LIMIT_IN_SEARCH_OVER)
-      Fail("正規表現の照合が複雑すぎるため、途中でやめました。式を見直してください。");
+      Fail("正規表現の照合が複雑すぎるため、途中でやめました。式を見直してください。"_sj);
     OnigUChar buf[ONIG_MAX_ERROR_MESSAGE_LEN];
     onig_error_code_to_str(buf, r);
-    Fail(std::string("正規表現の照合に失敗しました(") + reinterpret_cast<char*>(buf) + ")。");
+    Fail(std::string("正規表現の照合に失敗しました("_sj) + reinterpret_cast<char*>(buf) + ")。"_sj);
   }
 
   regex_t* reg_;
@@ -368,8 +369,8 @@ std::vector<unsigned> ReadTrList(std::string_view t) {
   for (std::size_t k = 0; k < items.size(); ++k) {
     if (k + 2 < items.size() && items[k + 1] == '-' && !escaped[k + 1]) {
       unsigned lo = items[k], hi = items[k + 2];
-      if (lo > hi) Fail("入換の範囲の指定に誤りがあります。");
-      if (hi - lo > 0x10000) Fail("入換の範囲の指定に誤りがあります。");
+      if (lo > hi) Fail("入換の範囲の指定に誤りがあります。"_sj);
+      if (hi - lo > 0x10000) Fail("入換の範囲の指定に誤りがあります。"_sj);
       for (unsigned c = lo; c <= hi; ++c)
         if (c <= 0xFF || ValidDouble(c)) out.push_back(c);
       k += 2;

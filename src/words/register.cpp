@@ -6,6 +6,7 @@
 
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "platform/encoding.h"
 #include "words/catalogue.h"
 #include "words/machine_info.h"
@@ -38,30 +39,30 @@ std::string FolderDefault(const std::string& name) {
   std::string data = Env("XDG_DATA_HOME", home + "/.local/share");
   std::string config = Env("XDG_CONFIG_HOME", home + "/.config");
   std::string path;
-  if (name == "デスクトップのパス") path = Env("XDG_DESKTOP_DIR", home + "/Desktop");
-  else if (name == "ゴミ箱のパス") path = data + "/Trash";
-  else if (name == "マイドキュメントのパス") path = Env("XDG_DOCUMENTS_DIR", home + "/Documents");
-  else if (name == "スタートメニューのパス") path = data + "/applications";
-  else if (name == "スタートアップのパス") path = config + "/autostart";
-  else if (name == "SENDTOのパス") path = data + "/moruka/sendto";
-  else if (name == "WINDOWSのパス") path = "/etc";
-  else if (name == "SYSTEMのパス") path = "/usr/lib";
-  else if (name == "TEMPのパス") path = Env("TMPDIR", "/tmp");
-  else if (name == "お気に入りのパス") path = data + "/moruka/favorites";
+  if (name == "デスクトップのパス"_sj) path = Env("XDG_DESKTOP_DIR", home + "/Desktop");
+  else if (name == "ゴミ箱のパス"_sj) path = data + "/Trash";
+  else if (name == "マイドキュメントのパス"_sj) path = Env("XDG_DOCUMENTS_DIR", home + "/Documents");
+  else if (name == "スタートメニューのパス"_sj) path = data + "/applications";
+  else if (name == "スタートアップのパス"_sj) path = config + "/autostart";
+  else if (name == "SENDTOのパス"_sj) path = data + "/moruka/sendto";
+  else if (name == "WINDOWSのパス"_sj) path = "/etc";
+  else if (name == "SYSTEMのパス"_sj) path = "/usr/lib";
+  else if (name == "TEMPのパス"_sj) path = Env("TMPDIR", "/tmp");
+  else if (name == "お気に入りのパス"_sj) path = data + "/moruka/favorites";
   else return std::string();
   return SjisFromUtf8(WithSlash(path));
 }
 
 std::string ComputedDefault(const std::string& name) {
   const MachineInfo& m = Machine();
-  static const char* colourNames[] = {"ウィンドウ色", "ウインドウ色", "デスクトップ色", "アクティブ色", "非アクティブ色", "選択色"};
+  static const char* colourNames[] = {"ウィンドウ色"_sj, "ウインドウ色"_sj, "デスクトップ色"_sj, "アクティブ色"_sj, "非アクティブ色"_sj, "選択色"_sj};
   static const int colourIndex[] = {0, 0, 1, 2, 3, 4};
   for (int i = 0; i < 6; ++i)
     if (name == colourNames[i]) return IntText(m.colours[colourIndex[i]]);
-  if (name == "デスクトップの幅") return IntText(m.screenWidth);
-  if (name == "デスクトップの高さ") return IntText(m.screenHeight);
-  if (name == "もるかバージョン") return kMorukaVersion;
-  if (name == "もるか最終更新日") return kMorukaDate;
+  if (name == "デスクトップの幅"_sj) return IntText(m.screenWidth);
+  if (name == "デスクトップの高さ"_sj) return IntText(m.screenHeight);
+  if (name == "もるかバージョン"_sj) return kMorukaVersion;
+  if (name == "もるか最終更新日"_sj) return kMorukaDate;
   if (name == "OS") return "Linux";
   return FolderDefault(name);
 }
@@ -109,8 +110,8 @@ void RegisterWords(Interp& in) {
     }
     in.Words.Add(std::move(r));
   }
-  auto ship = std::make_unique<THashNode>("母艦", kObject);
-  ship->Tag = "フォーム";
+  auto ship = std::make_unique<THashNode>("母艦"_sj, kObject);
+  ship->Tag = "フォーム"_sj;
   in.Words.Add(std::move(ship));
   // An ending that carries a verb of its own (を呼ぶ, へ飛ぶ) would swallow
   // that verb in ordinary sentences such as 先を呼ぶ: the reader leaves it out.

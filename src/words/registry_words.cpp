@@ -8,6 +8,7 @@
 
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "packaging/security.h"
 #include "platform/registry_store.h"
 #include "words/routines.h"
@@ -16,9 +17,9 @@ namespace moruka {
 
 namespace {
 
-const char kArgError[] = "\"%s\"命令の引数に誤りがあります。";
-const char kNotOpen[] = "レジストリが開かれていません。";
-const char kCannotDelete[] = "\"%s\"が削除できません。";
+constexpr const auto& kArgError = "\"%s\"命令の引数に誤りがあります。"_sj;
+constexpr const auto& kNotOpen = "レジストリが開かれていません。"_sj;
+constexpr const auto& kCannotDelete = "\"%s\"が削除できません。"_sj;
 constexpr int kRootCount = 7;  // HKEY_CLASSES_ROOT .. HKEY_DYN_DATA
 
 // The run's open key.
@@ -40,7 +41,7 @@ OpenKey& RequireOpen() {
 // A refusal of the check: the word then ends silently.
 bool Refused(Interp& in, const OpenKey& k, const std::string& name, const std::string& value) {
   return SecurityCheck(in, "*",
-                       "レジストリ\"" + k.path + "\"の,\"" + name + "\"に,\r\n\"" + value + "\"が書き込まれます。よろしいですか？");
+                       "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"に,\r\n\""_sj + value + "\"が書き込まれます。よろしいですか？"_sj);
 }
 
 [[noreturn]] void StoreFailed(const OpenKey& k) { RaisePlain(k.store.Error()); }
@@ -49,7 +50,7 @@ bool Refused(Interp& in, const OpenKey& k, const std::string& name, const std::s
 void RequireType(int type, std::initializer_list<int> accepted, const std::string& name) {
   for (int a : accepted)
     if (a == type) return;
-  RaisePlain(Fill("レジストリの値\"%s\"の型が違います。", {name}));
+  RaisePlain(Fill("レジストリの値\"%s\"の型が違います。"_sj, {name}));
 }
 
 // A non-negative integer written in decimal digits.
@@ -151,10 +152,10 @@ void RegReadDword(Interp& in, THashNode&) {
   std::string data;
   if (!k.store.GetValue(k.root, k.path, name, type, data)) {
     if (!k.store.Error().empty()) StoreFailed(k);
-    RaisePlain(Fill("レジストリの値\"%s\"が読めません。", {name}));
+    RaisePlain(Fill("レジストリの値\"%s\"が読めません。"_sj, {name}));
   }
   RequireType(type, {kRegDword}, name);
-  if (data.size() != 4) RaisePlain(Fill("レジストリの値\"%s\"の型が違います。", {name}));
+  if (data.size() != 4) RaisePlain(Fill("レジストリの値\"%s\"の型が違います。"_sj, {name}));
   uint32_t u = 0;
   for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
   in.SetResultNumber(static_cast<Num>(static_cast<int32_t>(u)));
@@ -176,7 +177,7 @@ void RegWriteDword(Interp& in, THashNode&) {
 void RegDeleteValue(Interp& in, THashNode&) {
   std::string name = in.GetArgText();
   OpenKey& k = RequireOpen();
-  if (SecurityCheck(in, "*", "レジストリ\"" + k.path + "\"の,\"" + name + "\"の値が,削除されます。よろしいですか？"))
+  if (SecurityCheck(in, "*", "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"の値が,削除されます。よろしいですか？"_sj))
     return;
   if (!k.store.DeleteValue(k.root, k.path, name)) RaiseError(kCannotDelete, {name});
 }
@@ -185,7 +186,7 @@ void RegDeleteValue(Interp& in, THashNode&) {
 void RegDeleteKey(Interp& in, THashNode&) {
   std::string name = in.GetArgText();
   OpenKey& k = RequireOpen();
-  if (SecurityCheck(in, "*", "レジストリ\"" + k.path + "\"の,\"" + name + "\"キーが,削除されます。よろしいですか？"))
+  if (SecurityCheck(in, "*", "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"キーが,削除されます。よろしいですか？"_sj))
     return;
   std::string sub = RegistryStore::NormalPath(name);
   if (sub.empty() || !k.store.DeleteKey(k.root, k.path + "\\" + sub)) RaiseError(kCannotDelete, {name});

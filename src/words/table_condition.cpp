@@ -1,4 +1,5 @@
 // The condition engine of 表条件抽出.
+#include "core/sjis_literal.h"
 #include "words/table_condition.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace {
 
 using Row = TCsvDb::Row;
 
-[[noreturn]] void Fail(const std::string& msg) { RaisePlain("CSVデータベースの解析エラー。" + msg); }
+[[noreturn]] void Fail(const std::string& msg) { RaisePlain("CSVデータベースの解析エラー。"_sj + msg); }
 
 bool IsSpace(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 bool IsOpChar(char c) { return c == '=' || c == '<' || c == '>'; }
@@ -88,8 +89,8 @@ std::string ReplaceAllChars(std::string_view text, std::string_view from, std::s
 TCondition::TCondition(std::string_view text, const Row& names) : names_(names) {
   std::string t = ToHalfWidthText(text);
   t = ReplaceAllChars(t, ",", " ");
-  t = ReplaceAllChars(t, "または ", "OR ");
-  t = ReplaceAllChars(t, "かつ ", "AND ");
+  t = ReplaceAllChars(t, "または "_sj, "OR ");
+  t = ReplaceAllChars(t, "かつ "_sj, "AND ");
   root_ = ParseLevel(t);
 }
 
@@ -100,7 +101,7 @@ int TCondition::Add(Node n) {
 
 int TCondition::ParseLevel(std::string_view s) {
   // Every AND, OR and group opens a level; the evaluation recurses as deep.
-  if (++depth_ > kMaxDepth) Fail("条件が複雑すぎます。");
+  if (++depth_ > kMaxDepth) Fail("条件が複雑すぎます。"_sj);
   int result = Add(Node{});
   std::size_t i = 0;
   for (;;) {
@@ -143,13 +144,13 @@ int TCondition::ParseComparison(std::string_view s, std::size_t& i) {
   else if (op == ">=" || op == "=>") n.op = Op::Ge;
   else if (op == "<") n.op = Op::Lt;
   else if (op == "<=" || op == "=<") n.op = Op::Le;
-  else Fail("演算子の指定エラー。");
+  else Fail("演算子の指定エラー。"_sj);
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
   std::size_t vStart = i;
   while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '\n') i += CharLen(s, i);
   std::string_view value = s.substr(vStart, i - vStart);
   auto it = std::find(names_.begin(), names_.end(), name);
-  if (it == names_.end()) Fail("フィールド名\"" + name + "\"が見つかりません。");
+  if (it == names_.end()) Fail("フィールド名\""_sj + name + "\"が見つかりません。"_sj);
   n.col = static_cast<std::size_t>(it - names_.begin());
   if (!value.empty() && (value[0] == '"' || value[0] == '`')) {
     n.kind = Kind::Text;
@@ -161,7 +162,7 @@ int TCondition::ParseComparison(std::string_view s, std::size_t& i) {
     std::string_view v = value.substr(1);
     if (!v.empty() && v.back() == '#') v.remove_suffix(1);
     TDateTime d;
-    if (!ParseDateTime(v, d)) Fail("日付\"" + std::string(v) + "\"が正しくありません。");
+    if (!ParseDateTime(v, d)) Fail("日付\""_sj + std::string(v) + "\"が正しくありません。"_sj);
     n.date = DateValue(d);
   } else {
     n.kind = Kind::Number;

@@ -16,6 +16,7 @@
 #include "core/faults.h"
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "words/date_calc.h"
 #include "words/number_text.h"
 #include "words/routines.h"
@@ -28,10 +29,10 @@ namespace {
 
 using Row = TCsvDb::Row;
 
-const char kOutOfMemory[] = "メモリが足りません";
+constexpr const auto& kOutOfMemory = "メモリが足りません"_sj;
 
 bool FieldNamesOn(Interp& in) {
-  THashNode* v = in.Words.Find("表フィールド名", false);
+  THashNode* v = in.Words.Find("表フィールド名"_sj, false);
   return v && v->Value == "1";
 }
 
@@ -80,7 +81,7 @@ TableAndColumn TableWithColumn(Interp& in, const THashNode& w) {
   TableAndColumn r;
   r.table = in.GetArgText();
   int col = IntegerTextOr(colText, -1);
-  if (col < 0) RaiseError("\"%s\"命令の引数に誤りがあります。", {w.Name});
+  if (col < 0) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name});
   r.col = static_cast<std::size_t>(col);
   return r;
 }
@@ -267,7 +268,7 @@ void ListKeys(Interp& in, THashNode&) {
   std::string name = in.PopRaw();
   if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
   THashNode* w = in.Words.Find(name, false);
-  if (!w) RaiseError("オブジェクト\"%s\"は、作成されていません。", {name});
+  if (!w) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   std::string out;
   if (w->Kind == kDictionary) {
     if (w->Dict)
@@ -314,7 +315,7 @@ void PickUp(Interp& in, const THashNode& w, bool exact) {
   int col = ColumnArg(in);
   std::string table = in.GetArgText();
   if (exact && col < 0)
-    RaiseError("\"%s\"命令の引数に誤りがあります。列の指定は、0以上を指定する必要があります。", {w.Name});
+    RaiseError("\"%s\"命令の引数に誤りがあります。列の指定は、0以上を指定する必要があります。"_sj, {w.Name});
   const bool names = FieldNamesOn(in);
   const std::size_t first = names ? 1 : 0;
   std::unique_ptr<Matcher> match;
@@ -541,8 +542,8 @@ void ColumnMove(Interp& in, THashNode&) {
   db.LoadCsv(in.GetArgText());
   for (Row& row : db.Rows()) {
     long long size = static_cast<long long>(row.size());
-    if (from < 0 || from >= size) RaisePlain("リストのインデックスが範囲を超えています(" + IntText(from) + ")");
-    if (to < 0 || to >= size) RaisePlain("リストのインデックスが範囲を超えています(" + IntText(to) + ")");
+    if (from < 0 || from >= size) RaisePlain("リストのインデックスが範囲を超えています("_sj + IntText(from) + ")");
+    if (to < 0 || to >= size) RaisePlain("リストのインデックスが範囲を超えています("_sj + IntText(to) + ")");
     std::string cell = std::move(row[static_cast<std::size_t>(from)]);
     row.erase(row.begin() + from);
     row.insert(row.begin() + to, std::move(cell));

@@ -14,6 +14,7 @@
 #include "core/faults.h"
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "words/routines.h"
 #include "words/text_codes.h"
 #include "words/text_format.h"
@@ -26,13 +27,13 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-[[noreturn]] void ArgError(const THashNode& w) { RaiseError("\"%s\"命令の引数に誤りがあります。", {w.Name}); }
+[[noreturn]] void ArgError(const THashNode& w) { RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}); }
 
 // A size taken from a script: negative counts as 0; past the cap the word
 // fails as out of memory instead of trying.
 std::size_t CheckedSize(long double n) {
   if (!(n > 0)) return 0;
-  if (n > static_cast<long double>(kMaxTextAlloc)) RaisePlain("メモリが足りません");
+  if (n > static_cast<long double>(kMaxTextAlloc)) RaisePlain("メモリが足りません"_sj);
   return static_cast<std::size_t>(n);
 }
 
@@ -146,7 +147,7 @@ void LineCount(Interp& in, THashNode&) {
   std::string raw = in.PopRaw();
   std::string name = Unquoted(raw);
   THashNode* v = in.Words.Find(name, false);
-  if (!v) RaiseError("変数\"%s\"が見つかりません。", {name});
+  if (!v) RaiseError("変数\"%s\"が見つかりません。"_sj, {name});
   std::string text = v->Kind == kDictionary && v->Dict ? v->Dict->AsText() : v->Value;
   std::size_t lines = 0;
   bool open = false;  // a line has begun and not yet ended
@@ -330,7 +331,7 @@ void CutToEscaped(Interp& in, THashNode& w) {
   std::string escape = in.GetArgText();
   std::string delim = in.GetArgText();
   CutSource src = ReadCutSource(in, false);
-  if (escape.size() != 1) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。", {w.Name}) + "判別文字は \\などの半角１文字で指定。");
+  if (escape.size() != 1) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}) + "判別文字は \\などの半角１文字で指定。"_sj);
   if (!src.var && src.value.empty()) ArgError(w);
   if (delim.empty()) {
     in.SetResultText(std::string());
@@ -376,7 +377,7 @@ void CutRange(Interp& in, THashNode& w) {
   std::string endText = in.GetArgText();
   std::string startText = in.GetArgText();
   CutSource src = ReadCutSource(in, false);
-  if (!src.var) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。", {w.Name}) + "１番目の引数は、変数である必要があります。");
+  if (!src.var) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}) + "１番目の引数は、変数である必要があります。"_sj);
   const std::string& s = src.value;
   std::size_t b = FindText(s, startText, 0);
   if (b == std::string::npos) {
@@ -531,8 +532,8 @@ void Wrap(Interp& in, THashNode&) {
     in.SetResultText(std::move(s));
     return;
   }
-  long long tab = ReadInteger(SystemValue(in, "タブ文字の個数", "8"), 8);
-  std::string kinsoku = SystemValue(in, "禁則処理の行頭禁止文字", "");
+  long long tab = ReadInteger(SystemValue(in, "タブ文字の個数"_sj, "8"), 8);
+  std::string kinsoku = SystemValue(in, "禁則処理の行頭禁止文字"_sj, "");
   std::string out;
   out.reserve(s.size() + s.size() / 8);
   long long c = 0;
@@ -585,9 +586,9 @@ void FormatWord(Interp& in, THashNode& w) {
   std::string out;
   switch (FormatValue(fmt, value, out)) {
     case FormatFault::None: break;
-    case FormatFault::Grammar: RaiseError("\"%s\"は、文法が正しくないため、実行できません。", {w.Name});
+    case FormatFault::Grammar: RaiseError("\"%s\"は、文法が正しくないため、実行できません。"_sj, {w.Name});
     case FormatFault::Refused: ArgError(w);
-    case FormatFault::TooLarge: RaisePlain("メモリが足りません");
+    case FormatFault::TooLarge: RaisePlain("メモリが足りません"_sj);
   }
   in.SetResultText(std::move(out));
 }
@@ -869,7 +870,7 @@ std::string UpperName(std::string s) {
 
 THashNode* BinaryVariable(Interp& in, THashNode& w, const std::string& name) {
   THashNode* v = in.Words.Find(name, false);
-  if (!v) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。", {w.Name}) + "未定義の変数が指定されました。");
+  if (!v) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}) + "未定義の変数が指定されました。"_sj);
   return v;
 }
 

@@ -2,6 +2,7 @@
 // matcher whose only choice points are the "*" elements. Each "*" remembers
 // the smallest subject position from which all its trials failed, so a
 // position is never retried for the same "*": the work is O(pattern x text).
+#include "core/sjis_literal.h"
 #include "words/wildcard.h"
 
 #include <algorithm>
@@ -90,7 +91,7 @@ void ReadBracket(std::string_view body, WildElem& e) {
         lo = '\n';
         hi = '\r';
       } else {
-        throw EWildcard("ワイルドカードの[ ]中で\\記号を使うときは、\\t,\\nしか許されていません。");
+        throw EWildcard("ワイルドカードの[ ]中で\\記号を使うときは、\\t,\\nしか許されていません。"_sj);
       }
       i += 2;
       return;
@@ -182,7 +183,7 @@ void ReadPattern(std::string_view p, std::vector<WildElem>& out) {
     std::size_t n = k + 1;
     if (n < out.size() && (out[n].kind == WKind::From || out[n].kind == WKind::To)) ++n;
     if (n >= out.size()) continue;
-    if (out[n].kind != WKind::Char) throw EWildcard("ワイルドカード[*...]に続けてワイルドカードを書くことは出来ません。");
+    if (out[n].kind != WKind::Char) throw EWildcard("ワイルドカード[*...]に続けてワイルドカードを書くことは出来ません。"_sj);
     out[k].hasStop = true;
     out[k].stop = out[n].text;
   }

@@ -1,4 +1,5 @@
 // The XML/HTML document: tolerant parser, key-path searches and the writer.
+#include "core/sjis_literal.h"
 #include "words/xml_doc.h"
 
 #include "core/sjis.h"
@@ -141,7 +142,7 @@ class Parser {
       pos_ = e;
       if (pos_ >= s_.size() || s_[pos_] == '>') {
         if (token != "?" && token != "/")
-          throw XmlError("アトリビュートの読み込みで,不正な文字列\"" + std::string(token) + "\"があります。");
+          throw XmlError("アトリビュートの読み込みで,不正な文字列\""_sj + std::string(token) + "\"があります。"_sj);
         tag.name.append(token);
         continue;
       }
@@ -152,7 +153,7 @@ class Parser {
       if (pos_ < s_.size() && s_[pos_] == '"') {
         std::size_t q = s_.find('"', pos_ + 1);
         if (q == std::string_view::npos)
-          throw XmlError("アトリビュート \"" + a.name + "\"の値が\"で終わっていません。");
+          throw XmlError("アトリビュート \""_sj + a.name + "\"の値が\"で終わっていません。"_sj);
         a.value.assign(s_.substr(pos_ + 1, q - pos_ - 1));
         pos_ = q + 1;
       } else {
@@ -273,7 +274,7 @@ class Writer {
 
   void Check(std::size_t more) {
     if (more > limit_ || out_.size() > limit_ - more)
-      throw XmlError("XMLの入れ子が深すぎるか大きすぎて、文書を書き出せません。");
+      throw XmlError("XMLの入れ子が深すぎるか大きすぎて、文書を書き出せません。"_sj);
   }
 
   std::string out_;
@@ -362,7 +363,7 @@ void XmlDocument::Parse() {
         Encoding = a.value;
         break;
       }
-    if (Encoding != "Shift_JIS") throw XmlError("Shift_JIS以外の文字は処理できません。");
+    if (Encoding != "Shift_JIS") throw XmlError("Shift_JIS以外の文字は処理できません。"_sj);
   } else {
     HtmlMode = true;
     p.pos_ = mark;
@@ -388,7 +389,7 @@ void XmlDocument::Parse() {
     if (name[0] == '/') {
       std::string closing = HtmlMode ? LocaleLower(name.substr(1)) : name.substr(1);
       if (closing == cur->NodeName) {
-        if (!cur->Parent) throw XmlError("タグが対応していません。<" + closing + ">");
+        if (!cur->Parent) throw XmlError("タグが対応していません。<"_sj + closing + ">");
         cur = cur->Parent;
       }
       continue;
@@ -479,7 +480,7 @@ std::string XmlDocument::LeafPaths() const {
     const XmlNode* c = f.node->Children[f.next++];
     if (c->Children.empty()) {
       if (out.size() + prefix.size() + c->NodeName.size() > limit_)
-        throw XmlError("XMLの入れ子が深すぎるか大きすぎて、文書を書き出せません。");
+        throw XmlError("XMLの入れ子が深すぎるか大きすぎて、文書を書き出せません。"_sj);
       out += prefix;
       out += c->NodeName;
       out.append(kCrLf);

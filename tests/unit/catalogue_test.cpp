@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "words/catalogue.h"
 
 namespace moruka {
@@ -53,10 +54,10 @@ TEST(Catalogue, SizeAndOrderOfKinds) {
   EXPECT_EQ(replaceable + reserved, 127u);
   EXPECT_EQ(replaceable, 94u);
   EXPECT_EQ(reserved, 33u);
-  EXPECT_EQ(Rows().front().name, std::string("おわり"));
-  EXPECT_EQ(Rows()[539].name, std::string("DDEサーバー作成"));
-  EXPECT_EQ(Rows()[540].name, std::string("終了不可能"));
-  EXPECT_EQ(Rows().back().name, std::string("IME半角カタカナ"));
+  EXPECT_EQ(Rows().front().name, std::string("おわり"_sj));
+  EXPECT_EQ(Rows()[539].name, std::string("DDEサーバー作成"_sj));
+  EXPECT_EQ(Rows()[540].name, std::string("終了不可能"_sj));
+  EXPECT_EQ(Rows().back().name, std::string("IME半角カタカナ"_sj));
 }
 
 TEST(Catalogue, NamesAreUniqueWithinEachKind) {
@@ -88,38 +89,38 @@ TEST(Catalogue, CommandIds) {
 
 TEST(Catalogue, SynonymGroupsInRegistrationOrder) {
   const std::map<int, std::vector<std::string>> groups = {
-      {2, {"おわり", "終わり", "おわる"}},
-      {20, {"違えば", "でなければ"}},
-      {25, {"オブジェクト破壊", "部品破壊"}},
-      {28, {"オブジェクト全破壊", "部品全破壊"}},
-      {37, {"読む", "開く"}},
-      {38, {"書く", "保存"}},
-      {47, {"何文字目", "POS"}},
-      {48, {"MID", "切り出す"}},
-      {52, {"サイン", "SIN"}},
-      {53, {"コサイン", "COS"}},
-      {54, {"タンジェント", "TAN"}},
-      {57, {"DEBUG", "デバッグ"}},
-      {62, {"作業フォルダ変更", "作業ディレクトリ変更"}},
-      {72, {"前後の空白削除", "トリム"}},
-      {75, {"キーコード", "ASC"}},
-      {76, {"文字", "CHR"}},
-      {89, {"作業フォルダ", "作業ディレクトリ"}},
-      {92, {"文字数", "LEN"}},
-      {122, {"バイト数", "LENB"}},
-      {183, {"ウインドウ列挙", "ウィンドウ列挙"}},
-      {187, {"正規表現マッチ", "RE"}},
+      {2, {"おわり"_sj, "終わり"_sj, "おわる"_sj}},
+      {20, {"違えば"_sj, "でなければ"_sj}},
+      {25, {"オブジェクト破壊"_sj, "部品破壊"_sj}},
+      {28, {"オブジェクト全破壊"_sj, "部品全破壊"_sj}},
+      {37, {"読む"_sj, "開く"_sj}},
+      {38, {"書く"_sj, "保存"_sj}},
+      {47, {"何文字目"_sj, "POS"}},
+      {48, {"MID", "切り出す"_sj}},
+      {52, {"サイン"_sj, "SIN"}},
+      {53, {"コサイン"_sj, "COS"}},
+      {54, {"タンジェント"_sj, "TAN"}},
+      {57, {"DEBUG", "デバッグ"_sj}},
+      {62, {"作業フォルダ変更"_sj, "作業ディレクトリ変更"_sj}},
+      {72, {"前後の空白削除"_sj, "トリム"_sj}},
+      {75, {"キーコード"_sj, "ASC"}},
+      {76, {"文字"_sj, "CHR"}},
+      {89, {"作業フォルダ"_sj, "作業ディレクトリ"_sj}},
+      {92, {"文字数"_sj, "LEN"}},
+      {122, {"バイト数"_sj, "LENB"}},
+      {183, {"ウインドウ列挙"_sj, "ウィンドウ列挙"_sj}},
+      {187, {"正規表現マッチ"_sj, "RE"}},
       {193, {"_P", "SHOW"}},
-      {226, {"配列合計値", "SUM"}},
-      {227, {"配列平均値", "AVERAGE"}},
-      {228, {"配列分散値", "VAR"}},
-      {229, {"標準偏差値", "STDEV"}},
-      {343, {"MOD", "余り"}},
-      {344, {"SHR", "右シフト"}},
-      {345, {"SHL", "左シフト"}},
-      {397, {"入れる", "代入"}},
-      {401, {"乗せ換える", "乗せる"}},
-      {466, {"DBSQL", "DB問い合わせ"}},
+      {226, {"配列合計値"_sj, "SUM"}},
+      {227, {"配列平均値"_sj, "AVERAGE"}},
+      {228, {"配列分散値"_sj, "VAR"}},
+      {229, {"標準偏差値"_sj, "STDEV"}},
+      {343, {"MOD", "余り"_sj}},
+      {344, {"SHR", "右シフト"_sj}},
+      {345, {"SHL", "左シフト"_sj}},
+      {397, {"入れる"_sj, "代入"_sj}},
+      {401, {"乗せ換える"_sj, "乗せる"_sj}},
+      {466, {"DBSQL", "DB問い合わせ"_sj}},
   };
   std::map<int, std::vector<std::string>> by_id;
   for (const CatalogueRow& r : Rows())
@@ -147,27 +148,27 @@ struct PatternCase {
 // whose Japanese and Latin forms bind through different patterns.
 TEST(Catalogue, PatternsOfTellingRowsAndSynonyms) {
   const PatternCase cases[] = {
-      {"おわり", "", 2},
-      {"飛ぶ", "?へ", 5},
-      {"切り出す", "?の中で,?から,?つ", 48},
+      {"おわり"_sj, "", 2},
+      {"飛ぶ"_sj, "?へ"_sj, 5},
+      {"切り出す"_sj, "?の中で,?から,?つ"_sj, 48},
       {"MIDB", "?,?,?", 431},
       {"CMYK", "?,?,?,?", 411},
-      {"変数名列挙", "?以上の", 393},
-      {"DBフィールド取得", "?番目の", 477},
-      {"待つ", "?秒", 21},
-      {"タイマー設定", "?秒後に,?へ飛ぶ", 263},
-      {"DDEサーバー作成", "?を呼ぶ,?という", 209},
-      {"ファイル合成", "?を, ?へ", 206},
-      {"フォームの位置記録", "へ", 275},
-      {"フォームの位置復元", "から", 276},
-      {"文字数", "?の", 92},
+      {"変数名列挙"_sj, "?以上の"_sj, 393},
+      {"DBフィールド取得"_sj, "?番目の"_sj, 477},
+      {"待つ"_sj, "?秒"_sj, 21},
+      {"タイマー設定"_sj, "?秒後に,?へ飛ぶ"_sj, 263},
+      {"DDEサーバー作成"_sj, "?を呼ぶ,?という"_sj, 209},
+      {"ファイル合成"_sj, "?を, ?へ"_sj, 206},
+      {"フォームの位置記録"_sj, "へ"_sj, 275},
+      {"フォームの位置復元"_sj, "から"_sj, 276},
+      {"文字数"_sj, "?の"_sj, 92},
       {"LEN", "?", 92},
-      {"何文字目", "?の中で,?が", 47},
+      {"何文字目"_sj, "?の中で,?が"_sj, 47},
       {"POS", "?,?", 47},
-      {"正規表現マッチ", "?を,?で", 187},
+      {"正規表現マッチ"_sj, "?を,?で"_sj, 187},
       {"RE", "?,?", 187},
-      {"乗せ換える", "?を,?の上へ", 401},
-      {"乗せる", "?を,?へ", 401},
+      {"乗せ換える"_sj, "?を,?の上へ"_sj, 401},
+      {"乗せる"_sj, "?を,?へ"_sj, 401},
   };
   for (const PatternCase& c : cases) {
     const CatalogueRow* r = FindCommand(c.name);
@@ -211,9 +212,9 @@ TEST(Catalogue, PlainTypeTags) {
     const char* third;
   };
   const TagCase constants[] = {
-      {"赤色", "#FF0000", "s"},          {"肌色", "#FFCC99", "s"},
-      {"オン", "1", "e"},                {"キャンセル", "2", "e"},
-      {"枠なし", "0", "e"},              {"ダイアログスタイル", "3", "e"},
+      {"赤色"_sj, "#FF0000", "s"},          {"肌色"_sj, "#FFCC99", "s"},
+      {"オン"_sj, "1", "e"},                {"キャンセル"_sj, "2", "e"},
+      {"枠なし"_sj, "0", "e"},              {"ダイアログスタイル"_sj, "3", "e"},
       {"HKEY_CLASSES_ROOT", "0", "e"},   {"HKEY_USERS", "3", "e"},
   };
   for (const TagCase& c : constants) {
@@ -225,14 +226,14 @@ TEST(Catalogue, PlainTypeTags) {
   }
 
   // Variables whose tag is a description read as text before any assignment.
-  for (const char* name : {"回数", "エラー行", "終了不可能"}) {
+  for (const char* name : {"回数"_sj, "エラー行"_sj, "終了不可能"_sj}) {
     const CatalogueRow* r = FindVariable(name);
     ASSERT_NE(r, nullptr) << name;
     EXPECT_FALSE(IsPlainTag(r->third)) << name;
   }
-  EXPECT_STREQ(FindVariable("回数")->pattern, "0");
-  EXPECT_STREQ(FindVariable("エラー行")->pattern, "");
-  EXPECT_STREQ(FindVariable("終了不可能")->third, "プログラムが終了できるかどうか調べるのに使う");
+  EXPECT_STREQ(FindVariable("回数"_sj)->pattern, "0");
+  EXPECT_STREQ(FindVariable("エラー行"_sj)->pattern, "");
+  EXPECT_STREQ(FindVariable("終了不可能"_sj)->third, "プログラムが終了できるかどうか調べるのに使う"_sj);
 }
 
 TEST(Catalogue, ComputedDefaults) {
@@ -244,30 +245,30 @@ TEST(Catalogue, ComputedDefaults) {
   constexpr WordKind kVar = WordKind::Variable;
   constexpr WordKind kRes = WordKind::ReservedVariable;
   const ComputedCase cases[] = {
-      {"ウィンドウ色", kVar, "ウィンドウズのシステムカラー(BtnFace)"},
-      {"ウインドウ色", kVar, "ウィンドウズのシステムカラー"},
-      {"デスクトップ色", kVar, "ウィンドウズのシステムカラー"},
-      {"アクティブ色", kVar, "ウィンドウズのシステムカラー"},
-      {"非アクティブ色", kVar, "ウィンドウズのシステムカラー"},
-      {"選択色", kVar, "ウィンドウズのシステムカラー"},
-      {"コマンドライン引数", kRes, ""},
-      {"母艦のパス", kRes, "s"},
-      {"ランタイムのパス", kRes, "s"},
-      {"デスクトップのパス", kRes, "s"},
-      {"ゴミ箱のパス", kRes, "s"},
-      {"マイドキュメントのパス", kRes, "s"},
-      {"スタートメニューのパス", kRes, "s"},
-      {"スタートアップのパス", kRes, "s"},
-      {"SENDTOのパス", kRes, "s"},
-      {"WINDOWSのパス", kRes, "s"},
-      {"SYSTEMのパス", kRes, "s"},
-      {"TEMPのパス", kRes, "s"},
-      {"お気に入りのパス", kRes, "s"},
+      {"ウィンドウ色"_sj, kVar, "ウィンドウズのシステムカラー(BtnFace)"_sj},
+      {"ウインドウ色"_sj, kVar, "ウィンドウズのシステムカラー"_sj},
+      {"デスクトップ色"_sj, kVar, "ウィンドウズのシステムカラー"_sj},
+      {"アクティブ色"_sj, kVar, "ウィンドウズのシステムカラー"_sj},
+      {"非アクティブ色"_sj, kVar, "ウィンドウズのシステムカラー"_sj},
+      {"選択色"_sj, kVar, "ウィンドウズのシステムカラー"_sj},
+      {"コマンドライン引数"_sj, kRes, ""},
+      {"母艦のパス"_sj, kRes, "s"},
+      {"ランタイムのパス"_sj, kRes, "s"},
+      {"デスクトップのパス"_sj, kRes, "s"},
+      {"ゴミ箱のパス"_sj, kRes, "s"},
+      {"マイドキュメントのパス"_sj, kRes, "s"},
+      {"スタートメニューのパス"_sj, kRes, "s"},
+      {"スタートアップのパス"_sj, kRes, "s"},
+      {"SENDTOのパス"_sj, kRes, "s"},
+      {"WINDOWSのパス"_sj, kRes, "s"},
+      {"SYSTEMのパス"_sj, kRes, "s"},
+      {"TEMPのパス"_sj, kRes, "s"},
+      {"お気に入りのパス"_sj, kRes, "s"},
       {"OS", kRes, "s"},
-      {"デスクトップの幅", kVar, "e"},
-      {"デスクトップの高さ", kVar, "e"},
-      {"もるかバージョン", kVar, "s"},
-      {"もるか最終更新日", kVar, "s"},
+      {"デスクトップの幅"_sj, kVar, "e"},
+      {"デスクトップの高さ"_sj, kVar, "e"},
+      {"もるかバージョン"_sj, kVar, "s"},
+      {"もるか最終更新日"_sj, kVar, "s"},
   };
   std::set<std::string> expected;
   for (const ComputedCase& c : cases) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/csv.h"
+#include "core/sjis_literal.h"
 
 namespace moruka {
 namespace {
@@ -174,7 +175,7 @@ TEST(Csv, LanguageRules) {
       {"a\"\"b", {{"a\"b"}}},                                 // "" is one quote in a plain field too
       {"\"unterminated, field\r\nnext", {{"unterminated, field\r\nnext"}}},
       {"\"x\"y\",z", {{"x\"y", "z"}}},                        // a quote not before , CR LF or end is text
-      {"ソ,表\"", {{"ソ", "表"}}},   // second byte 0x5C before ","; a quote before the end is dropped
+      {"ソ,表\""_sj, {{"ソ"_sj, "表"_sj}}},   // second byte 0x5C before ","; a quote before the end is dropped
       {"a,\x81", {{"a", "\x81"}}},                            // a lone lead byte at the end
       {"\x81,b", {{"\x81", "b"}}},                            // a lead byte before a sign stands alone
       {"\x81\x40,b", {{"\x81\x40", "b"}}},                     // a lead byte takes a trail byte whole
@@ -205,7 +206,7 @@ TEST(Csv, WritingRules) {
                                                {"IDx", "", ""}}));
   EXPECT_TRUE(TCsvDb::NeedsQuotes("xIDy"));
   EXPECT_FALSE(TCsvDb::NeedsQuotes("Id"));
-  EXPECT_FALSE(TCsvDb::NeedsQuotes("ソ表"));
+  EXPECT_FALSE(TCsvDb::NeedsQuotes("ソ表"_sj));
   EXPECT_EQ(TCsvDb::RowToCsv({"a", "b"}, 4), "a,b,,");
 }
 

@@ -4,6 +4,7 @@
 #include "core/dictionary.h"
 #include "core/errors.h"
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 
 namespace moruka {
 namespace {
@@ -17,9 +18,9 @@ std::unique_ptr<THashNode> Var(const std::string& name, const std::string& value
 
 TEST(Okurigana, Examples) {
   const std::pair<const char*, const char*> cases[] = {
-      {"繰り返す", "繰返"}, {"取り込む", "取込"}, {"書き出す", "書出"}, {"表示する", "表示"},
-      {"おわり", "おわり"}, {"ここから", "ここから"}, {"DLL宣言", "DLL宣言"}, {"ハンドルを一行読む", "ハンドル一行読"},
-      {"文字列として扱う", "文字列扱"},
+      {"繰り返す"_sj, "繰返"_sj}, {"取り込む"_sj, "取込"_sj}, {"書き出す"_sj, "書出"_sj}, {"表示する"_sj, "表示"_sj},
+      {"おわり"_sj, "おわり"_sj}, {"ここから"_sj, "ここから"_sj}, {"DLL宣言"_sj, "DLL宣言"_sj}, {"ハンドルを一行読む"_sj, "ハンドル一行読"_sj},
+      {"文字列として扱う"_sj, "文字列扱"_sj},
   };
   for (auto& [in, out] : cases) EXPECT_EQ(StripOkurigana(in), out) << in;
 }
@@ -50,10 +51,10 @@ TEST(THash, ReplaceAndReserved) {
 
 TEST(THash, NormalisedLookupFindsCommands) {
   THash h;
-  auto cmd = std::make_unique<THashNode>(StripOkurigana("繰り返す"), kCommand);
+  auto cmd = std::make_unique<THashNode>(StripOkurigana("繰り返す"_sj), kCommand);
   h.Add(std::move(cmd));
-  for (const char* name : {"繰り返す", "繰返す", "繰返し"}) EXPECT_NE(h.Find(name, true), nullptr) << name;
-  EXPECT_EQ(h.Find("繰り返す", false), nullptr);
+  for (const char* name : {"繰り返す"_sj, "繰返す"_sj, "繰返し"_sj}) EXPECT_NE(h.Find(name, true), nullptr) << name;
+  EXPECT_EQ(h.Find("繰り返す"_sj, false), nullptr);
 }
 
 TEST(THash, LoadText) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/sjis_literal.h"
 #include "platform/paths.h"
 #include "words/file_paths.h"
 
@@ -36,12 +37,12 @@ void Put(const std::string& p, const std::string& bytes) { std::ofstream(p, std:
 
 TEST(FilePaths, SlashPathKeepsSecondBytes) {
   // 表 is 0x95 0x5C: its second byte is not a separator.
-  EXPECT_EQ(SlashPath("表\\a\\表"), "表/a/表");
+  EXPECT_EQ(SlashPath("表\\a\\表"_sj), "表/a/表"_sj);
   EXPECT_EQ(SlashPath("\\x"), "/x");
-  EXPECT_EQ(NativePath("表\\a"), "\xE8\xA1\xA8/a");
+  EXPECT_EQ(NativePath("表\\a"_sj), "\xE8\xA1\xA8/a");
   std::string native;
   EXPECT_FALSE(NativePathChecked("a\x85\x20", native));  // 0x85 0x20: not CP932
-  EXPECT_TRUE(NativePathChecked("ソ/b", native));
+  EXPECT_TRUE(NativePathChecked("ソ/b"_sj, native));
 }
 
 TEST(FilePaths, MaskMatch) {
@@ -52,17 +53,17 @@ TEST(FilePaths, MaskMatch) {
   } cases[] = {
       {"a.txt", "*.txt", true},   {"A.TXT", "*.txt", true},  {"a.txtx", "*.txt", false},
       {"abc", "*.*", true},       {"abc", "a?c", true},      {"ac", "a?c", false},
-      {"表.txt", "?.txt", true},   {"表.TXT", "表*", true},     {"ソ", "?", true},
+      {"表.txt"_sj, "?.txt", true},   {"表.TXT"_sj, "表*"_sj, true},     {"ソ"_sj, "?", true},
       {"xay", "*a*a*", false},    {"aaab", "*a*b", true},    {"", "*", true},
-      {"abc", "ABC", true},       {"表", "俵", false},
+      {"abc", "ABC", true},       {"表"_sj, "俵"_sj, false},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskMatch(c.name, c.mask), c.match) << c.name << " " << c.mask;
 }
 
 TEST(FilePaths, Cutting) {
   EXPECT_EQ(CutFolder("a\\b\\c.txt"), "a\\b\\");
-  EXPECT_EQ(CutFolder("表.txt"), "");
-  EXPECT_EQ(CutFileName("x/表.txt"), "表.txt");
+  EXPECT_EQ(CutFolder("表.txt"_sj), "");
+  EXPECT_EQ(CutFileName("x/表.txt"_sj), "表.txt"_sj);
   EXPECT_EQ(CutExtension("a.b\\c"), "");
   EXPECT_EQ(CutExtension("a.tar.gz"), ".gz");
   EXPECT_EQ(ChangeExtension("a/b", ".c"), "a/b.c");

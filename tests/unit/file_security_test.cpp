@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "core/interp.h"
+#include "core/sjis_literal.h"
 #include "fake_host.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
@@ -107,7 +108,7 @@ TEST(FileSecurity, SecurityIniAndHighAlwaysRefused) {
   EXPECT_FALSE(SecurityCheck(in, "/anywhere/a.txt", "Q"));
   EXPECT_TRUE(SecurityCheck(in, prog.path + "\\SeCuRiTy.Ini", "Q"));
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0], "このプログラムは、\"security.ini\"を、操作出来ません！");
+  EXPECT_EQ(host.messages[0], "このプログラムは、\"security.ini\"を、操作出来ません！"_sj);
   in.SecurityLevel = 2;
   EXPECT_TRUE(SecurityCheck(in, prog.path + "/a.txt", "Q"));
   EXPECT_TRUE(host.questions.empty());

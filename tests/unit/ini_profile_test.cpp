@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/interp.h"
+#include "core/sjis_literal.h"
 #include "fake_host.h"
 #include "platform/paths.h"
 #include "words/ini_profile.h"
@@ -17,19 +18,19 @@ namespace {
 TEST(IniProfile, Reads) {
   // ー is 81 5B, ‐ is 81 5D, ソ is 83 5C, ア is 83 41 and ヂ is 83 61.
   const std::string text =
-      "; top\r\n[Main]\r\n Name = もるか \r\nq1=\"  a  \"\r\nq2='b'\r\nq3=\"c\r\n;k=comment\r\n"
-      "[ソー‐]\nア=1\nkey=x=y\n[a]\rempty=\r";
+      "; top\r\n[Main]\r\n Name = もるか \r\nq1=\"  a  \"\r\nq2='b'\r\nq3=\"c\r\n;k=comment\r\n"_sj
+      "[ソー‐]\nア=1\nkey=x=y\n[a]\rempty=\r"_sj;
   struct Case {
     const char* section;
     const char* key;
     bool found;
     const char* value;
   } cases[] = {
-      {"main", "NAME", true, "もるか"}, {" MAIN ", " name ", true, "もるか"}, {"Main", "q1", true, "  a  "},
+      {"main", "NAME", true, "もるか"_sj}, {" MAIN ", " name ", true, "もるか"_sj}, {"Main", "q1", true, "  a  "},
       {"Main", "q2", true, "b"},         {"Main", "q3", true, "\"c"},         {"Main", ";k", false, ""},
-      {"Main", "none", false, ""},       {"none", "Name", false, ""},         {"ソー‐", "ア", true, "1"},
-      {"ソー‐", "ヂ", false, ""},        {"ソー‐", "KEY", true, "x=y"},       {"A", "empty", true, ""},
-      {"ソー", "ア", false, ""},
+      {"Main", "none", false, ""},       {"none", "Name", false, ""},         {"ソー‐"_sj, "ア"_sj, true, "1"},
+      {"ソー‐"_sj, "ヂ"_sj, false, ""},        {"ソー‐"_sj, "KEY", true, "x=y"},       {"A", "empty", true, ""},
+      {"ソー"_sj, "ア"_sj, false, ""},
   };
   for (const Case& c : cases) {
     std::string v = "unchanged";
@@ -55,11 +56,11 @@ TEST(IniProfile, WritesInPlace) {
       {"[S]\r\na=1", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n"},
       {"[S]", "S", "b", "2", "[S]\r\nb=2\r\n"},
       // A new section is appended.
-      {"", "新", "キー", "値", "[新]\r\nキー=値\r\n"},
+      {"", "新"_sj, "キー"_sj, "値"_sj, "[新]\r\nキー=値\r\n"_sj},
       {"[S]\r\na=1", "T", "b", "", "[S]\r\na=1\r\n[T]\r\nb=\r\n"},
       // Double-byte names with second bytes 5B, 5C, 5D.
-      {"[ソー‐]\r\nソ=1\r\n", "ソー‐", "ソ", "表", "[ソー‐]\r\nソ=表\r\n"},
-      {"[ア]\r\nk=1\r\n", "ヂ", "k", "2", "[ア]\r\nk=1\r\n[ヂ]\r\nk=2\r\n"},
+      {"[ソー‐]\r\nソ=1\r\n"_sj, "ソー‐"_sj, "ソ"_sj, "表"_sj, "[ソー‐]\r\nソ=表\r\n"_sj},
+      {"[ア]\r\nk=1\r\n"_sj, "ヂ"_sj, "k", "2", "[ア]\r\nk=1\r\n[ヂ]\r\nk=2\r\n"_sj},
   };
   for (const Case& c : cases) {
     std::string t = c.before;
@@ -121,11 +122,11 @@ class IniHighLevel : public ::testing::Test {
 };
 
 TEST_F(IniHighLevel, WriteDoesNothingAndReadOnlyEmptiesSore) {
-  ScriptRun run("「" + dir + "/a.ini」のINIファイル開く\n"
-                "「new」を「s」の「k」へINIファイル書く\n"
-                "Aは「before」\nそれは「full」\n"
-                "Aに「s」の「k」をINIファイル読む\n"
-                "「[{A}][{それ}]」を言う\nINIファイル閉じる\n",
+  ScriptRun run("「"_sj + dir + "/a.ini」のINIファイル開く\n"_sj
+                "「new」を「s」の「k」へINIファイル書く\n"_sj
+                "Aは「before」\nそれは「full」\n"_sj
+                "Aに「s」の「k」をINIファイル読む\n"_sj
+                "「[{A}][{それ}]」を言う\nINIファイル閉じる\n"_sj,
                 0);
   // Opening at level low, then the writes at level high.
   ASSERT_TRUE(run.host.errorLogs.empty()) << run.host.errorLogs[0];
@@ -133,13 +134,13 @@ TEST_F(IniHighLevel, WriteDoesNothingAndReadOnlyEmptiesSore) {
   ASSERT_TRUE(ReadWholeFile(dir + "/a.ini", text));
   EXPECT_EQ(text, "[s]\r\nk=new\r\n");
 
-  ScriptRun high("「" + dir + "/a.ini」のINIファイル開く\n"
-                 "「newer」を「s」の「k」へINIファイル書く\n"
-                 "Aは「before」\nそれは「full」\n"
-                 "Aに「s」の「k」をINIファイル読む\n"
-                 "「[{A}][{それ}]」を言う\n"
-                 "INIファイル閉じる\n"
-                 "「x」を「s」の「k」へINIファイル書く\n",
+  ScriptRun high("「"_sj + dir + "/a.ini」のINIファイル開く\n"_sj
+                 "「newer」を「s」の「k」へINIファイル書く\n"_sj
+                 "Aは「before」\nそれは「full」\n"_sj
+                 "Aに「s」の「k」をINIファイル読む\n"_sj
+                 "「[{A}][{それ}]」を言う\n"_sj
+                 "INIファイル閉じる\n"_sj
+                 "「x」を「s」の「k」へINIファイル書く\n"_sj,
                  2);
   ASSERT_TRUE(high.host.errorLogs.empty()) << high.host.errorLogs[0];
   ASSERT_TRUE(ReadWholeFile(dir + "/a.ini", text));
@@ -149,7 +150,7 @@ TEST_F(IniHighLevel, WriteDoesNothingAndReadOnlyEmptiesSore) {
 }
 
 TEST_F(IniHighLevel, MissingFileIsNotMadeWhenRefused) {
-  ScriptRun run("「" + dir + "/b.ini」のINIファイル開く\n", 2);
+  ScriptRun run("「"_sj + dir + "/b.ini」のINIファイル開く\n"_sj, 2);
   EXPECT_FALSE(IsFile(dir + "/b.ini"));
   EXPECT_TRUE(run.host.errorLogs.empty());
 }

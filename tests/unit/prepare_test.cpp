@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/interp.h"
+#include "core/sjis_literal.h"
 #include "fake_host.h"
 
 namespace moruka {
@@ -30,16 +31,16 @@ TEST_F(PrepareTest, Table) {
       // line markers after every line break outside literals
       {"A\r\nB\r\n", "A\r\n1:B\r\n2:"},
       // full-width code outside literals, untouched inside
-      {"ａ＝１＋２", "a=1+2"},
-      {"「ＡＢＣ」", "\"ＡＢＣ\""},
-      {"『ａ』", "`ａ`"},
+      {"ａ＝１＋２"_sj, "a=1+2"},
+      {"「ＡＢＣ」"_sj, "\"ＡＢＣ\""_sj},
+      {"『ａ』"_sj, "`ａ`"_sj},
       // ” inside a literal is not a delimiter; outside it opens one
-      {"「He said ”hi”」", "\"He said ”hi”\""},
-      {"”x”", "\"x\""},
+      {"「He said ”hi”」"_sj, "\"He said ”hi”\""_sj},
+      {"”x”"_sj, "\"x\""},
       // comments: apostrophe, ’, ※, //, /* */, { }
       {"A'c\r\nB", "A\r\n1:B"},
-      {"A’c\r\nB", "A\r\n1:B"},
-      {"A※c\r\nB", "A\r\n1:B"},
+      {"A’c\r\nB"_sj, "A\r\n1:B"},
+      {"A※c\r\nB"_sj, "A\r\n1:B"},
       {"A//c\r\nB", "A\r\n1:B"},
       {"A/*c\r\nd*/B", "A\r\n1:B"},
       {"A{c\r\nd}B", "A\r\n1:B"},
@@ -48,16 +49,16 @@ TEST_F(PrepareTest, Table) {
       {"A//x/*y\r\nz*/B", "A\r\n1:B"},
       // a backslash inside a literal keeps the next character; ￥" gives \"
       {"\"a\\\"b\"", "\"a\\\"b\""},
-      {"「a￥\"b」", "\"a\\\"b\""},
+      {"「a￥\"b」"_sj, "\"a\\\"b\""},
       // empty 『』 is two back quotes; 『a』『b』 keeps the doubled quote
-      {"『』", "``"},
-      {"『a』『b』", "`a``b`"},
+      {"『』"_sj, "``"},
+      {"『a』『b』"_sj, "`a``b`"},
       // at-literals are taken as written
       {"@@|a}b|", "@@|a}b|"},
       // line breaks inside literals: no marker, lines keep counting
-      {"「a\r\nb」\r\nC\r\n", "\"a\r\nb\"\r\n2:C\r\n3:"},
+      {"「a\r\nb」\r\nC\r\n"_sj, "\"a\r\nb\"\r\n2:C\r\n3:"},
       // punctuation
-      {"A、B。", "A,B;"},
+      {"A、B。"_sj, "A,B;"},
   };
   for (const Case& c : cases) EXPECT_EQ(Prepare(c.source), c.prepared) << c.source;
 }
@@ -69,13 +70,13 @@ struct Unbalanced {
 
 TEST_F(PrepareTest, UnbalancedOpeners) {
   const Unbalanced cases[] = {
-      {"A\r\nB\r\n「こんにちは世界の皆さん、お元気ですか\r\n",
-       "[エラー] t.mrk(3行目): 「」または\"\"が対応していません。『こんにちは世界の皆さ』の近く"},
-      {"{abc", "[エラー] t.mrk(1行目): { }が対応していません。『abc』の近く"},
-      {"x\r\n『abc", "[エラー] t.mrk(2行目): 『』または''''が対応していません。『abc』の近く"},
-      {"@@|abc", "[エラー] t.mrk(1行目): @@|...|が対応していません。『abc』の近く"},
+      {"A\r\nB\r\n「こんにちは世界の皆さん、お元気ですか\r\n"_sj,
+       "[エラー] t.mrk(3行目): 「」または\"\"が対応していません。『こんにちは世界の皆さ』の近く"_sj},
+      {"{abc", "[エラー] t.mrk(1行目): { }が対応していません。『abc』の近く"_sj},
+      {"x\r\n『abc"_sj, "[エラー] t.mrk(2行目): 『』または''''が対応していません。『abc』の近く"_sj},
+      {"@@|abc", "[エラー] t.mrk(1行目): @@|...|が対応していません。『abc』の近く"_sj},
       // the near text never splits a double-byte character (表 ends in 0x5C)
-      {"「ああああああああああ表", "[エラー] t.mrk(1行目): 「」または\"\"が対応していません。『ああああああああああ』の近く"},
+      {"「ああああああああああ表"_sj, "[エラー] t.mrk(1行目): 「」または\"\"が対応していません。『ああああああああああ』の近く"_sj},
   };
   for (const Unbalanced& c : cases) {
     try {

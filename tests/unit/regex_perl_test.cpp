@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sjis_literal.h"
 #include "words/regex_front.h"
 
 using namespace moruka;
@@ -41,16 +42,16 @@ TEST(RegexPerl, Match) {
     {"aaa", "m/a*?/g", "\r\na\r\n\r\na\r\n\r\na\r\n\r\n", 7},
     {"xyz", "m/(a)|(x)/", "x\r\n\r\nx\r\n", 3},
     {"2003/11/18", "(\\d+)/(\\d+)/(\\d+)", "2003/11/18\r\n2003\r\n11\r\n18\r\n", 4},
-    {"表計算ソフト", "(ソ.)", "ソフ\r\nソフ\r\n", 2},
-    {"表計算ソフト", "m/表(.+)ソ/", "表計算ソ\r\n計算\r\n", 2},
-    {"ｱｲｳ表示ソ\\", "m/(.)\\\\/", "ソ\\\r\nソ\r\n", 2},
-    {"ソ表\\", "m/\\\\/g", "\\\r\n", 1},
-    {"日本語テキスト", "m/([ァ-ヶ]+)/", "テキスト\r\nテキスト\r\n", 2},
-    {"漢字かなカナ", "m/([ぁ-ん]+)/", "かな\r\nかな\r\n", 2},
-    {"あいうえお", "m/./g", "あ\r\nい\r\nう\r\nえ\r\nお\r\n", 5},
-    {"ａｂｃ", "m/(ｂ)/", "ｂ\r\nｂ\r\n", 2},
-    {"x表y", "m/x(.)y/", "x表y\r\n表\r\n", 2},
-    {"price: 1,234円", "m/([\\d,]+)円/", "1,234円\r\n1,234\r\n", 2},
+    {"表計算ソフト"_sj, "(ソ.)"_sj, "ソフ\r\nソフ\r\n"_sj, 2},
+    {"表計算ソフト"_sj, "m/表(.+)ソ/"_sj, "表計算ソ\r\n計算\r\n"_sj, 2},
+    {"ｱｲｳ表示ソ\\"_sj, "m/(.)\\\\/", "ソ\\\r\nソ\r\n"_sj, 2},
+    {"ソ表\\"_sj, "m/\\\\/g", "\\\r\n", 1},
+    {"日本語テキスト"_sj, "m/([ァ-ヶ]+)/"_sj, "テキスト\r\nテキスト\r\n"_sj, 2},
+    {"漢字かなカナ"_sj, "m/([ぁ-ん]+)/"_sj, "かな\r\nかな\r\n"_sj, 2},
+    {"あいうえお"_sj, "m/./g", "あ\r\nい\r\nう\r\nえ\r\nお\r\n"_sj, 5},
+    {"ａｂｃ"_sj, "m/(ｂ)/"_sj, "ｂ\r\nｂ\r\n"_sj, 2},
+    {"x表y"_sj, "m/x(.)y/", "x表y\r\n表\r\n"_sj, 2},
+    {"price: 1,234円"_sj, "m/([\\d,]+)円/"_sj, "1,234円\r\n1,234\r\n"_sj, 2},
     {"a.b.c", "m/\\./g", ".\r\n.\r\n", 2},
     {"a b  c", "m/\\s+/g", " \r\n  \r\n", 2},
     {"ABC", "m{b}i", "B\r\n", 1},
@@ -86,14 +87,14 @@ TEST(RegexPerl, Substitute) {
     {"a.b", "s/\\./\\\\/g", "a\\b", 1},
     {"line", "s/$/\\n/", "line\n", 1},
     {"ABCabc", "s/b/X/gi", "AXCaXc", 1},
-    {"表計算ソフト", "s/ソ/そ/", "表計算そフト", 1},
-    {"表計算ソフト", "s/(.)/[$1]/g", "[表][計][算][ソ][フ][ト]", 1},
-    {"ソ\\ソ", "s/\\\\/\\//g", "ソ/ソ", 1},
-    {"ｱｲｳ", "s/ｲ/イ/", "ｱイｳ", 1},
+    {"表計算ソフト"_sj, "s/ソ/そ/"_sj, "表計算そフト"_sj, 1},
+    {"表計算ソフト"_sj, "s/(.)/[$1]/g", "[表][計][算][ソ][フ][ト]"_sj, 1},
+    {"ソ\\ソ"_sj, "s/\\\\/\\//g", "ソ/ソ"_sj, 1},
+    {"ｱｲｳ"_sj, "s/ｲ/イ/"_sj, "ｱイｳ"_sj, 1},
     {"a,b,,c", "s{,}{;}g", "a;b;;c", 1},
     {"x", "s/x/${1}y/", "y", 1},
     {"ab", "s/(a)(b)/$2$1/", "ba", 1},
-    {"日本", "s/本/$&$&/", "日本本", 1},
+    {"日本"_sj, "s/本/$&$&/"_sj, "日本本"_sj, 1},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -113,8 +114,8 @@ TEST(RegexPerl, Split) {
     {"abc", "", "a\r\nb\r\nc\r\n\r\n", 4},
     {"axxb", "x*", "a\r\nb\r\n\r\n", 3},
     {"", ",", "", 0},
-    {"表,ソ,\\", ",", "表\r\nソ\r\n\\\r\n", 3},
-    {"あいう", "", "あ\r\nい\r\nう\r\n\r\n", 4},
+    {"表,ソ,\\"_sj, ",", "表\r\nソ\r\n\\\r\n"_sj, 3},
+    {"あいう"_sj, "", "あ\r\nい\r\nう\r\n\r\n"_sj, 4},
     {"a b  c", "\\s+", "a\r\nb\r\nc\r\n", 3},
     {"aXbxc", "m/x/i", "a\r\nb\r\nc\r\n", 3},
     {"a--b", "-", "a\r\n\r\nb\r\n", 3},
@@ -142,9 +143,9 @@ TEST(RegexPerl, Transliterate) {
     {"hello  world", "tr/a-zA-Z/ /cs", "hello world"},
     {"abc", "tr/abc/x/", "xxx"},
     {"abc", "tr/abc/x/d", "x"},
-    {"あいう", "tr/あ-ん/ア-ン/", "アイウ"},
-    {"表ソ\\", "tr/\\\\/￥/", "表ソ￥"},
-    {"カタカナ", "y/カ/か/", "かタかナ"},
+    {"あいう"_sj, "tr/あ-ん/ア-ン/"_sj, "アイウ"_sj},
+    {"表ソ\\"_sj, "tr/\\\\/￥/"_sj, "表ソ￥"_sj},
+    {"カタカナ"_sj, "y/カ/か/"_sj, "かタかナ"_sj},
   };
   for (const auto& c : cases) EXPECT_EQ(RegexTranslate(c.expr, c.subject), c.result) << c.subject << " =~ " << c.expr;
 }
@@ -202,13 +203,13 @@ TEST(RegexFront, CatastrophicPatternsStopWithAnError) {
   try {
     RegexMatchText("^(a+)+$x", as);
   } catch (const ERegex& e) {
-    EXPECT_EQ(e.message(), "正規表現の照合が複雑すぎるため、途中でやめました。式を見直してください。");
+    EXPECT_EQ(e.message(), "正規表現の照合が複雑すぎるため、途中でやめました。式を見直してください。"_sj);
   }
 }
 
 TEST(RegexFront, LongSubjectsStayLinear) {
   std::string s;
-  for (int i = 0; i < 200000; ++i) s += "表a1 ";
+  for (int i = 0; i < 200000; ++i) s += "表a1 "_sj;
   double t0 = Seconds();
   RegexMatch m = RegexMatchText("m/\\d/g", s);
   EXPECT_EQ(m.texts.size(), 200000u);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/interp.h"
+#include "core/sjis_literal.h"
 #include "fake_host.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
@@ -33,7 +34,7 @@ class Registry : public ::testing::Test {
     setenv("MORUKA_REGISTRY", db.c_str(), 1);
   }
   void TearDown() override {
-    Run("レジストリ閉じる\n");  // the open key outlives a run in this process
+    Run("レジストリ閉じる\n"_sj);  // the open key outlives a run in this process
     unsetenv("MORUKA_REGISTRY");
     RemoveTree(dir);
   }
@@ -59,20 +60,20 @@ class Registry : public ::testing::Test {
 TEST_F(Registry, StoreKeysIgnoreAsciiCaseOnly) {
   RegistryStore s;
   ASSERT_TRUE(s.Open(db)) << s.Error();
-  EXPECT_EQ(RegistryStore::NormalPath("\\Soft\\\\もるか\\"), "Soft\\もるか");
+  EXPECT_EQ(RegistryStore::NormalPath("\\Soft\\\\もるか\\"_sj), "Soft\\もるか"_sj);
   ASSERT_TRUE(s.CreateKey(1, "Soft\\App\\Deep"));
   EXPECT_TRUE(s.KeyExists(1, "SOFT\\app"));
   EXPECT_FALSE(s.KeyExists(2, "Soft"));
   // ア (83 41) and ヂ (83 61) differ only in a second byte that looks like A / a.
-  ASSERT_TRUE(s.SetValue(1, "Soft", "ア", kRegString, "1"));
-  ASSERT_TRUE(s.SetValue(1, "soft", "ヂ", kRegString, "2"));
+  ASSERT_TRUE(s.SetValue(1, "Soft", "ア"_sj, kRegString, "1"));
+  ASSERT_TRUE(s.SetValue(1, "soft", "ヂ"_sj, kRegString, "2"));
   ASSERT_TRUE(s.SetValue(1, "SOFT", "Name", kRegString, "x"));
   ASSERT_TRUE(s.SetValue(1, "Soft", "NAME", kRegBinary, std::string("a\0b", 3)));
   int type = -1;
   std::string data;
-  ASSERT_TRUE(s.GetValue(1, "soft", "ア", type, data));
+  ASSERT_TRUE(s.GetValue(1, "soft", "ア"_sj, type, data));
   EXPECT_EQ(data, "1");
-  ASSERT_TRUE(s.GetValue(1, "soft", "ヂ", type, data));
+  ASSERT_TRUE(s.GetValue(1, "soft", "ヂ"_sj, type, data));
   EXPECT_EQ(data, "2");
   ASSERT_TRUE(s.GetValue(1, "Soft", "name", type, data));
   EXPECT_EQ(type, kRegBinary);
@@ -84,14 +85,14 @@ TEST_F(Registry, StoreKeysIgnoreAsciiCaseOnly) {
 TEST_F(Registry, StoreSubKeysAndTreeDeletion) {
   RegistryStore s;
   ASSERT_TRUE(s.Open(db));
-  for (const char* k : {"A\\b", "A\\C\\d", "A\\a2", "AB\\x", "ソ\\y", "A\\ソ"}) ASSERT_TRUE(s.CreateKey(0, k));
+  for (const char* k : {"A\\b", "A\\C\\d", "A\\a2", "AB\\x", "ソ\\y"_sj, "A\\ソ"_sj}) ASSERT_TRUE(s.CreateKey(0, k));
   ASSERT_TRUE(s.SetValue(0, "A\\C\\d", "v", kRegString, "1"));
   ASSERT_TRUE(s.SetValue(0, "AB", "v", kRegString, "2"));
   std::vector<std::string> names;
   ASSERT_TRUE(s.SubKeys(0, "a", names));
-  EXPECT_EQ(names, (std::vector<std::string>{"a2", "b", "C", "ソ"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"a2", "b", "C", "ソ"_sj}));
   ASSERT_TRUE(s.SubKeys(0, "", names));
-  EXPECT_EQ(names, (std::vector<std::string>{"A", "AB", "ソ"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "AB", "ソ"_sj}));
   ASSERT_TRUE(s.DeleteKey(0, "a\\c"));
   EXPECT_FALSE(s.KeyExists(0, "A\\C\\d"));
   int type;
@@ -101,7 +102,7 @@ TEST_F(Registry, StoreSubKeysAndTreeDeletion) {
   // Deleting "A" leaves its sibling "AB" and the key "ソ" (83 5C: ends like "\").
   ASSERT_TRUE(s.DeleteKey(0, "A"));
   EXPECT_TRUE(s.KeyExists(0, "AB\\x"));
-  EXPECT_TRUE(s.KeyExists(0, "ソ\\y"));
+  EXPECT_TRUE(s.KeyExists(0, "ソ\\y"_sj));
   ASSERT_TRUE(s.GetValue(0, "AB", "v", type, data));
   EXPECT_FALSE(s.DeleteKey(0, ""));
   EXPECT_TRUE(s.DeleteValue(0, "AB", "V"));
@@ -136,13 +137,13 @@ TEST_F(Registry, StoreWritersInTwoProcesses) {
 }
 
 TEST_F(Registry, StringsAndTheirKinds) {
-  Run("1の『Software\\Moruka』をレジストリ開く\n"
-      "それは「123」。「a」にレジストリ書く\n"
-      "それは「abc」。「b」にレジストリ書く\n"
-      "それは「$1F」。「c」にレジストリ書く\n"
-      "それは「」。「d」にレジストリ書く\n"
-      "それは「もるか」。「e」にレジストリ書く\n"
-      "レジストリ閉じる\n");
+  Run("1の『Software\\Moruka』をレジストリ開く\n"_sj
+      "それは「123」。「a」にレジストリ書く\n"_sj
+      "それは「abc」。「b」にレジストリ書く\n"_sj
+      "それは「$1F」。「c」にレジストリ書く\n"_sj
+      "それは「」。「d」にレジストリ書く\n"_sj
+      "それは「もるか」。「e」にレジストリ書く\n"_sj
+      "レジストリ閉じる\n"_sj);
   ASSERT_TRUE(errors.empty()) << errors;
   // The open path ignores case and outer separators; the text's first
   // character decides the kind.
@@ -150,9 +151,9 @@ TEST_F(Registry, StringsAndTheirKinds) {
     const char* name;
     const char* value;
     const char* tag;
-  } cases[] = {{"A", "123", "e"}, {"b", "abc", "s"}, {"C", "$1F", "e"}, {"d", "", "s"}, {"E", "もるか", "s"}, {"none", "", "s"}};
+  } cases[] = {{"A", "123", "e"}, {"b", "abc", "s"}, {"C", "$1F", "e"}, {"d", "", "s"}, {"E", "もるか"_sj, "s"}, {"none", "", "s"}};
   for (const Case& c : cases) {
-    Run(std::string("1の『\\software\\moruka\\』をレジストリ開く\n「") + c.name + "」をレジストリ読む\n");
+    Run(std::string("1の『\\software\\moruka\\』をレジストリ開く\n「"_sj) + c.name + "」をレジストリ読む\n"_sj);
     EXPECT_TRUE(errors.empty()) << errors;
     EXPECT_EQ(soreValue, c.value) << c.name;
     EXPECT_EQ(soreTag, c.tag) << c.name;
@@ -161,19 +162,19 @@ TEST_F(Registry, StringsAndTheirKinds) {
 
 TEST_F(Registry, DwordAndBinaryValues) {
   std::string out = Run(
-      "1の「Soft」をレジストリ開く\n"
-      "-5を「neg」にレジストリにDWORDを書く\n"
-      "「neg」のレジストリのDWORDを読む。それを言う\n"
-      "2147483647を「max」にレジストリにDWORDを書く\n"
-      "「max」のレジストリのDWORDを読む。それを言う\n"
-      "「hello」を「bin」に5つレジストリにバイナリを書く\n"
-      "「bin」を2つレジストリのバイナリを読む。それを言う\n"
-      "「hello」を「cut」に2つレジストリにバイナリを書く\n"
-      "「cut」を9つレジストリのバイナリを読む。それを言う\n"
-      "「」を「nul」に4つレジストリにバイナリを書く\n"
-      "「nul」を1つレジストリのバイナリを読む。それのバイト数を言う\n"
-      "「none」を1つレジストリのバイナリを読む。「[{それ}]」を言う\n"
-      "レジストリ閉じる\n");
+      "1の「Soft」をレジストリ開く\n"_sj
+      "-5を「neg」にレジストリにDWORDを書く\n"_sj
+      "「neg」のレジストリのDWORDを読む。それを言う\n"_sj
+      "2147483647を「max」にレジストリにDWORDを書く\n"_sj
+      "「max」のレジストリのDWORDを読む。それを言う\n"_sj
+      "「hello」を「bin」に5つレジストリにバイナリを書く\n"_sj
+      "「bin」を2つレジストリのバイナリを読む。それを言う\n"_sj
+      "「hello」を「cut」に2つレジストリにバイナリを書く\n"_sj
+      "「cut」を9つレジストリのバイナリを読む。それを言う\n"_sj
+      "「」を「nul」に4つレジストリにバイナリを書く\n"_sj
+      "「nul」を1つレジストリのバイナリを読む。それのバイト数を言う\n"_sj
+      "「none」を1つレジストリのバイナリを読む。「[{それ}]」を言う\n"_sj
+      "レジストリ閉じる\n"_sj);
   EXPECT_EQ(out, "-5|2147483647|hello|he|1|[]") << errors;
   RegistryStore s;
   ASSERT_TRUE(s.Open(db));
@@ -188,73 +189,73 @@ TEST_F(Registry, DwordAndBinaryValues) {
 
 TEST_F(Registry, WrongTypesAndMissingDwordFail) {
   const char* cases[] = {
-      "「b」をレジストリ読む\n",
-      "「s」のレジストリのDWORDを読む\n",
-      "「s」を1つレジストリのバイナリを読む\n",
-      "「none」のレジストリのDWORDを読む\n",
+      "「b」をレジストリ読む\n"_sj,
+      "「s」のレジストリのDWORDを読む\n"_sj,
+      "「s」を1つレジストリのバイナリを読む\n"_sj,
+      "「none」のレジストリのDWORDを読む\n"_sj,
   };
   for (const char* c : cases) {
-    Run("1の「T」をレジストリ開く\nそれは「x」。「s」にレジストリ書く\n"
-        "「ab」を「b」に2つレジストリにバイナリを書く\n" +
+    Run("1の「T」をレジストリ開く\nそれは「x」。「s」にレジストリ書く\n"_sj
+        "「ab」を「b」に2つレジストリにバイナリを書く\n"_sj +
         std::string(c));
-    EXPECT_NE(errors.find("命令の実行中にエラー"), std::string::npos) << c;
-    EXPECT_NE(errors.find("レジストリの値"), std::string::npos) << c << errors;
-    Run("レジストリ閉じる\n");
+    EXPECT_NE(errors.find("命令の実行中にエラー"_sj), std::string::npos) << c;
+    EXPECT_NE(errors.find("レジストリの値"_sj), std::string::npos) << c << errors;
+    Run("レジストリ閉じる\n"_sj);
   }
 }
 
 TEST_F(Registry, NoKeyOpen) {
-  const char* cases[] = {"「a」をレジストリ読む\n", "「a」にレジストリ書く\n", "「a」を2つレジストリのバイナリを読む\n",
-                         "「a」を「b」に1つレジストリにバイナリを書く\n", "「a」のレジストリのDWORDを読む\n",
-                         "1を「a」にレジストリにDWORDを書く\n", "「a」をレジストリ値削除\n",
-                         "「a」をレジストリキー削除\n", "レジストリサブキー取得\n"};
+  const char* cases[] = {"「a」をレジストリ読む\n"_sj, "「a」にレジストリ書く\n"_sj, "「a」を2つレジストリのバイナリを読む\n"_sj,
+                         "「a」を「b」に1つレジストリにバイナリを書く\n"_sj, "「a」のレジストリのDWORDを読む\n"_sj,
+                         "1を「a」にレジストリにDWORDを書く\n"_sj, "「a」をレジストリ値削除\n"_sj,
+                         "「a」をレジストリキー削除\n"_sj, "レジストリサブキー取得\n"_sj};
   for (const char* c : cases) {
     AskingHost host;
     host.answer = true;
     Run(c, 1, &host);
-    EXPECT_NE(errors.find("レジストリが開かれていません。"), std::string::npos) << c;
+    EXPECT_NE(errors.find("レジストリが開かれていません。"_sj), std::string::npos) << c;
     EXPECT_TRUE(host.questions.empty()) << c;
   }
   // Closing frees the key.
-  Run("1の「a」をレジストリ開く\nレジストリ閉じる\n「a」をレジストリ読む\n");
-  EXPECT_NE(errors.find("レジストリが開かれていません。"), std::string::npos);
+  Run("1の「a」をレジストリ開く\nレジストリ閉じる\n「a」をレジストリ読む\n"_sj);
+  EXPECT_NE(errors.find("レジストリが開かれていません。"_sj), std::string::npos);
 }
 
 TEST_F(Registry, BadRootsAreArgumentErrors) {
   for (const char* root : {"-1", "7", "1.5", "x", ""}) {
-    Run(std::string("「") + root + "」の「a」をレジストリ開く\n");
-    EXPECT_NE(errors.find("\"レジストリ開\"命令の引数に誤りがあります。"), std::string::npos) << root << errors;
+    Run(std::string("「"_sj) + root + "」の「a」をレジストリ開く\n"_sj);
+    EXPECT_NE(errors.find("\"レジストリ開\"命令の引数に誤りがあります。"_sj), std::string::npos) << root << errors;
   }
 }
 
 TEST_F(Registry, GuardsAskEveryTimeAtMidAndRefuseAtHigh) {
   AskingHost host;
   host.answer = false;
-  Run("1の「Soft」をレジストリ開く\nそれは「v」。「n」にレジストリ書く\n"
-      "5を「d」にレジストリにDWORDを書く\n「b」を「x」に1つレジストリにバイナリを書く\n"
-      "「n」をレジストリ値削除\n「k」をレジストリキー削除\n",
+  Run("1の「Soft」をレジストリ開く\nそれは「v」。「n」にレジストリ書く\n"_sj
+      "5を「d」にレジストリにDWORDを書く\n「b」を「x」に1つレジストリにバイナリを書く\n"_sj
+      "「n」をレジストリ値削除\n「k」をレジストリキー削除\n"_sj,
       1, &host);
   EXPECT_TRUE(errors.empty()) << errors;
   ASSERT_EQ(host.questions.size(), 5u);
-  EXPECT_EQ(host.questions[0], "レジストリ\"Soft\"の,\"n\"に,\r\n\"v\"が書き込まれます。よろしいですか？");
-  EXPECT_EQ(host.questions[1], "レジストリ\"Soft\"の,\"d\"に,\r\n\"5\"が書き込まれます。よろしいですか？");
-  EXPECT_EQ(host.questions[2], "レジストリ\"Soft\"の,\"x\"に,\r\n\"b\"が書き込まれます。よろしいですか？");
-  EXPECT_EQ(host.questions[3], "レジストリ\"Soft\"の,\"n\"の値が,削除されます。よろしいですか？");
-  EXPECT_EQ(host.questions[4], "レジストリ\"Soft\"の,\"k\"キーが,削除されます。よろしいですか？");
+  EXPECT_EQ(host.questions[0], "レジストリ\"Soft\"の,\"n\"に,\r\n\"v\"が書き込まれます。よろしいですか？"_sj);
+  EXPECT_EQ(host.questions[1], "レジストリ\"Soft\"の,\"d\"に,\r\n\"5\"が書き込まれます。よろしいですか？"_sj);
+  EXPECT_EQ(host.questions[2], "レジストリ\"Soft\"の,\"x\"に,\r\n\"b\"が書き込まれます。よろしいですか？"_sj);
+  EXPECT_EQ(host.questions[3], "レジストリ\"Soft\"の,\"n\"の値が,削除されます。よろしいですか？"_sj);
+  EXPECT_EQ(host.questions[4], "レジストリ\"Soft\"の,\"k\"キーが,削除されます。よろしいですか？"_sj);
   RegistryStore s;
   ASSERT_TRUE(s.Open(db));
   int type;
   std::string data;
   EXPECT_FALSE(s.GetValue(1, "Soft", "n", type, data));
-  Run("レジストリ閉じる\n");
+  Run("レジストリ閉じる\n"_sj);
   // Allowed at mid; at high nothing is asked and nothing written.
   host.questions.clear();
   host.answer = true;
-  Run("1の「Soft」をレジストリ開く\nそれは「v」。「n」にレジストリ書く\nレジストリ閉じる\n", 1, &host);
+  Run("1の「Soft」をレジストリ開く\nそれは「v」。「n」にレジストリ書く\nレジストリ閉じる\n"_sj, 1, &host);
   EXPECT_EQ(host.questions.size(), 1u);
   EXPECT_TRUE(s.GetValue(1, "Soft", "n", type, data));
   host.questions.clear();
-  Run("1の「Soft」をレジストリ開く\nそれは「w」。「n」にレジストリ書く\n「n」をレジストリ値削除\nレジストリ閉じる\n", 2, &host);
+  Run("1の「Soft」をレジストリ開く\nそれは「w」。「n」にレジストリ書く\n「n」をレジストリ値削除\nレジストリ閉じる\n"_sj, 2, &host);
   EXPECT_TRUE(host.questions.empty());
   ASSERT_TRUE(s.GetValue(1, "Soft", "n", type, data));
   EXPECT_EQ(data, "v");
@@ -262,16 +263,16 @@ TEST_F(Registry, GuardsAskEveryTimeAtMidAndRefuseAtHigh) {
 
 TEST_F(Registry, SubKeysAndDeletion) {
   std::string out = Run(
-      "0の『Top\\b』をレジストリ開く\n0の『Top\\A\\deep』をレジストリ開く\n0の『top\\c』をレジストリ開く\n"
-      "それは「1」。「v」にレジストリ書く\n"
-      "0の「TOP」をレジストリ開く\nレジストリサブキー取得\nそれの「{\\n}」を「,」に置換して言う\n"
-      "「a」をレジストリキー削除\nレジストリサブキー取得\nそれの「{\\n}」を「,」に置換して言う\n"
-      "0の『Top\\c』をレジストリ開く\n「V」をレジストリ値削除\n「v」をレジストリ読む。「[{それ}]」を言う\n"
-      "レジストリサブキー取得。「[{それ}]」を言う\n");
+      "0の『Top\\b』をレジストリ開く\n0の『Top\\A\\deep』をレジストリ開く\n0の『top\\c』をレジストリ開く\n"_sj
+      "それは「1」。「v」にレジストリ書く\n"_sj
+      "0の「TOP」をレジストリ開く\nレジストリサブキー取得\nそれの「{\\n}」を「,」に置換して言う\n"_sj
+      "「a」をレジストリキー削除\nレジストリサブキー取得\nそれの「{\\n}」を「,」に置換して言う\n"_sj
+      "0の『Top\\c』をレジストリ開く\n「V」をレジストリ値削除\n「v」をレジストリ読む。「[{それ}]」を言う\n"_sj
+      "レジストリサブキー取得。「[{それ}]」を言う\n"_sj);
   EXPECT_EQ(out, "A,b,c|b,c|[]|[]") << errors;
-  for (const char* c : {"「v」をレジストリ値削除\n", "「none」をレジストリキー削除\n", "「」をレジストリキー削除\n"}) {
-    Run(std::string("0の「Top」をレジストリ開く\n") + c);
-    EXPECT_NE(errors.find("が削除できません。"), std::string::npos) << c << errors;
+  for (const char* c : {"「v」をレジストリ値削除\n"_sj, "「none」をレジストリキー削除\n"_sj, "「」をレジストリキー削除\n"_sj}) {
+    Run(std::string("0の「Top」をレジストリ開く\n"_sj) + c);
+    EXPECT_NE(errors.find("が削除できません。"_sj), std::string::npos) << c << errors;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sjis_literal.h"
 #include "words/text_codes.h"
 
 using namespace moruka;
@@ -107,12 +108,12 @@ TEST(TextCodes, WholeJisX0208AgreesWithGlibc) {
 }
 
 TEST(TextCodes, DetectsRealSamples) {
-  const std::string sjis = "吾輩は猫である。名前はまだ無い。\r\nどこで生れたかとんと見当がつかぬ。";
+  const std::string sjis = "吾輩は猫である。名前はまだ無い。\r\nどこで生れたかとんと見当がつかぬ。"_sj;
   EXPECT_EQ(DetectCode(sjis), JCode::Sjis);
   EXPECT_EQ(DetectCode(ConvertCode(sjis, CodeName::Sjis, CodeName::Euc)), JCode::Euc);
   EXPECT_EQ(DetectCode(ConvertCode(sjis, CodeName::Sjis, CodeName::Jis)), JCode::Jis);
   EXPECT_EQ(DetectCode(ConvertCode(sjis, CodeName::Sjis, CodeName::Utf8)), JCode::Utf8);
-  EXPECT_EQ(DetectCode(Iconv("EUC-JP", "SHIFT_JIS", "ソフト開発の表示")), JCode::Euc);
+  EXPECT_EQ(DetectCode(Iconv("EUC-JP", "SHIFT_JIS", "ソフト開発の表示"_sj)), JCode::Euc);
   EXPECT_EQ(DetectCode("\x1B$@\x46\x7C\x1B(J"), JCode::OldJis);
   EXPECT_EQ(DetectCode("plain ASCII text"), JCode::None);
   EXPECT_EQ(DetectCode(""), JCode::None);
@@ -167,7 +168,7 @@ TEST(TextCodes, Base64MatchesCoreutils) {
   std::string out;
   EXPECT_TRUE(Base64Decode("YWJj\r\nZGVm\r\n", out));
   EXPECT_EQ(out, "abcdef");
-  const char* bad[] = {"YWJ", "YW=j", "YWJj=", "Y===", "YW Jj", "YWJ*", "YQ==YQ==", "表示"};
+  const char* bad[] = {"YWJ", "YW=j", "YWJj=", "Y===", "YW Jj", "YWJ*", "YQ==YQ==", "表示"_sj};
   for (const char* b : bad) EXPECT_FALSE(Base64Decode(b, out)) << b;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sjis_literal.h"
 #include "words/text_format.h"
 
 using namespace moruka;
@@ -47,7 +48,7 @@ TEST(TextFormat, AgreesWithPrintf) {
   const FloatCase floats[] = {
       {"%.2f", "%.2Lf", "3.14159", 3.14159L}, {"%f", "%Lf", "2", 2.0L},          {"%8.3f|", "%8.3Lf|", "-1.5", -1.5L},
       {"%e", "%Le", "12345.678", 12345.678L}, {"%G", "%LG", "0.00001", 0.00001L}, {"%g", "%Lg", "1E20", 1e20L},
-      {"値は%.1fです", "値は%.1Lfです", "2.25", 2.25L},
+      {"値は%.1fです"_sj, "値は%.1Lfです"_sj, "2.25", 2.25L},
   };
   for (const auto& c : floats) {
     std::string out;
@@ -71,14 +72,14 @@ TEST(TextFormat, AgreesWithPrintf) {
 TEST(TextFormat, TextPrecisionKeepsCharacters) {
   std::string out;
   // "表示ソ": the cut at 3 bytes would split 示; at 5, ソ.
-  EXPECT_EQ(FormatValue("%.3s", "表示ソ", out), FormatFault::None);
-  EXPECT_EQ(out, "表");
-  EXPECT_EQ(FormatValue("%.5s", "表示ソ", out), FormatFault::None);
-  EXPECT_EQ(out, "表示");
-  EXPECT_EQ(FormatValue("%.6s", "表示ソ", out), FormatFault::None);
-  EXPECT_EQ(out, "表示ソ");
+  EXPECT_EQ(FormatValue("%.3s", "表示ソ"_sj, out), FormatFault::None);
+  EXPECT_EQ(out, "表"_sj);
+  EXPECT_EQ(FormatValue("%.5s", "表示ソ"_sj, out), FormatFault::None);
+  EXPECT_EQ(out, "表示"_sj);
+  EXPECT_EQ(FormatValue("%.6s", "表示ソ"_sj, out), FormatFault::None);
+  EXPECT_EQ(out, "表示ソ"_sj);
   EXPECT_EQ(FormatValue("%c", "33440", out), FormatFault::None);
-  EXPECT_EQ(out, "あ");
+  EXPECT_EQ(out, "あ"_sj);
   EXPECT_EQ(FormatValue("%c", "65", out), FormatFault::None);
   EXPECT_EQ(out, "A");
 }
@@ -100,7 +101,7 @@ TEST(TextFormat, RefusedAndMalformed) {
   EXPECT_EQ(FormatValue("%n", "1", out), FormatFault::Refused);
   EXPECT_EQ(FormatValue("%p", "1", out), FormatFault::Refused);
   EXPECT_EQ(FormatValue("%5n", "1", out), FormatFault::Refused);
-  const char* grammar[] = {"%", "%5", "%q", "%*d", "%.*f", "%d %d", "%s%s", "%表", "%c"};
+  const char* grammar[] = {"%", "%5", "%q", "%*d", "%.*f", "%d %d", "%s%s", "%表"_sj, "%c"};
   for (const char* f : grammar) {
     const char* v = std::string(f) == "%c" ? "-1" : "1";
     EXPECT_EQ(FormatValue(f, v, out), FormatFault::Grammar) << f;

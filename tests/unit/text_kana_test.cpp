@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/sjis.h"
+#include "core/sjis_literal.h"
 #include "words/text_kana.h"
 
 using namespace moruka;
@@ -51,10 +52,10 @@ TEST(TextKana, AsciiAndFullWidthForms) {
     else EXPECT_EQ(p[0], 0xFEE0 + c) << c;
     EXPECT_EQ(HalfWidthText(full), ascii) << c;
   }
-  EXPECT_EQ(FullWidthText(" "), "　");
-  EXPECT_EQ(HalfWidthText("　"), " ");
-  EXPECT_EQ(HalfWidthText("＼＂＇“‘"), "\\\"'\"`");
-  EXPECT_EQ(FullWidthText("abc 123"), "ａｂｃ　１２３");
+  EXPECT_EQ(FullWidthText(" "), "　"_sj);
+  EXPECT_EQ(HalfWidthText("　"_sj), " ");
+  EXPECT_EQ(HalfWidthText("＼＂＇“‘"_sj), "\\\"'\"`");
+  EXPECT_EQ(FullWidthText("abc 123"), "ａｂｃ　１２３"_sj);
 }
 
 TEST(TextKana, HalfWidthKatakanaTable) {
@@ -62,95 +63,95 @@ TEST(TextKana, HalfWidthKatakanaTable) {
     const char* half;
     const char* full;
   } kana[] = {
-      {"｡", "。"},
-      {"｢", "「"},
-      {"｣", "」"},
-      {"､", "、"},
-      {"･", "・"},
-      {"ｦ", "ヲ"},
-      {"ｧ", "ァ"},
-      {"ｨ", "ィ"},
-      {"ｩ", "ゥ"},
-      {"ｪ", "ェ"},
-      {"ｫ", "ォ"},
-      {"ｬ", "ャ"},
-      {"ｭ", "ュ"},
-      {"ｮ", "ョ"},
-      {"ｯ", "ッ"},
-      {"ｰ", "ー"},
-      {"ｱ", "ア"},
-      {"ｲ", "イ"},
-      {"ｳ", "ウ"},
-      {"ｴ", "エ"},
-      {"ｵ", "オ"},
-      {"ｶ", "カ"},
-      {"ｷ", "キ"},
-      {"ｸ", "ク"},
-      {"ｹ", "ケ"},
-      {"ｺ", "コ"},
-      {"ｻ", "サ"},
-      {"ｼ", "シ"},
-      {"ｽ", "ス"},
-      {"ｾ", "セ"},
-      {"ｿ", "ソ"},
-      {"ﾀ", "タ"},
-      {"ﾁ", "チ"},
-      {"ﾂ", "ツ"},
-      {"ﾃ", "テ"},
-      {"ﾄ", "ト"},
-      {"ﾅ", "ナ"},
-      {"ﾆ", "ニ"},
-      {"ﾇ", "ヌ"},
-      {"ﾈ", "ネ"},
-      {"ﾉ", "ノ"},
-      {"ﾊ", "ハ"},
-      {"ﾋ", "ヒ"},
-      {"ﾌ", "フ"},
-      {"ﾍ", "ヘ"},
-      {"ﾎ", "ホ"},
-      {"ﾏ", "マ"},
-      {"ﾐ", "ミ"},
-      {"ﾑ", "ム"},
-      {"ﾒ", "メ"},
-      {"ﾓ", "モ"},
-      {"ﾔ", "ヤ"},
-      {"ﾕ", "ユ"},
-      {"ﾖ", "ヨ"},
-      {"ﾗ", "ラ"},
-      {"ﾘ", "リ"},
-      {"ﾙ", "ル"},
-      {"ﾚ", "レ"},
-      {"ﾛ", "ロ"},
-      {"ﾜ", "ワ"},
-      {"ﾝ", "ン"},
-      {"ﾞ", "゛"},
-      {"ﾟ", "゜"},
-      {"ｶﾞ", "ガ"},
-      {"ｷﾞ", "ギ"},
-      {"ｸﾞ", "グ"},
-      {"ｹﾞ", "ゲ"},
-      {"ｺﾞ", "ゴ"},
-      {"ｻﾞ", "ザ"},
-      {"ｼﾞ", "ジ"},
-      {"ｽﾞ", "ズ"},
-      {"ｾﾞ", "ゼ"},
-      {"ｿﾞ", "ゾ"},
-      {"ﾀﾞ", "ダ"},
-      {"ﾁﾞ", "ヂ"},
-      {"ﾂﾞ", "ヅ"},
-      {"ﾃﾞ", "デ"},
-      {"ﾄﾞ", "ド"},
-      {"ﾊﾞ", "バ"},
-      {"ﾋﾞ", "ビ"},
-      {"ﾌﾞ", "ブ"},
-      {"ﾍﾞ", "ベ"},
-      {"ﾎﾞ", "ボ"},
-      {"ｳﾞ", "ヴ"},
-      {"ﾊﾟ", "パ"},
-      {"ﾋﾟ", "ピ"},
-      {"ﾌﾟ", "プ"},
-      {"ﾍﾟ", "ペ"},
-      {"ﾎﾟ", "ポ"},
+      {"｡"_sj, "。"_sj},
+      {"｢"_sj, "「"_sj},
+      {"｣"_sj, "」"_sj},
+      {"､"_sj, "、"_sj},
+      {"･"_sj, "・"_sj},
+      {"ｦ"_sj, "ヲ"_sj},
+      {"ｧ"_sj, "ァ"_sj},
+      {"ｨ"_sj, "ィ"_sj},
+      {"ｩ"_sj, "ゥ"_sj},
+      {"ｪ"_sj, "ェ"_sj},
+      {"ｫ"_sj, "ォ"_sj},
+      {"ｬ"_sj, "ャ"_sj},
+      {"ｭ"_sj, "ュ"_sj},
+      {"ｮ"_sj, "ョ"_sj},
+      {"ｯ"_sj, "ッ"_sj},
+      {"ｰ"_sj, "ー"_sj},
+      {"ｱ"_sj, "ア"_sj},
+      {"ｲ"_sj, "イ"_sj},
+      {"ｳ"_sj, "ウ"_sj},
+      {"ｴ"_sj, "エ"_sj},
+      {"ｵ"_sj, "オ"_sj},
+      {"ｶ"_sj, "カ"_sj},
+      {"ｷ"_sj, "キ"_sj},
+      {"ｸ"_sj, "ク"_sj},
+      {"ｹ"_sj, "ケ"_sj},
+      {"ｺ"_sj, "コ"_sj},
+      {"ｻ"_sj, "サ"_sj},
+      {"ｼ"_sj, "シ"_sj},
+      {"ｽ"_sj, "ス"_sj},
+      {"ｾ"_sj, "セ"_sj},
+      {"ｿ"_sj, "ソ"_sj},
+      {"ﾀ"_sj, "タ"_sj},
+      {"ﾁ"_sj, "チ"_sj},
+      {"ﾂ"_sj, "ツ"_sj},
+      {"ﾃ"_sj, "テ"_sj},
+      {"ﾄ"_sj, "ト"_sj},
+      {"ﾅ"_sj, "ナ"_sj},
+      {"ﾆ"_sj, "ニ"_sj},
+      {"ﾇ"_sj, "ヌ"_sj},
+      {"ﾈ"_sj, "ネ"_sj},
+      {"ﾉ"_sj, "ノ"_sj},
+      {"ﾊ"_sj, "ハ"_sj},
+      {"ﾋ"_sj, "ヒ"_sj},
+      {"ﾌ"_sj, "フ"_sj},
+      {"ﾍ"_sj, "ヘ"_sj},
+      {"ﾎ"_sj, "ホ"_sj},
+      {"ﾏ"_sj, "マ"_sj},
+      {"ﾐ"_sj, "ミ"_sj},
+      {"ﾑ"_sj, "ム"_sj},
+      {"ﾒ"_sj, "メ"_sj},
+      {"ﾓ"_sj, "モ"_sj},
+      {"ﾔ"_sj, "ヤ"_sj},
+      {"ﾕ"_sj, "ユ"_sj},
+      {"ﾖ"_sj, "ヨ"_sj},
+      {"ﾗ"_sj, "ラ"_sj},
+      {"ﾘ"_sj, "リ"_sj},
+      {"ﾙ"_sj, "ル"_sj},
+      {"ﾚ"_sj, "レ"_sj},
+      {"ﾛ"_sj, "ロ"_sj},
+      {"ﾜ"_sj, "ワ"_sj},
+      {"ﾝ"_sj, "ン"_sj},
+      {"ﾞ"_sj, "゛"_sj},
+      {"ﾟ"_sj, "゜"_sj},
+      {"ｶﾞ"_sj, "ガ"_sj},
+      {"ｷﾞ"_sj, "ギ"_sj},
+      {"ｸﾞ"_sj, "グ"_sj},
+      {"ｹﾞ"_sj, "ゲ"_sj},
+      {"ｺﾞ"_sj, "ゴ"_sj},
+      {"ｻﾞ"_sj, "ザ"_sj},
+      {"ｼﾞ"_sj, "ジ"_sj},
+      {"ｽﾞ"_sj, "ズ"_sj},
+      {"ｾﾞ"_sj, "ゼ"_sj},
+      {"ｿﾞ"_sj, "ゾ"_sj},
+      {"ﾀﾞ"_sj, "ダ"_sj},
+      {"ﾁﾞ"_sj, "ヂ"_sj},
+      {"ﾂﾞ"_sj, "ヅ"_sj},
+      {"ﾃﾞ"_sj, "デ"_sj},
+      {"ﾄﾞ"_sj, "ド"_sj},
+      {"ﾊﾞ"_sj, "バ"_sj},
+      {"ﾋﾞ"_sj, "ビ"_sj},
+      {"ﾌﾞ"_sj, "ブ"_sj},
+      {"ﾍﾞ"_sj, "ベ"_sj},
+      {"ﾎﾞ"_sj, "ボ"_sj},
+      {"ｳﾞ"_sj, "ヴ"_sj},
+      {"ﾊﾟ"_sj, "パ"_sj},
+      {"ﾋﾟ"_sj, "ピ"_sj},
+      {"ﾌﾟ"_sj, "プ"_sj},
+      {"ﾍﾟ"_sj, "ペ"_sj},
+      {"ﾎﾟ"_sj, "ポ"_sj},
   };
   for (const auto& k : kana) {
     EXPECT_EQ(FullWidthText(k.half), k.full) << k.full;
@@ -159,9 +160,9 @@ TEST(TextKana, HalfWidthKatakanaTable) {
     EXPECT_EQ(HalfWidthText(k.full), k.half) << k.full;
   }
   // Kana without a half-width form, and hiragana, stay.
-  EXPECT_EQ(HalfWidthText("ヮヰヱヵヶあ"), "ヮヰヱヵヶあ");
+  EXPECT_EQ(HalfWidthText("ヮヰヱヵヶあ"_sj), "ヮヰヱヵヶあ"_sj);
   // A mark that cannot combine stays a mark.
-  EXPECT_EQ(FullWidthText("ｱﾞﾏﾟ"), "ア゛マ゜");
+  EXPECT_EQ(FullWidthText("ｱﾞﾏﾟ"_sj), "ア゛マ゜"_sj);
 }
 
 TEST(TextKana, HiraganaKatakana) {
@@ -172,9 +173,9 @@ TEST(TextKana, HiraganaKatakana) {
     EXPECT_EQ(Points(kata)[0], Points(hira)[0] + 0x60) << std::hex << c;
     EXPECT_EQ(HiraganaText(kata), hira);
   }
-  EXPECT_EQ(KatakanaText("ゝゞ"), "ヽヾ");
-  EXPECT_EQ(HiraganaText("ヴヵヶｱ"), "ヴヵヶｱ");  // no hiragana in CP932
-  EXPECT_EQ(KatakanaText("表示ソふと\\"), "表示ソフト\\");
+  EXPECT_EQ(KatakanaText("ゝゞ"_sj), "ヽヾ"_sj);
+  EXPECT_EQ(HiraganaText("ヴヵヶｱ"_sj), "ヴヵヶｱ"_sj);  // no hiragana in CP932
+  EXPECT_EQ(KatakanaText("表示ソふと\\"_sj), "表示ソフト\\"_sj);
 }
 
 TEST(TextKana, LetterCase) {
@@ -216,22 +217,22 @@ TEST(TextKana, LetterCase) {
     }
   }
   EXPECT_EQ(pairs, 52 + 48 + 66);
-  EXPECT_EQ(UpperText("abcソ表ｱ"), "ABCソ表ｱ");
-  EXPECT_EQ(LowerText("ABCソ表ｱ"), "abcソ表ｱ");
+  EXPECT_EQ(UpperText("abcソ表ｱ"_sj), "ABCソ表ｱ"_sj);
+  EXPECT_EQ(LowerText("ABCソ表ｱ"_sj), "abcソ表ｱ"_sj);
 }
 
 TEST(TextKana, AlnumHalfWidthList) {
-  EXPECT_EQ(AlnumHalfWidthText("ＡＢＣｱｲｳ"), "ABCアイウ");
-  EXPECT_EQ(AlnumHalfWidthText("０９ａｚＡＺ！”＃＄％＆’（）＝－￥［］｛｝＿／＞＜，．＠‘　"),
+  EXPECT_EQ(AlnumHalfWidthText("ＡＢＣｱｲｳ"_sj), "ABCアイウ"_sj);
+  EXPECT_EQ(AlnumHalfWidthText("０９ａｚＡＺ！”＃＄％＆’（）＝－￥［］｛｝＿／＞＜，．＠‘　"_sj),
             "09azAZ!\"#$%&'()=-\\[]{}_/><,.@` ");
   // Not in the list: kept.
-  EXPECT_EQ(AlnumHalfWidthText("＋：；？＾～「」あ表ソ"), "＋：；？＾～「」あ表ソ");
-  EXPECT_EQ(HalfWidthText("＋：；？＾～"), "+:;?^~");
+  EXPECT_EQ(AlnumHalfWidthText("＋：；？＾～「」あ表ソ"_sj), "＋：；？＾～「」あ表ソ"_sj);
+  EXPECT_EQ(HalfWidthText("＋：；？＾～"_sj), "+:;?^~");
 }
 
 TEST(TextKana, FirstCharacter) {
-  EXPECT_EQ(HalfWidthOfFirst("Ａbc"), "A");
-  EXPECT_EQ(HalfWidthOfFirst("ガ"), "ｶﾞ");
+  EXPECT_EQ(HalfWidthOfFirst("Ａbc"_sj), "A");
+  EXPECT_EQ(HalfWidthOfFirst("ガ"_sj), "ｶﾞ"_sj);
   EXPECT_EQ(HalfWidthOfFirst(""), "");
   EXPECT_EQ(HalfWidthOfFirst("\x83"), "\x83");  // a lone lead byte
 }

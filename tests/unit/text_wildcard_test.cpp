@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/sjis_literal.h"
 #include "words/wildcard.h"
 
 using namespace moruka;
@@ -59,19 +60,19 @@ TEST(TextWildcard, WholeTextMatch) {
       {"abc", "[abc", false},  // an unclosed "[" is a plain character
       {"[abc", "[abc", true},
       // CP932: "表" and "ソ" end with 0x5C; they are single characters.
-      {"表示", "??", true},
-      {"表示", "?", false},
-      {"ソフト", "ソ*", true},
-      {"ソ\\", "ソ\\\\", true},
-      {"ソ", "\\\\", false},
-      {"表", "[表]", true},
-      {"表", "[\\t]", false},
-      {"あいう", "[あ-ん]*", true},
-      {"アいう", "[あ-ん]*", false},
-      {"ｱｲｳ表", "*表", true},
-      {"ｱｲｳ表", "???[表ソ]", true},
-      {"x表\\y", "*\\\\y", true},
-      {"表y", "*\\\\y", false},  // 0x5C inside 表 is not a "\"
+      {"表示"_sj, "??", true},
+      {"表示"_sj, "?", false},
+      {"ソフト"_sj, "ソ*"_sj, true},
+      {"ソ\\"_sj, "ソ\\\\"_sj, true},
+      {"ソ"_sj, "\\\\", false},
+      {"表"_sj, "[表]"_sj, true},
+      {"表"_sj, "[\\t]", false},
+      {"あいう"_sj, "[あ-ん]*"_sj, true},
+      {"アいう"_sj, "[あ-ん]*"_sj, false},
+      {"ｱｲｳ表"_sj, "*表"_sj, true},
+      {"ｱｲｳ表"_sj, "???[表ソ]"_sj, true},
+      {"x表\\y"_sj, "*\\\\y", true},
+      {"表y"_sj, "*\\\\y", false},  // 0x5C inside 表 is not a "\"
   };
   for (const auto& c : cases) EXPECT_EQ(WildMatch(c.text, c.pattern), c.expected) << c.text << " ~ " << c.pattern;
 }
@@ -92,8 +93,8 @@ TEST(TextWildcard, CutWithCaptures) {
       {"(#)(#)", "12ab", true, "12", "ab", {"1", "2"}},
       {"x", "abc", false, "", "abc", {}},
       {"a?", "a", true, "a", "", {}},
-      {"(表*)ソ", "表計算ソフト", true, "表計算ソ", "フト", {"表計算"}},
-      {"*(ソ)", "表ソ", true, "表ソ", "", {"ソ"}},
+      {"(表*)ソ"_sj, "表計算ソフト"_sj, true, "表計算ソ"_sj, "フト"_sj, {"表計算"_sj}},
+      {"*(ソ)"_sj, "表ソ"_sj, true, "表ソ"_sj, "", {"ソ"_sj}},
       {"[=abc|ab]", "abcd", true, "abc", "d", {}},
       {"(*)", "abc", true, "abc", "", {"abc"}},
       {"[*0-9](a*)", "123abc", true, "123abc", "", {"abc"}},
@@ -118,7 +119,7 @@ TEST(TextWildcard, MalformedPatterns) {
     WildMatch("a", "[\\x]");
     FAIL();
   } catch (const EWildcard& e) {
-    EXPECT_EQ(e.message(), "ワイルドカードの[ ]中で\\記号を使うときは、\\t,\\nしか許されていません。");
+    EXPECT_EQ(e.message(), "ワイルドカードの[ ]中で\\記号を使うときは、\\t,\\nしか許されていません。"_sj);
   }
   // A lone lead byte at the end of the subject or the pattern is one byte.
   EXPECT_TRUE(WildMatch("a\x83", "a?"));
@@ -157,7 +158,7 @@ TEST(TextWildcard, CompiledPatternReuse) {
   WildPattern p("*.csv");
   EXPECT_TRUE(p.Match("a.csv"));
   EXPECT_FALSE(p.Match("a.txt"));
-  EXPECT_TRUE(p.Match("表.csv"));
+  EXPECT_TRUE(p.Match("表.csv"_sj));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/interp.h"
+#include "core/sjis_literal.h"
 #include "fake_host.h"
 
 namespace moruka {
@@ -13,7 +14,7 @@ class WordReaderTest : public ::testing::Test {
   Interp in{host};
   void SetUp() override {
     in.ProgramFile = "t.mrk";
-    in.SourceText = "*足し算する\r\n";
+    in.SourceText = "*足し算する\r\n"_sj;
     in.StartRun();
     in.CreateGlobalVariable("A", "5", "e", 0);
   }
@@ -32,34 +33,34 @@ class WordReaderTest : public ::testing::Test {
 
 TEST_F(WordReaderTest, Sentences) {
   const std::pair<const char*, const char*> cases[] = {
-      {"AをBに足して表示", "Aを|Bに|足して|表示"},
-      {"XをYに足して表示", "Xを|Yに|足して|表示"},
-      {"AはBと等しい", "Aは|Bと|等しい"},
-      {"iを", "iを"},
-      {"繰り返す", "繰り返す"},
-      {"文字列として扱う", "文字列として扱う"},
-      {"それを表示", "それを|表示"},
-      {"そのテキストは", "その|テキストは"},
-      {"その他の時", "その他の時"},
-      {"足し算する", "足し算する"},
-      {"こんにちはと言う", "こんにちはと|言う"},
-      {"ここから", "ここから"},
-      {"もしA", "もし|A"},
-      {"A回", "A回"},
-      {"Aの文字数", "Aの|文字数"},
-      {"変数名列挙", "変数名列挙"},
-      {"Cはそれ", "Cは|それ"},
-      {"Aをそれに足す", "Aを|それに|足す"},
+      {"AをBに足して表示"_sj, "Aを|Bに|足して|表示"_sj},
+      {"XをYに足して表示"_sj, "Xを|Yに|足して|表示"_sj},
+      {"AはBと等しい"_sj, "Aは|Bと|等しい"_sj},
+      {"iを"_sj, "iを"_sj},
+      {"繰り返す"_sj, "繰り返す"_sj},
+      {"文字列として扱う"_sj, "文字列として扱う"_sj},
+      {"それを表示"_sj, "それを|表示"_sj},
+      {"そのテキストは"_sj, "その|テキストは"_sj},
+      {"その他の時"_sj, "その他の時"_sj},
+      {"足し算する"_sj, "足し算する"_sj},
+      {"こんにちはと言う"_sj, "こんにちはと|言う"_sj},
+      {"ここから"_sj, "ここから"_sj},
+      {"もしA"_sj, "もし|A"_sj},
+      {"A回"_sj, "A回"_sj},
+      {"Aの文字数"_sj, "Aの|文字数"_sj},
+      {"変数名列挙"_sj, "変数名列挙"_sj},
+      {"Cはそれ"_sj, "Cは|それ"_sj},
+      {"Aをそれに足す"_sj, "Aを|それに|足す"_sj},
   };
   for (auto& [s, expected] : cases) EXPECT_EQ(Cut(s), expected) << s;
 }
 
 TEST_F(WordReaderTest, Terms) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Aが5以上", "Aが5以上"},
-      {"Bと等しい", "Bと等しい"},
-      {"Aのキー", "Aの|キー"},
-      {"こんにちは", "こんにちは"},
+      {"Aが5以上"_sj, "Aが5以上"_sj},
+      {"Bと等しい"_sj, "Bと等しい"_sj},
+      {"Aのキー"_sj, "Aの|キー"_sj},
+      {"こんにちは"_sj, "こんにちは"_sj},
   };
   for (auto& [s, expected] : cases) EXPECT_EQ(Cut(s, true), expected) << s;
 }

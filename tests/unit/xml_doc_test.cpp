@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/sjis_literal.h"
 #include "words/xml_doc.h"
 
 using namespace moruka;
@@ -65,7 +66,7 @@ TEST(XmlDoc, ParsesTrees) {
       {"<>x</>", "H:XMLDocument('x')"},
       // An unfinished tag ends with the text (its name keeps the final line break).
       {"<a", "H:XMLDocument(a\r\n)"},
-      {"<表>本</表>", "H:XMLDocument(表('本'))"},
+      {"<表>本</表>"_sj, "H:XMLDocument(表('本'))"_sj},
   };
   for (const Case& c : cases) EXPECT_EQ(Parsed(c.text), c.shape) << c.text;
 }
@@ -75,12 +76,12 @@ TEST(XmlDoc, ParseErrors) {
     const char* text;
     const char* message;
   } cases[] = {
-      {"<a href=x/y>", "アトリビュートの読み込みで,不正な文字列\"/y\"があります。"},
-      {"<a b>", "アトリビュートの読み込みで,不正な文字列\"b\"があります。"},
-      {"<a x=\"1>", "アトリビュート \"x\"の値が\"で終わっていません。"},
-      {"<?xml version=\"1.0\" encoding=\"shift_jis\"?>", "Shift_JIS以外の文字は処理できません。"},
-      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", "Shift_JIS以外の文字は処理できません。"},
-      {"<?xml version=\"1.0\"?></XMLDocument>", "タグが対応していません。<XMLDocument>"},
+      {"<a href=x/y>", "アトリビュートの読み込みで,不正な文字列\"/y\"があります。"_sj},
+      {"<a b>", "アトリビュートの読み込みで,不正な文字列\"b\"があります。"_sj},
+      {"<a x=\"1>", "アトリビュート \"x\"の値が\"で終わっていません。"_sj},
+      {"<?xml version=\"1.0\" encoding=\"shift_jis\"?>", "Shift_JIS以外の文字は処理できません。"_sj},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", "Shift_JIS以外の文字は処理できません。"_sj},
+      {"<?xml version=\"1.0\"?></XMLDocument>", "タグが対応していません。<XMLDocument>"_sj},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.text), c.message) << c.text;
   EXPECT_EQ(ErrorOf("<?XML version=\"1.0\" encoding=\"Shift_JIS\"?><a/>"), "(no error)");
@@ -90,15 +91,15 @@ TEST(XmlDoc, ParseErrors) {
 
 TEST(XmlDoc, KeyPaths) {
   XmlDocument d;
-  d.SetDocumentText("<?xml version=\"1.0\"?><R><A n=\"1\">x</A><a n=\"2\">y</a><表><c>z</c></表></R>");
+  d.SetDocumentText("<?xml version=\"1.0\"?><R><A n=\"1\">x</A><a n=\"2\">y</a><表><c>z</c></表></R>"_sj);
   ASSERT_NE(d.FindNode(d.Root, "r\\A"), nullptr);
   EXPECT_EQ(d.FindNode(d.Root, "r\\a")->Attributes[0]->NodeValue, "1");
   EXPECT_EQ(d.FindNode(d.Root, "r\\a\\"), d.FindNode(d.Root, "r\\a"));
   EXPECT_EQ(d.FindNode(d.Root, "r\\b"), nullptr);
   EXPECT_EQ(d.FindNode(d.Root, ""), d.Root);
   // 表 ends in byte 0x5C: it is not a separator.
-  ASSERT_NE(d.FindNode(d.Root, "R\\表\\c"), nullptr);
-  EXPECT_EQ(XmlDocument::NodeText(d.FindNode(d.Root, "R\\表\\c")), "z");
+  ASSERT_NE(d.FindNode(d.Root, "R\\表\\c"_sj), nullptr);
+  EXPECT_EQ(XmlDocument::NodeText(d.FindNode(d.Root, "R\\表\\c"_sj)), "z");
 
   std::vector<XmlNode*> all = d.FindAllNodes(d.Root, "r\\a");
   ASSERT_EQ(all.size(), 2u);
@@ -181,7 +182,7 @@ TEST(XmlDoc, ModerateNestingWritesEveryLevel) {
 }
 
 TEST(XmlDoc, HugeAndBrokenInputs) {
-  std::string big = "<r x=\"" + Repeat("表", 2000000) + "\">" + Repeat("text ", 1000000) + "</r>";
+  std::string big = "<r x=\"" + Repeat("表"_sj, 2000000) + "\">" + Repeat("text ", 1000000) + "</r>";
   XmlDocument d;
   d.SetDocumentText(big);
   EXPECT_EQ(d.FindNode(d.Root, "r")->Attributes[0]->NodeValue.size(), 4000000u);
