@@ -5,7 +5,6 @@
 #include "sandbox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  moruka::SandboxRoutines();
   static moruka::Sandbox* box = [] {
     auto* b = new moruka::Sandbox;
     b->in.SourceText = "";

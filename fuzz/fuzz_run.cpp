@@ -5,7 +5,6 @@
 #include "sandbox.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  moruka::SandboxRoutines();
   moruka::Sandbox box;
   box.in.SourceText.assign(reinterpret_cast<const char*>(data), size);
   box.in.StartRoutine();

@@ -1,36 +1,31 @@
-// Builds the routine table of the sandbox: the families that only compute.
+// The sandbox's vocabulary: the compute-only families of the program and
+// 表示 without its file target.
 #include "sandbox.h"
 
-#include "words/routines.h"
+#include <vector>
+
+#include "app/families.h"
+#include "core/sjis_literal.h"
+#include "words/vocabulary.h"
 
 namespace moruka {
 
 namespace {
 // 表示 without its file target: evaluates and shows.
 void ShowOnly(Interp& in, THashNode&) { in.host().Output(in.GetArgText()); }
+
+const WordDef kShowWords[] = {{"表示"_sj, ShowOnly}};
+const WordFamily kShowFamily{"sandbox output", kShowWords, kNoState, kComputeOnly};
 }  // namespace
 
-void SandboxRoutines() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  // Registration fills the table on the first run; run an empty one.
-  {
-    Sandbox warm;
-    warm.in.SourceText = "";
-    warm.in.StartRoutine();
-  }
-  RoutineTable allowed{};
-  RegisterCoreRoutines(allowed);
-  RegisterOutputRoutines(allowed);
-  RegisterTextRoutines(allowed);
-  RegisterPatternRoutines(allowed);
-  RegisterNumberRoutines(allowed);
-  RegisterTableRoutines(allowed);
-  allowed[21] = nullptr;  // 待つ
-  allowed[55] = nullptr;  // 取り込む reads files
-  allowed[0] = ShowOnly;  // 表示 may append to a file
-  Interp::Routines() = allowed;
+const WordSource& SandboxWords() {
+  static const Vocabulary words = [] {
+    std::vector<const WordFamily*> chosen{&kShowFamily};
+    for (const WordFamily* f : StandardFamilies())
+      if (f->computeOnly) chosen.push_back(f);
+    return Vocabulary(chosen);
+  }();
+  return words;
 }
 
 }  // namespace moruka

@@ -1,19 +1,19 @@
 // The fuzzing sandbox: an interpreter with a scripted host, a step budget,
-// and only the words that neither touch files, processes or the network nor
-// wait. Shared by the fuzz targets.
+// and only the families that compute (no file, process, network or window,
+// no waiting), with 表示 kept to its output. Shared by the fuzz targets.
 #pragma once
-#include "core/interp.h"
 #include "../tests/unit/fake_host.h"
+#include "core/interp.h"
 
 namespace moruka {
 
-void Show(Interp&, THashNode&);
-void SandboxRoutines();
+// The sandbox's words: the compute-only families of the program.
+const WordSource& SandboxWords();
 
 // One fresh interpreter per input.
 struct Sandbox {
   FakeHost host;
-  Interp in{host};
+  Interp in{host, &SandboxWords()};
   Sandbox() {
     in.ProgramFile = "f.mrk";
     in.Options.maxSteps = 5000;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/families.h"
 #include "app/word_list.h"
 #include "core/interp.h"
 #include "core/sjis.h"
@@ -24,6 +25,7 @@
 #include "platform/console_host.h"
 #include "platform/encoding.h"
 #include "words/machine_info.h"
+#include "words/vocabulary.h"
 
 namespace {
 
@@ -118,7 +120,16 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 
 }  // namespace
 
+// The families this program offers: the words library's, then the GUI's.
+std::vector<const moruka::WordFamily*> ProgramFamilies() {
+  auto standard = moruka::StandardFamilies();
+  return std::vector<const moruka::WordFamily*>(standard.begin(), standard.end());
+}
+
 int main(int argc, char** argv) {
+  const std::vector<const moruka::WordFamily*> families = ProgramFamilies();
+  const moruka::Vocabulary vocabulary(families);
+  moruka::SetDefaultWordSource(&vocabulary);
   RaiseStackLimit();
   AppOptions opts;
   if (!ParseOptions(argc, argv, opts)) return 2;
@@ -130,7 +141,7 @@ int main(int argc, char** argv) {
     std::printf("moruka %s\n", moruka::kVersionText);
     return 0;
   }
-  if (opts.words) return moruka::PrintWordList();
+  if (opts.words) return moruka::PrintWordList(vocabulary.Routines());
 
   std::vector<std::string> args;
   for (const std::string& a : opts.rest) args.push_back(moruka::SjisFromUtf8(a));

@@ -9,13 +9,10 @@
 #include "platform/console_host.h"
 #include "platform/encoding.h"
 #include "words/catalogue.h"
-#include "words/routines.h"
 
 namespace moruka {
 
-int PrintWordList() {
-  RoutineTable& table = Interp::Routines();
-  RegisterAllRoutines(table);
+int PrintWordList(const RoutineTable& table) {
   const CatalogueRow* rows = CatalogueRows();
   int built = 0, commands = 0;
   for (std::size_t i = 0; i < CatalogueSize(); ++i) {

@@ -87,11 +87,6 @@ void Interp::BindArguments(THashNode& w) {
   if (ArgStack.size() > 5000) RaiseError("スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"_sj);
 }
 
-RoutineTable& Interp::Routines() {
-  static RoutineTable table{};
-  return table;
-}
-
 void Interp::DispatchCommand(THashNode& w) {
   BindArguments(w);
   const std::string name = w.Name;
@@ -102,7 +97,7 @@ void Interp::DispatchCommand(THashNode& w) {
   } restoreWord{runningWord_, runningWord_};
   runningWord_ = &w;
   try {
-    WordRoutine fn = (w.Id >= 0 && w.Id <= kMaxCommandId) ? Routines()[w.Id] : nullptr;
+    WordRoutine fn = (w.Id >= 0 && w.Id <= kMaxCommandId) ? (*routines_)[w.Id] : nullptr;
     if (!fn) RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {name});
     fn(*this, w);
   } catch (const EMoru&) {

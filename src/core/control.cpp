@@ -402,4 +402,36 @@ void Interp::RepeatCount(const std::string& countTerm, Pos& cur) {
   }
 }
 
+void Interp::CallLabel(THashNode& label) {
+  if (!Trim(label.Pattern).empty()) {
+    BindArguments(label);
+    std::size_t n = 0;
+    for (char c : label.Pattern)
+      if (c == '?') ++n;
+    if (n > 0 && n <= ArgStack.size()) {
+      std::vector<std::string> terms(ArgStack.end() - static_cast<std::ptrdiff_t>(n), ArgStack.end());
+      ArgStack.resize(ArgStack.size() - n);
+      FuncArgs.clear();
+      for (const std::string& t : terms) FuncArgs.push_back(EvaluateTerm(t));
+    }
+  }
+  TRunControl e;
+  e.ControlKind = rcCall;
+  e.FileName = ProgramFile;
+  e.Line = CurrentLine;
+  ProgramFile = label.Tag;
+  e.Start = Cursor;
+  e.Continue = label.Target;
+  Words.PushScope();
+  RunStack.Push(e);
+  Cursor = label.Target;
+}
+
+void Interp::JumpToLabel(const std::string& name) {
+  THashNode* w = Words.Find(name, false);
+  if (!w || w->Kind != kLabel) RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。"_sj, {name});
+  Cursor = w->Target;
+  ProgramFile = w->Tag;
+}
+
 }  // namespace moruka

@@ -35,6 +35,27 @@ using WordRoutine = void (*)(Interp&, THashNode& word);
 constexpr int kMaxCommandId = 521;
 using RoutineTable = std::array<WordRoutine, kMaxCommandId + 1>;
 
+// What a word family keeps for one run (words/word_api.h); its factory is
+// also its key.
+class FamilyState {
+ public:
+  virtual ~FamilyState() = default;
+};
+using StateFactory = std::unique_ptr<FamilyState> (*)();
+
+// The built-in words an application gives its interpreters: the catalogue
+// records for the dictionary and a routine per command id. The words library
+// builds one from the families the application lists (words/vocabulary.h);
+// the core never names a family.
+class WordSource {
+ public:
+  virtual ~WordSource() = default;
+  virtual void AddWords(Interp& in) const = 0;
+  virtual const RoutineTable& Routines() const = 0;
+};
+// The source an interpreter made without one uses (set once by the program).
+void SetDefaultWordSource(const WordSource* source);
+
 enum RcKind : unsigned char {
   rcThen = 0,
   rcElse = 1,
@@ -97,7 +118,7 @@ struct StartOptions {
 
 class Interp {
  public:
-  explicit Interp(Host& host);
+  explicit Interp(Host& host, const WordSource* words = nullptr);
   ~Interp();
   Interp(const Interp&) = delete;
   Interp& operator=(const Interp&) = delete;
@@ -189,7 +210,11 @@ class Interp {
   THashNode* FindCallable(std::string_view name) const;
   THashNode* CreateGlobalVariable(const std::string& name, std::string value, std::string tag, int level);
   void SetVar(THashNode* v, std::string value, std::string tag);
-  static RoutineTable& Routines();
+  const RoutineTable& Routines() const { return *routines_; }
+  // The run's state of one family (words/word_api.h: State<T>).
+  FamilyState& StateFor(StateFactory make);
+  // Ends every family's state of the run, newest first.
+  void EndFamilyStates();
 
   // Guards C++ recursion (nested runs, groups, evaluations).
   class DepthGuard {
@@ -279,6 +304,9 @@ class Interp {
   std::string RunCommandAsValue(THashNode& cmd);
 
   Host& host_;
+  const WordSource* words_;
+  const RoutineTable* routines_;
+  std::vector<std::pair<StateFactory, std::unique_ptr<FamilyState>>> familyStates_;
   bool closeRequested_ = false;
   std::string startFolder_;  // absolute folder of the start file
   const THashNode* runningWord_ = nullptr;  // the command whose routine is running

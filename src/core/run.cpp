@@ -14,8 +14,6 @@
 
 namespace moruka {
 
-void RegisterWords(Interp& in);  // the word catalogue
-
 const char* const kNoCase = "\\~未定義"_sj;
 
 namespace {
@@ -59,15 +57,47 @@ bool ReadProgramFile(const std::string& sjisPath, std::string& out) {
   return true;
 }
 
-Interp::Interp(Host& host) : PendingCase(kNoCase), host_(host) { g_current = this; }
+namespace {
+// Without a source an interpreter knows no built-in word.
+class NoWords : public WordSource {
+ public:
+  void AddWords(Interp&) const override {}
+  const RoutineTable& Routines() const override { return table_; }
+
+ private:
+  RoutineTable table_{};
+};
+const WordSource* g_defaultWords = nullptr;
+}  // namespace
+
+void SetDefaultWordSource(const WordSource* source) { g_defaultWords = source; }
+
+Interp::Interp(Host& host, const WordSource* words) : PendingCase(kNoCase), host_(host) {
+  static const NoWords none;
+  words_ = words ? words : g_defaultWords ? g_defaultWords : &none;
+  routines_ = &words_->Routines();
+  g_current = this;
+}
 
 Interp::~Interp() {
+  EndFamilyStates();
   RunStack.ClearAll();
   Words.Clear();
   if (g_current == this) g_current = nullptr;
 }
 
 Interp* Interp::Current() { return g_current; }
+
+FamilyState& Interp::StateFor(StateFactory make) {
+  for (auto& [key, state] : familyStates_)
+    if (key == make) return *state;
+  familyStates_.emplace_back(make, make());
+  return *familyStates_.back().second;
+}
+
+void Interp::EndFamilyStates() {
+  while (!familyStates_.empty()) familyStates_.pop_back();
+}
 
 Interp::DepthGuard::DepthGuard(Interp& in) : in_(in) {
   if (++in_.nestDepth_ > kMaxNestDepth) {
@@ -186,7 +216,8 @@ void Interp::StartRun() {
   CursorX = CursorY = 10;
   Words.Clear();
   CondValue = -1;
-  RegisterWords(*this);
+  EndFamilyStates();
+  words_->AddWords(*this);
   vSore = Words.Find("それ"_sj, false);
   vSo = Words.Find("そ"_sj, false);
   vKaisu = Words.Find("回数"_sj, false);

@@ -9,7 +9,8 @@
 #include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
-#include "words/routines.h"
+#include "words/families.h"
+#include "words/word_api.h"
 
 namespace moruka {
 
@@ -153,7 +154,7 @@ void ListVariables(Interp& in, THashNode&) {
   in.SetResultText(out);
 }
 
-void Assign397(Interp& in, THashNode&) {
+void AssignWord(Interp& in, THashNode&) {
   auto var = [&](std::string name) {
     name = Unquote(name);
     THashNode* w = in.Words.Find(name, false);
@@ -460,75 +461,53 @@ void SetExitHandler(Interp& in, THashNode&) {
 
 }  // namespace
 
-void Interp::CallLabel(THashNode& label) {
-  if (!Trim(label.Pattern).empty()) {
-    BindArguments(label);
-    std::size_t n = 0;
-    for (char c : label.Pattern)
-      if (c == '?') ++n;
-    if (n > 0 && n <= ArgStack.size()) {
-      std::vector<std::string> terms(ArgStack.end() - static_cast<std::ptrdiff_t>(n), ArgStack.end());
-      ArgStack.resize(ArgStack.size() - n);
-      FuncArgs.clear();
-      for (const std::string& t : terms) FuncArgs.push_back(EvaluateTerm(t));
-    }
-  }
-  TRunControl e;
-  e.ControlKind = rcCall;
-  e.FileName = ProgramFile;
-  e.Line = CurrentLine;
-  ProgramFile = label.Tag;
-  e.Start = Cursor;
-  e.Continue = label.Target;
-  Words.PushScope();
-  RunStack.Push(e);
-  Cursor = label.Target;
-}
 
-void Interp::JumpToLabel(const std::string& name) {
-  THashNode* w = Words.Find(name, false);
-  if (!w || w->Kind != kLabel) RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。"_sj, {name});
-  Cursor = w->Target;
-  ProgramFile = w->Tag;
-}
+namespace {
+const WordDef kWords[] = {
+    {"おわり"_sj, End},
+    {"戻る"_sj, Return},
+    {"飛ぶ"_sj, Jump},
+    {"呼ぶ"_sj, Call},
+    {"待機"_sj, WaitForEvents},
+    {"ならば"_sj, Nothing},
+    {"違えば"_sj, Nothing},
+    {"名義変更"_sj, Rename},
+    {"繰り返す"_sj, CountLoop},
+    {"反復"_sj, EachLoop},
+    {"もるかする"_sj, RunString},
+    {"もし"_sj, If},
+    {"エラーを無視"_sj, IgnoreErrors},
+    {"エラー処理設定"_sj, SetErrorHandler},
+    {"エラーを警告"_sj, WarnErrors},
+    {"エラーから復帰"_sj, ResumeFromError},
+    {"終了処理設定"_sj, SetExitHandler},
+    {"数値として扱う"_sj, AsNumber},
+    {"文字列として扱う"_sj, AsText},
+    {"なら"_sj, NaraAlone},
+    {"辞書として扱う"_sj, AsDictionary},
+    {"抜ける"_sj, Break},
+    {"単語コピー"_sj, CopyWord},
+    {"条件分岐"_sj, Switch},
+    {"変数名列挙"_sj, ListVariables},
+    {"入れる"_sj, AssignWord},
+    {"続ける"_sj, Continue},
+    {"関数定義"_sj, DefineFunction},
+    {"引数取得"_sj, GetArgs},
+    {"ループ"_sj, WhileLoop},
+    {"ここから"_sj, HereFrom},
+    {"ここまで"_sj, HereTo},
+    {"ローカル変数"_sj, LocalVariable},
+    {"引数得る"_sj, GetArgN},
+};
 
-void RegisterCoreRoutines(RoutineTable& t) {
-  t[2] = End;
-  t[3] = Return;
-  t[5] = Jump;
-  t[6] = Call;
-  t[13] = WaitForEvents;
-  t[19] = Nothing;
-  t[20] = Nothing;
-  t[21] = Wait;
-  t[51] = Rename;
-  t[55] = Include;
-  t[56] = CountLoop;
-  t[71] = EachLoop;
-  t[74] = RunString;
-  t[102] = If;
-  t[118] = IgnoreErrors;
-  t[119] = SetErrorHandler;
-  t[120] = WarnErrors;
-  t[121] = ResumeFromError;
-  t[161] = SetExitHandler;
-  t[194] = AsNumber;
-  t[195] = AsText;
-  t[200] = NaraAlone;
-  t[213] = AsDictionary;
-  t[215] = Break;
-  t[294] = CopyWord;
-  t[369] = Switch;
-  t[393] = ListVariables;
-  t[397] = Assign397;
-  t[398] = Continue;
-  t[399] = DefineFunction;
-  t[400] = GetArgs;
-  t[414] = WhileLoop;
-  t[516] = HereFrom;
-  t[517] = HereTo;
-  t[518] = LocalVariable;
-  t[519] = GetArgN;
-}
+// 待つ waits and 取り込む reads a file: kept apart from the words that only compute.
+const WordDef kWaitIncludeWords[] = {
+    {"待つ"_sj, Wait},
+    {"取り込む"_sj, Include},
+};
+}  // namespace
+
+const WordFamily kCoreFamily{"core", kWords, kNoState, kComputeOnly};
+const WordFamily kWaitIncludeFamily{"wait and include", kWaitIncludeWords, kNoState, kActsOutside};
 
 }  // namespace moruka

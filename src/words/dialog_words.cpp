@@ -2,7 +2,8 @@
 // the GUI, a line of standard input in the console).
 #include "core/interp.h"
 #include "core/sjis_literal.h"
-#include "words/routines.h"
+#include "words/families.h"
+#include "words/word_api.h"
 
 namespace moruka {
 
@@ -42,10 +43,14 @@ void AskThree(Interp& in, THashNode&) {
 
 }  // namespace
 
-void RegisterDialogRoutines(RoutineTable& t) {
-  t[10] = Ask;
-  t[40] = YesNo;
-  t[160] = AskThree;
-}
+namespace {
+const WordDef kWords[] = {
+    {"尋ねる"_sj, Ask},
+    {"二択"_sj, YesNo},
+    {"三択"_sj, AskThree},
+};
+}  // namespace
+
+const WordFamily kDialogFamily{"dialogs", kWords, kNoState, kActsOutside};
 
 }  // namespace moruka

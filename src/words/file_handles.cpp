@@ -20,7 +20,8 @@
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "words/file_paths.h"
-#include "words/routines.h"
+#include "words/families.h"
+#include "words/word_api.h"
 
 namespace moruka {
 
@@ -134,26 +135,27 @@ class TTextFileStream {
   int64_t base_ = 0;  // file offset of buf_[0]
 };
 
-std::vector<std::unique_ptr<TTextFileStream>>& Slots() {
-  static std::vector<std::unique_ptr<TTextFileStream>> slots;
-  return slots;
-}
+// The run's open files; a handle variable holds its slot number + 1.
+struct HandleState : FamilyState {
+  std::vector<std::unique_ptr<TTextFileStream>> slots;
+};
+std::vector<std::unique_ptr<TTextFileStream>>& Slots(Interp& in) { return State<HandleState>(in).slots; }
 
 std::string Unquoted(const std::string& s) {
   if (s.size() >= 2 && s.front() == '`' && s.back() == '`') return s.substr(1, s.size() - 2);
   return s;
 }
 
-TTextFileStream* StreamOf(const THashNode* v) {
+TTextFileStream* StreamOf(Interp& in, const THashNode* v) {
   if (!v || v->Value != kHandleValue) return nullptr;
   auto slot = reinterpret_cast<std::uintptr_t>(v->Handle);
-  if (slot == 0 || slot > Slots().size()) return nullptr;
-  return Slots()[slot - 1].get();
+  if (slot == 0 || slot > Slots(in).size()) return nullptr;
+  return Slots(in)[slot - 1].get();
 }
 
-void CloseStreamOf(THashNode* v) {
+void CloseStreamOf(Interp& in, THashNode* v) {
   auto slot = reinterpret_cast<std::uintptr_t>(v->Handle);
-  if (v->Value == kHandleValue && slot != 0 && slot <= Slots().size()) Slots()[slot - 1].reset();
+  if (v->Value == kHandleValue && slot != 0 && slot <= Slots(in).size()) Slots(in)[slot - 1].reset();
   v->Handle = nullptr;
 }
 
@@ -163,7 +165,7 @@ TTextFileStream* ExistingHandle(Interp& in, const std::string& raw) {
   std::string name = Unquoted(raw);
   THashNode* v = in.Words.Find(name, false);
   if (!v) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
-  TTextFileStream* s = StreamOf(v);
+  TTextFileStream* s = StreamOf(in, v);
   if (!s) RaiseError("変数\"%s\"が見つかりません。"_sj, {name});
   return s;
 }
@@ -171,7 +173,7 @@ TTextFileStream* ExistingHandle(Interp& in, const std::string& raw) {
 // The handle of the line words: a missing one is a missing file.
 TTextFileStream* LineHandle(Interp& in, const std::string& raw) {
   std::string name = Unquoted(raw);
-  TTextFileStream* s = StreamOf(in.Words.Find(name, false));
+  TTextFileStream* s = StreamOf(in, in.Words.Find(name, false));
   if (!s) RaiseError("ファイル\"%s\"が、ありません。"_sj, {"ハンドル:"_sj + name});
   return s;
 }
@@ -187,9 +189,9 @@ THashNode* HandleVariable(Interp& in, const std::string& raw) {
   return v;
 }
 
-void Attach(THashNode* v, int fd) {
-  CloseStreamOf(v);
-  auto& slots = Slots();
+void Attach(Interp& in, THashNode* v, int fd) {
+  CloseStreamOf(in, v);
+  auto& slots = Slots(in);
   std::size_t slot = 0;
   while (slot < slots.size() && slots[slot]) ++slot;
   if (slot == slots.size()) slots.emplace_back();
@@ -213,7 +215,7 @@ void OpenHandle(Interp& in, THashNode&) {
   // A file the user may only read can still be read through a handle.
   if (fd < 0 && (errno == EACCES || errno == EROFS) && IsFile(native)) fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) RaiseError(kReadWriteFailed, {file});
-  Attach(v, fd);
+  Attach(in, v, fd);
 }
 
 // Modes as numbered on Windows: 0 read, 1 write, 2 read and write, and the
@@ -232,7 +234,7 @@ void OpenHandleWithMode(Interp& in, THashNode&) {
   if (IsFolder(native)) RaiseError(kReadWriteFailed, {file});
   int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) RaiseError(kReadWriteFailed, {file});
-  Attach(v, fd);
+  Attach(in, v, fd);
 }
 
 void ReadLineWord(Interp& in, THashNode&) {
@@ -260,8 +262,8 @@ void CloseHandle(Interp& in, THashNode&) {
   std::string name = Unquoted(in.PopRaw());
   THashNode* v = in.Words.Find(name, false);
   if (!v) return;
-  if (!StreamOf(v)) RaiseError("変数\"%s\"が見つかりません。"_sj, {name});
-  CloseStreamOf(v);
+  if (!StreamOf(in, v)) RaiseError("変数\"%s\"が見つかりません。"_sj, {name});
+  CloseStreamOf(in, v);
   v->Value.clear();
   in.Words.Global().Remove(name, false);
   in.Words.Touch();
@@ -312,18 +314,22 @@ void ReadBinary(Interp& in, THashNode&) {
 
 }  // namespace
 
-void RegisterFileHandleRoutines(RoutineTable& t) {
-  t[331] = OpenHandle;
-  t[422] = OpenHandleWithMode;
-  t[332] = ReadLineWord;
-  t[333] = WriteLineWord;
-  t[334] = CloseHandle;
-  t[335] = AtEnd;
-  t[336] = ToStart;
-  t[337] = ToEnd;
-  t[419] = MoveTo;
-  t[420] = WriteBinary;
-  t[421] = ReadBinary;
-}
+namespace {
+const WordDef kWords[] = {
+    {"ハンドルを開く"_sj, OpenHandle},
+    {"ハンドルを詳しく開く"_sj, OpenHandleWithMode},
+    {"ハンドルを一行読む"_sj, ReadLineWord},
+    {"ハンドルへ一行書く"_sj, WriteLineWord},
+    {"ハンドルを閉じる"_sj, CloseHandle},
+    {"ハンドル最後か"_sj, AtEnd},
+    {"ハンドルを先頭に移動"_sj, ToStart},
+    {"ハンドルを最後に移動"_sj, ToEnd},
+    {"ハンドルを移動"_sj, MoveTo},
+    {"ハンドルにバイナリを書く"_sj, WriteBinary},
+    {"ハンドルにバイナリを読む"_sj, ReadBinary},
+};
+}  // namespace
+
+const WordFamily kFileHandleFamily{"file handles", kWords, kNoState, kActsOutside};
 
 }  // namespace moruka

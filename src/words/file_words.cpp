@@ -21,11 +21,10 @@
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "words/file_paths.h"
-#include "words/routines.h"
+#include "words/families.h"
+#include "words/word_api.h"
 
 namespace moruka {
-
-void RegisterFileHandleRoutines(RoutineTable& t);  // file_handles.cpp
 
 namespace {
 
@@ -512,39 +511,42 @@ void ChangeExtensionWord(Interp& in, THashNode&) {
 
 }  // namespace
 
-void RegisterFileRoutines(RoutineTable& t) {
-  t[37] = ReadFile;
-  t[38] = WriteFile;
-  t[297] = AppendFile;
-  t[58] = CopyFiles;
-  t[59] = DeleteToTrash;
-  t[385] = DeleteAtOnce;
-  t[60] = RenameFile;
-  t[61] = MoveFiles;
-  t[66] = MakeShortcut;
-  t[62] = ChangeWorkFolder;
-  t[89] = WorkFolder;
-  t[63] = MakeFolder;
-  t[64] = DeleteFolder;
-  t[65] = SetAttributes;
-  t[382] = GetAttributes;
-  t[185] = FileDate;
-  t[186] = FileSize;
-  t[67] = ListFiles;
-  t[168] = ListFolders;
-  t[268] = ListAllFiles;
-  t[446] = ListAllFolders;
-  t[68] = IsFolderWord;
-  t[69] = IsFileWord;
-  t[81] = ExistsWord;
-  t[353] = DriveType;
-  t[383] = ShortName;
-  t[384] = LongName;
-  t[170] = CutPathWord;
-  t[176] = CutExtensionWord;
-  t[269] = CutFileNameWord;
-  t[314] = ChangeExtensionWord;
-  RegisterFileHandleRoutines(t);
-}
+namespace {
+const WordDef kWords[] = {
+    {"読む"_sj, ReadFile},
+    {"書く"_sj, WriteFile},
+    {"追加保存"_sj, AppendFile},
+    {"ファイルコピー"_sj, CopyFiles},
+    {"ファイル削除"_sj, DeleteToTrash},
+    {"ファイル完全削除"_sj, DeleteAtOnce},
+    {"ファイル名変更"_sj, RenameFile},
+    {"ファイル移動"_sj, MoveFiles},
+    {"ショートカット作成"_sj, MakeShortcut},
+    {"作業フォルダ変更"_sj, ChangeWorkFolder},
+    {"作業フォルダ"_sj, WorkFolder},
+    {"フォルダ作成"_sj, MakeFolder},
+    {"フォルダ削除"_sj, DeleteFolder},
+    {"ファイル属性変更"_sj, SetAttributes},
+    {"ファイル属性取得"_sj, GetAttributes},
+    {"ファイル日時"_sj, FileDate},
+    {"ファイルサイズ"_sj, FileSize},
+    {"ファイル列挙"_sj, ListFiles},
+    {"フォルダ列挙"_sj, ListFolders},
+    {"全ファイル列挙"_sj, ListAllFiles},
+    {"全フォルダ列挙"_sj, ListAllFolders},
+    {"フォルダか"_sj, IsFolderWord},
+    {"ファイルか"_sj, IsFileWord},
+    {"存在するか"_sj, ExistsWord},
+    {"ドライブ種類判定"_sj, DriveType},
+    {"短いファイル名取得"_sj, ShortName},
+    {"長いファイル名取得"_sj, LongName},
+    {"パスを切り出す"_sj, CutPathWord},
+    {"拡張子を切り出す"_sj, CutExtensionWord},
+    {"ファイル名を切り出す"_sj, CutFileNameWord},
+    {"拡張子変更"_sj, ChangeExtensionWord},
+};
+}  // namespace
+
+const WordFamily kFileFamily{"files", kWords, kNoState, kActsOutside};
 
 }  // namespace moruka

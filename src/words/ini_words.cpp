@@ -16,7 +16,8 @@
 #include "platform/paths.h"
 #include "words/file_paths.h"
 #include "words/ini_profile.h"
-#include "words/routines.h"
+#include "words/families.h"
+#include "words/word_api.h"
 
 namespace moruka {
 
@@ -30,10 +31,10 @@ struct OpenIni {
   std::string path;
   std::string native;
 };
-std::unique_ptr<OpenIni>& CurrentIni() {
-  static std::unique_ptr<OpenIni> ini;
-  return ini;
-}
+struct IniState : FamilyState {
+  std::unique_ptr<OpenIni> ini;
+};
+std::unique_ptr<OpenIni>& CurrentIni(Interp& in) { return State<IniState>(in).ini; }
 
 bool SameNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -195,11 +196,11 @@ void IniOpen(Interp& in, THashNode&) {
     std::string probe;
     if (!ReadWholeFile(native, probe)) RaiseError(kReadWriteFailed, {path});
   }
-  CurrentIni() = std::make_unique<OpenIni>(OpenIni{path, native});
+  CurrentIni(in) = std::make_unique<OpenIni>(OpenIni{path, native});
 }
 
 // INIファイル閉じる
-void IniClose(Interp&, THashNode&) { CurrentIni().reset(); }
+void IniClose(Interp& in, THashNode&) { CurrentIni(in).reset(); }
 
 // INIファイル書く (?を,?の,?へ)
 void IniWriteWord(Interp& in, THashNode& w) {
@@ -207,7 +208,7 @@ void IniWriteWord(Interp& in, THashNode& w) {
   std::string section = in.GetArgText();
   std::string value = in.GetArgText();
   if (KnownSecurityLevel(in) >= 2) return;
-  OpenIni* ini = CurrentIni().get();
+  OpenIni* ini = CurrentIni(in).get();
   if (!ini) RaiseError(kNotOpen, {w.Name});
   if (SecurityCheck(in, ini->path,
                     Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。"_sj, {ini->path, section, key})))
@@ -238,7 +239,7 @@ void IniReadWord(Interp& in, THashNode& w) {
     in.vSore->Value.clear();
     return;
   }
-  OpenIni* ini = CurrentIni().get();
+  OpenIni* ini = CurrentIni(in).get();
   if (!ini) RaiseError(kNotOpen, {w.Name});
   std::string text, value;
   if (!ReadWholeFile(ini->native, text)) text.clear();  // a vanished file reads as empty
@@ -248,11 +249,15 @@ void IniReadWord(Interp& in, THashNode& w) {
 
 }  // namespace
 
-void RegisterIniRoutines(RoutineTable& t) {
-  t[271] = IniOpen;
-  t[272] = IniClose;
-  t[273] = IniWriteWord;
-  t[274] = IniReadWord;
-}
+namespace {
+const WordDef kWords[] = {
+    {"INIファイル開く"_sj, IniOpen},
+    {"INIファイル閉じる"_sj, IniClose},
+    {"INIファイル書く"_sj, IniWriteWord},
+    {"INIファイル読む"_sj, IniReadWord},
+};
+}  // namespace
+
+const WordFamily kIniFamily{"ini", kWords, kNoState, kActsOutside};
 
 }  // namespace moruka

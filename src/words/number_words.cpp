@@ -15,7 +15,8 @@
 #include "core/sjis_literal.h"
 #include "words/date_calc.h"
 #include "words/number_text.h"
-#include "words/routines.h"
+#include "words/families.h"
+#include "words/word_api.h"
 
 namespace moruka {
 
@@ -368,63 +369,67 @@ void Wareki(Interp& in, THashNode& w) {
 
 }  // namespace
 
-void RegisterNumberRoutines(RoutineTable& t) {
-  t[280] = Add;
-  t[281] = Subtract;
-  t[282] = Multiply;
-  t[283] = DivideWord;
-  t[11] = Calculate;
-  t[343] = Mod;
-  t[340] = BitAnd;
-  t[341] = BitOr;
-  t[342] = BitXor;
-  t[395] = Not;
-  t[344] = ShiftRight;
-  t[345] = ShiftLeft;
-  t[346] = Hex;
-  t[31] = Truncate;
-  t[151] = Truncate;
-  t[157] = Truncate;
-  t[155] = Round;
-  t[32] = TruncatePlaces;
-  t[33] = RoundPlaces;
-  t[146] = Abs;
-  t[147] = Ceil;
-  t[149] = Floor;
-  t[150] = Frac;
-  t[148] = Exp;
-  t[152] = Ln;
-  t[179] = Log2;
-  t[180] = Log10;
-  t[153] = Log;
-  t[156] = Sqrt;
-  t[154] = Power;
-  t[219] = Hypot;
-  t[52] = Sin;
-  t[53] = Cos;
-  t[54] = Tan;
-  t[218] = ArcSin;
-  t[217] = ArcCos;
-  t[216] = ArcTan;
-  t[220] = CycleToRad;
-  t[221] = DegToRad;
-  t[222] = GradToRad;
-  t[223] = RadToCycle;
-  t[224] = RadToDeg;
-  t[225] = RadToGrad;
-  t[17] = Random;
-  t[158] = Rnd;
-  t[159] = Randomize;
-  t[34] = Now;
-  t[35] = Today;
-  t[142] = Weekday;
-  t[376] = WeekdayNumberWord;
-  t[303] = AddDate;
-  t[302] = AddTime;
-  t[304] = DayDifference;
-  t[305] = SecondDifference;
-  t[377] = SystemTime;
-  t[389] = Wareki;
-}
+namespace {
+const WordDef kWords[] = {
+    {"足す"_sj, Add},
+    {"引く"_sj, Subtract},
+    {"掛ける"_sj, Multiply},
+    {"割る"_sj, DivideWord},
+    {"計算"_sj, Calculate},
+    {"MOD"_sj, Mod},
+    {"AND"_sj, BitAnd},
+    {"OR"_sj, BitOr},
+    {"XOR"_sj, BitXor},
+    {"NOT"_sj, Not},
+    {"SHR"_sj, ShiftRight},
+    {"SHL"_sj, ShiftLeft},
+    {"HEX"_sj, Hex},
+    {"整数"_sj, Truncate},
+    {"INT"_sj, Truncate},
+    {"TRUNC"_sj, Truncate},
+    {"ROUND"_sj, Round},
+    {"切り捨て"_sj, TruncatePlaces},
+    {"四捨五入"_sj, RoundPlaces},
+    {"ABS"_sj, Abs},
+    {"CEIL"_sj, Ceil},
+    {"FLOOR"_sj, Floor},
+    {"FRAC"_sj, Frac},
+    {"EXP"_sj, Exp},
+    {"LN"_sj, Ln},
+    {"LOG2"_sj, Log2},
+    {"LOG10"_sj, Log10},
+    {"LOG"_sj, Log},
+    {"SQRT"_sj, Sqrt},
+    {"POWER"_sj, Power},
+    {"HYPOT"_sj, Hypot},
+    {"サイン"_sj, Sin},
+    {"コサイン"_sj, Cos},
+    {"タンジェント"_sj, Tan},
+    {"ARCSIN"_sj, ArcSin},
+    {"ARCCOS"_sj, ArcCos},
+    {"ARCTAN"_sj, ArcTan},
+    {"サイクルからラジアン"_sj, CycleToRad},
+    {"度からラジアン"_sj, DegToRad},
+    {"グラードからラジアン"_sj, GradToRad},
+    {"ラジアンからサイクル"_sj, RadToCycle},
+    {"ラジアンから度"_sj, RadToDeg},
+    {"ラジアンからグラード"_sj, RadToGrad},
+    {"乱数"_sj, Random},
+    {"RND"_sj, Rnd},
+    {"乱数初期化"_sj, Randomize},
+    {"今"_sj, Now},
+    {"今日"_sj, Today},
+    {"曜日"_sj, Weekday},
+    {"曜日を数値で得る"_sj, WeekdayNumberWord},
+    {"日付加算"_sj, AddDate},
+    {"時間加算"_sj, AddTime},
+    {"日数差"_sj, DayDifference},
+    {"秒差"_sj, SecondDifference},
+    {"システム時間"_sj, SystemTime},
+    {"和暦に変換"_sj, Wareki},
+};
+}  // namespace
+
+const WordFamily kNumberFamily{"numbers", kWords, kNoState, kComputeOnly};
 
 }  // namespace moruka

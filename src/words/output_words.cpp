@@ -6,7 +6,8 @@
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "platform/encoding.h"
-#include "words/routines.h"
+#include "words/families.h"
+#include "words/word_api.h"
 
 namespace moruka {
 
@@ -30,23 +31,13 @@ void Show(Interp& in, THashNode&) {
 
 }  // namespace
 
-void RegisterOutputRoutines(RoutineTable& t) {
-  t[0] = Show;
-  t[12] = Say;
-}
+namespace {
+const WordDef kWords[] = {
+    {"表示"_sj, Show},
+    {"言う"_sj, Say},
+};
+}  // namespace
 
-void RegisterAllRoutines(RoutineTable& t) {
-  RegisterCoreRoutines(t);
-  RegisterOutputRoutines(t);
-  RegisterDialogRoutines(t);
-  RegisterTextRoutines(t);
-  RegisterPatternRoutines(t);
-  RegisterNumberRoutines(t);
-  RegisterTableRoutines(t);
-  RegisterFileRoutines(t);
-  RegisterXmlRoutines(t);
-  RegisterIniRoutines(t);
-  RegisterRegistryRoutines(t);
-}
+const WordFamily kOutputFamily{"output", kWords, kNoState, kActsOutside};
 
 }  // namespace moruka

@@ -6,7 +6,8 @@
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "words/regex_front.h"
-#include "words/routines.h"
+#include "words/families.h"
+#include "words/word_api.h"
 #include "words/wildcard.h"
 
 namespace moruka {
@@ -122,12 +123,16 @@ void RegexTranslateWord(Interp& in, THashNode& w) {
 
 }  // namespace
 
-void RegisterPatternRoutines(RoutineTable& t) {
-  t[374] = WildcardMatch;
-  t[187] = RegexMatchWord;
-  t[190] = RegexSplitWord;
-  t[191] = RegexReplaceWord;
-  t[192] = RegexTranslateWord;
-}
+namespace {
+const WordDef kWords[] = {
+    {"マッチ"_sj, WildcardMatch},
+    {"正規表現マッチ"_sj, RegexMatchWord},
+    {"正規表現区切る"_sj, RegexSplitWord},
+    {"正規表現置換"_sj, RegexReplaceWord},
+    {"正規表現入換"_sj, RegexTranslateWord},
+};
+}  // namespace
+
+const WordFamily kPatternFamily{"patterns", kWords, kNoState, kComputeOnly};
 
 }  // namespace moruka

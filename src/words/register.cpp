@@ -1,8 +1,11 @@
-// Registration of the built-in vocabulary: every row of the catalogue becomes
-// a word record; computed defaults come from the machine; then the object
-// word 母艦. Also the endings that the sentence reader knows.
+// The vocabulary: the families' word tables joined to the catalogue by name,
+// and registration, where every row of the catalogue becomes a word record;
+// computed defaults come from the machine; then the object word 母艦. Also
+// the endings that the sentence reader knows.
 #include <cstdlib>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/interp.h"
 #include "core/sjis.h"
@@ -10,7 +13,8 @@
 #include "platform/encoding.h"
 #include "words/catalogue.h"
 #include "words/machine_info.h"
-#include "words/routines.h"
+#include "words/families.h"
+#include "words/vocabulary.h"
 
 namespace moruka {
 
@@ -82,12 +86,37 @@ void PatternEndings(const char* pattern, std::set<std::string>& out) {
 
 }  // namespace
 
-void RegisterWords(Interp& in) {
-  static bool routinesReady = false;
-  if (!routinesReady) {
-    RegisterAllRoutines(Interp::Routines());
-    routinesReady = true;
+int CommandIdOf(const char* name) {
+  static const std::unordered_map<std::string_view, int> ids = [] {
+    std::unordered_map<std::string_view, int> m;
+    const CatalogueRow* rows = CatalogueRows();
+    for (std::size_t i = 0; i < CatalogueSize(); ++i)
+      if (rows[i].kind == WordKind::Command) m.emplace(rows[i].name, rows[i].id);
+    return m;
+  }();
+  auto it = ids.find(name);
+  return it == ids.end() ? -1 : it->second;
+}
+
+Vocabulary::Vocabulary(std::span<const WordFamily* const> families) {
+  std::vector<std::string> owner(routines_.size());
+  for (const WordFamily* f : families) {
+    for (const WordDef& d : f->words) {
+      int id = CommandIdOf(d.name);
+      if (id < 0) {
+        problems_.push_back(std::string(f->name) + ": no catalogue command " + Utf8FromSjis(d.name));
+      } else if (routines_[id]) {
+        problems_.push_back(std::string(f->name) + ": id " + std::to_string(id) + " (" + Utf8FromSjis(d.name) +
+                            ") already has a routine from " + owner[id]);
+      } else {
+        routines_[id] = d.routine;
+        owner[id] = f->name;
+      }
+    }
   }
+}
+
+void Vocabulary::AddWords(Interp& in) const {
   std::set<std::string> endings;
   const CatalogueRow* rows = CatalogueRows();
   for (std::size_t i = 0; i < CatalogueSize(); ++i) {

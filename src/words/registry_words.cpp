@@ -11,7 +11,8 @@
 #include "core/sjis_literal.h"
 #include "packaging/security.h"
 #include "platform/registry_store.h"
-#include "words/routines.h"
+#include "words/families.h"
+#include "words/word_api.h"
 
 namespace moruka {
 
@@ -28,14 +29,14 @@ struct OpenKey {
   int root = 0;
   std::string path;  // as the script named it, without a leading "\"
 };
-std::unique_ptr<OpenKey>& Current() {
-  static std::unique_ptr<OpenKey> key;
-  return key;
-}
+struct RegistryState : FamilyState {
+  std::unique_ptr<OpenKey> key;
+};
+std::unique_ptr<OpenKey>& Current(Interp& in) { return State<RegistryState>(in).key; }
 
-OpenKey& RequireOpen() {
-  if (!Current()) RaiseError(kNotOpen);
-  return *Current();
+OpenKey& RequireOpen(Interp& in) {
+  if (!Current(in)) RaiseError(kNotOpen);
+  return *Current(in);
 }
 
 // A refusal of the check: the word then ends silently.
@@ -71,7 +72,7 @@ void RegOpen(Interp& in, THashNode& w) {
   std::string rootText = in.GetArgText();
   int root;
   if (!RootNumber(rootText, root) || root >= kRootCount) RaiseError(kArgError, {w.Name});
-  std::unique_ptr<OpenKey>& cur = Current();
+  std::unique_ptr<OpenKey>& cur = Current(in);
   if (!cur) {
     auto k = std::make_unique<OpenKey>();
     if (!k->store.Open(RegistryStore::DefaultFile())) RaisePlain(k->store.Error());
@@ -89,12 +90,12 @@ void RegOpen(Interp& in, THashNode& w) {
 }
 
 // レジストリ閉じる
-void RegClose(Interp&, THashNode&) { Current().reset(); }
+void RegClose(Interp& in, THashNode&) { Current(in).reset(); }
 
 // レジストリ読む (?を)
 void RegRead(Interp& in, THashNode&) {
   std::string name = in.GetArgText();
-  OpenKey& k = RequireOpen();
+  OpenKey& k = RequireOpen(in);
   int type = kRegString;
   std::string data;
   if (!k.store.GetValue(k.root, k.path, name, type, data)) {
@@ -111,7 +112,7 @@ void RegRead(Interp& in, THashNode&) {
 // レジストリ書く (?に)
 void RegWrite(Interp& in, THashNode&) {
   std::string name = in.GetArgText();
-  OpenKey& k = RequireOpen();
+  OpenKey& k = RequireOpen(in);
   std::string value = in.vSore->Value;
   if (Refused(in, k, name, value)) return;
   if (!k.store.SetValue(k.root, k.path, name, kRegString, value)) StoreFailed(k);
@@ -121,7 +122,7 @@ void RegWrite(Interp& in, THashNode&) {
 void RegReadBinary(Interp& in, THashNode&) {
   in.GetArgNumber();
   std::string name = in.GetArgText();
-  OpenKey& k = RequireOpen();
+  OpenKey& k = RequireOpen(in);
   int type = kRegBinary;
   std::string data;
   if (k.store.GetValue(k.root, k.path, name, type, data))
@@ -136,7 +137,7 @@ void RegWriteBinary(Interp& in, THashNode& w) {
   Num count = in.GetArgNumber();
   std::string name = in.GetArgText();
   std::string value = in.GetArgText();
-  OpenKey& k = RequireOpen();
+  OpenKey& k = RequireOpen(in);
   if (count < 0) RaiseError(kArgError, {w.Name});
   if (Refused(in, k, name, value)) return;
   std::string bytes = value.empty() ? std::string(1, '\0') : value;
@@ -147,7 +148,7 @@ void RegWriteBinary(Interp& in, THashNode& w) {
 // レジストリのDWORDを読む (?を)
 void RegReadDword(Interp& in, THashNode&) {
   std::string name = in.GetArgText();
-  OpenKey& k = RequireOpen();
+  OpenKey& k = RequireOpen(in);
   int type = kRegDword;
   std::string data;
   if (!k.store.GetValue(k.root, k.path, name, type, data)) {
@@ -165,7 +166,7 @@ void RegReadDword(Interp& in, THashNode&) {
 void RegWriteDword(Interp& in, THashNode&) {
   std::string name = in.GetArgText();
   int value = in.GetArgInt();
-  OpenKey& k = RequireOpen();
+  OpenKey& k = RequireOpen(in);
   if (Refused(in, k, name, IntText(value))) return;
   uint32_t u = static_cast<uint32_t>(value);
   std::string bytes(4, '\0');
@@ -176,7 +177,7 @@ void RegWriteDword(Interp& in, THashNode&) {
 // レジストリ値削除 (?を)
 void RegDeleteValue(Interp& in, THashNode&) {
   std::string name = in.GetArgText();
-  OpenKey& k = RequireOpen();
+  OpenKey& k = RequireOpen(in);
   if (SecurityCheck(in, "*", "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"の値が,削除されます。よろしいですか？"_sj))
     return;
   if (!k.store.DeleteValue(k.root, k.path, name)) RaiseError(kCannotDelete, {name});
@@ -185,7 +186,7 @@ void RegDeleteValue(Interp& in, THashNode&) {
 // レジストリキー削除 (?を): the subkey of the open key, with everything below it.
 void RegDeleteKey(Interp& in, THashNode&) {
   std::string name = in.GetArgText();
-  OpenKey& k = RequireOpen();
+  OpenKey& k = RequireOpen(in);
   if (SecurityCheck(in, "*", "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"キーが,削除されます。よろしいですか？"_sj))
     return;
   std::string sub = RegistryStore::NormalPath(name);
@@ -194,7 +195,7 @@ void RegDeleteKey(Interp& in, THashNode&) {
 
 // レジストリサブキー取得
 void RegSubKeys(Interp& in, THashNode&) {
-  OpenKey& k = RequireOpen();
+  OpenKey& k = RequireOpen(in);
   std::vector<std::string> names;
   if (!k.store.SubKeys(k.root, k.path, names)) StoreFailed(k);
   std::string out;
@@ -204,18 +205,22 @@ void RegSubKeys(Interp& in, THashNode&) {
 
 }  // namespace
 
-void RegisterRegistryRoutines(RoutineTable& t) {
-  t[164] = RegOpen;
-  t[165] = RegClose;
-  t[162] = RegRead;
-  t[163] = RegWrite;
-  t[417] = RegReadBinary;
-  t[418] = RegWriteBinary;
-  t[423] = RegReadDword;
-  t[424] = RegWriteDword;
-  t[166] = RegDeleteValue;
-  t[167] = RegDeleteKey;
-  t[432] = RegSubKeys;
-}
+namespace {
+const WordDef kWords[] = {
+    {"レジストリ開く"_sj, RegOpen},
+    {"レジストリ閉じる"_sj, RegClose},
+    {"レジストリ読む"_sj, RegRead},
+    {"レジストリ書く"_sj, RegWrite},
+    {"レジストリのバイナリを読む"_sj, RegReadBinary},
+    {"レジストリにバイナリを書く"_sj, RegWriteBinary},
+    {"レジストリのDWORDを読む"_sj, RegReadDword},
+    {"レジストリにDWORDを書く"_sj, RegWriteDword},
+    {"レジストリ値削除"_sj, RegDeleteValue},
+    {"レジストリキー削除"_sj, RegDeleteKey},
+    {"レジストリサブキー取得"_sj, RegSubKeys},
+};
+}  // namespace
+
+const WordFamily kRegistryFamily{"registry", kWords, kNoState, kActsOutside};
 
 }  // namespace moruka

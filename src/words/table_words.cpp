@@ -19,7 +19,8 @@
 #include "core/sjis_literal.h"
 #include "words/date_calc.h"
 #include "words/number_text.h"
-#include "words/routines.h"
+#include "words/families.h"
+#include "words/word_api.h"
 #include "words/table_condition.h"
 #include "words/wildcard.h"
 
@@ -354,13 +355,13 @@ struct TFindCsv {
   std::unique_ptr<Matcher> match;
 };
 
-TFindCsv& FindState() {
-  static TFindCsv state;
-  return state;
-}
+struct TableState : FamilyState {
+  TFindCsv find;
+};
+TFindCsv& FindState(Interp& in) { return State<TableState>(in).find; }
 
-long long SearchStep() {
-  TFindCsv& s = FindState();
+long long SearchStep(Interp& in) {
+  TFindCsv& s = FindState(in);
   if (!s.active || s.done) return -1;
   const std::vector<Row>& rows = s.table.Rows();
   for (std::size_t r = s.next; r < rows.size(); ++r) {
@@ -390,7 +391,7 @@ void StartSearch(Interp& in, bool exact) {
   std::string key = in.GetArgText();
   int col = ColumnArg(in);
   std::string table = in.GetArgText();
-  TFindCsv& s = FindState();
+  TFindCsv& s = FindState(in);
   s = TFindCsv();
   s.table.LoadCsv(table);
   s.col = col;
@@ -398,13 +399,13 @@ void StartSearch(Interp& in, bool exact) {
   s.match = std::make_unique<Matcher>(key, exact, "*?");
   s.next = FieldNamesOn(in) ? 1 : 0;
   s.active = true;
-  SetInteger(in, SearchStep());
+  SetInteger(in, SearchStep(in));
 }
 
 void SearchExact(Interp& in, THashNode&) { StartSearch(in, true); }
 void SearchPattern(Interp& in, THashNode&) { StartSearch(in, false); }
-void SearchNext(Interp& in, THashNode&) { SetInteger(in, SearchStep()); }
-void SearchClear(Interp&, THashNode&) { FindState() = TFindCsv(); }
+void SearchNext(Interp& in, THashNode&) { SetInteger(in, SearchStep(in)); }
+void SearchClear(Interp& in, THashNode&) { FindState(in) = TFindCsv(); }
 
 // ---- column statistics ----
 
@@ -690,50 +691,54 @@ void ToCommaSeparated(Interp& in, THashNode&) {
 
 }  // namespace
 
-void RegisterTableRoutines(RoutineTable& t) {
-  t[317] = RowCount;
-  t[350] = RowCount;
-  t[351] = ColumnCount;
-  t[77] = SortLines;
-  t[78] = NumericSortLines;
-  t[79] = ReverseRows;
-  t[330] = Shuffle;
-  t[105] = InsertLine;
-  t[106] = DeleteLine;
-  t[226] = ArraySum;
-  t[227] = ArrayAverage;
-  t[228] = ArrayVariance;
-  t[229] = ArrayStdDev;
-  t[239] = ArrayMax;
-  t[240] = ArrayMin;
-  t[211] = ListKeys;
-  t[212] = ListKeys;
-  t[82] = PickUpWord;
-  t[500] = ExactPickUpWord;
-  t[83] = SearchExact;
-  t[86] = SearchPattern;
-  t[84] = SearchNext;
-  t[85] = SearchClear;
-  t[93] = TableMax;
-  t[94] = TableMin;
-  t[98] = TableSum;
-  t[95] = TableMean;
-  t[96] = TableSortText;
-  t[97] = TableSortNumber;
-  t[298] = TableSortDate;
-  t[514] = TableReverse;
-  t[107] = ColumnInsert;
-  t[108] = ColumnDelete;
-  t[237] = ColumnCopy;
-  t[238] = ColumnPaste;
-  t[392] = ColumnMove;
-  t[391] = ColumnReplace;
-  t[196] = RemoveDuplicates;
-  t[349] = Transpose;
-  t[311] = KeyJoin;
-  t[310] = ConditionExtract;
-  t[501] = ToTabSeparated;
-  t[502] = ToCommaSeparated;
-}
+namespace {
+const WordDef kWords[] = {
+    {"要素数"_sj, RowCount},
+    {"表行数"_sj, RowCount},
+    {"表列数"_sj, ColumnCount},
+    {"ソート"_sj, SortLines},
+    {"数値ソート"_sj, NumericSortLines},
+    {"逆にする"_sj, ReverseRows},
+    {"配列シャッフル"_sj, Shuffle},
+    {"行挿入"_sj, InsertLine},
+    {"行削除"_sj, DeleteLine},
+    {"配列合計値"_sj, ArraySum},
+    {"配列平均値"_sj, ArrayAverage},
+    {"配列分散値"_sj, ArrayVariance},
+    {"標準偏差値"_sj, ArrayStdDev},
+    {"配列最大値"_sj, ArrayMax},
+    {"配列最小値"_sj, ArrayMin},
+    {"ハッシュキー列挙"_sj, ListKeys},
+    {"辞書項目列挙"_sj, ListKeys},
+    {"表ピックアップ"_sj, PickUpWord},
+    {"表完全一致ピックアップ"_sj, ExactPickUpWord},
+    {"表検索"_sj, SearchExact},
+    {"表曖昧検索"_sj, SearchPattern},
+    {"表検索次の値"_sj, SearchNext},
+    {"表検索クリア"_sj, SearchClear},
+    {"表最大値"_sj, TableMax},
+    {"表最小値"_sj, TableMin},
+    {"表合計"_sj, TableSum},
+    {"表平均値"_sj, TableMean},
+    {"表ソート"_sj, TableSortText},
+    {"表数値ソート"_sj, TableSortNumber},
+    {"表日付ソート"_sj, TableSortDate},
+    {"表反転"_sj, TableReverse},
+    {"表列挿入"_sj, ColumnInsert},
+    {"表列削除"_sj, ColumnDelete},
+    {"表列コピー"_sj, ColumnCopy},
+    {"表列貼付け"_sj, ColumnPaste},
+    {"表列移動"_sj, ColumnMove},
+    {"表列指定置換"_sj, ColumnReplace},
+    {"表重複項目削除"_sj, RemoveDuplicates},
+    {"表行列交換"_sj, Transpose},
+    {"表キー合成"_sj, KeyJoin},
+    {"表条件抽出"_sj, ConditionExtract},
+    {"タブ区切りに変換"_sj, ToTabSeparated},
+    {"カンマ区切りに変換"_sj, ToCommaSeparated},
+};
+}  // namespace
+
+const WordFamily kTableFamily{"tables", kWords, kNoState, kComputeOnly};
 
 }  // namespace moruka

@@ -15,7 +15,8 @@
 #include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
-#include "words/routines.h"
+#include "words/families.h"
+#include "words/word_api.h"
 #include "words/text_codes.h"
 #include "words/text_format.h"
 #include "words/text_kana.h"
@@ -954,66 +955,70 @@ void BinarySet(Interp& in, THashNode& w) {
 
 }  // namespace
 
-void RegisterTextRoutines(RoutineTable& t) {
-  t[92] = Length;
-  t[122] = ByteLength;
-  t[70] = LineCount;
-  t[47] = CharPosition;
-  t[410] = Occurrences;
-  t[373] = TextEqual;
-  t[189] = Left;
-  t[188] = Right;
-  t[48] = Mid;
-  t[431] = MidBytes;
-  t[50] = Refrain;
-  t[73] = Reserve;
-  t[46] = Replace;
-  t[438] = ReplaceNth;
-  t[277] = CutLeft;
-  t[278] = CutRight;
-  t[99] = CutTo;
-  t[279] = CutToEscaped;
-  t[266] = CutRange;
-  t[171] = DropRight;
-  t[172] = DropLeft;
-  t[72] = TrimWord;
-  t[327] = Okurigana;
-  t[36] = Split;
-  t[214] = Paragraph;
-  t[412] = Wrap;
-  t[173] = Currency;
-  t[293] = FormatWord;
-  t[174] = PadBlanks;
-  t[175] = PadZeros;
-  t[27] = ToHalf;
-  t[80] = ToFull;
-  t[267] = ToAlnumHalf;
-  t[197] = ToUpper;
-  t[198] = ToLower;
-  t[230] = ToHiragana;
-  t[231] = ToKatakana;
-  t[290] = ToEuc;
-  t[291] = ToJis;
-  t[292] = ToSjis;
-  t[456] = ConvertNamed;
-  t[378] = B64Encode;
-  t[379] = B64Decode;
-  t[457] = HeaderEncode;
-  t[458] = HeaderDecode;
-  t[459] = MailboxMessage;
-  t[76] = CharOfCode;
-  t[75] = CodeOfChar;
-  t[284] = IsUpper;
-  t[285] = IsDigit;
-  t[286] = IsWide;
-  t[287] = IsHiragana;
-  t[288] = IsKatakana;
-  t[413] = IsNumeric;
-  t[100] = StripTags;
-  t[101] = CutTags;
-  t[394] = TableTags;
-  t[415] = BinaryGet;
-  t[416] = BinarySet;
-}
+namespace {
+const WordDef kWords[] = {
+    {"文字数"_sj, Length},
+    {"バイト数"_sj, ByteLength},
+    {"行数"_sj, LineCount},
+    {"何文字目"_sj, CharPosition},
+    {"出現回数"_sj, Occurrences},
+    {"文比較"_sj, TextEqual},
+    {"LEFT"_sj, Left},
+    {"RIGHT"_sj, Right},
+    {"MID"_sj, Mid},
+    {"MIDB"_sj, MidBytes},
+    {"リフレイン"_sj, Refrain},
+    {"確保"_sj, Reserve},
+    {"置換"_sj, Replace},
+    {"単置換"_sj, ReplaceNth},
+    {"左端を切り取る"_sj, CutLeft},
+    {"右端を切り取る"_sj, CutRight},
+    {"切り取る"_sj, CutTo},
+    {"判別して切り取る"_sj, CutToEscaped},
+    {"範囲を切り取る"_sj, CutRange},
+    {"右端削除"_sj, DropRight},
+    {"左端削除"_sj, DropLeft},
+    {"前後の空白削除"_sj, TrimWord},
+    {"送り仮名削除"_sj, Okurigana},
+    {"区切る"_sj, Split},
+    {"段落を切り出す"_sj, Paragraph},
+    {"行揃え"_sj, Wrap},
+    {"通貨形式に変換"_sj, Currency},
+    {"指定形式に変換"_sj, FormatWord},
+    {"右寄せ"_sj, PadBlanks},
+    {"ゼロで埋める"_sj, PadZeros},
+    {"半角変換"_sj, ToHalf},
+    {"全角変換"_sj, ToFull},
+    {"英数半角変換"_sj, ToAlnumHalf},
+    {"大文字変換"_sj, ToUpper},
+    {"小文字変換"_sj, ToLower},
+    {"ひらがな変換"_sj, ToHiragana},
+    {"カタカナ変換"_sj, ToKatakana},
+    {"文字コードをEUCに変換"_sj, ToEuc},
+    {"文字コードをJISに変換"_sj, ToJis},
+    {"文字コードをSJISに変換"_sj, ToSjis},
+    {"文字コード変換"_sj, ConvertNamed},
+    {"BASE64エンコード"_sj, B64Encode},
+    {"BASE64デコード"_sj, B64Decode},
+    {"メールヘッダエンコード"_sj, HeaderEncode},
+    {"メールヘッダデコード"_sj, HeaderDecode},
+    {"MBXメッセージ取得"_sj, MailboxMessage},
+    {"文字"_sj, CharOfCode},
+    {"キーコード"_sj, CodeOfChar},
+    {"大文字か"_sj, IsUpper},
+    {"数字か"_sj, IsDigit},
+    {"全角か"_sj, IsWide},
+    {"ひらがなか"_sj, IsHiragana},
+    {"カタカナか"_sj, IsKatakana},
+    {"数列か"_sj, IsNumeric},
+    {"タグ削除"_sj, StripTags},
+    {"タグ切り出し"_sj, CutTags},
+    {"テーブルタグで囲む"_sj, TableTags},
+    {"バイナリ取得"_sj, BinaryGet},
+    {"バイナリ設定"_sj, BinarySet},
+};
+}  // namespace
+
+const WordFamily kTextFamily{"text", kWords, kNoState, kComputeOnly};
 
 }  // namespace moruka

@@ -2,7 +2,8 @@
 // the tree, and returns texts or the rewritten document.
 #include "core/interp.h"
 #include "core/sjis.h"
-#include "words/routines.h"
+#include "words/families.h"
+#include "words/word_api.h"
 #include "words/xml_doc.h"
 
 namespace moruka {
@@ -113,13 +114,17 @@ void XmlPaths(Interp& in, THashNode&) {
 
 }  // namespace
 
-void RegisterXmlRoutines(RoutineTable& t) {
-  t[441] = XmlGetText;
-  t[442] = XmlSetText;
-  t[443] = XmlGetAttributes;
-  t[444] = XmlSetAttributes;
-  t[445] = XmlCut;
-  t[453] = XmlPaths;
-}
+namespace {
+const WordDef kWords[] = {
+    {"XMLテキストデータ取得"_sj, XmlGetText},
+    {"XMLテキストデータ設定"_sj, XmlSetText},
+    {"XML属性データ取得"_sj, XmlGetAttributes},
+    {"XML属性データ設定"_sj, XmlSetAttributes},
+    {"XML切り出し"_sj, XmlCut},
+    {"XMLパス形式で取得"_sj, XmlPaths},
+};
+}  // namespace
+
+const WordFamily kXmlFamily{"xml", kWords, kNoState, kActsOutside};
 
 }  // namespace moruka

@@ -34,7 +34,6 @@ class Registry : public ::testing::Test {
     setenv("MORUKA_REGISTRY", db.c_str(), 1);
   }
   void TearDown() override {
-    Run("レジストリ閉じる\n"_sj);  // the open key outlives a run in this process
     unsetenv("MORUKA_REGISTRY");
     RemoveTree(dir);
   }

@@ -1,0 +1,20 @@
+// The families of the words library, in registration order. The program adds
+// the GUI families of src/gui to these (main.cpp); the fuzz sandbox takes the
+// compute-only ones.
+#include "app/families.h"
+
+#include "words/families.h"
+
+namespace moruka {
+
+namespace {
+const WordFamily* const kStandard[] = {
+    &kCoreFamily,  &kWaitIncludeFamily, &kOutputFamily,     &kDialogFamily, &kTextFamily,
+    &kPatternFamily, &kNumberFamily,    &kTableFamily,      &kFileFamily,   &kFileHandleFamily,
+    &kXmlFamily,   &kIniFamily,         &kRegistryFamily,
+};
+}  // namespace
+
+std::span<const WordFamily* const> StandardFamilies() { return kStandard; }
+
+}  // namespace moruka

@@ -1,0 +1,25 @@
+// The word families of the words library, for the application's list
+// (src/app/families.cpp), and the runtime's version.
+#pragma once
+#include "words/word_api.h"
+
+namespace moruka {
+
+inline constexpr const char* kMorukaVersion = "0.1.0";
+inline constexpr const char* kMorukaDate = "2026/12/12";
+
+extern const WordFamily kCoreFamily;         // dictionary, control flow, errors (core_words.cpp)
+extern const WordFamily kWaitIncludeFamily;  // 待つ, 取り込む (core_words.cpp)
+extern const WordFamily kOutputFamily;       // 言う, 表示
+extern const WordFamily kDialogFamily;       // 尋ねる, 二択, 三択
+extern const WordFamily kTextFamily;         // text words (text_words.cpp)
+extern const WordFamily kPatternFamily;      // wildcards and regular expressions
+extern const WordFamily kNumberFamily;       // numbers, dates and times
+extern const WordFamily kTableFamily;        // arrays, dictionaries, CSV tables
+extern const WordFamily kFileFamily;         // files and folders
+extern const WordFamily kFileHandleFamily;   // files opened by handle (file_handles.cpp)
+extern const WordFamily kXmlFamily;          // XML documents
+extern const WordFamily kIniFamily;          // INI files
+extern const WordFamily kRegistryFamily;     // the settings registry
+
+}  // namespace moruka

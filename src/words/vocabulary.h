@@ -1,0 +1,32 @@
+// The vocabulary an application builds from the families it lists: the
+// catalogue's records for the dictionary and, per command id, the routine a
+// family names. Words no family names fail loudly with the broken-link
+// message when a script runs them.
+#pragma once
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/interp.h"
+#include "words/word_api.h"
+
+namespace moruka {
+
+class Vocabulary : public WordSource {
+ public:
+  explicit Vocabulary(std::span<const WordFamily* const> families);
+  void AddWords(Interp& in) const override;
+  const RoutineTable& Routines() const override { return routines_; }
+  // Names no catalogue command has, and ids two families both claim
+  // (the first family keeps the id). Empty for a sound list.
+  const std::vector<std::string>& Problems() const { return problems_; }
+
+ private:
+  RoutineTable routines_{};
+  std::vector<std::string> problems_;
+};
+
+// The catalogue id of a command name as scripts write it, or -1.
+int CommandIdOf(const char* name);
+
+}  // namespace moruka

@@ -1,0 +1,138 @@
+// The word families: their tables join the catalogue by name, and what a
+// family keeps open lives and dies with one run.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "app/families.h"
+#include "core/interp.h"
+#include "core/sjis_literal.h"
+#include "fake_host.h"
+#include "platform/paths.h"
+#include "words/vocabulary.h"
+
+namespace moruka {
+namespace {
+
+std::string Joined(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& x : v) s += x + "\n";
+  return s;
+}
+
+TEST(Families, EveryNameIsACatalogueCommandAndEveryIdHasOneRoutine) {
+  Vocabulary words(StandardFamilies());
+  EXPECT_TRUE(words.Problems().empty()) << Joined(words.Problems());
+  EXPECT_NE(words.Routines()[CommandIdOf("文字数"_sj)], nullptr);
+}
+
+void Dummy(Interp&, THashNode&) {}
+
+TEST(Families, UnknownNamesAndSecondRoutinesForAnIdAreReported) {
+  // 違えば and でなければ are synonyms: one id.
+  const WordDef a[] = {{"違えば"_sj, Dummy}, {"未知の命令語"_sj, Dummy}};
+  const WordDef b[] = {{"でなければ"_sj, Dummy}};
+  const WordFamily fa{"a", a, kNoState, kComputeOnly}, fb{"b", b, kNoState, kComputeOnly};
+  const WordFamily* list[] = {&fa, &fb};
+  Vocabulary words(list);
+  ASSERT_EQ(words.Problems().size(), 2u) << Joined(words.Problems());
+  EXPECT_NE(words.Problems()[0].find("no catalogue command"), std::string::npos);
+  EXPECT_NE(words.Problems()[1].find("already has a routine from a"), std::string::npos);
+}
+
+// 足す has the pattern "?に,?を": Args reads them in that order.
+void JoinByPosition(Interp& in, THashNode&) {
+  Args a(in, 2);
+  in.SetResultText(a.Text(0) + "|" + a.Text(1) + "|" + a.Raw(1));
+}
+
+TEST(Families, ArgsReadThePatternByPosition) {
+  const WordDef defs[] = {{"足す"_sj, JoinByPosition}};
+  const WordFamily family{"test", defs, kNoState, kComputeOnly};
+  // Listed first, the test family keeps 足す.
+  std::vector<const WordFamily*> list{&family};
+  for (const WordFamily* f : StandardFamilies()) list.push_back(f);
+  Vocabulary words(list);
+  FakeHost host;
+  Interp in{host, &words};
+  in.ProgramFile = "s.mrk";
+  in.SourceText = "Aは5\nAに「x」を足す\nそれを言う\n「x」をAに足す\nそれを言う\n"_sj;
+  in.StartRoutine();
+  ASSERT_TRUE(host.errorLogs.empty()) << host.errorLogs[0];
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"5|x|`x`", "5|x|`x`"}));
+}
+
+int OpenDescriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+struct ScriptRun {
+  FakeHost host;
+  Interp in{host};
+  explicit ScriptRun(const std::string& script) {
+    in.ProgramFile = "s.mrk";
+    in.SourceText = script;
+    in.SecurityLevel = 0;
+    in.StartRoutine();
+  }
+  std::string Said() const { return host.messages.empty() ? "" : host.messages.back(); }
+  std::string Error() const { return host.errorLogs.empty() ? "" : host.errorLogs[0]; }
+};
+
+class RunState : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/moruka-state-test-XXXXXX";
+    dir = mkdtemp(tmpl);
+    setenv("MORUKA_REGISTRY", (dir + "/registry.db").c_str(), 1);
+    ReplaceFile(dir + "/a.ini", "[s]\r\nk=v\r\n");
+    ReplaceFile(dir + "/h.txt", "line\r\n");
+  }
+  void TearDown() override {
+    unsetenv("MORUKA_REGISTRY");
+    RemoveTree(dir);
+  }
+  std::string dir;
+};
+
+TEST_F(RunState, AFreshInterpreterSeesNothingTheLastOneLeftOpen) {
+  int before = OpenDescriptors();
+  {
+    ScriptRun first("「"_sj + dir + "/a.ini」のINIファイル開く\n"_sj
+              "「s」の「k」をINIファイル読む\nそれを言う\n"_sj
+              "1の『Software\\t』をレジストリ開く\n"_sj
+              "それは「x」。「n」にレジストリ書く\n"_sj
+              "Hで「"_sj + dir + "/h.txt」のハンドルを開く\n"_sj
+              "T=「a,b\nc,b」\nTの1列目から「b」を表検索\nそれを言う\n"_sj);
+    ASSERT_EQ(first.Error(), "");
+    ASSERT_EQ(first.host.messages.size(), 2u);
+    EXPECT_EQ(first.host.messages[0], "v");
+    EXPECT_GT(OpenDescriptors(), before);  // the handle and the key are open
+  }
+  // The run is over: its handle and its registry store are closed.
+  EXPECT_EQ(OpenDescriptors(), before);
+
+  struct Case {
+    const char* script;
+    const char* expect;  // a part of the error, or of what was said
+  } cases[] = {
+      {"「s」の「k」をINIファイル読む"_sj, "予めINIファイルを開いておく必要があります"_sj},
+      {"「n」をレジストリ読む"_sj, "レジストリ"_sj},
+      {"表検索次の値\nそれを言う"_sj, "-1"},
+  };
+  for (const Case& c : cases) {
+    ScriptRun second(c.script);
+    std::string seen = second.Error() + second.Said();
+    EXPECT_NE(seen.find(c.expect), std::string::npos) << c.script;
+  }
+}
+
+}  // namespace
+}  // namespace moruka
