@@ -20,6 +20,7 @@
 #include "app/word_list.h"
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "gui/gui_families.h"
 #include "gui/main_window.h"
 #include "gui/qt_host.h"
 #include "platform/console_host.h"
@@ -122,8 +123,10 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 
 // The families this program offers: the words library's, then the GUI's.
 std::vector<const moruka::WordFamily*> ProgramFamilies() {
-  auto standard = moruka::StandardFamilies();
-  return std::vector<const moruka::WordFamily*>(standard.begin(), standard.end());
+  std::vector<const moruka::WordFamily*> list;
+  for (const moruka::WordFamily* f : moruka::StandardFamilies()) list.push_back(f);
+  for (const moruka::WordFamily* f : moruka::GuiFamilies()) list.push_back(f);
+  return list;
 }
 
 int main(int argc, char** argv) {
