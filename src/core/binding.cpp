@@ -127,7 +127,7 @@ int Interp::GetArgInt() { return ToInt32(std::trunc(GetArgNumber())); }
 
 THashNode* Interp::RequireObjectWord(bool create) {
   std::string name = PopRaw();
-  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  name = Unquote(name);
   if (THashNode* w = Words.Find(name, false)) return w;
   if (create) return CreateGlobalVariable(name, "", "", RunDepth());
   RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});

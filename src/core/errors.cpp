@@ -55,14 +55,6 @@ void RaisePlain(std::string_view message) { throw EPlain(std::string(message)); 
 
 // ---- the interpreter's side ----
 
-static std::string FileNamePart(const std::string& path) {
-  // The part after the last "/" or "\" (character-aware).
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < path.size(); i += CharLen(path, i))
-    if (path[i] == '/' || path[i] == '\\') start = i + 1;
-  return path.substr(start);
-}
-
 std::string Interp::FormatError(std::string_view message) {
   int line = LineNumber();
   std::string ln = IntText(line);

@@ -22,12 +22,6 @@ Interp* g_current = nullptr;
 // with the endless-loop message instead of overflowing the stack.
 constexpr int kMaxNestDepth = 2500;
 
-std::string FolderOf(const std::string& path) {
-  std::size_t cut = 0;
-  for (std::size_t i = 0; i < path.size(); i += CharLen(path, i))
-    if (path[i] == '/' || path[i] == '\\') cut = i + 1;
-  return path.substr(0, cut);
-}
 
 }  // namespace
 
@@ -129,7 +123,7 @@ void Interp::ChooseProgram(const StartOptions& opts) {
   std::string ext;
   std::size_t dot = start.rfind('.');
   if (dot != std::string::npos) ext = start.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  ext = AsciiLower(ext);
   if (ext == ".exe" || ext == ".scr") return;
   LoadStartFile(start);
 }
@@ -159,8 +153,7 @@ void Interp::ParseCommandLine(const std::vector<std::string>& args, std::size_t 
       AppendToErrorLog("[エラー] (0行目): リソースファイルの取り込みに失敗しました。"_sj);
     } else if (a == "-security") {
       if (i + 1 < args.size()) {
-        std::string lv = args[++i];
-        for (char& c : lv) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        std::string lv = AsciiLower(args[++i]);
         if (lv == "low") SecurityLevel = 0;
         else if (lv == "mid") SecurityLevel = 1;
         else if (lv == "high") SecurityLevel = 2;
@@ -179,7 +172,7 @@ void Interp::LoadStartFile(const std::string& path) {
   }
   SourceText = std::move(text);
   ProgramFile = path;
-  std::string folder = FolderOf(path);
+  std::string folder = FolderPart(path);
   // The program's folder as an absolute path, taken before the working folder moves there.
   startFolder_ = ScriptPath(AbsolutePath(NativePath(folder.empty() ? std::string(".") : folder)));
   if (startFolder_.empty() || startFolder_.back() != '/') startFolder_ += '/';
@@ -198,7 +191,7 @@ void Interp::RegisterStartupVariables() {
   for (const std::string& a : Options.args) argv.push_back(a);
   std::size_t index = static_cast<std::size_t>(ProgramIndex);
   ProgramPath = index < argv.size() ? argv[index] : std::string();
-  ProgramFolder = (ProgramPath == ProgramFile && !startFolder_.empty()) ? startFolder_ : FolderOf(ProgramPath);
+  ProgramFolder = (ProgramPath == ProgramFile && !startFolder_.empty()) ? startFolder_ : FolderPart(ProgramPath);
   std::string joined;
   for (std::size_t i = index; i < argv.size(); ++i) joined += (i > index ? "\r\n" : "") + argv[i];
   auto set = [&](const char* name, const std::string& value) {
@@ -206,7 +199,7 @@ void Interp::RegisterStartupVariables() {
   };
   set("コマンドライン引数"_sj, joined);
   set("母艦のパス"_sj, ProgramFolder);
-  set("ランタイムのパス"_sj, FolderOf(Options.exePath));
+  set("ランタイムのパス"_sj, FolderPart(Options.exePath));
 }
 
 void Interp::StartRun() {

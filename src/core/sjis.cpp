@@ -182,4 +182,41 @@ std::size_t FindChar(std::string_view s, std::string_view needle, std::size_t fr
   return std::string_view::npos;
 }
 
+std::string AsciiUpper(std::string_view s) {
+  std::string out(s);
+  for (std::size_t i = 0; i < out.size(); i += CharLen(out, i))
+    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 32);
+  return out;
+}
+
+std::string AsciiLower(std::string_view s) {
+  std::string out(s);
+  for (std::size_t i = 0; i < out.size(); i += CharLen(out, i))
+    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
+  return out;
+}
+
+bool SameAsciiNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && AsciiUpper(a) == AsciiUpper(b);
+}
+
+namespace {
+std::size_t AfterLastSeparator(std::string_view p) {
+  std::size_t cut = 0;
+  for (std::size_t i = 0; i < p.size(); i += CharLen(p, i))
+    if (p[i] == '/' || p[i] == '\\') cut = i + 1;
+  return cut;
+}
+}  // namespace
+
+std::string FileNamePart(std::string_view path) { return std::string(path.substr(AfterLastSeparator(path))); }
+
+std::string FolderPart(std::string_view path) { return std::string(path.substr(0, AfterLastSeparator(path))); }
+
+std::string Unquote(std::string_view raw, bool orDoubleQuotes) {
+  if (raw.size() >= 2 && raw.back() == raw.front() && (raw.front() == '`' || (orDoubleQuotes && raw.front() == '"')))
+    return std::string(raw.substr(1, raw.size() - 2));
+  return std::string(raw);
+}
+
 }  // namespace moruka

@@ -69,6 +69,22 @@ void StripOkuriganaInto(std::string_view name, std::string& out);
 // every kind of line break becomes CR LF.
 std::string ExpandTabs(std::string_view s, int width);
 
+// ASCII letters changed case, character by character: the second byte of a
+// double-byte character is never touched (ホ stays ホ).
+std::string AsciiUpper(std::string_view s);
+std::string AsciiLower(std::string_view s);
+// Equal but for the case of ASCII letters.
+bool SameAsciiNoCase(std::string_view a, std::string_view b);
+
+// The part of a path after its last "/" or "\"; the folder part up to and
+// including that separator.
+std::string FileNamePart(std::string_view path);
+std::string FolderPart(std::string_view path);
+
+// A raw term in backquotes (a word's name, or a text kept as written) without
+// them; with `orDoubleQuotes`, a term in double quotes too.
+std::string Unquote(std::string_view raw, bool orDoubleQuotes = false);
+
 // Decimal text of an integer.
 std::string IntText(long long v);
 

@@ -16,24 +16,6 @@ namespace moruka {
 
 namespace {
 
-std::string AsciiUpper(std::string s) {
-  for (std::size_t i = 0; i < s.size(); i += CharLen(s, i))
-    if (s[i] >= 'a' && s[i] <= 'z') s[i] = static_cast<char>(s[i] - 32);
-  return s;
-}
-
-bool SameAsciiNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && AsciiUpper(std::string(a)) == AsciiUpper(std::string(b));
-}
-
-// The part after the last "/" or "\" (by characters).
-std::string FileNamePart(std::string_view p) {
-  std::size_t cut = 0;
-  for (std::size_t i = 0; i < p.size(); i += CharLen(p, i))
-    if (p[i] == '/' || p[i] == '\\') cut = i + 1;
-  return std::string(p.substr(cut));
-}
-
 int LevelOfValue(const std::string& v) {
   std::string u = AsciiUpper(Trim(v));
   if (u.empty()) return 1;

@@ -18,10 +18,6 @@ namespace {
 
 bool IsQuoted(const std::string& s) { return !s.empty() && (s[0] == '"' || s[0] == '`'); }
 
-std::string Unquote(const std::string& s) {
-  if (s.size() >= 2 && s.front() == '`' && s.back() == '`') return s.substr(1, s.size() - 2);
-  return s;
-}
 
 // ---- dictionary and variables ----
 

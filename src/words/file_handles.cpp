@@ -141,10 +141,6 @@ struct HandleState : FamilyState {
 };
 std::vector<std::unique_ptr<TTextFileStream>>& Slots(Interp& in) { return State<HandleState>(in).slots; }
 
-std::string Unquoted(const std::string& s) {
-  if (s.size() >= 2 && s.front() == '`' && s.back() == '`') return s.substr(1, s.size() - 2);
-  return s;
-}
 
 TTextFileStream* StreamOf(Interp& in, const THashNode* v) {
   if (!v || v->Value != kHandleValue) return nullptr;
@@ -162,7 +158,7 @@ void CloseStreamOf(Interp& in, THashNode* v) {
 // The handle of the words that need an existing word (closing, the end
 // test, moves, byte transfers).
 TTextFileStream* ExistingHandle(Interp& in, const std::string& raw) {
-  std::string name = Unquoted(raw);
+  std::string name = Unquote(raw);
   THashNode* v = in.Words.Find(name, false);
   if (!v) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
   TTextFileStream* s = StreamOf(in, v);
@@ -172,7 +168,7 @@ TTextFileStream* ExistingHandle(Interp& in, const std::string& raw) {
 
 // The handle of the line words: a missing one is a missing file.
 TTextFileStream* LineHandle(Interp& in, const std::string& raw) {
-  std::string name = Unquoted(raw);
+  std::string name = Unquote(raw);
   TTextFileStream* s = StreamOf(in, in.Words.Find(name, false));
   if (!s) RaiseError("ファイル\"%s\"が、ありません。"_sj, {"ハンドル:"_sj + name});
   return s;
@@ -239,7 +235,7 @@ void OpenHandleWithMode(Interp& in, THashNode&) {
 
 void ReadLineWord(Interp& in, THashNode&) {
   std::string handle = in.PopRaw();
-  std::string name = Unquoted(in.PopRaw());
+  std::string name = Unquote(in.PopRaw());
   TTextFileStream* s = LineHandle(in, handle);
   std::string line = s->ReadLine();
   THashNode* target = in.Words.Find(name, false);
@@ -255,11 +251,11 @@ void WriteLineWord(Interp& in, THashNode&) {
   TTextFileStream* s = LineHandle(in, raw);
   if (in.SecurityLevel >= 2) return;
   text += "\r\n";
-  if (!s->WriteAt(text, 0)) RaiseError(kReadWriteFailed, {"ハンドル:"_sj + Unquoted(raw)});
+  if (!s->WriteAt(text, 0)) RaiseError(kReadWriteFailed, {"ハンドル:"_sj + Unquote(raw)});
 }
 
 void CloseHandle(Interp& in, THashNode&) {
-  std::string name = Unquoted(in.PopRaw());
+  std::string name = Unquote(in.PopRaw());
   THashNode* v = in.Words.Find(name, false);
   if (!v) return;
   if (!StreamOf(in, v)) RaiseError("変数\"%s\"が見つかりません。"_sj, {name});
@@ -296,13 +292,13 @@ void WriteBinary(Interp& in, THashNode&) {
   if (count <= 0) return;
   std::size_t n = static_cast<std::size_t>(count);
   if (bytes.size() > n) bytes.resize(n);
-  if (!s->WriteAt(bytes, n)) RaiseError(kReadWriteFailed, {"ハンドル:"_sj + Unquoted(raw)});
+  if (!s->WriteAt(bytes, n)) RaiseError(kReadWriteFailed, {"ハンドル:"_sj + Unquote(raw)});
 }
 
 void ReadBinary(Interp& in, THashNode&) {
   int count = in.GetArgInt();
   std::string handle = in.PopRaw();
-  std::string name = Unquoted(in.PopRaw());
+  std::string name = Unquote(in.PopRaw());
   TTextFileStream* s = ExistingHandle(in, handle);
   THashNode* target = in.Words.Find(name, false);
   if (!target) target = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));

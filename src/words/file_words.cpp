@@ -31,24 +31,15 @@ namespace {
 constexpr const auto& kReadWriteFailed = "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj;
 constexpr const auto& kClipboard = "クリップボード"_sj;
 
-std::string Unquoted(const std::string& s) {
-  if (s.size() >= 2 && s.front() == '`' && s.back() == '`') return s.substr(1, s.size() - 2);
-  return s;
-}
 
 // The last four bytes in ASCII lower case (for the ".lnk" test).
-std::string AsciiLowerTail(const std::string& s) {
-  std::string t = s.substr(s.size() - 4);
-  for (char& c : t)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return t;
-}
+std::string AsciiLowerTail(const std::string& s) { return AsciiLower(s.substr(s.size() - 4)); }
 
 [[noreturn]] void NoClipboard() { RaisePlain("クリップボードは、この環境では使えません。"_sj); }
 
 // The variable named by a term taken as written, created when missing.
 THashNode* TargetVariable(Interp& in, const std::string& raw) {
-  std::string name = Unquoted(raw);
+  std::string name = Unquote(raw);
   THashNode* v = in.Words.Find(name, false);
   if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
   if ((v->Kind != kVariable && v->Kind != kObject) || (v->Reserved && v != in.vSore))

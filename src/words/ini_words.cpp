@@ -36,22 +36,6 @@ struct IniState : FamilyState {
 };
 std::unique_ptr<OpenIni>& CurrentIni(Interp& in) { return State<IniState>(in).ini; }
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (IsLeadByte(x) && i + 1 < a.size()) {
-      if (x != y || a[i + 1] != b[i + 1]) return false;
-      ++i;
-      continue;
-    }
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // One line of the file: [begin, end) is its text, [end, next) its line break.
 struct Line {
   std::size_t begin, end, next;
@@ -93,7 +77,7 @@ bool FindSection(const std::string& text, const std::vector<Line>& lines, std::s
   std::string name;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view l(text.data() + lines[i].begin, lines[i].end - lines[i].begin);
-    if (!SectionOf(l, name) || !SameNoCase(name, Trim(section))) continue;
+    if (!SectionOf(l, name) || !SameAsciiNoCase(name, Trim(section))) continue;
     header = i;
     end = i + 1;
     while (end < lines.size() &&
@@ -111,7 +95,7 @@ std::size_t FindKey(const std::string& text, const std::vector<Line>& lines, std
   for (std::size_t i = from; i < to; ++i) {
     std::string_view l(text.data() + lines[i].begin, lines[i].end - lines[i].begin);
     std::size_t eq = KeyLineEquals(l);
-    if (eq != std::string::npos && SameNoCase(Trim(l.substr(0, eq)), k)) {
+    if (eq != std::string::npos && SameAsciiNoCase(Trim(l.substr(0, eq)), k)) {
       equals = eq;
       return i;
     }
@@ -222,7 +206,7 @@ void IniWriteWord(Interp& in, THashNode& w) {
 
 // The variable named by a term taken as written, created when missing.
 THashNode* TargetVariable(Interp& in, std::string name) {
-  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  name = Unquote(name);
   THashNode* v = in.Words.Find(name, false);
   if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
   if ((v->Kind != kVariable && v->Kind != kObject) || (v->Reserved && v != in.vSore))

@@ -267,7 +267,7 @@ void ArrayMin(Interp& in, THashNode&) {
 
 void ListKeys(Interp& in, THashNode&) {
   std::string name = in.PopRaw();
-  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  name = Unquote(name);
   THashNode* w = in.Words.Find(name, false);
   if (!w) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   std::string out;

@@ -406,9 +406,7 @@ std::string ConvertDetected(std::string_view s, CodeName to) {
 }
 
 CodeName CodeFromName(std::string_view name) {
-  std::string u(name);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  std::string u = AsciiUpper(name);
   if (u == "EUC") return CodeName::Euc;
   if (u == "JIS") return CodeName::Jis;
   if (u == "UTF-8" || u == "UTF8") return CodeName::Utf8;

@@ -96,11 +96,6 @@ std::size_t CharOffset(std::string_view s, std::size_t k) {
   return i;
 }
 
-std::string Unquoted(const std::string& raw) {
-  if (raw.size() >= 2 && (raw.front() == '`' || raw.front() == '"') && raw.back() == raw.front())
-    return raw.substr(1, raw.size() - 2);
-  return raw;
-}
 
 THashNode* SystemVariable(Interp& in, const char* name) { return in.Words.Find(name, false); }
 
@@ -146,7 +141,7 @@ void ByteLength(Interp& in, THashNode&) { in.SetResultNumber(static_cast<Num>(in
 
 void LineCount(Interp& in, THashNode&) {
   std::string raw = in.PopRaw();
-  std::string name = Unquoted(raw);
+  std::string name = Unquote(raw, true);
   THashNode* v = in.Words.Find(name, false);
   if (!v) RaiseError("変数\"%s\"が見つかりません。"_sj, {name});
   std::string text = v->Kind == kDictionary && v->Dict ? v->Dict->AsText() : v->Value;
@@ -248,7 +243,7 @@ void Refrain(Interp& in, THashNode&) {
 
 void Reserve(Interp& in, THashNode&) {
   Num size = std::trunc(in.GetArgNumber());
-  std::string name = Unquoted(in.PopRaw());
+  std::string name = Unquote(in.PopRaw(), true);
   std::size_t n = CheckedSize(size);
   THashNode* v = in.Words.Find(name, false);
   if (!v) v = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
@@ -665,7 +660,7 @@ void HeaderDecode(Interp& in, THashNode&) {
 // The first message of a mailbox text: lines ending in CR LF up to and
 // including a line that is a single "."; the variable keeps the rest.
 void MailboxMessage(Interp& in, THashNode&) {
-  std::string name = Unquoted(in.PopRaw());
+  std::string name = Unquote(in.PopRaw(), true);
   THashNode* v = in.Words.Find(name, false);
   if (!v || v->Kind != kVariable) {
     in.SetResult(std::string(), "s");
@@ -776,12 +771,6 @@ bool IsTagNameByte(std::string_view s, std::size_t i) {
          c == '_' || CharLen(s, i) == 2;
 }
 
-std::string UpperAscii(std::string_view s) {
-  std::string u(s);
-  for (std::size_t i = 0; i < u.size(); i += CharLen(u, i))
-    if (u[i] >= 'a' && u[i] <= 'z') u[i] = static_cast<char>(u[i] - 32);
-  return u;
-}
 
 // A tag at s[lt] ("<"): its upper-cased name, the position after its ">"
 // (quoted attribute values skipped whole; the text's end when unclosed), and
@@ -796,7 +785,7 @@ TagInfo ReadTag(std::string_view s, std::size_t lt) {
   TagInfo t{};
   std::size_t j = lt + 1;
   while (j < s.size() && IsTagNameByte(s, j)) j += CharLen(s, j);
-  t.name = UpperAscii(s.substr(lt + 1, j - lt - 1));
+  t.name = AsciiUpper(s.substr(lt + 1, j - lt - 1));
   char quote = 0;
   while (j < s.size()) {
     char c = s[j];
@@ -821,7 +810,7 @@ void CutTags(Interp& in, THashNode&) {
   std::string wanted;
   for (std::size_t i = 0; i < name.size(); i += CharLen(name, i))
     if (name[i] != '<' && name[i] != '>') wanted.append(name, i, CharLen(name, i));
-  wanted = UpperAscii(wanted);
+  wanted = AsciiUpper(wanted);
   std::string closing = "/" + wanted;
   std::string out;
   std::size_t i = 0;
@@ -863,11 +852,6 @@ void TableTags(Interp& in, THashNode&) {
 
 // ---- raw bytes ----
 
-std::string UpperName(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return s;
-}
 
 THashNode* BinaryVariable(Interp& in, THashNode& w, const std::string& name) {
   THashNode* v = in.Words.Find(name, false);
@@ -892,9 +876,9 @@ void WriteLE(std::string& v, std::size_t at, uint32_t x, int n) {
 }
 
 void BinaryGet(Interp& in, THashNode& w) {
-  std::string type = UpperName(in.GetArgText());
+  std::string type = AsciiUpper(in.GetArgText());
   Num p = std::trunc(in.GetArgNumber());
-  THashNode* v = BinaryVariable(in, w, Unquoted(in.PopRaw()));
+  THashNode* v = BinaryVariable(in, w, Unquote(in.PopRaw(), true));
   long long pos = p < 1 ? 1 : (p > 9e18L ? 0 : static_cast<long long>(p));
   const std::string& value = v->Value;
   if (type == "CHAR") {
@@ -916,9 +900,9 @@ void BinaryGet(Interp& in, THashNode& w) {
 }
 
 void BinarySet(Interp& in, THashNode& w) {
-  std::string type = UpperName(in.GetArgText());
+  std::string type = AsciiUpper(in.GetArgText());
   Num p = std::trunc(in.GetArgNumber());
-  std::string name = Unquoted(in.PopRaw());
+  std::string name = Unquote(in.PopRaw(), true);
   std::string value = in.GetArgText();
   THashNode* v = BinaryVariable(in, w, name);
   long long pos = p < 1 ? 0 : (p > 9e18L ? 0 : static_cast<long long>(p));
