@@ -16,6 +16,7 @@ void THashNode::CopyFieldsFrom(const THashNode& src) {
   Target = src.Target;
   Handle = src.Handle;
   Reserved = src.Reserved;
+  Assignable = src.Assignable;
   if (src.Dict) {
     Dict = std::make_unique<THash>();
     Dict->CopyFrom(*src.Dict);

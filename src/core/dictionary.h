@@ -41,6 +41,7 @@ struct THashNode {
   std::unique_ptr<THash> Dict;  // dictionaries: their own table
   void* Handle = nullptr;      // DLL functions: procedure address
   bool Reserved = false;
+  bool Assignable = false;     // commands: an assignment runs the command with the value
   // The items of Pattern as binding splits them, kept with the pattern they
   // came from (a rename or 関数定義 changes the pattern).
   mutable std::vector<std::string> ItemsCache;

@@ -27,7 +27,6 @@ void AppendToErrorLog(std::string_view line) {
 
 void ClearErrorLog() { g_log.clear(); }
 
-EMoru::EMoru(std::string formatted) : message_(std::move(formatted)) { AppendToErrorLog(message_); }
 
 std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> args) {
   std::string out;
@@ -45,8 +44,9 @@ std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> a
 
 void RaiseError(std::string_view message) {
   Interp* in = Interp::Current();
-  if (!in) throw EMoru("[エラー] (0行目): "_sj + std::string(message));
-  throw EMoru(in->FormatError(message));
+  std::string line = in ? in->FormatError(message) : "[エラー] (0行目): "_sj + std::string(message);
+  AppendToErrorLog(line);
+  throw EMoru(std::move(line));
 }
 
 void RaiseError(std::string_view fmt, std::initializer_list<std::string_view> args) { RaiseError(Fill(fmt, args)); }

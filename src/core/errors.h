@@ -1,9 +1,10 @@
 // The one interpreter error type and the process-wide error log.
 //
 // Every failure a script can see is an `EMoru` whose message is already
-// formatted "[エラー] file(N行目): message". Creating one appends its message
-// and CR LF to the error log, so the log holds every error of the run in order,
-// including errors that were later wrapped, caught or ignored.
+// formatted "[エラー] file(N行目): message", made and logged by `RaiseError`:
+// the log holds every error of the run in order, including errors that were
+// later wrapped, caught or ignored. Word routines may raise an `EPlain`
+// instead (`RaisePlain`), which the dispatcher wraps with the word's name.
 #pragma once
 #include <initializer_list>
 #include <stdexcept>
@@ -12,10 +13,10 @@
 
 namespace moruka {
 
-class EMoru : public std::exception {
+// What both error kinds share: their CP932 message.
+class RunError : public std::exception {
  public:
-  // `formatted` is a complete log line; it is appended to the error log.
-  explicit EMoru(std::string formatted);
+  explicit RunError(std::string message) : message_(std::move(message)) {}
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& message() const { return message_; }
 
@@ -23,18 +24,19 @@ class EMoru : public std::exception {
   std::string message_;
 };
 
+// A formatted error: `formatted` is a complete log line.
+class EMoru : public RunError {
+ public:
+  explicit EMoru(std::string formatted) : RunError(std::move(formatted)) {}
+};
+
 // A failure inside a word routine that is not yet formatted with file and
 // line ("plain" errors and runtime faults). The dispatcher wraps it.
-class EPlain : public std::exception {
+class EPlain : public RunError {
  public:
-  explicit EPlain(std::string message) : message_(std::move(message)) {}
-  const char* what() const noexcept override { return message_.c_str(); }
-  const std::string& message() const { return message_; }
+  explicit EPlain(std::string message) : RunError(std::move(message)) {}
   // True for an invalid floating-point operation, which the run loop logs first.
   bool invalid_operation = false;
-
- private:
-  std::string message_;
 };
 
 // Fills the "%s" and "%d" placeholders of fmt, in order, with args. Text of

@@ -109,6 +109,10 @@ class TRunControlStack {
   std::vector<std::vector<TRunControl>> saved_;
 };
 
+// The run's security level (packaging/security.h): unknown until the first
+// check reads security.ini or "-security" sets it.
+enum SecurityLevelValue : int { kLevelUnknown = -1, kLevelLow = 0, kLevelMid = 1, kLevelHigh = 2 };
+
 // Options of the command line that belong to the run.
 struct StartOptions {
   std::vector<std::string> args;  // the runtime's own arguments (CP932), without our --options
@@ -250,7 +254,7 @@ class Interp {
   bool InErrorHandler = false;
   THashNode* ExitHandler = nullptr;
   bool LineStop = false;
-  int SecurityLevel = -1;
+  int SecurityLevel = kLevelUnknown;  // a SecurityLevelValue
   std::vector<TextPtr> ProgramTexts;
   std::string ProgramFolder;
   std::string ProgramPath;

@@ -154,9 +154,9 @@ void Interp::ParseCommandLine(const std::vector<std::string>& args, std::size_t 
     } else if (a == "-security") {
       if (i + 1 < args.size()) {
         std::string lv = AsciiLower(args[++i]);
-        if (lv == "low") SecurityLevel = 0;
-        else if (lv == "mid") SecurityLevel = 1;
-        else if (lv == "high") SecurityLevel = 2;
+        if (lv == "low") SecurityLevel = kLevelLow;
+        else if (lv == "mid") SecurityLevel = kLevelMid;
+        else if (lv == "high") SecurityLevel = kLevelHigh;
       }
     }
   }

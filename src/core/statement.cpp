@@ -423,7 +423,7 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
   }
   switch (w->Kind) {
     case kCommand:
-      if (w->Id == 89) {
+      if (w->Assignable) {
         ArgStack.push_back(QuoteValue(value));
         bool saved = PositionalBinding;
         PositionalBinding = true;

@@ -18,10 +18,10 @@ namespace {
 
 int LevelOfValue(const std::string& v) {
   std::string u = AsciiUpper(Trim(v));
-  if (u.empty()) return 1;
-  if (u[0] == 'H') return 2;
-  if (u[0] == 'L') return 0;
-  return 1;
+  if (u.empty()) return kLevelMid;
+  if (u[0] == 'H') return kLevelHigh;
+  if (u[0] == 'L') return kLevelLow;
+  return kLevelMid;
 }
 
 // The real path of a native path: resolved when it exists, else its folder
@@ -88,17 +88,19 @@ int LoadSecurityLevel(const std::string& programFolder, const std::string& progr
   return 1;
 }
 
-bool SecurityCheck(Interp& in, const std::string& path, const std::string& prompt) {
-  if (in.SecurityLevel < 0) {
-    std::string exe = in.Options.exePath;
-    in.SecurityLevel = LoadSecurityLevel(in.ProgramFolder, in.ProgramPath, exe.substr(0, exe.size() - FileNamePart(exe).size()));
-  }
-  if (in.SecurityLevel >= 2) return true;
+int KnownSecurityLevel(Interp& in) {
+  if (in.SecurityLevel == kLevelUnknown)
+    in.SecurityLevel = LoadSecurityLevel(in.ProgramFolder, in.ProgramPath, FolderPart(in.Options.exePath));
+  return in.SecurityLevel;
+}
+
+bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt) {
+  if (KnownSecurityLevel(in) == kLevelHigh) return true;
   if (AsciiUpper(FileNamePart(path)) == "SECURITY.INI") {
     in.host().ShowMessage("このプログラムは、\"security.ini\"を、操作出来ません！"_sj);
     return true;
   }
-  if (in.SecurityLevel == 0) return false;
+  if (in.SecurityLevel == kLevelLow) return false;
   // Mid: inside the program's own folder is free, anything else is asked.
   std::string folder = RealOrLexical(NativePath(in.ProgramFolder.empty() ? std::string(".") : in.ProgramFolder));
   std::string p = SlashPath(path);

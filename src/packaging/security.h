@@ -13,7 +13,10 @@ class Interp;
 
 // Asks before a word changes `path`; `prompt` is the question shown when the
 // user is asked. True means refused: the word then ends silently.
-bool SecurityCheck(Interp& in, const std::string& path, const std::string& prompt);
+bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt);
+
+// The run's level, read from security.ini at the first need.
+int KnownSecurityLevel(Interp& in);
 
 // The level security.ini gives (0, 1 or 2): first ProgramFolder + security.ini
 // with the program's file name as section, else the runtime's folder +

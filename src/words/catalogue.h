@@ -15,6 +15,10 @@ enum class WordKind : unsigned char { Command, Variable, ReservedVariable };
 // table; a few are computed from the machine (colours, folders, screen).
 enum class DefaultSource : unsigned char { Constant, Computed };
 
+// Row flags. kAssignable: an assignment to the command runs it with the
+// value as its argument (作業フォルダ=「/tmp」).
+inline constexpr unsigned char kAssignable = 1;
+
 struct CatalogueRow {
   WordKind kind;
   const char* name;     // as scripts write it 
@@ -22,6 +26,7 @@ struct CatalogueRow {
   const char* third;    // variables: the third text stored as the type tag; commands: ""
   int id;               // commands: 0..521; variables: -1
   DefaultSource source;
+  unsigned char flags = 0;
 };
 
 // The whole table, in registration order.

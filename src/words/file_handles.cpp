@@ -198,7 +198,7 @@ void Attach(Interp& in, THashNode* v, int fd) {
 }
 
 bool Guard(Interp& in, const std::string& file) {
-  return SecurityCheck(in, file, "ファイル\""_sj + file + "\"を操作しようとしています。よろしいですか？"_sj);
+  return SecurityRefuses(in, file, "ファイル\""_sj + file + "\"を操作しようとしています。よろしいですか？"_sj);
 }
 
 void OpenHandle(Interp& in, THashNode&) {
@@ -249,7 +249,7 @@ void WriteLineWord(Interp& in, THashNode&) {
   std::string raw = in.PopRaw();
   std::string text = in.GetArgText();
   TTextFileStream* s = LineHandle(in, raw);
-  if (in.SecurityLevel >= 2) return;
+  if (in.SecurityLevel == kLevelHigh) return;
   text += "\r\n";
   if (!s->WriteAt(text, 0)) RaiseError(kReadWriteFailed, {"ハンドル:"_sj + Unquote(raw)});
 }

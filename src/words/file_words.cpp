@@ -3,7 +3,7 @@
 // listings, existence tests and the cutting of names.
 //
 // Names are CP932 inside and UTF-8 on disk; contents are bytes, never
-// converted. Writing words ask SecurityCheck first and end silently when it
+// converted. Writing words ask SecurityRefuses first and end silently when it
 // refuses; files are replaced through a temporary file and a rename, so a
 // failed write leaves the old file as it was.
 #include <errno.h>
@@ -93,7 +93,7 @@ void WriteFile(Interp& in, THashNode&) {
   if (targetRaw == kClipboard) NoClipboard();
   std::string name = in.EvaluateTerm(targetRaw);
   std::string native = NativeOrFail(name);
-  if (SecurityCheck(in, name, "\"" + name + "\"へ書き込みます。"_sj)) return;
+  if (SecurityRefuses(in, name, "\"" + name + "\"へ書き込みます。"_sj)) return;
   if (!ReplaceFile(native, text)) RaiseError(kReadWriteFailed, {name});
 }
 
@@ -103,7 +103,7 @@ void AppendFile(Interp& in, THashNode&) {
   if (targetRaw == kClipboard) NoClipboard();
   std::string name = ResolveFilePath(in, in.EvaluateTerm(targetRaw));
   std::string native = NativeOrFail(name);
-  if (SecurityCheck(in, name, "ファイル\""_sj + name + "\"へ文字列を追加します。"_sj)) return;
+  if (SecurityRefuses(in, name, "ファイル\""_sj + name + "\"へ文字列を追加します。"_sj)) return;
   if (KindOf(native) == EntryKind::None) RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
   if (!AppendToFile(native, text)) RaiseError(kReadWriteFailed, {name});
 }
@@ -122,7 +122,7 @@ void CopyFiles(Interp& in, THashNode&) {
   std::string source = ResolveFilePath(in, Trim(in.GetArgText()));
   std::string destNative;
   if (dest.empty() || !NativePathChecked(dest, destNative)) return;
-  if (SecurityCheck(in, dest, "\"" + source + "\"を\""_sj + dest + "\"へコピーします。"_sj)) return;
+  if (SecurityRefuses(in, dest, "\"" + source + "\"を\""_sj + dest + "\"へコピーします。"_sj)) return;
   for (const std::string& s : Matches(source, true)) {
     std::string native;
     if (!NativePathChecked(s, native)) continue;
@@ -133,7 +133,7 @@ void CopyFiles(Interp& in, THashNode&) {
 
 void DeleteToTrash(Interp& in, THashNode&) {
   std::string path = BaseFolderRule(in, Trim(in.GetArgText()));
-  if (SecurityCheck(in, path, "ファイル\""_sj + path + "\"を、削除します。"_sj)) return;
+  if (SecurityRefuses(in, path, "ファイル\""_sj + path + "\"を、削除します。"_sj)) return;
   for (const std::string& s : Matches(path, true)) {
     std::string native;
     if (NativePathChecked(s, native)) MoveToTrash(native);
@@ -142,7 +142,7 @@ void DeleteToTrash(Interp& in, THashNode&) {
 
 void DeleteAtOnce(Interp& in, THashNode&) {
   std::string path = BaseFolderRule(in, ResolveFilePath(in, Trim(in.GetArgText())));
-  if (SecurityCheck(in, path, "ファイル\""_sj + path + "\"を、完全に削除します。"_sj)) return;
+  if (SecurityRefuses(in, path, "ファイル\""_sj + path + "\"を、完全に削除します。"_sj)) return;
   std::string native;
   if (NativePathChecked(path, native) && IsFile(native)) ::unlink(native.c_str());
 }
@@ -150,7 +150,7 @@ void DeleteAtOnce(Interp& in, THashNode&) {
 void RenameFile(Interp& in, THashNode&) {
   std::string to = in.GetArgText();
   std::string from = in.GetArgText();
-  if (SecurityCheck(in, from, Fill("ファイル名\"%s\"を、\r\n\"%s\"に、改名します。"_sj, {from, to}))) return;
+  if (SecurityRefuses(in, from, Fill("ファイル名\"%s\"を、\r\n\"%s\"に、改名します。"_sj, {from, to}))) return;
   std::string fromNative, toNative;
   if (!NativePathChecked(from, fromNative) || !NativePathChecked(to, toNative) || from.empty() || to.empty() ||
       !RenameNoReplace(fromNative, toNative))
@@ -162,7 +162,7 @@ void MoveFiles(Interp& in, THashNode&) {
   std::string source = Trim(ResolveFilePath(in, Trim(in.GetArgText())));
   std::string prompt = "\"" + source + "\"を,\""_sj + dest + "\"へ移動しますか？"_sj;
   // The destination is guarded too: a move may replace a file there.
-  if (SecurityCheck(in, source, prompt) || SecurityCheck(in, dest, prompt)) return;
+  if (SecurityRefuses(in, source, prompt) || SecurityRefuses(in, dest, prompt)) return;
   std::string destNative;
   if (dest.empty() || !NativePathChecked(dest, destNative)) return;
   for (const std::string& s : Matches(source, true)) {
@@ -181,7 +181,7 @@ void MakeShortcut(Interp& in, THashNode&) {
   std::string slashLink = SlashPath(link);
   if (!slashLink.empty() && slashLink.back() == '/') link = slashLink + CutFileName(target);
   if (link.size() < 4 || AsciiLowerTail(link) != ".lnk") link = ChangeExtension(link, ".lnk");
-  if (SecurityCheck(in, link, "\"" + link + "\"にショートカットを作成します。"_sj)) return;
+  if (SecurityRefuses(in, link, "\"" + link + "\"にショートカットを作成します。"_sj)) return;
   std::string targetNative, linkNative;
   if (!NativePathChecked(target, targetNative) || !NativePathChecked(link, linkNative)) return;
   ::symlink(AbsolutePath(targetNative).c_str(), linkNative.c_str());
@@ -229,7 +229,7 @@ void WorkFolder(Interp& in, THashNode& w) {
 void MakeFolder(Interp& in, THashNode& w) {
   std::string folder = Trim(in.GetArgText());
   if (folder.empty()) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}) + "引数を指定してください。"_sj);
-  if (SecurityCheck(in, folder, "\"" + folder + "\" にフォルダを作成します。"_sj)) return;
+  if (SecurityRefuses(in, folder, "\"" + folder + "\" にフォルダを作成します。"_sj)) return;
   std::string native;
   if (!NativePathChecked(folder, native) || !MakeFolders(native))
     RaiseError("フォルダ\"%s\"を作成できません。"_sj, {folder});
@@ -241,7 +241,7 @@ void MakeFolder(Interp& in, THashNode& w) {
 void DeleteFolder(Interp& in, THashNode&) {
   std::string path = Trim(in.GetArgText());
   if (path.empty()) return;
-  if (SecurityCheck(in, path, "フォルダ\""_sj + path + "\"を、削除します。"_sj)) return;
+  if (SecurityRefuses(in, path, "フォルダ\""_sj + path + "\"を、削除します。"_sj)) return;
   std::string slash = SlashPath(path);
   for (const std::string& s : Matches(slash, true)) {
     std::string native;
@@ -282,7 +282,7 @@ void SetAttributes(Interp& in, THashNode&) {
   std::string path = ResolveFilePath(in, in.GetArgText());
   int64_t attr;
   if (!ParseIntegerText(value, attr)) return;
-  if (SecurityCheck(in, path, "\"" + path + "\"のファイル属性変更をしますか？"_sj)) return;
+  if (SecurityRefuses(in, path, "\"" + path + "\"のファイル属性変更をしますか？"_sj)) return;
   std::string native;
   struct stat st;
   if (!NativePathChecked(path, native) || ::stat(native.c_str(), &st) != 0) return;

@@ -150,17 +150,6 @@ bool IniWrite(std::string& text, std::string_view section, std::string_view key,
 
 namespace {
 
-// The security level, loaded as the security check loads it.
-int KnownSecurityLevel(Interp& in) {
-  if (in.SecurityLevel < 0) {
-    const std::string& exe = in.Options.exePath;
-    std::size_t cut = exe.find_last_of('/');
-    in.SecurityLevel =
-        LoadSecurityLevel(in.ProgramFolder, in.ProgramPath, cut == std::string::npos ? "" : exe.substr(0, cut + 1));
-  }
-  return in.SecurityLevel;
-}
-
 // A name found by the file search, else put under the working folder.
 std::string IniPath(Interp& in, const std::string& name) {
   std::string path = ResolveFilePath(in, name);
@@ -174,7 +163,7 @@ void IniOpen(Interp& in, THashNode&) {
   std::string path = IniPath(in, in.GetArgText());
   std::string native = NativeOrFail(path);
   if (!IsFile(native)) {
-    if (SecurityCheck(in, path, "設定ファイル\""_sj + path + "\"を作成します。"_sj)) return;
+    if (SecurityRefuses(in, path, "設定ファイル\""_sj + path + "\"を作成します。"_sj)) return;
     if (!ReplaceFile(native, "")) RaiseError(kReadWriteFailed, {path});
   } else {
     std::string probe;
@@ -191,10 +180,10 @@ void IniWriteWord(Interp& in, THashNode& w) {
   std::string key = in.GetArgText();
   std::string section = in.GetArgText();
   std::string value = in.GetArgText();
-  if (KnownSecurityLevel(in) >= 2) return;
+  if (KnownSecurityLevel(in) == kLevelHigh) return;
   OpenIni* ini = CurrentIni(in).get();
   if (!ini) RaiseError(kNotOpen, {w.Name});
-  if (SecurityCheck(in, ini->path,
+  if (SecurityRefuses(in, ini->path,
                     Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。"_sj, {ini->path, section, key})))
     return;
   std::string text;
@@ -219,7 +208,7 @@ void IniReadWord(Interp& in, THashNode& w) {
   std::string key = in.GetArgText();
   std::string section = in.GetArgText();
   std::string target = in.PopRaw();
-  if (KnownSecurityLevel(in) >= 2) {
+  if (KnownSecurityLevel(in) == kLevelHigh) {
     in.vSore->Value.clear();
     return;
   }

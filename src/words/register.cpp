@@ -128,6 +128,7 @@ void Vocabulary::AddWords(Interp& in) const {
       r->Pattern = row.pattern;
       r->Id = row.id;
       r->Reserved = true;
+      r->Assignable = row.flags & kAssignable;
       PatternEndings(row.pattern, endings);
     } else {
       r->Name = row.name;

@@ -41,7 +41,7 @@ OpenKey& RequireOpen(Interp& in) {
 
 // A refusal of the check: the word then ends silently.
 bool Refused(Interp& in, const OpenKey& k, const std::string& name, const std::string& value) {
-  return SecurityCheck(in, "*",
+  return SecurityRefuses(in, "*",
                        "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"に,\r\n\""_sj + value + "\"が書き込まれます。よろしいですか？"_sj);
 }
 
@@ -178,7 +178,7 @@ void RegWriteDword(Interp& in, THashNode&) {
 void RegDeleteValue(Interp& in, THashNode&) {
   std::string name = in.GetArgText();
   OpenKey& k = RequireOpen(in);
-  if (SecurityCheck(in, "*", "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"の値が,削除されます。よろしいですか？"_sj))
+  if (SecurityRefuses(in, "*", "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"の値が,削除されます。よろしいですか？"_sj))
     return;
   if (!k.store.DeleteValue(k.root, k.path, name)) RaiseError(kCannotDelete, {name});
 }
@@ -187,7 +187,7 @@ void RegDeleteValue(Interp& in, THashNode&) {
 void RegDeleteKey(Interp& in, THashNode&) {
   std::string name = in.GetArgText();
   OpenKey& k = RequireOpen(in);
-  if (SecurityCheck(in, "*", "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"キーが,削除されます。よろしいですか？"_sj))
+  if (SecurityRefuses(in, "*", "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"キーが,削除されます。よろしいですか？"_sj))
     return;
   std::string sub = RegistryStore::NormalPath(name);
   if (sub.empty() || !k.store.DeleteKey(k.root, k.path + "\\" + sub)) RaiseError(kCannotDelete, {name});

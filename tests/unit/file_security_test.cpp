@@ -90,12 +90,12 @@ TEST(FileSecurity, MidAsksOutsideTheProgramFolder) {
   for (const Case& c : cases) {
     host.questions.clear();
     host.answers = {true};
-    EXPECT_FALSE(SecurityCheck(in, c.path, "Q:" + c.path)) << c.path;
+    EXPECT_FALSE(SecurityRefuses(in, c.path, "Q:" + c.path)) << c.path;
     EXPECT_EQ(host.questions.size(), c.asked ? 1u : 0u) << c.path;
     if (c.asked) EXPECT_EQ(host.questions[0], "Q:" + c.path);
   }
   host.answers = {false};
-  EXPECT_TRUE(SecurityCheck(in, other.path + "/a.txt", "Q"));
+  EXPECT_TRUE(SecurityRefuses(in, other.path + "/a.txt", "Q"));
   EXPECT_EQ(in.SecurityLevel, 1);
 }
 
@@ -105,12 +105,12 @@ TEST(FileSecurity, SecurityIniAndHighAlwaysRefused) {
   Interp in{host};
   in.ProgramFolder = prog.path + "/";
   in.SecurityLevel = 0;
-  EXPECT_FALSE(SecurityCheck(in, "/anywhere/a.txt", "Q"));
-  EXPECT_TRUE(SecurityCheck(in, prog.path + "\\SeCuRiTy.Ini", "Q"));
+  EXPECT_FALSE(SecurityRefuses(in, "/anywhere/a.txt", "Q"));
+  EXPECT_TRUE(SecurityRefuses(in, prog.path + "\\SeCuRiTy.Ini", "Q"));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0], "このプログラムは、\"security.ini\"を、操作出来ません！"_sj);
   in.SecurityLevel = 2;
-  EXPECT_TRUE(SecurityCheck(in, prog.path + "/a.txt", "Q"));
+  EXPECT_TRUE(SecurityRefuses(in, prog.path + "/a.txt", "Q"));
   EXPECT_TRUE(host.questions.empty());
 }
 
@@ -122,7 +122,7 @@ TEST(FileSecurity, LevelLoadedAtFirstCheck) {
   in.ProgramFolder = prog.path + "/";
   in.ProgramPath = prog.path + "/p.mrk";
   EXPECT_EQ(in.SecurityLevel, -1);
-  EXPECT_TRUE(SecurityCheck(in, prog.path + "/a.txt", "Q"));
+  EXPECT_TRUE(SecurityRefuses(in, prog.path + "/a.txt", "Q"));
   EXPECT_EQ(in.SecurityLevel, 2);
 }
 
