@@ -88,8 +88,17 @@ struct Converted {
 
 }  // namespace moruka::sjis_literal
 
-// "…"_sj: the literal's CP932 bytes, NUL-terminated.
-template <moruka::sjis_literal::Utf8Text S>
+// "…"_sj: the literal's CP932 bytes, NUL-terminated. The literal arrives as
+// a pack of chars (the GNU form both g++ and clang++ take): clang 14 crashes
+// printing a class-type template argument in its constant-evaluation notes.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#ifdef __clang__
+#pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
+#endif
+template <typename C, C... Cs>
 constexpr const auto& operator""_sj() {
-  return moruka::sjis_literal::Converted<S>::value.data;
+  using namespace moruka::sjis_literal;
+  return Converted<Utf8Text<sizeof...(Cs) + 1>({Cs..., 0})>::value.data;
 }
+#pragma GCC diagnostic pop
