@@ -46,11 +46,11 @@ bool IsKanjiCode(unsigned code) { return code >= 0x889F; }
 bool Interp::AtBranchKeyword(const Pos& cur) const { return BranchKeywordLength(cur, 0) > 0; }
 
 std::size_t Interp::BranchKeywordLength(const Pos& cur, unsigned prevCode) const {
-  if (cur.startsWith("ならば"_sj)) return 6;
-  if (cur.startsWith("なら"_sj)) return 4;
-  if (cur.startsWith("でなければ"_sj)) return 10;
-  if (cur.startsWith("違えば"_sj) && !IsKanjiCode(prevCode)) return 6;
-  if (cur.startsWith("違"_sj) && !IsKanjiCode(prevCode)) return 2;
+  for (std::string_view kw : {std::string_view("ならば"_sj), std::string_view("なら"_sj), std::string_view("でなければ"_sj)})
+    if (cur.startsWith(kw)) return kw.size();
+  if (IsKanjiCode(prevCode)) return 0;
+  for (std::string_view kw : {std::string_view("違えば"_sj), std::string_view("違"_sj)})
+    if (cur.startsWith(kw)) return kw.size();
   return 0;
 }
 
@@ -299,23 +299,22 @@ void Interp::IfStatement(Pos& cur) {
     Branch b;
     b.cond = RewriteCondition(ReadConditionText(cur));
     if (cur.startsWith("ならば"_sj) || cur.startsWith("なら"_sj)) {
-      consume(cur.startsWith("ならば"_sj) ? 6 : 4);
+      consume(BranchKeywordLength(cur, 0));
       ReadBlockAndSkip(b.block, cur);
     } else if (cur.startsWith("でなければ"_sj)) {
-      consume(10);
+      consume(BranchKeywordLength(cur, 0));
       ReadBlockAndSkip(b.block, cur);
       b.takesTrue = false;
     }
     branches.push_back(std::move(b));
     if (cur.startsWith("違"_sj) || cur.startsWith("でなければ"_sj)) {
-      cur.off += cur.startsWith("違えば"_sj) ? 6 : cur.startsWith("違"_sj) ? 2 : 10;
+      cur.skip("違えば"_sj) || cur.skip("違"_sj) || cur.skip("でなければ"_sj);
       for (;;) {
         SkipGaps(cur);
         if (!cur.atEnd() && (cur.ch() == '\r' || cur.ch() == '\n')) ConsumeLineBreak(cur);
         else break;
       }
-      if (cur.startsWith("もし"_sj)) {
-        cur.off += 4;
+      if (cur.skip("もし"_sj)) {
         SkipGaps(cur);
         if (branches.size() > 63) RaisePlain("もしの条件が長すぎます。"_sj);
         continue;
@@ -350,15 +349,14 @@ void Interp::IfBranch(Pos& cur, bool keyword) {
   if (!keyword) {
     ReadBlockAndSkip(thenBlock, cur);
   } else if (cur.startsWith("なら"_sj)) {
-    cur.off += cur.startsWith("ならば"_sj) ? 6 : 4;
+    cur.skip("ならば"_sj) || cur.skip("なら"_sj);
     SkipGaps(cur);
     ReadBlockAndSkip(thenBlock, cur);
   }
   if (cur.startsWith("違"_sj) || cur.startsWith("でなければ"_sj)) {
-    cur.off += cur.startsWith("違えば"_sj) ? 6 : cur.startsWith("違"_sj) ? 2 : 10;
+    cur.skip("違えば"_sj) || cur.skip("違"_sj) || cur.skip("でなければ"_sj);
     SkipGaps(cur);
-    if (cur.startsWith("もし"_sj)) {
-      cur.off += 4;
+    if (cur.skip("もし"_sj)) {
       RaiseError("もしを多重構造にするときは、()で範囲を括ってください。"_sj);
     }
     ReadBlock(elseBlock, cur);

@@ -69,6 +69,12 @@ struct Pos {
   }
   std::string_view rest() const { return std::string_view(*text).substr(off); }
   bool startsWith(std::string_view s) const { return rest().substr(0, s.size()) == s; }
+  // Moves past s when the text continues with it.
+  bool skip(std::string_view s) {
+    if (!startsWith(s)) return false;
+    off += s.size();
+    return true;
+  }
   std::size_t size() const { return text->size(); }
   bool operator==(const Pos& o) const { return text == o.text && off == o.off; }
 };
