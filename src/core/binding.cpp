@@ -140,14 +140,14 @@ void Interp::SetResult(std::string value, std::string tag) {
 
 void Interp::SetResultNumber(Num v) {
   vSore->Value = FormatNumber(CheckedNumber(v));
-  vSore->Tag = "e";
-  LastKind = "e";
+  vSore->Tag = kTagNumber;
+  LastKind = kTagNumber;
 }
 
 void Interp::SetResultText(std::string v) {
   vSore->Value = std::move(v);
-  vSore->Tag = "s";
-  LastKind = "s";
+  vSore->Tag = kTagText;
+  LastKind = kTagText;
 }
 
 }  // namespace moruka

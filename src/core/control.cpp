@@ -120,7 +120,7 @@ void Interp::EnterBlock(TRunControl& e, RcKind kind, const Pos& after) {
 
 void Interp::SetLoopCount(int64_t n) {
   vKaisu->Value = IntText(n);
-  vKaisu->Tag = "e";
+  vKaisu->Tag = kTagNumber;
 }
 
 void Interp::ReturnFrom(TRunControl& e) {
@@ -153,7 +153,7 @@ void Interp::PopRunControl() {
         }
         ++e.Counter;
         if (e.ControlKind == rcRepeat) SetLoopCount(e.Counter);
-        else SetVar(e.Item, IntText(e.Counter), "e");
+        else SetVar(e.Item, IntText(e.Counter), kTagNumber);
         Cursor = Pos(e.Body, 0);
         CurrentLine = e.Line;
         RunStack.Push(std::move(e));
@@ -164,7 +164,7 @@ void Interp::PopRunControl() {
           break;
         }
         ++e.Counter;
-        SetResult((*e.Items)[e.Counter - 1], "s");
+        SetResult((*e.Items)[e.Counter - 1], kTagText);
         SetLoopCount(e.Counter);
         Cursor = Pos(e.Body, 0);
         CurrentLine = e.Line;

@@ -149,7 +149,7 @@ void THash::LoadText(std::string_view text, int level) {
       r->Name = Trim(std::string_view(line).substr(0, eq));
       r->Value = line.substr(eq + 1);
     }
-    r->Tag = "s";
+    r->Tag = kTagText;
     Add(std::move(r));
   }
 }

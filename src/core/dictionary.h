@@ -21,6 +21,12 @@ namespace moruka {
 
 class THash;
 
+// The kind tags a value carries: text, number, dictionary. Any other tag
+// (a variable's description before its first assignment) is neither.
+inline constexpr const char kTagText[] = "s";
+inline constexpr const char kTagNumber[] = "e";
+inline constexpr const char kTagDictionary[] = "hs";
+
 enum WordType : unsigned char {
   kCommand = 0,
   kLabel = 2,

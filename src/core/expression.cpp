@@ -259,7 +259,7 @@ struct Evaluator {
     unsigned char c = cur.ch();
     if (!cur.atEnd() && c == '(') {
       token = in.EvaluateExpressionOn(in.ReadParenGroupText(cur));
-      kind = in.LastKind == "e" ? Tok::Number : Tok::Text;
+      kind = in.LastKind == kTagNumber ? Tok::Number : Tok::Text;
       return;
     }
     if (!cur.atEnd() && IsOperatorChar(c)) {
@@ -283,7 +283,7 @@ struct Evaluator {
       return;
     }
     token = in.ReadTerm(cur);
-    kind = in.LastKind == "e" ? Tok::Number : Tok::Text;
+    kind = in.LastKind == kTagNumber ? Tok::Number : Tok::Text;
   }
 
   TStrNum Operand() {
@@ -403,10 +403,10 @@ void RunEvaluation(Interp& in, Evaluator& ev, std::string& result) {
   if (ev.kind == Tok::Op) RaisePlain("計算結果が不正"_sj);
   if (r.isNumber) {
     result = FormatNumber(CheckedNumber(r.number));
-    in.LastKind = "e";
+    in.LastKind = kTagNumber;
   } else {
     result = std::move(r.text);
-    in.LastKind = "s";
+    in.LastKind = kTagText;
   }
 }
 
@@ -441,14 +441,14 @@ std::string Interp::ContinueExpression(const std::string& value, const std::stri
   try {
     Evaluator ev{*this, cur, std::string(), Tok::Start};
     ev.token = value;
-    ev.kind = kind == "e" ? Tok::Number : Tok::Text;
+    ev.kind = kind == kTagNumber ? Tok::Number : Tok::Text;
     RunEvaluation(*this, ev, result);
   } catch (const std::exception& e) {
     const std::string* msg = nullptr;
     if (auto* m = dynamic_cast<const EMoru*>(&e)) msg = &m->message();
     else if (auto* p = dynamic_cast<const EPlain*>(&e)) msg = &p->message();
     if (!msg) throw;
-    std::string group = (kind == "e" ? value : QuoteValue(value)) + std::string(std::string_view(*cur.text).substr(restBegin));
+    std::string group = (kind == kTagNumber ? value : QuoteValue(value)) + std::string(std::string_view(*cur.text).substr(restBegin));
     try {
       WrapExpressionError(*msg, group);
     } catch (const EMoru& wrapped) {

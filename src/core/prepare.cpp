@@ -380,7 +380,7 @@ std::string Interp::ExpandLiteral(std::string_view rawView) {
       if (cur.ch() == '&' && cur.off < t.size()) ++cur.off;
     }
   }
-  LastKind = "s";
+  LastKind = kTagText;
   return value;
 }
 

@@ -221,7 +221,7 @@ void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t t
       vSore->Tag = LastKind;
       return;
     }
-    term = (LastKind == "s" ? QuoteValue(result) : result) + ReadEnding(cur);
+    term = (LastKind == kTagText ? QuoteValue(result) : result) + ReadEnding(cur);
   }
   JoinMemberTerm(term);
   ArgStack.push_back(std::move(term));
@@ -414,7 +414,7 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
       }
     }
     value = db.ToCsv();
-    kind = "s";
+    kind = kTagText;
   }
   THashNode* w = Words.Find(target, false);
   if (!w) {
@@ -439,19 +439,19 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
       RaiseError("\"%s\"は\"%s\"で予約語なので代入できません。"_sj, {target, "システム命令"_sj});
     case kVariable:
       if (w->Reserved && w != vNoExit) RaiseError("\"%s\"は、読取専用です。"_sj, {target});
-      if (kind == "hs") {
+      if (kind == kTagDictionary) {
         w->Kind = kDictionary;
         w->Dict = std::make_unique<THash>();
         w->Dict->LoadText(value, RunDepth());
         w->Value.clear();
-        w->Tag = "hs";
+        w->Tag = kTagDictionary;
       } else {
         w->Value = std::move(value);
         w->Tag = std::move(kind);
       }
       return;
     case kDictionary:
-      if (kind == "hs") {
+      if (kind == kTagDictionary) {
         w->Dict = std::make_unique<THash>();
         w->Dict->LoadText(value, RunDepth());
       } else {
@@ -493,8 +493,8 @@ bool Interp::TryAppendInPlace(const std::string& name, const TextPtr& valueText)
   }
   std::string rest = EvaluateTerm(std::string_view(*cur.text).substr(restBegin));
   x->Value += rest;
-  x->Tag = "s";
-  LastKind = "s";
+  x->Tag = kTagText;
+  LastKind = kTagText;
   return true;
 }
 
@@ -563,7 +563,7 @@ void Interp::AssignMember(const std::string& member, Pos& cur) {
     if (!x) {
       auto d = std::make_unique<THashNode>(v, kDictionary);
       d->Dict = std::make_unique<THash>();
-      d->Tag = "hs";
+      d->Tag = kTagDictionary;
       d->Id = RunDepth();
       x = Words.Add(std::move(d));
     }
@@ -722,7 +722,7 @@ std::string Interp::FunctionCall(const std::string& name, Pos& cur, bool push) {
 
 void Interp::PushCallArguments(Pos& cur) {
   const std::size_t base = ArgStack.size();  // arguments of this call start here
-  auto pushQuotedIfText = [&](const std::string& v) { ArgStack.push_back(LastKind == "s" ? QuoteValue(v) : v); };
+  auto pushQuotedIfText = [&](const std::string& v) { ArgStack.push_back(LastKind == kTagText ? QuoteValue(v) : v); };
   // A comma between arguments starts a new one: an operator after it (f(a, -1))
   // belongs to the new argument, not to the one before.
   bool afterComma = true;

@@ -32,14 +32,14 @@ bool Interp::QuickTerm(std::string_view term, std::string& value) {
     for (std::size_t i = 0; i < inner.size(); i += CharLen(inner, i))
       if (inner[i] == '`') return false;
     value.assign(inner);
-    LastKind = "s";
+    LastKind = kTagText;
     return true;
   }
   if (first >= '0' && first <= '9') {
     for (char c : term)
       if (c < '0' || c > '9') return false;
     value.assign(term);
-    LastKind = "e";
+    LastKind = kTagNumber;
     return true;
   }
   if (first < 0x80 && IsWordDelimiter(first)) return false;
@@ -55,7 +55,7 @@ bool Interp::QuickTerm(std::string_view term, std::string& value) {
 
 std::string Interp::EvaluateTerm(std::string_view term) {
   if (term.empty()) {
-    LastKind = "s";
+    LastKind = kTagText;
     return std::string();
   }
   if (std::string quick; QuickTerm(term, quick)) return quick;
@@ -65,7 +65,7 @@ std::string Interp::EvaluateTerm(std::string_view term) {
 // A term held in a text of its own (a piece of the program read out once).
 std::string Interp::EvaluateTermText(const TextPtr& text) {
   if (text->empty()) {
-    LastKind = "s";
+    LastKind = kTagText;
     return std::string();
   }
   if (std::string quick; QuickTerm(*text, quick)) return quick;
@@ -87,7 +87,7 @@ std::string Interp::EvaluateTermOn(const TextPtr& text) {
       if (cur.ch() == '\r' || cur.ch() == '\n') ConsumeLineBreak(cur);
       std::string more = ReadTerm(cur);
       value += more;
-      LastKind = "s";
+      LastKind = kTagText;
     } else if (IsOperatorChar(c)) {
       // The first operator hands the rest to the expression evaluator.
       std::string kind = LastKind;
@@ -102,21 +102,21 @@ std::string Interp::EvaluateTermOn(const TextPtr& text) {
 std::string Interp::ReadTerm(Pos& cur) {
   SkipGaps(cur);
   if (cur.atEnd()) {
-    LastKind = "s";
+    LastKind = kTagText;
     return std::string();
   }
   unsigned char c = cur.ch();
   if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
     std::string raw = ReadStringLiteral(cur);
     std::string v = ExpandLiteral(raw);
-    LastKind = "s";
+    LastKind = kTagText;
     return v;
   }
   if (c == '$' || (c >= '0' && c <= '9')) {
     bool ok;
     std::string v = ReadNumberLiteral(cur, ok);
     if (ok) {
-      LastKind = "e";
+      LastKind = kTagNumber;
       return v;
     }
   }
@@ -162,7 +162,7 @@ std::string Interp::ReadWordValue(const std::string& w, Pos& cur) {
   }
   THashNode* r = w.empty() ? nullptr : Words.Find(w, false);
   if (!r) {
-    LastKind = "s";
+    LastKind = kTagText;
     return w;
   }
   switch (r->Kind) {
@@ -180,7 +180,7 @@ std::string Interp::ReadWordValue(const std::string& w, Pos& cur) {
       return r->Value;
     }
     case kDictionary:
-      LastKind = "s";
+      LastKind = kTagText;
       return r->Dict ? r->Dict->AsText() : std::string();
     case kObject:
     case kDllFunction:
@@ -229,7 +229,7 @@ std::string Interp::MemberAccess(THashNode* x, Pos& cur) {
         std::string key = readKey(true);
         THashNode* e = x->Dict->Find(key, false);
         if (!e) {
-          LastKind = "s";
+          LastKind = kTagText;
           return std::string();
         }
         LastKind = e->Tag.empty() ? std::string() : e->Tag.substr(e->Tag.size() - 1);
@@ -246,7 +246,7 @@ std::string Interp::MemberAccess(THashNode* x, Pos& cur) {
           }
         }
         std::string key = readKey(true);
-        LastKind = "s";
+        LastKind = kTagText;
         return LookupKeyLine(x->Value, key);
       }
       default:
@@ -283,7 +283,7 @@ std::string Interp::CsvIndexValue(const std::string& table, Pos& cur) {
     single = true;
   }
   if (single) LastKind = v.empty() ? "" : ((v[0] == '$' || (v[0] >= '0' && v[0] <= '9')) ? "e" : "s");
-  else LastKind = "s";
+  else LastKind = kTagText;
   return v;
 }
 

@@ -55,7 +55,7 @@ void AsNumber(Interp& in, THashNode&) {
     w->Value = w->Dict ? w->Dict->AsText() : std::string();
     w->Dict.reset();
   }
-  w->Tag = "e";
+  w->Tag = kTagNumber;
   w->Kind = kVariable;
   if (w->Value.empty()) w->Value = "0";
 }
@@ -66,7 +66,7 @@ void AsText(Interp& in, THashNode&) {
     w->Value = w->Dict ? w->Dict->AsText() : std::string();
     w->Dict.reset();
   }
-  w->Tag = "s";
+  w->Tag = kTagText;
   w->Kind = kVariable;
 }
 
@@ -82,7 +82,7 @@ void AsDictionary(Interp& in, THashNode&) {
   } else {
     RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {w->Name}) + "変更できません！"_sj);
   }
-  w->Tag = "hs";
+  w->Tag = kTagDictionary;
   w->Kind = kDictionary;
 }
 
@@ -313,7 +313,7 @@ void CountLoop(Interp& in, THashNode& w) {
   TRunControl entry;
   in.ReadBlock(entry, in.Cursor);
   if (e < s) return;
-  in.SetVar(var, IntText(s), "e");
+  in.SetVar(var, IntText(s), kTagNumber);
   entry.Counter = s;
   entry.Limit = e;
   entry.Item = var;
@@ -332,7 +332,7 @@ void EachLoop(Interp& in, THashNode&) {
   if (items->empty()) return;
   e.Limit = static_cast<int64_t>(items->size());
   e.Counter = 1;
-  in.SetResult((*items)[0], "s");
+  in.SetResult((*items)[0], kTagText);
   in.SetLoopCount(1);
   e.Items = items;
   in.EnterBlock(e, rcEach, in.Cursor);
@@ -372,7 +372,7 @@ void DefineFunction(Interp& in, THashNode&) {
 
 void GetArgs(Interp& in, THashNode&) {
   THashNode* w = in.RequireObjectWord(false);
-  in.vSore->Tag = "s";
+  in.vSore->Tag = kTagText;
   if (in.FuncArgs.empty()) return;
   std::string v;
   for (std::size_t i = 0; i < in.FuncArgs.size(); ++i) v += (i ? "\r" : "") + Trim(in.FuncArgs[i]);

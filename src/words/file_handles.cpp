@@ -193,7 +193,7 @@ void Attach(Interp& in, THashNode* v, int fd) {
   if (slot == slots.size()) slots.emplace_back();
   slots[slot] = std::make_unique<TTextFileStream>(fd);
   v->Value = kHandleValue;
-  v->Tag = "s";
+  v->Tag = kTagText;
   v->Handle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot + 1));
 }
 
@@ -242,7 +242,7 @@ void ReadLineWord(Interp& in, THashNode&) {
   if (!target) target = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
   else if (target->Reserved && target != in.vSore) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   target->Value = std::move(line);
-  target->Tag = "s";
+  target->Tag = kTagText;
 }
 
 void WriteLineWord(Interp& in, THashNode&) {
@@ -305,7 +305,7 @@ void ReadBinary(Interp& in, THashNode&) {
   else if (target->Reserved && target != in.vSore) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   if (count < 1) return;
   target->Value = s->ReadBytes(static_cast<std::size_t>(count));
-  target->Tag = "s";
+  target->Tag = kTagText;
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ void ReadFile(Interp& in, THashNode&) {
   std::string native = NativeOrFail(path);
   std::string bytes;
   if (!ReadWholeFile(native, bytes)) RaiseError(kReadWriteFailed, {path});
-  target->Tag = "s";
+  target->Tag = kTagText;
   target->Value = std::move(bytes);
 }
 

@@ -217,7 +217,7 @@ void IniReadWord(Interp& in, THashNode& w) {
   std::string text, value;
   if (!ReadWholeFile(ini->native, text)) text.clear();  // a vanished file reads as empty
   IniRead(text, section, key, value);
-  in.SetVar(TargetVariable(in, target), std::move(value), "s");
+  in.SetVar(TargetVariable(in, target), std::move(value), kTagText);
 }
 
 }  // namespace

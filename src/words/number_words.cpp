@@ -31,7 +31,7 @@ void SetTagged(Interp& in, std::string value, const std::string& tag) {
   in.LastKind = tag;
 }
 
-void SetInteger(Interp& in, long long v) { SetTagged(in, IntText(v), "e"); }
+void SetInteger(Interp& in, long long v) { SetTagged(in, IntText(v), kTagNumber); }
 
 // Arguments are all fetched before any is converted, so a conversion that
 // fails leaves no term of the sentence behind on the argument stack.
@@ -82,20 +82,20 @@ void Add(Interp& in, THashNode&) {
   std::string amount = in.GetArgText();
   std::string tag = in.LastKind;
   Target t = ReadTarget(in);
-  if (tag == "e") Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) + TextToNumber(amount))), "e");
+  if (tag == kTagNumber) Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) + TextToNumber(amount))), kTagNumber);
   else Store(in, t, t.value + amount, tag);
 }
 
 void Subtract(Interp& in, THashNode&) {
   Num amount = in.GetArgNumber();
   Target t = ReadTarget(in);
-  Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) - amount)), "e");
+  Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) - amount)), kTagNumber);
 }
 
 void Multiply(Interp& in, THashNode&) {
   Num amount = in.GetArgNumber();
   Target t = ReadTarget(in);
-  Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) * amount)), "e");
+  Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) * amount)), kTagNumber);
 }
 
 Num Divide(Num a, Num b) {
@@ -106,7 +106,7 @@ Num Divide(Num a, Num b) {
 void DivideWord(Interp& in, THashNode&) {
   Num divisor = in.GetArgNumber();
   Target t = ReadTarget(in);
-  Store(in, t, FormatNumber(Divide(TextToNumber(t.value), divisor)), "e");
+  Store(in, t, FormatNumber(Divide(TextToNumber(t.value), divisor)), kTagNumber);
 }
 
 // ---- expressions and integers ----
@@ -165,7 +165,7 @@ void Hex(Interp& in, THashNode&) {
   int v = in.GetArgInt();
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(static_cast<uint32_t>(v)));
-  SetTagged(in, buf, "e");
+  SetTagged(in, buf, kTagNumber);
 }
 
 void Truncate(Interp& in, THashNode&) { SetInteger(in, ToInt64(std::trunc(in.GetArgNumber()))); }
@@ -214,7 +214,7 @@ void Floor(Interp& in, THashNode&) { SetInteger(in, ToInt32(std::floor(CheckedNu
 void Frac(Interp& in, THashNode&) {
   std::string t = ToHalfWidthText(in.GetArgText());
   std::size_t dot = t.find('.');
-  SetTagged(in, dot == std::string::npos ? std::string() : "0" + t.substr(dot), "e");
+  SetTagged(in, dot == std::string::npos ? std::string() : "0" + t.substr(dot), kTagNumber);
 }
 
 // Logarithms: a negative argument is an invalid operation, 0 a division by zero.
@@ -329,14 +329,14 @@ void AddDate(Interp& in, THashNode&) {
   TwoArgs a = PopTwo(in);
   TDateTime t = DateArg(a.first);
   CheckOffset(AddDateOffset(t, a.second));
-  in.SetResult(FormatDate(t), "s");
+  in.SetResult(FormatDate(t), kTagText);
 }
 
 void AddTime(Interp& in, THashNode&) {
   TwoArgs a = PopTwo(in);
   TDateTime t = DateArg(a.first);
   CheckOffset(AddTimeOffset(t, a.second));
-  in.SetResult(FormatTime(t), "s");
+  in.SetResult(FormatTime(t), kTagText);
 }
 
 // The two moments of 日数差 and 秒差: first minus second in milliseconds.

@@ -21,7 +21,7 @@ void SetMatchCount(Interp& in, long long n) {
   THashNode* v = in.Words.Find("マッチ数"_sj, false);
   if (!v) v = in.CreateGlobalVariable("マッチ数"_sj, std::string(), "e", static_cast<int>(in.RunDepth()));
   v->Value = IntText(n);
-  v->Tag = "e";
+  v->Tag = kTagNumber;
 }
 
 // The text argument of マッチ: a variable named by the source text (written

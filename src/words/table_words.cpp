@@ -61,10 +61,10 @@ void SetTagged(Interp& in, std::string value, const char* tag) {
   in.LastKind = tag;
 }
 
-void SetInteger(Interp& in, long long v) { SetTagged(in, IntText(v), "e"); }
+void SetInteger(Interp& in, long long v) { SetTagged(in, IntText(v), kTagNumber); }
 
 // Results of the words whose tag column says the tag of それ stays as it was.
-void SetKeepTag(Interp& in, std::string value) { in.SetResult(std::move(value), "s"); }
+void SetKeepTag(Interp& in, std::string value) { in.SetResult(std::move(value), kTagText); }
 
 int ColumnArg(Interp& in) { return IntegerTextOr(in.GetArgText(), -1); }
 

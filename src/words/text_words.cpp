@@ -159,7 +159,7 @@ void LineCount(Interp& in, THashNode&) {
     }
   }
   if (open) ++lines;
-  in.SetResult(IntText(static_cast<long long>(lines)), "e");
+  in.SetResult(IntText(static_cast<long long>(lines)), kTagNumber);
 }
 
 void CharPosition(Interp& in, THashNode&) {
@@ -427,7 +427,7 @@ std::string TrimBlanks(std::string_view text) {
   return std::string(s.substr(i, end - i));
 }
 
-void TrimWord(Interp& in, THashNode&) { in.SetResult(TrimBlanks(in.GetArgText()), "s"); }
+void TrimWord(Interp& in, THashNode&) { in.SetResult(TrimBlanks(in.GetArgText()), kTagText); }
 
 // Drops each run of hiragana that follows a copied non-hiragana double-byte
 // character; single bytes are copied and leave that memory as it is.
@@ -574,7 +574,7 @@ void Wrap(Interp& in, THashNode&) {
 
 // ---- formats ----
 
-void Currency(Interp& in, THashNode&) { in.SetResult(CurrencyText(in.GetArgText()), "s"); }
+void Currency(Interp& in, THashNode&) { in.SetResult(CurrencyText(in.GetArgText()), kTagText); }
 
 void FormatWord(Interp& in, THashNode& w) {
   std::string fmt = in.GetArgText();
@@ -594,7 +594,7 @@ void PadWith(Interp& in, char fill) {
   std::string s = in.GetArgText();
   std::size_t n = CheckedSize(size);
   if (s.size() < n) s.insert(0, n - s.size(), fill);
-  in.SetResult(std::move(s), "s");
+  in.SetResult(std::move(s), kTagText);
 }
 
 void PadBlanks(Interp& in, THashNode&) { PadWith(in, ' '); }
@@ -602,9 +602,9 @@ void PadZeros(Interp& in, THashNode&) { PadWith(in, '0'); }
 
 // ---- conversions ----
 
-void ToHalf(Interp& in, THashNode&) { in.SetResult(HalfWidthText(in.GetArgText()), "s"); }
-void ToFull(Interp& in, THashNode&) { in.SetResult(FullWidthText(in.GetArgText()), "s"); }
-void ToAlnumHalf(Interp& in, THashNode&) { in.SetResult(AlnumHalfWidthText(in.GetArgText()), "s"); }
+void ToHalf(Interp& in, THashNode&) { in.SetResult(HalfWidthText(in.GetArgText()), kTagText); }
+void ToFull(Interp& in, THashNode&) { in.SetResult(FullWidthText(in.GetArgText()), kTagText); }
+void ToAlnumHalf(Interp& in, THashNode&) { in.SetResult(AlnumHalfWidthText(in.GetArgText()), kTagText); }
 void ToUpper(Interp& in, THashNode&) { in.SetResultText(UpperText(in.GetArgText())); }
 void ToLower(Interp& in, THashNode&) { in.SetResultText(LowerText(in.GetArgText())); }
 void ToHiragana(Interp& in, THashNode&) { in.SetResultText(HiraganaText(in.GetArgText())); }
@@ -624,7 +624,7 @@ void ConvertNamed(Interp& in, THashNode&) {
   CodeName to = CodeFromName(in.GetArgText());
   CodeName from = CodeFromName(in.GetArgText());
   std::string s = in.GetArgText();
-  in.SetResult(ConvertCode(s, from, to), "s");
+  in.SetResult(ConvertCode(s, from, to), kTagText);
 }
 
 void B64Encode(Interp& in, THashNode&) { in.SetResultText(Base64Encode(in.GetArgText())); }
@@ -643,7 +643,7 @@ void HeaderEncode(Interp& in, THashNode&) {
   } catch (const std::exception&) {
     out.clear();
   }
-  in.SetResult(std::move(out), "s");
+  in.SetResult(std::move(out), kTagText);
 }
 
 void HeaderDecode(Interp& in, THashNode&) {
@@ -654,7 +654,7 @@ void HeaderDecode(Interp& in, THashNode&) {
   } catch (const std::exception&) {
     out.clear();
   }
-  in.SetResult(std::move(out), "s");
+  in.SetResult(std::move(out), kTagText);
 }
 
 // The first message of a mailbox text: lines ending in CR LF up to and
@@ -663,7 +663,7 @@ void MailboxMessage(Interp& in, THashNode&) {
   std::string name = Unquote(in.PopRaw(), true);
   THashNode* v = in.Words.Find(name, false);
   if (!v || v->Kind != kVariable) {
-    in.SetResult(std::string(), "s");
+    in.SetResult(std::string(), kTagText);
     return;
   }
   const std::string& s = v->Value;
@@ -680,7 +680,7 @@ void MailboxMessage(Interp& in, THashNode&) {
   }
   std::string rest = s.substr(i);
   v->Value = std::move(rest);
-  in.SetResult(std::move(msg), "s");
+  in.SetResult(std::move(msg), kTagText);
 }
 
 // ---- character codes and tests ----
@@ -883,19 +883,19 @@ void BinaryGet(Interp& in, THashNode& w) {
   const std::string& value = v->Value;
   if (type == "CHAR") {
     std::size_t at = BinaryOffset(value, pos, 1);
-    in.SetResult(value.substr(at, 1), "s");
+    in.SetResult(value.substr(at, 1), kTagText);
   } else if (type == "BYTE") {
-    in.SetResult(IntText(ReadLE(value, BinaryOffset(value, pos, 1), 1)), "e");
+    in.SetResult(IntText(ReadLE(value, BinaryOffset(value, pos, 1), 1)), kTagNumber);
   } else if (type == "WORD") {
-    in.SetResult(IntText(ReadLE(value, BinaryOffset(value, pos, 2), 2)), "e");
+    in.SetResult(IntText(ReadLE(value, BinaryOffset(value, pos, 2), 2)), kTagNumber);
   } else if (type == "DWORD") {
-    in.SetResult(IntText(ReadLE(value, BinaryOffset(value, pos, 4), 4)), "e");
+    in.SetResult(IntText(ReadLE(value, BinaryOffset(value, pos, 4), 4)), kTagNumber);
   } else if (type == "INT") {
-    in.SetResult(IntText(static_cast<int32_t>(ReadLE(value, BinaryOffset(value, pos, 4), 4))), "e");
+    in.SetResult(IntText(static_cast<int32_t>(ReadLE(value, BinaryOffset(value, pos, 4), 4))), kTagNumber);
   } else if (type == "CHAR*") {
     std::size_t at = BinaryOffset(value, pos, 0);
     std::size_t zero = value.find('\0', at);
-    in.SetResult(value.substr(at, zero == std::string::npos ? std::string::npos : zero - at), "s");
+    in.SetResult(value.substr(at, zero == std::string::npos ? std::string::npos : zero - at), kTagText);
   }
 }
 
