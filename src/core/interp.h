@@ -241,6 +241,14 @@ class Interp {
   int CurrentLine = 0;
   THashHi Words;
   int CursorX = 10, CursorY = 10;
+  // The terms of the sentence being read, oldest first. An entry is the raw
+  // text of one term followed by its particle (`Aを`, `3回`): a name, a
+  // number, an expression in parentheses, or a value already computed and
+  // written in backquotes (QuoteValue: "`" doubled inside), such as a
+  // literal or a command's result; "\\N" stands for the command with id N.
+  // Binding matches particles to the word's pattern and leaves one entry per
+  // item, in the pattern's order, particles removed; the routine then
+  // evaluates each (EvaluateTerm) as it pops it.
   std::vector<std::string> ArgStack;
   TRunControlStack RunStack;
   int CondValue = -1;
