@@ -72,7 +72,12 @@ void Interp::RunNested(const std::function<void()>& enter) {
   RunStack.PopContext();
   ProgramFile = savedFile;
   CurrentLine = savedLine;
-  if (!StopRequested) Cursor = savedCursor;
+  if (StopRequested || closeRequested_) {
+    // The run ended inside: the sentence around it must not read on.
+    Cursor = Pos();
+    throw RunStopped{};
+  }
+  Cursor = savedCursor;
 }
 
 void Interp::ReadBlock(TRunControl& e, Pos& cur) {

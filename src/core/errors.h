@@ -39,6 +39,12 @@ class EPlain : public RunError {
   bool invalid_operation = false;
 };
 
+// Thrown when code run inside a sentence (a label used as a value, a
+// function call, もるかする, 取り込む) ended the whole run: an error that
+// stopped it, or おわり. It unwinds the sentences around it to the run loop.
+// Not a std::exception, so no handler of errors takes it for one.
+struct RunStopped {};
+
 // Fills the "%s" and "%d" placeholders of fmt, in order, with args. Text of
 // the arguments is never read as a format.
 std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> args);

@@ -314,6 +314,9 @@ void Interp::RunLoop() {
     } catch (const std::bad_alloc&) {
       AppendToErrorLog(FormatError("メモリが足りません"_sj));
       HandleRunError("メモリが足りません"_sj);
+    } catch (const RunStopped&) {
+      Cursor = Pos();
+      return;
     }
   }
 }

@@ -428,8 +428,9 @@ void SetErrorHandler(Interp& in, THashNode&) {
     in.ErrorHandler = nullptr;
     RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。"_sj, {name});
   }
+  // Set again inside the handler, it stays the handler that is running: a
+  // further error there goes to the dialog instead of entering it for ever.
   in.ErrorHandler = w;
-  in.InErrorHandler = false;
 }
 
 void ResumeFromError(Interp& in, THashNode&) {
