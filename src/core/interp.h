@@ -299,6 +299,7 @@ class Interp {
   std::string CsvIndexValue(const std::string& table, Pos& cur);
   std::string ReadEnding(Pos& cur);
   std::size_t CutSentenceWord(std::string_view span) const;
+  bool SpanNamesWord(std::string_view span) const;
   std::size_t EndingAt(std::string_view s, std::size_t i, bool needBoundary) const;
   bool WordMayStartAt(std::string_view s, std::size_t i) const;
   std::vector<std::string> endings_;

@@ -256,10 +256,17 @@ std::string Interp::MemberAccess(THashNode* x, Pos& cur) {
 }
 
 std::string Interp::CsvIndexValue(const std::string& table, Pos& cur) {
+  // An index is a group, a literal, or a word whose value is taken without
+  // reading on: a "#" after it starts the column (T#i#j).
   auto readIndex = [&]() -> int {
     ++cur.off;  // "#"
     if (cur.ch() == '(') return IndexOf(EvaluateExpressionText(ReadParenGroup(cur)));
-    return IndexOf(ReadTerm(cur));
+    unsigned char c = cur.ch();
+    if (cur.atEnd() || c == '$' || c == '-' || c == '"' || c == '`' || (c >= '0' && c <= '9')) return IndexOf(ReadTerm(cur));
+    std::string w = ReadWordTerm(cur);
+    THashNode* r = w.empty() ? nullptr : Words.Find(w, false);
+    if (r && r->Kind == kVariable) return IndexOf(r->Value);
+    return IndexOf(ReadWordValue(w, cur));
   };
   int row = readIndex();
   int col = -1;

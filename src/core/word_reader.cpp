@@ -105,7 +105,7 @@ unsigned Interp::FirstCharKey(std::string_view s, std::size_t i) {
 bool Interp::WordMayStartAt(std::string_view s, std::size_t i) const {
   if (BoundaryAt(s, i)) return true;
   for (std::size_t end = s.size(); end > i;) {
-    if (Words.Find(s.substr(i, end - i), true)) return true;
+    if (SpanNamesWord(s.substr(i, end - i))) return true;
     std::size_t prev = i;
     for (std::size_t k = i; k < end; k += CharLen(s, k)) prev = k;
     end = prev;
@@ -148,11 +148,20 @@ static std::size_t CachedCut(const Pos& cur, bool termReader, uint64_t epoch, Cu
   return n;
 }
 
+// True when the whole span names a word: as written, or without its
+// okurigana for a word that is called (足して is 足す; 行はそれ is not 行).
+bool Interp::SpanNamesWord(std::string_view span) const {
+  THashNode* w = Words.Find(span, true);
+  if (!w) return false;
+  if (w->Kind == kCommand || w->Kind == kLabel || w->Kind == kDllFunction) return true;
+  return Words.Find(span, false) != nullptr;
+}
+
 std::string Interp::ReadWord(Pos& cur) {
   SkipTabsSpaces(cur);
   std::string_view span = SpanAt(cur);
   std::size_t take = CachedCut(cur, false, Words.Epoch(), [&] {
-    if (!span.empty() && !Words.Find(span, true) && !EndsWith(span, "の時"_sj)) return CutSentenceWord(span);
+    if (!span.empty() && !SpanNamesWord(span) && !EndsWith(span, "の時"_sj)) return CutSentenceWord(span);
     return span.size();
   });
   cur.off += take;
@@ -171,8 +180,8 @@ std::size_t Interp::CutSentenceWord(std::string_view span) const {
     std::size_t elen = EndingAt(span, i, true);
     bool te = span.compare(i, 2, "て"_sj) == 0 && WordMayStartAt(span, i + 2);
     if (!elen && !te) continue;
+    if (!SpanNamesWord(span.substr(0, i))) continue;
     THashNode* w = Words.Find(span.substr(0, i), true);
-    if (!w) continue;
     if (elen) return i + elen;
     if (w->Kind == kCommand || w->Kind == kLabel || w->Kind == kDllFunction) return i + 2;
   }
@@ -190,7 +199,7 @@ std::string Interp::ReadWordTerm(Pos& cur) {
   SkipTabsSpaces(cur);
   std::string_view span = SpanAt(cur);
   std::size_t take = CachedCut(cur, true, Words.Epoch(), [&] {
-    if (span.empty() || Words.Find(span, true)) return span.size();
+    if (span.empty() || SpanNamesWord(span)) return span.size();
     // Longest "Xの" where X names a word: member access.
     std::size_t best = 0;
     for (std::size_t i = 0; i < span.size(); i += CharLen(span, i)) {
