@@ -303,6 +303,8 @@ class Interp {
   std::size_t EndingAt(std::string_view s, std::size_t i, bool needBoundary) const;
   bool WordMayStartAt(std::string_view s, std::size_t i) const;
   std::vector<std::string> endings_;
+  std::vector<std::string> verbEndings_;  // pattern endings that hold a verb (へ飛ぶ)
+  std::size_t VerbEndingSpan(std::string_view span, const Pos& after) const;
   std::unordered_map<unsigned, std::vector<std::string>> endingIndex_;
   static unsigned FirstCharKey(std::string_view s, std::size_t i);
   void EventFallback(const std::string& verb);
@@ -335,7 +337,7 @@ class Interp {
   std::string ReadSpan(Pos& cur);  // up to the next delimiter, no cutting
   void ConsumeLineBreak(Pos& cur);
   const std::vector<std::string>& Endings() const;
-  void SetEndings(const std::vector<std::string>& patternItems);
+  void SetEndings(const std::vector<std::string>& patternItems, const std::vector<std::string>& verbEndings);
   bool StartsWithKeyword(const Pos& cur, std::string_view kw) const { return cur.startsWith(kw); }
   bool AtBranchKeyword(const Pos& cur) const;
   std::size_t BranchKeywordLength(const Pos& cur, unsigned prevCode) const;

@@ -227,7 +227,7 @@ void Interp::ScanLabels(const TextPtr& text, const std::string& file) {
         pattern = Trim(std::string_view(labelText).substr(paren + 1, (close == std::string::npos ? labelText.size() : close) - paren - 1));
       }
       if (Words.Find(name, false)) {
-        Cursor = Pos(text, body);
+        Cursor = Pos(text, cur.off);  // the error names the label's own line
         RaiseError("ラベル\"%s\"の定義に失敗しました。既に単語として使われています。"_sj, {name});
       }
       auto r = std::make_unique<THashNode>(name, kLabel);

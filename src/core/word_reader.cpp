@@ -79,7 +79,8 @@ bool BoundaryAt(std::string_view s, std::size_t i) { return i >= s.size() || !Is
 
 const std::vector<std::string>& Interp::Endings() const { return endings_; }
 
-void Interp::SetEndings(const std::vector<std::string>& patternItems) {
+void Interp::SetEndings(const std::vector<std::string>& patternItems, const std::vector<std::string>& verbEndings) {
+  verbEndings_ = verbEndings;
   std::vector<std::string> all = Particles();
   all.push_back("回"_sj);
   all.push_back("の時"_sj);
@@ -161,11 +162,23 @@ std::string Interp::ReadWord(Pos& cur) {
   SkipTabsSpaces(cur);
   std::string_view span = SpanAt(cur);
   std::size_t take = CachedCut(cur, false, Words.Epoch(), [&] {
-    if (!span.empty() && !SpanNamesWord(span) && !EndsWith(span, "の時"_sj)) return CutSentenceWord(span);
-    return span.size();
+    if (span.empty() || SpanNamesWord(span) || EndsWith(span, "の時"_sj)) return span.size();
+    if (std::size_t n = VerbEndingSpan(span, Pos(cur.text, cur.off + span.size()))) return n;
+    return CutSentenceWord(span);
   });
   cur.off += take;
   return std::string(span.substr(0, take));
+}
+
+// A span ending in a pattern ending that holds a verb (時報へ飛ぶ) is one
+// argument when the sentence goes on after it with "、" or ",".
+std::size_t Interp::VerbEndingSpan(std::string_view span, const Pos& after) const {
+  Pos look = after;
+  SkipTabsSpaces(look);
+  if (!look.startsWith(",") && !look.startsWith("、"_sj)) return 0;
+  for (const std::string& e : verbEndings_)
+    if (span.size() > e.size() && EndsWith(span, e)) return span.size();
+  return 0;
 }
 
 std::size_t Interp::CutSentenceWord(std::string_view span) const {

@@ -145,16 +145,17 @@ void Vocabulary::AddWords(Interp& in) const {
   in.Words.Add(std::move(ship));
   // An ending that carries a verb of its own (を呼ぶ, へ飛ぶ) would swallow
   // that verb in ordinary sentences such as 先を呼ぶ: the reader leaves it out.
-  std::vector<std::string> usable;
+  // It binds only where the sentence goes on after it (時報へ飛ぶ、タイマー設定).
+  std::vector<std::string> usable, withVerb;
   for (const std::string& e : endings) {
     bool carriesVerb = false;
     for (std::size_t i = CharLen(e, 0); i < e.size(); i += CharLen(e, i)) {
       THashNode* w = in.Words.Find(std::string_view(e).substr(i), true);
       if (w && w->Kind == kCommand) carriesVerb = true;
     }
-    if (!carriesVerb) usable.push_back(e);
+    (carriesVerb ? withVerb : usable).push_back(e);
   }
-  in.SetEndings(usable);
+  in.SetEndings(usable, withVerb);
 }
 
 }  // namespace moruka

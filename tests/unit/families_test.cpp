@@ -136,3 +136,31 @@ TEST_F(RunState, AFreshInterpreterSeesNothingTheLastOneLeftOpen) {
 
 }  // namespace
 }  // namespace moruka
+
+namespace moruka {
+namespace {
+
+// タイマー設定 has the pattern "?秒後に,?へ飛ぶ": an ending holding a verb
+// binds where the sentence goes on after it with "、", and only there.
+void ShowTimerArgs(Interp& in, THashNode&) {
+  Args a(in, 2);
+  in.host().ShowMessage(a.Text(0) + "|" + a.Raw(1));
+}
+
+TEST(ReaderEndings, AnEndingHoldingAVerbBindsBeforeAComma) {
+  const WordDef defs[] = {{"タイマー設定"_sj, ShowTimerArgs}};
+  const WordFamily family{"test", defs, kNoState, kComputeOnly};
+  std::vector<const WordFamily*> list{&family};
+  for (const WordFamily* f : StandardFamilies()) list.push_back(f);
+  Vocabulary words(list);
+  FakeHost host;
+  Interp in{host, &words};
+  in.ProgramFile = "s.mrk";
+  in.SourceText = "3秒後に、時報へ飛ぶ、タイマー設定\n先を呼ぶ\nおわり\n*先\n「先」と言う\n*時報\n"_sj;
+  in.StartRoutine();
+  ASSERT_TRUE(host.errorLogs.empty()) << host.errorLogs[0];
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"3|時報"_sj, "先"_sj}));
+}
+
+}  // namespace
+}  // namespace moruka
