@@ -4,6 +4,7 @@
 #include "core/sjis_literal.h"
 #include "words/regex_front.h"
 
+#include <algorithm>
 #include <oniguruma.h>
 
 #include <list>
@@ -452,6 +453,9 @@ std::string RegexTranslate(std::string_view expr, std::string_view subject) {
   if (to.empty() && !del) to = complement ? std::vector<unsigned>() : from;
   std::unordered_map<unsigned, std::size_t> index;
   for (std::size_t k = 0; k < from.size(); ++k) index.emplace(from[k], k);
+  std::vector<unsigned> sortedFrom(from);
+  std::sort(sortedFrom.begin(), sortedFrom.end());
+  sortedFrom.erase(std::unique(sortedFrom.begin(), sortedFrom.end()), sortedFrom.end());
   std::string out;
   out.reserve(subject.size());
   bool lastTranslated = false;
@@ -469,12 +473,13 @@ std::string RegexTranslate(std::string_view expr, std::string_view subject) {
     }
     unsigned mapped;
     if (complement) {
-      if (to.empty()) {
-        if (del) continue;
-        mapped = code;
-      } else {
-        mapped = to.back();
-      }
+      // The complement lists every other code in ascending order: a code's
+      // place there picks its replacement; past the list, d deletes it.
+      std::size_t k = code - static_cast<std::size_t>(std::lower_bound(sortedFrom.begin(), sortedFrom.end(), code) -
+                                                      sortedFrom.begin());
+      if (k < to.size()) mapped = to[k];
+      else if (del) continue;
+      else mapped = to.empty() ? code : to.back();
     } else {
       std::size_t k = it->second;
       if (k < to.size()) mapped = to[k];
