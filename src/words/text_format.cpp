@@ -60,6 +60,19 @@ void Pad(std::string& s, int width, bool left, char fill = ' ') {
 
 FormatFault FormatValue(std::string_view fmt, std::string_view value, std::string& out) {
   out.clear();
+  // The value's kind comes from the whole format text, literal characters
+  // included: "f" or "m" makes it a number, else "d" an integer, else a
+  // text. A conversion of another kind does not fit it ("%x" of a text).
+  enum class Kind { Number, Integer, Text };
+  const Kind kind = fmt.find_first_of("fm") != std::string_view::npos ? Kind::Number
+                    : fmt.find('d') != std::string_view::npos       ? Kind::Integer
+                                                                     : Kind::Text;
+  auto fits = [&](char conv) {
+    if (std::string_view("diuoxXc").find(conv) != std::string_view::npos) return kind == Kind::Integer;
+    if (std::string_view("eEfFgGaAm").find(conv) != std::string_view::npos) return kind == Kind::Number;
+    if (conv == 's') return kind == Kind::Text;
+    return true;
+  };
   bool converted = false;
   for (std::size_t i = 0; i < fmt.size();) {
     if (fmt[i] != '%') {
@@ -106,6 +119,7 @@ FormatFault FormatValue(std::string_view fmt, std::string_view value, std::strin
       ++i;
     if (i >= fmt.size()) return FormatFault::Grammar;
     char conv = fmt[i++];
+    if (!fits(conv)) return FormatFault::Grammar;
     std::string spec = "%" + flags + (width >= 0 ? std::to_string(width) : "") +
                        (precision >= 0 ? "." + std::to_string(precision) : "");
     bool left = flags.find('-') != std::string::npos;

@@ -29,9 +29,9 @@ TEST(TextFormat, AgreesWithPrintf) {
   const IntCase ints[] = {
       {"%d", "%lld", "42", 42},          {"%5d|", "%5lld|", "42", 42},       {"%-5d|", "%-5lld|", "42", 42},
       {"%05d", "%05lld", "-42", -42},    {"%.3d", "%.3lld", "7", 7},          {"%+d", "%+lld", "7", 7},
-      {"%x", "%llx", "255", 255},        {"%X", "%llX", "255", 255},          {"%#o", "%#llo", "8", 8},
-      {"%u", "%llu", "-1", -1},          {"%d", "%lld", "3.99", 3},           {"%d", "%lld", "-3.99", -3},
-      {"[%ld]", "[%lld]", "12", 12},     {"%i", "%lli", "9000000000", 9000000000LL},
+      {"%x d", "%llx d", "255", 255},        {"%X d", "%llX d", "255", 255},          {"%#o d", "%#llo d", "8", 8},
+      {"%u d", "%llu d", "-1", -1},          {"%d", "%lld", "3.99", 3},           {"%d", "%lld", "-3.99", -3},
+      {"[%ld]", "[%lld]", "12", 12},     {"%i d", "%lli d", "9000000000", 9000000000LL},
       {"%d", "%lld", "abc", 0},
   };
   for (const auto& c : ints) {
@@ -47,13 +47,19 @@ TEST(TextFormat, AgreesWithPrintf) {
   };
   const FloatCase floats[] = {
       {"%.2f", "%.2Lf", "3.14159", 3.14159L}, {"%f", "%Lf", "2", 2.0L},          {"%8.3f|", "%8.3Lf|", "-1.5", -1.5L},
-      {"%e", "%Le", "12345.678", 12345.678L}, {"%G", "%LG", "0.00001", 0.00001L}, {"%g", "%Lg", "1E20", 1e20L},
+      {"%e f", "%Le f", "12345.678", 12345.678L}, {"%G f", "%LG f", "0.00001", 0.00001L}, {"%g f", "%Lg f", "1E20", 1e20L},
       {"値は%.1fです"_sj, "値は%.1Lfです"_sj, "2.25", 2.25L},
   };
   for (const auto& c : floats) {
     std::string out;
     EXPECT_EQ(FormatValue(c.ours, c.value, out), FormatFault::None) << c.ours;
     EXPECT_EQ(out, C(c.c, c.v)) << c.ours;
+  }
+  // The whole format text decides the value's kind ("f" or "m": number,
+  // else "d": integer, else text); a conversion of another kind fails.
+  for (const char* f : {"%x", "%e", "%c", "%s d", "%s f", "%d f", "%x/%%"}) {
+    std::string out;
+    EXPECT_EQ(FormatValue(f, "12", out), FormatFault::Grammar) << f;
   }
   std::string out;
   EXPECT_EQ(FormatValue("%s!", "abc", out), FormatFault::None);
@@ -78,10 +84,10 @@ TEST(TextFormat, TextPrecisionKeepsCharacters) {
   EXPECT_EQ(out, "表示"_sj);
   EXPECT_EQ(FormatValue("%.6s", "表示ソ"_sj, out), FormatFault::None);
   EXPECT_EQ(out, "表示ソ"_sj);
-  EXPECT_EQ(FormatValue("%c", "33440", out), FormatFault::None);
-  EXPECT_EQ(out, "あ"_sj);
-  EXPECT_EQ(FormatValue("%c", "65", out), FormatFault::None);
-  EXPECT_EQ(out, "A");
+  EXPECT_EQ(FormatValue("%cd", "33440", out), FormatFault::None);
+  EXPECT_EQ(out, "あd"_sj);
+  EXPECT_EQ(FormatValue("%cd", "65", out), FormatFault::None);
+  EXPECT_EQ(out, "Ad");
 }
 
 TEST(TextFormat, Money) {
