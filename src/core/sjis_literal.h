@@ -9,6 +9,7 @@
 // so it decays to `const char*` and `sizeof` counts its CP932 bytes.
 #pragma once
 #include <cstddef>
+#include <utility>
 
 namespace moruka::sjis_literal {
 
@@ -96,9 +97,21 @@ struct Converted {
 #ifdef __clang__
 #pragma clang diagnostic ignored "-Wgnu-string-literal-operator-template"
 #endif
+namespace moruka::sjis_literal {
+// The converted bytes as a plain constant array, which the compiler can see
+// through (strlen and comparisons against it fold at compile time).
+template <typename Conv, typename Seq>
+struct PlainArray;
+template <typename Conv, std::size_t... I>
+struct PlainArray<Conv, std::index_sequence<I...>> {
+  static constexpr char data[sizeof...(I)] = {Conv::value.data[I]...};
+};
+}  // namespace moruka::sjis_literal
+
 template <typename C, C... Cs>
 constexpr const auto& operator""_sj() {
   using namespace moruka::sjis_literal;
-  return Converted<Utf8Text<sizeof...(Cs) + 1>({Cs..., 0})>::value.data;
+  using Conv = Converted<Utf8Text<sizeof...(Cs) + 1>({Cs..., 0})>;
+  return PlainArray<Conv, std::make_index_sequence<Conv::size + 1>>::data;
 }
 #pragma GCC diagnostic pop

@@ -154,7 +154,7 @@ static std::size_t CachedCut(const Pos& cur, bool termReader, uint64_t epoch, Cu
 bool Interp::SpanNamesWord(std::string_view span) const {
   THashNode* w = Words.Find(span, true);
   if (!w) return false;
-  if (w->Kind == kCommand || w->Kind == kLabel || w->Kind == kDllFunction) return true;
+  if (w->Kind == kCommand || w->Kind == kLabel || w->Kind == kDllFunction || w->Name.size() == span.size()) return true;
   return Words.Find(span, false) != nullptr;
 }
 
