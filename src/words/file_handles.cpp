@@ -141,11 +141,6 @@ struct HandleState : FamilyState {
 };
 std::vector<std::unique_ptr<TTextFileStream>>& Slots(Interp& in) { return State<HandleState>(in).slots; }
 
-std::string Unquoted(const std::string& s) {
-  if (s.size() >= 2 && s.front() == '`' && s.back() == '`') return s.substr(1, s.size() - 2);
-  return s;
-}
-
 TTextFileStream* StreamOf(Interp& in, const THashNode* v) {
   if (!v || v->Value != kHandleValue) return nullptr;
   auto slot = reinterpret_cast<std::uintptr_t>(v->Handle);

@@ -65,6 +65,20 @@ std::string BaseFolderRule(Interp& in, const std::string& name) {
   return in.ProgramFolder + name;
 }
 
+std::string Unquoted(const std::string& s) {
+  if (s.size() >= 2 && s.front() == '`' && s.back() == '`') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+THashNode* TargetVariable(Interp& in, const std::string& raw) {
+  std::string name = Unquoted(raw);
+  THashNode* v = in.Words.Find(name, false);
+  if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
+  if ((v->Kind != kVariable && v->Kind != kObject) || (v->Reserved && v != in.vSore))
+    RaiseError("\"%s\"は、読取専用です。"_sj, {name});
+  return v;
+}
+
 std::string NativeOrFail(const std::string& name) {
   std::string native;
   if (!NativePathChecked(name, native) || name.empty())
