@@ -6,26 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "platform/paths.h"
 
 namespace moruka {
 
 namespace {
 
+// A read that must lie inside the file's `fileSize` bytes.
 bool ReadAt(int fd, void* buf, std::size_t n, std::uint64_t at, std::uint64_t fileSize) {
-  if (at > fileSize || n > fileSize - at) return false;
-  char* p = static_cast<char*>(buf);
-  while (n > 0) {
-    ssize_t r = ::pread(fd, p, n, static_cast<off_t>(at));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<std::size_t>(r);
-    at += static_cast<std::uint64_t>(r);
-  }
-  return true;
+  return at <= fileSize && n <= fileSize - at && ReadAllAt(fd, static_cast<char*>(buf), n, at);
 }
 
 std::uint64_t LE(const unsigned char* p, int width) {
@@ -56,6 +48,8 @@ bool ReadTable(int fd, std::uint64_t fileSize, std::uint64_t off, std::uint64_t 
                std::uint64_t minSize, std::vector<unsigned char>& out) {
   if (count == 0) return true;
   if (entSize < minSize || count > kMaxTableEntries) return false;
+  // Checked before allocating: the table must lie inside the file.
+  if (off > fileSize || count * entSize > fileSize - off) return false;
   out.resize(static_cast<std::size_t>(count * entSize));
   return ReadAt(fd, out.data(), out.size(), off, fileSize);
 }
@@ -210,14 +204,14 @@ bool PointBundleSection(int fd, std::uint64_t stubSize, std::uint64_t size) {
   if (!s) return false;
   const int w = e.is64 ? 8 : 4;
   if (!e.is64 && (stubSize > 0xFFFFFFFFull || size > 0xFFFFFFFFull)) return false;
-  unsigned char field[16];
+  char field[16];
   for (int i = 0; i < w; ++i) {
-    field[i] = static_cast<unsigned char>((stubSize >> (8 * i)) & 0xFF);
-    field[w + i] = static_cast<unsigned char>((size >> (8 * i)) & 0xFF);
+    field[i] = static_cast<char>((stubSize >> (8 * i)) & 0xFF);
+    field[w + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
   }
   // sh_offset and sh_size are neighbours in both classes.
   const std::uint64_t at = s->headerPos + (e.is64 ? 24 : 16);
-  return ::pwrite(fd, field, static_cast<std::size_t>(2 * w), static_cast<off_t>(at)) == 2 * w;
+  return WriteAllAt(fd, field, static_cast<std::size_t>(2 * w), at);
 }
 
 }  // namespace moruka

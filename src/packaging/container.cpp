@@ -39,30 +39,6 @@ std::uint32_t GetLE(const char* p, int width) {
   return v;
 }
 
-bool PwriteAll(int fd, const char* p, std::size_t n, std::uint64_t at) {
-  while (n > 0) {
-    ssize_t w = ::pwrite(fd, p, n, static_cast<off_t>(at));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-    at += static_cast<std::uint64_t>(w);
-  }
-  return true;
-}
-
-bool PreadAll(int fd, char* p, std::size_t n, std::uint64_t at) {
-  while (n > 0) {
-    ssize_t r = ::pread(fd, p, n, static_cast<off_t>(at));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r;
-    n -= static_cast<std::size_t>(r);
-    at += static_cast<std::uint64_t>(r);
-  }
-  return true;
-}
-
 std::string ReadWriteFailure(const std::string& path) {
   return Fill("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj, {path});
 }
@@ -179,7 +155,7 @@ bool TFileMixWriter::WriteAt(int fd, std::uint64_t base, std::string* failed) {
   std::memcpy(head.data(), kMagic, 4);
   head[4] = 1;
   PutLE(&head[5], n, 2);
-  if (!PwriteAll(fd, head.data(), head.size(), base)) return false;
+  if (!WriteAllAt(fd, head.data(), head.size(), base)) return false;
   std::string buf(kChunk, '\0');
   for (std::size_t i = 0; i < n; ++i) {
     MixLine line = SplitLine(lines_[i]);
@@ -208,7 +184,7 @@ bool TFileMixWriter::WriteAt(int fd, std::uint64_t base, std::string* failed) {
         break;
       }
       if (flag == 1) cipher.CryptNext(buf.data(), static_cast<std::size_t>(r), kEntryKey);
-      if (!PwriteAll(fd, buf.data(), static_cast<std::size_t>(r), base + pos + size)) {
+      if (!WriteAllAt(fd, buf.data(), static_cast<std::size_t>(r), base + pos + size)) {
         ::close(in);
         return false;
       }
@@ -222,12 +198,12 @@ bool TFileMixWriter::WriteAt(int fd, std::uint64_t base, std::string* failed) {
     PutLE(record + 256, pos, 4);
     PutLE(record + 260, size, 4);
     record[264] = static_cast<char>(flag);
-    if (!PwriteAll(fd, record, kMixEntrySize, base + kMixHeaderSize + kMixEntrySize * i)) return false;
+    if (!WriteAllAt(fd, record, kMixEntrySize, base + kMixHeaderSize + kMixEntrySize * i)) return false;
     pos += size;
   }
   char total[4];
   PutLE(total, pos, 4);
-  if (!PwriteAll(fd, total, 4, base + 7)) return false;
+  if (!WriteAllAt(fd, total, 4, base + 7)) return false;
   // Leave the file position at the container's end, for whoever writes on.
   return ::lseek(fd, static_cast<off_t>(base + pos), SEEK_SET) >= 0;
 }
@@ -252,13 +228,13 @@ TFileMixReader::TFileMixReader(const std::string& path, std::uint64_t base, std:
     fd_ = -1;
     throw ContainerError(MixFormatMessage(path));
   };
-  if (length_ < kMixHeaderSize || !PreadAll(fd_, head, kMixHeaderSize, base_) || std::memcmp(head, kMagic, 4) != 0)
+  if (length_ < kMixHeaderSize || !ReadAllAt(fd_, head, kMixHeaderSize, base_) || std::memcmp(head, kMagic, 4) != 0)
     malformed();
   const std::uint64_t count = GetLE(head + 5, 2);
   // The directory must be there before anything is read or allocated for it.
   if (kMixHeaderSize + kMixEntrySize * count > length_) malformed();
   std::string dir(static_cast<std::size_t>(kMixEntrySize * count), '\0');
-  if (!PreadAll(fd_, dir.data(), dir.size(), base_ + kMixHeaderSize)) malformed();
+  if (!ReadAllAt(fd_, dir.data(), dir.size(), base_ + kMixHeaderSize)) malformed();
   index_.reserve(static_cast<std::size_t>(count));
   for (std::size_t i = 0; i < count; ++i) {
     const char* r = dir.data() + kMixEntrySize * i;
@@ -266,7 +242,8 @@ TFileMixReader::TFileMixReader(const std::string& path, std::uint64_t base, std:
     if (!nul) malformed();
     Entry e{GetLE(r + 256, 4), GetLE(r + 260, 4), static_cast<std::uint8_t>(r[264])};
     if (static_cast<std::uint64_t>(e.offset) + e.size > length_) malformed();
-    index_[std::string(r, static_cast<const char*>(nul) - r)] = e;
+    // Folded here too, so a name another writer stored in small letters stays reachable.
+    index_[FoldMixName(std::string_view(r, static_cast<const char*>(nul) - r))] = e;
   }
 }
 
@@ -290,7 +267,7 @@ bool TFileMixReader::Has(std::string_view name) const { return Find(name) != nul
 bool TFileMixReader::ReadRange(std::uint64_t offset, std::uint64_t size, std::string& out) const {
   if (offset + size > length_) return false;
   out.assign(static_cast<std::size_t>(size), '\0');
-  return PreadAll(fd_, out.data(), out.size(), base_ + offset);
+  return ReadAllAt(fd_, out.data(), out.size(), base_ + offset);
 }
 
 bool TFileMixReader::ReadStream(std::string_view name, std::string& out) const {
@@ -318,7 +295,7 @@ bool TFileMixReader::CopyRangeTo(std::uint64_t offset, std::uint64_t size, const
   bool ok = true;
   for (std::uint64_t done = 0; ok && done < size;) {
     std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - done));
-    ok = PreadAll(fd_, buf.data(), n, base_ + offset + done);
+    ok = ReadAllAt(fd_, buf.data(), n, base_ + offset + done);
     if (ok && cipherFor && cipherFor->flag == 1) cipher.CryptNext(buf.data(), n, kEntryKey);
     ok = ok && WriteAllTo(out, std::string_view(buf.data(), n));
     done += n;

@@ -236,6 +236,30 @@ bool ReplaceFileWith(const std::string& native, const std::function<bool(int fd)
 
 bool WriteAllTo(int fd, std::string_view bytes) { return WriteAll(fd, bytes); }
 
+bool ReadAllAt(int fd, char* p, std::size_t n, std::uint64_t at) {
+  while (n > 0) {
+    ssize_t r = ::pread(fd, p, n, static_cast<off_t>(at));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+    at += static_cast<std::uint64_t>(r);
+  }
+  return true;
+}
+
+bool WriteAllAt(int fd, const char* p, std::size_t n, std::uint64_t at) {
+  while (n > 0) {
+    ssize_t w = ::pwrite(fd, p, n, static_cast<off_t>(at));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+    at += static_cast<std::uint64_t>(w);
+  }
+  return true;
+}
+
 bool CopyFdContents(int from, int to) {
   char buf[65536];
   for (;;) {

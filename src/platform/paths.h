@@ -62,6 +62,10 @@ bool ReplaceFile(const std::string& native, std::string_view bytes);
 bool ReplaceFileWith(const std::string& native, const std::function<bool(int fd)>& fill, int newMode = -1);
 // Writes every byte to fd; false on a write error.
 bool WriteAllTo(int fd, std::string_view bytes);
+// Exactly n bytes at a file offset (pread/pwrite until done); false on an
+// error or, for reading, the end of the file.
+bool ReadAllAt(int fd, char* p, std::size_t n, std::uint64_t at);
+bool WriteAllAt(int fd, const char* p, std::size_t n, std::uint64_t at);
 // Copies everything from the current position of `from` to `to`.
 bool CopyFdContents(int from, int to);
 // Appends to an existing file; false when it is missing or cannot be written.

@@ -195,6 +195,18 @@ TEST(Container, DamagedContainersAreRefusedWithTheFormatMessage) {
   EXPECT_THROW(TFileMixReader(d / "absent"), ContainerError);
 }
 
+TEST(Container, NamesStoredInSmallLettersStayReachable) {
+  PackTempDir d;
+  std::string c = OneEntry();
+  std::memcpy(&c[11], "a.txt", 5);
+  Spit(d / "lower", c);
+  TFileMixReader r(d / "lower");
+  std::string s;
+  ASSERT_TRUE(r.ReadStream("A.txt", s));
+  EXPECT_EQ(s, "abc");
+  EXPECT_EQ(r.Names(), std::vector<std::string>{"A.TXT"});
+}
+
 TEST(Container, PartOfAFile) {
   PackTempDir d;
   Spit(d / "f", "prefix" + OneEntry() + "suffix");

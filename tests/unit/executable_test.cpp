@@ -128,6 +128,13 @@ TEST(AppendedData, HandMadeElfBothClasses) {
     // Header tables outside the file: nothing is trusted.
     Spit(d / "e", elf.substr(0, elf.size() - 10));
     EXPECT_FALSE(ExtractAppendedData(d / "e", out));
+    // A section table claiming 65535 entries of 65535 bytes: refused before
+    // anything is allocated for it.
+    std::string huge = elf + kContainer;
+    Put(huge, is64 ? 0x3A : 0x2E, 0xFFFF, 2);
+    Put(huge, is64 ? 0x3C : 0x30, 0xFFFF, 2);
+    Spit(d / "e", huge);
+    EXPECT_FALSE(ExtractAppendedData(d / "e", out));
   }
 }
 
