@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/sjis_literal.h"
+#include "fake_host.h"
 #include "pack_test_util.h"
 #include "packaging/appended.h"
 #include "packaging/bundle.h"
@@ -237,6 +238,45 @@ TEST(PackedFiles, SafeExtractNames) {
   EXPECT_NE(SafeExtractName(std::string(300, 'A')), SafeExtractName(std::string(301, 'A')));
 }
 
+TEST(PackedFiles, ExtractedOncePerRunInsideTheRunFolder) {
+  PackTempDir d;
+  Spit(d / "a", "alpha");
+  Spit(d / "b", "beta");
+  TFileMixWriter w;
+  w.AddFile(d / "a", "dir\\a.txt", 1);
+  w.AddFile(d / "b", "dir:a.txt", 0);
+  w.AddFile(d / "b", "../../escape.txt", 0);
+  ASSERT_TRUE(w.Save(d / "c.fmx"));
+  FakeHost host;
+  std::string folder;
+  {
+    Interp in(host);
+    EXPECT_EQ(PackedFilePath(in, "dir/a.txt"), "");  // no bundle yet
+    LoadResourceBundle(in, d / "c.fmx");
+    const std::string first = PackedFilePath(in, "DIR/A.TXT");
+    ASSERT_FALSE(first.empty());
+    folder = first.substr(0, first.rfind('/'));
+    EXPECT_EQ(first, folder + "/DIR__A.TXT");
+    EXPECT_EQ(Slurp(first), "alpha");
+    // The second use takes the copy made by the first.
+    Spit(first, "changed");
+    EXPECT_EQ(PackedFilePath(in, "dir\\a.txt"), first);
+    EXPECT_EQ(Slurp(first), "changed");
+    // A name that makes the same file name gets its own file.
+    const std::string second = PackedFilePath(in, "dir:a.txt");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second.rfind(folder + "/", 0), 0u);
+    EXPECT_EQ(Slurp(second), "beta");
+    const std::string escape = PackedFilePath(in, "../../escape.txt");
+    EXPECT_EQ(escape, folder + "/..__..__ESCAPE.TXT");
+    EXPECT_EQ(PackedFilePath(in, "missing"), "");
+  }
+  // The run is over: its folder and the user's container file.
+  struct stat st;
+  EXPECT_NE(lstat(folder.c_str(), &st), 0);
+  EXPECT_EQ(lstat((d / "c.fmx").c_str(), &st), 0);
+}
+
 TEST(PackedFiles, ChildRuntimeArguments) {
   EXPECT_EQ(ChildRuntimeArgs("/opt/app", "/tmp/s.mrk", "", ""),
             (std::vector<std::string>{"/opt/app", "-run", "/tmp/s.mrk"}));
@@ -244,6 +284,35 @@ TEST(PackedFiles, ChildRuntimeArguments) {
             (std::vector<std::string>{"/opt/app", "-run", "s.mrk", "-resource", "/t/TMP1.TMP", "a", "b c", "de f"}));
   EXPECT_EQ(ChildRuntimeArgs("/x", "s", "", "\"\" ;rm -rf /"),
             (std::vector<std::string>{"/x", "-run", "s", "", ";rm", "-rf", "/"}));
+}
+
+TEST(PackedFiles, ChildRuntimeGetsACopyOfTheBundle) {
+  PackTempDir d;
+  Spit(d / "child.mrk", "Aに「data.txt」を読む\nAを「out.txt」へ保存\n");
+  Spit(d / "data.txt", "from the bundle");
+  TFileMixWriter w;
+  w.AddFile(d / "child.mrk", "child.mrk", 1);
+  w.AddFile(d / "data.txt", "data.txt", 1);
+  ASSERT_TRUE(w.Save(d / "c.fmx"));
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  FakeHost host;
+  Interp in(host);
+  in.Options.exePath = MORUKA_BINARY;
+  LoadResourceBundle(in, d / "c.fmx");
+  const std::string script = PackedFilePath(in, "child.mrk");
+  ASSERT_FALSE(script.empty());
+  const std::string folder = script.substr(0, script.rfind('/'));
+  int pid = StartChildRuntime(in, script, "", true);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  // The child read the packed file through its copy, wrote beside its
+  // script, and deleted the copy (a parent's copy in our temporary folder).
+  EXPECT_EQ(Slurp(folder + "/out.txt"), "from the bundle");
+  struct stat st;
+  EXPECT_NE(lstat((folder + "/TMP1.TMP").c_str(), &st), 0);
 }
 
 TEST(TempFiles, UniqueNamesAreCreatedExclusively) {
