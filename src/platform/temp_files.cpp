@@ -152,8 +152,9 @@ RunFolder::~RunFolder() {
 const std::string& RunFolder::Path() {
   if (!path_.empty()) return path_;
   std::string user = UserTempFolder();
-  path_ = user.empty() ? MakePrivateFolder(SystemTempFolder() + "/moruka-run-XXXXXX")
-                       : MakePrivateFolder(user + "/run-XXXXXX");
+  if (!user.empty()) path_ = MakePrivateFolder(user + "/run-XXXXXX");
+  // No usable folder of ours: a fresh private one of its own.
+  if (path_.empty()) path_ = MakePrivateFolder(SystemTempFolder() + "/moruka-run-XXXXXX");
   if (!path_.empty()) Register(path_);
   return path_;
 }

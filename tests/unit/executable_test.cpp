@@ -345,6 +345,38 @@ TEST(TempFiles, RunFolderIsPrivateAndGoesWithItsOwner) {
   EXPECT_NE(lstat(path.c_str(), &st), 0);
 }
 
+TEST(TempFiles, PlantedPerUserFolderIsNeverUsed) {
+  PackTempDir d;
+  const char* old = getenv("TMPDIR");
+  const std::string saved = old ? old : "";
+  setenv("TMPDIR", d.path.c_str(), 1);
+  const std::string user = d / ("moruka-" + std::to_string(getuid()));
+  mkdir((d / "elsewhere").c_str(), 0777);
+  struct Plant {
+    const char* what;
+    void (*make)(const std::string& user, const std::string& elsewhere);
+  } plants[] = {
+      {"a link", [](const std::string& u, const std::string& e) { ASSERT_EQ(symlink(e.c_str(), u.c_str()), 0); }},
+      {"an open folder", [](const std::string& u, const std::string&) {
+         ASSERT_EQ(mkdir(u.c_str(), 0700), 0);
+         chmod(u.c_str(), 0777);
+       }},
+  };
+  for (const Plant& p : plants) {
+    RemoveTree(user);
+    p.make(user, d / "elsewhere");
+    RunFolder f;
+    std::string path = f.Path();
+    ASSERT_FALSE(path.empty()) << p.what;
+    EXPECT_EQ(path.rfind(d / "moruka-run-", 0), 0u) << p.what << ": " << path;
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
+  if (old) setenv("TMPDIR", saved.c_str(), 1);
+  else unsetenv("TMPDIR");
+}
+
 TEST(TempFiles, RunFolderGoesOnSignals) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     int fds[2];
