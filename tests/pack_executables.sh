@@ -9,6 +9,7 @@
 # SIGTERM, おわり and an error still remove the run's folder.
 set -u
 moruka=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export TMPDIR=$tmp/tmp HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/xdg QT_QPA_PLATFORM=offscreen
@@ -71,6 +72,13 @@ done
 # The stub's bytes, but for the bundle section's offset and size (16 bytes).
 changed=$(cmp -l <(head -c "$(stat -c %s "$moruka")" out/app) "$moruka" | wc -l)
 [ "$changed" -le 16 ] || fail "app changed $changed bytes of the runtime"
+# With an empty list: the stub, then a container holding only the
+# enciphered main script (read by the independent Python reader).
+printf '「app.mrk」と「」から「out/single」へもるか実行ファイル作成。\n' >single.mrk
+expect build-single 0 "$tmp/empty" "$tmp/empty" "$moruka" --console single.mrk
+tail -c +$(($(stat -c %s "$moruka") + 1)) out/single >single.fmx
+[ "$(/usr/bin/python3 "$here/unit/pack_fixtures/fmix.py" read single.fmx | cut -f1,2)" = "$(printf 'MORUKA.MRK\t1')" ] ||
+  fail "single: the container is not the main script alone"
 rm -f data.txt lib.mrk app.mrk img/p.txt
 
 printf '起動しました\n中身データ\nplain file\nライブラリ\n中身データ\n' >"$tmp/app.out"
