@@ -137,6 +137,13 @@ TEST(Container, FailedSaveKeepsTheOldFileAndNamesTheCulprit) {
     EXPECT_EQ(failed, c.failed);
     EXPECT_EQ(Slurp(d / "out.fmx"), "old contents");
   }
+  // More entries than the 16-bit count holds.
+  TFileMixWriter many;
+  for (int i = 0; i < 65536; ++i) many.Lines().push_back(d / "a.txt=n=0");
+  EXPECT_FALSE(many.Save(d / "out.fmx"));
+  EXPECT_EQ(Slurp(d / "out.fmx"), "old contents");
+  many.Lines().pop_back();
+  EXPECT_TRUE(many.Save(d / "many.fmx"));
   TFileMixWriter w;
   w.Lines().push_back(d / "a.txt=x=junk");  // a flag that is no number: 0
   EXPECT_TRUE(w.Save(d / "out.fmx"));
