@@ -22,18 +22,12 @@ namespace {
 
 constexpr const auto& kReadWriteFailed = "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj;
 
-// The lines of a list text (CR LF or LF), blank lines left out.
+// The lines of a list text, blank lines left out.
 std::vector<std::string> ListLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t i = 0;
-  while (i <= text.size()) {
-    std::size_t j = text.find('\n', i);
-    if (j == std::string::npos) j = text.size();
-    std::string line = text.substr(i, j - i);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!Trim(line).empty()) lines.push_back(line);
-    i = j + 1;
-  }
+  std::vector<std::string> all, lines;
+  SplitLines(text, all);
+  for (std::string& line : all)
+    if (!Trim(line).empty()) lines.push_back(std::move(line));
   return lines;
 }
 
