@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${FUZZ_SECONDS:-60}
-TARGETS=${FUZZ_TARGETS:-"prepare run expression csv regex"}
+TARGETS=${FUZZ_TARGETS:-"prepare run expression csv regex container"}
 out=build-fuzz
 if [ ! -f $out/CMakeCache.txt ]; then
   CC=clang CXX=clang++ cmake -S . -B $out -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORUKA_FUZZ=ON >/dev/null
@@ -16,6 +16,7 @@ failed=""
 for t in $TARGETS; do
   mkdir -p $out/corpus/$t
   find tests/scripts -name '*.mrk' -exec cp {} $out/corpus/$t/ \;
+  [ "$t" = container ] && cp tests/unit/pack_fixtures/*.fmx $out/corpus/$t/
   echo "== fuzz_$t for ${SECONDS_EACH}s"
   if ! ASAN_OPTIONS=detect_leaks=0 $out/fuzz/fuzz_$t -max_total_time=$SECONDS_EACH -timeout=10 -rss_limit_mb=4096 \
     -max_len=8192 -artifact_prefix=$out/artifacts/ $out/corpus/$t >$out/fuzz_$t.log 2>&1; then

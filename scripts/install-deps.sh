@@ -11,6 +11,7 @@ PACKAGES=(
   libsqlite3-dev
   fonts-ipafont
   python3
+  binutils
 )
 # With --fuzz: clang and its libFuzzer runtime, for `make fuzz`.
 if [ "${1:-}" = "--fuzz" ]; then PACKAGES+=(clang libclang-rt-14-dev python3); fi

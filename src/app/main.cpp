@@ -23,6 +23,7 @@
 #include "gui/gui_families.h"
 #include "gui/main_window.h"
 #include "gui/qt_host.h"
+#include "packaging/bundle.h"
 #include "platform/console_host.h"
 #include "platform/encoding.h"
 #include "words/machine_info.h"
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
   const std::vector<const moruka::WordFamily*> families = ProgramFamilies();
   const moruka::Vocabulary vocabulary(families);
   moruka::SetDefaultWordSource(&vocabulary);
+  moruka::InstallBundleHooks();
   RaiseStackLimit();
   AppOptions opts;
   if (!ParseOptions(argc, argv, opts)) return 2;

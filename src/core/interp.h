@@ -112,6 +112,17 @@ class TRunControlStack {
 // The run's security level (packaging/security.h): unknown until the first
 // check reads security.ini or "-security" sets it.
 enum SecurityLevelValue : int { kLevelUnknown = -1, kLevelLow = 0, kLevelMid = 1, kLevelHigh = 2 };
+// Start-up's road to bundles (containers of packed files). The packaging
+// library provides it (packaging/bundle.h) and the program installs it, as it
+// installs the words; without it no bundle is ever found.
+struct BundleHooks {
+  // The container carried by an executable (CP932 path): true with the packed
+  // main script in `script`; raises when the container is damaged.
+  bool (*loadExecutable)(Interp& in, const std::string& exe, std::string& script);
+  // "-resource": a container file; raises when it is unusable.
+  void (*loadResource)(Interp& in, const std::string& path);
+};
+void SetBundleHooks(const BundleHooks* hooks);
 
 // Options of the command line that belong to the run.
 struct StartOptions {
@@ -153,7 +164,9 @@ class Interp {
   std::string ReadStringLiteral(Pos& cur);
   std::string ExpandLiteral(std::string_view raw);
   int LineNumber();
-  void IncludeFile(const std::string& name);
+  // Runs a script file; `readFrom`, when given, is where its text lies (a
+  // packed file's extracted copy) while `name` names it in messages.
+  void IncludeFile(const std::string& name, const std::string& readFrom = std::string());
   void RunText(const std::string& text);
   TextPtr AddProgramText(std::string prepared);
 
@@ -269,6 +282,9 @@ class Interp {
   std::vector<std::string> FuncArgs;
   std::string LastKind;
   int ExitStatus = 0;  // console: 1 once the run ended through an error
+  // The bundle with its extracted files and temporary folder (packaging/bundle.h);
+  // set at start-up, freed after the families' states when the run ends.
+  std::unique_ptr<FamilyState> Bundle;
 
   // Cached records of system variables consulted on every statement.
   THashNode* vSore = nullptr;        // それ
@@ -286,6 +302,7 @@ class Interp {
   friend class DepthGuard;
   void RegisterStartupVariables();
   void LoadStartFile(const std::string& path);
+  bool LoadBundleScript(const std::string& exe);
   void ParseCommandLine(const std::vector<std::string>& args, std::size_t from, std::string& start);
   void AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t termEnd);
   void Assign(const std::string& name, Pos& cur, const std::string* csvRow, const std::string* csvCol);

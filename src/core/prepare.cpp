@@ -413,13 +413,13 @@ TextPtr Interp::AddProgramText(std::string prepared) {
 // Reads a program file as text lines: line breaks become CR LF, UTF-8 becomes CP932.
 bool ReadProgramFile(const std::string& path, std::string& out);
 
-void Interp::IncludeFile(const std::string& nameArg) {
+void Interp::IncludeFile(const std::string& nameArg, const std::string& readFrom) {
   std::string name = Trim(nameArg);
   constexpr std::size_t kMaxTexts = 50;
   if (ProgramTexts.size() >= kMaxTexts)
     RaisePlain("取り込めるファイルは49個までです。\""_sj + name + "\"は取り込めません。"_sj);
   std::string text;
-  if (!ReadProgramFile(name, text)) RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
+  if (!ReadProgramFile(readFrom.empty() ? name : readFrom, text)) RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
   PrepareSource(text);
   TextPtr prepared = AddProgramText(std::move(text));
   ScanLabels(prepared, name);

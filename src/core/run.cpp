@@ -25,18 +25,11 @@ constexpr int kMaxNestDepth = 2500;
 
 }  // namespace
 
-bool ReadProgramFile(const std::string& sjisPath, std::string& out) {
-  std::string native = NativePath(sjisPath);
-  struct stat st;
-  if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::ifstream f(native, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  if (f.bad()) return false;
-  std::string text = ScriptTextFromFile(ss.str());
-  // Read as text lines: every line ends with CR LF.
-  out.clear();
+namespace {
+// A script's bytes as program text: UTF-8 made CP932, every line ending in CR LF.
+std::string ProgramTextFromBytes(const std::string& bytes) {
+  std::string text = ScriptTextFromFile(bytes);
+  std::string out;
   out.reserve(text.size() + 16);
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -48,6 +41,20 @@ bool ReadProgramFile(const std::string& sjisPath, std::string& out) {
     }
   }
   if (!out.empty() && out.back() != '\n') out += "\r\n";
+  return out;
+}
+}  // namespace
+
+bool ReadProgramFile(const std::string& sjisPath, std::string& out) {
+  std::string native = NativePath(sjisPath);
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::ifstream f(native, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  if (f.bad()) return false;
+  out = ProgramTextFromBytes(ss.str());
   return true;
 }
 
@@ -62,9 +69,11 @@ class NoWords : public WordSource {
   RoutineTable table_{};
 };
 const WordSource* g_defaultWords = nullptr;
+const BundleHooks* g_bundleHooks = nullptr;
 }  // namespace
 
 void SetDefaultWordSource(const WordSource* source) { g_defaultWords = source; }
+void SetBundleHooks(const BundleHooks* hooks) { g_bundleHooks = hooks; }
 
 Interp::Interp(Host& host, const WordSource* words) : PendingCase(kNoCase), host_(host) {
   static const NoWords none;
@@ -75,6 +84,7 @@ Interp::Interp(Host& host, const WordSource* words) : PendingCase(kNoCase), host
 
 Interp::~Interp() {
   EndFamilyStates();
+  Bundle.reset();
   RunStack.ClearAll();
   Words.Clear();
   if (g_current == this) g_current = nullptr;
@@ -106,8 +116,19 @@ void Interp::ChooseProgram(const StartOptions& opts) {
   Options = opts;
   const std::vector<std::string>& args = opts.args;
   std::string start;
-  // A script packed into this executable would come first; none is carried yet.
-  ParseCommandLine(args, 0, start);
+  try {
+    // A script packed into this executable comes first.
+    if (LoadBundleScript(opts.exePath)) return;
+    ParseCommandLine(args, 0, start);
+  } catch (const EMoru&) {
+    // A damaged bundle or an unusable "-resource": no run.
+    ShowErrorDialog();
+    ExitStatus = 1;
+    ProgramFile.clear();
+    RequestClose();
+    return;
+  }
+  if (FromContainer || closeRequested_) return;
   if (start.empty() && args.empty()) {
     std::string exe = opts.exePath;
     std::size_t dot = exe.rfind('.');
@@ -142,15 +163,26 @@ void Interp::ParseCommandLine(const std::vector<std::string>& args, std::size_t 
       LineStop = true;
     } else if (a == "-runtime") {
       RuntimeMode = true;
-      if (i + 1 < args.size()) ++i;
-      host_.ShowMessage("指定されたプログラムファイルは壊れています。"_sj);
-      start.clear();
-      ProgramFile.clear();
-      RequestClose();
-      return;
+      bool loaded = false;
+      if (i + 1 < args.size()) {
+        try {
+          loaded = LoadBundleScript(args[++i]);
+        } catch (const EMoru&) {
+          loaded = false;
+        }
+      }
+      if (!loaded) {
+        host_.ShowMessage("指定されたプログラムファイルは壊れています。"_sj);
+        ExitStatus = 1;
+        start.clear();
+        ProgramFile.clear();
+        RequestClose();
+        return;
+      }
+      if (start.empty()) start = args[i];
     } else if (a == "-resource") {
-      if (i + 1 < args.size()) ++i;
-      AppendToErrorLog("[エラー] (0行目): リソースファイルの取り込みに失敗しました。"_sj);
+      if (!g_bundleHooks || i + 1 >= args.size()) RaiseError("リソースファイルの取り込みに失敗しました。"_sj);
+      g_bundleHooks->loadResource(*this, args[++i]);
     } else if (a == "-security") {
       if (i + 1 < args.size()) {
         std::string lv = AsciiLower(args[++i]);
@@ -160,6 +192,17 @@ void Interp::ParseCommandLine(const std::vector<std::string>& args, std::size_t 
       }
     }
   }
+}
+
+// The main script of the container carried by `exe`, as the program.
+bool Interp::LoadBundleScript(const std::string& exe) {
+  std::string script;
+  if (!g_bundleHooks || !g_bundleHooks->loadExecutable(*this, exe, script)) return false;
+  SourceText = ProgramTextFromBytes(script);
+  ProgramFile = "moruka.mrk";
+  FromContainer = true;
+  ProgramIndex = RuntimeMode ? 2 : 0;
+  return true;
 }
 
 void Interp::LoadStartFile(const std::string& path) {

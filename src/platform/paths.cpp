@@ -76,7 +76,7 @@ std::string FollowLinks(const std::string& native) {
 // Writes the bytes produced by `fill` into a fresh temporary file beside
 // `target`, then renames it over the target.
 template <typename Fill>
-bool WriteThroughTemp(const std::string& targetIn, Fill fill) {
+bool WriteThroughTemp(const std::string& targetIn, Fill fill, int newMode = -1) {
   std::string target = FollowLinks(targetIn);
   struct stat old;
   bool exists = ::stat(target.c_str(), &old) == 0;
@@ -84,7 +84,9 @@ bool WriteThroughTemp(const std::string& targetIn, Fill fill) {
   std::string tmpl = ParentOf(target) + "/.moruka-" + BaseOf(target).substr(0, 40) + "-XXXXXX";
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
-  mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+  mode_t mode = newMode >= 0 ? (static_cast<mode_t>(newMode) & ~CurrentUmask())
+                : exists   ? (old.st_mode & 07777)
+                           : (0666 & ~CurrentUmask());
   (void)::fchmod(fd, mode);
   bool ok = fill(fd);
   if (::close(fd) != 0) ok = false;
@@ -228,6 +230,47 @@ bool ReplaceFile(const std::string& native, std::string_view bytes) {
   return WriteThroughTemp(native, [&](int fd) { return WriteAll(fd, bytes); });
 }
 
+bool ReplaceFileWith(const std::string& native, const std::function<bool(int fd)>& fill, int newMode) {
+  return WriteThroughTemp(native, fill, newMode);
+}
+
+bool WriteAllTo(int fd, std::string_view bytes) { return WriteAll(fd, bytes); }
+
+bool ReadAllAt(int fd, char* p, std::size_t n, std::uint64_t at) {
+  while (n > 0) {
+    ssize_t r = ::pread(fd, p, n, static_cast<off_t>(at));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+    at += static_cast<std::uint64_t>(r);
+  }
+  return true;
+}
+
+bool WriteAllAt(int fd, const char* p, std::size_t n, std::uint64_t at) {
+  while (n > 0) {
+    ssize_t w = ::pwrite(fd, p, n, static_cast<off_t>(at));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+    at += static_cast<std::uint64_t>(w);
+  }
+  return true;
+}
+
+bool CopyFdContents(int from, int to) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(from, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!WriteAll(to, std::string_view(buf, static_cast<std::size_t>(n)))) return false;
+  }
+}
+
 bool AppendToFile(const std::string& native, std::string_view bytes) {
   int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return false;
@@ -244,16 +287,7 @@ bool CopyFileSafely(const std::string& from, const std::string& to) {
     ::close(in);
     return false;
   }
-  bool ok = WriteThroughTemp(to, [&](int out) {
-    char buf[65536];
-    for (;;) {
-      ssize_t n = ::read(in, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return false;
-      if (n == 0) return true;
-      if (!WriteAll(out, std::string_view(buf, static_cast<std::size_t>(n)))) return false;
-    }
-  });
+  bool ok = WriteThroughTemp(to, [&](int out) { return CopyFdContents(in, out); });
   ::close(in);
   return ok;
 }

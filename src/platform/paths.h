@@ -7,6 +7,7 @@
 // throw: they report failure through their result.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,18 @@ bool ReadWholeFile(const std::string& native, std::string& out);
 // write never harms the old file. A symbolic link is followed to its target;
 // an existing file keeps its permission bits.
 bool ReplaceFile(const std::string& native, std::string_view bytes);
+// As ReplaceFile, with the bytes written by `fill` into the open temporary
+// file (false from `fill` abandons it). `newMode` (before the umask) sets the
+// permission bits, else a new file gets 0666 and an old one keeps its bits.
+bool ReplaceFileWith(const std::string& native, const std::function<bool(int fd)>& fill, int newMode = -1);
+// Writes every byte to fd; false on a write error.
+bool WriteAllTo(int fd, std::string_view bytes);
+// Exactly n bytes at a file offset (pread/pwrite until done); false on an
+// error or, for reading, the end of the file.
+bool ReadAllAt(int fd, char* p, std::size_t n, std::uint64_t at);
+bool WriteAllAt(int fd, const char* p, std::size_t n, std::uint64_t at);
+// Copies everything from the current position of `from` to `to`.
+bool CopyFdContents(int from, int to);
 // Appends to an existing file; false when it is missing or cannot be written.
 bool AppendToFile(const std::string& native, std::string_view bytes);
 // Copies a file through a temporary file and rename (as ReplaceFile).

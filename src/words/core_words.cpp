@@ -9,7 +9,9 @@
 #include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "packaging/bundle.h"
 #include "words/families.h"
+#include "words/file_paths.h"
 #include "words/word_api.h"
 
 namespace moruka {
@@ -440,7 +442,12 @@ void ResumeFromError(Interp& in, THashNode&) {
 
 // ---- program text and the run ----
 
-void Include(Interp& in, THashNode&) { in.IncludeFile(in.GetArgText()); }
+// The file as found; else a packed file of that name; else found again.
+void Include(Interp& in, THashNode&) {
+  std::string name = ResolveFilePath(in, Trim(in.GetArgText()));
+  std::string packed = PackedFilePath(in, name);
+  in.IncludeFile(name, packed.empty() ? ResolveFilePath(in, name) : packed);
+}
 void RunString(Interp& in, THashNode&) { in.RunText(in.GetArgText()); }
 
 void SetExitHandler(Interp& in, THashNode&) {

@@ -21,5 +21,6 @@ extern const WordFamily kFileHandleFamily;   // files opened by handle (file_han
 extern const WordFamily kXmlFamily;          // XML documents
 extern const WordFamily kIniFamily;          // INI files
 extern const WordFamily kRegistryFamily;     // the settings registry
+extern const WordFamily kPackFamily;         // containers, enciphered files, executables (packaging/pack_words.cpp)
 
 }  // namespace moruka

@@ -141,7 +141,6 @@ struct HandleState : FamilyState {
 };
 std::vector<std::unique_ptr<TTextFileStream>>& Slots(Interp& in) { return State<HandleState>(in).slots; }
 
-
 TTextFileStream* StreamOf(Interp& in, const THashNode* v) {
   if (!v || v->Value != kHandleValue) return nullptr;
   auto slot = reinterpret_cast<std::uintptr_t>(v->Handle);

@@ -65,6 +65,15 @@ std::string BaseFolderRule(Interp& in, const std::string& name) {
   return in.ProgramFolder + name;
 }
 
+THashNode* TargetVariable(Interp& in, const std::string& raw) {
+  std::string name = Unquote(raw);
+  THashNode* v = in.Words.Find(name, false);
+  if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
+  if ((v->Kind != kVariable && v->Kind != kObject) || (v->Reserved && v != in.vSore))
+    RaiseError("\"%s\"は、読取専用です。"_sj, {name});
+  return v;
+}
+
 std::string NativeOrFail(const std::string& name) {
   std::string native;
   if (!NativePathChecked(name, native) || name.empty())

@@ -24,6 +24,11 @@ std::string BaseFolderRule(Interp& in, const std::string& name);
 // True for a name that starts at the root ("/" or "\").
 bool IsAbsoluteName(std::string_view name);
 
+// The variable a word stores into, named by a term taken as written; created
+// when missing, refused ("…は、読取専用です。") when it is not a variable.
+struct THashNode;
+THashNode* TargetVariable(Interp& in, const std::string& raw);
+
 // The native form of a script path; raises the read/write failure message
 // for a name with bytes that are not CP932.
 std::string NativeOrFail(const std::string& name);

@@ -22,6 +22,7 @@
 #include "platform/paths.h"
 #include "words/file_paths.h"
 #include "words/families.h"
+#include "packaging/bundle.h"
 #include "words/word_api.h"
 
 namespace moruka {
@@ -31,21 +32,10 @@ namespace {
 constexpr const auto& kReadWriteFailed = "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj;
 constexpr const auto& kClipboard = "クリップボード"_sj;
 
-
 // The last four bytes in ASCII lower case (for the ".lnk" test).
 std::string AsciiLowerTail(const std::string& s) { return AsciiLower(s.substr(s.size() - 4)); }
 
 [[noreturn]] void NoClipboard() { RaisePlain("クリップボードは、この環境では使えません。"_sj); }
-
-// The variable named by a term taken as written, created when missing.
-THashNode* TargetVariable(Interp& in, const std::string& raw) {
-  std::string name = Unquote(raw);
-  THashNode* v = in.Words.Find(name, false);
-  if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
-  if ((v->Kind != kVariable && v->Kind != kObject) || (v->Reserved && v != in.vSore))
-    RaiseError("\"%s\"は、読取専用です。"_sj, {name});
-  return v;
-}
 
 void SetInt(Interp& in, long long n) { in.SetResultNumber(static_cast<Num>(n)); }
 
@@ -79,7 +69,8 @@ void ReadFile(Interp& in, THashNode&) {
   THashNode* target = TargetVariable(in, targetRaw);
   if (source == kClipboard) NoClipboard();
   std::string name = in.EvaluateTerm(source);
-  std::string path = ResolveFilePath(in, name);
+  std::string packed = PackedFilePath(in, name);
+  std::string path = ResolveFilePath(in, packed.empty() ? name : packed);
   std::string native = NativeOrFail(path);
   std::string bytes;
   if (!ReadWholeFile(native, bytes)) RaiseError(kReadWriteFailed, {path});
@@ -119,7 +110,9 @@ std::string DestinationFor(const std::string& sourceNative, const std::string& d
 
 void CopyFiles(Interp& in, THashNode&) {
   std::string dest = Trim(in.GetArgText());
-  std::string source = ResolveFilePath(in, Trim(in.GetArgText()));
+  std::string source = Trim(in.GetArgText());
+  std::string packed = PackedFilePath(in, source);
+  source = ResolveFilePath(in, packed.empty() ? source : packed);
   std::string destNative;
   if (dest.empty() || !NativePathChecked(dest, destNative)) return;
   if (SecurityRefuses(in, dest, "\"" + source + "\"を\""_sj + dest + "\"へコピーします。"_sj)) return;

@@ -193,16 +193,6 @@ void IniWriteWord(Interp& in, THashNode& w) {
     RaisePlain("INIファイル書き込みに失敗。ファイル名="_sj + ini->path + " キー名="_sj + key + " セクション="_sj + section);
 }
 
-// The variable named by a term taken as written, created when missing.
-THashNode* TargetVariable(Interp& in, std::string name) {
-  name = Unquote(name);
-  THashNode* v = in.Words.Find(name, false);
-  if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
-  if ((v->Kind != kVariable && v->Kind != kObject) || (v->Reserved && v != in.vSore))
-    RaiseError("\"%s\"は、読取専用です。"_sj, {name});
-  return v;
-}
-
 // INIファイル読む (?に,?の,?を)
 void IniReadWord(Interp& in, THashNode& w) {
   std::string key = in.GetArgText();

@@ -134,8 +134,11 @@ unsigned CyrillicLower(unsigned upper) {
   return k < 15 ? 0x8470 + k : 0x8480 + (k - 15);
 }
 
-unsigned MapCase(unsigned code, bool upper) {
-  if (upper) {
+enum class CaseMap { Upper, Lower, UpperLatin };
+
+unsigned MapCase(unsigned code, CaseMap map) {
+  if (map == CaseMap::UpperLatin) return (code >= 0x8281 && code <= 0x829A) ? code - 0x21 : code;
+  if (map == CaseMap::Upper) {
     if (code >= 0x8281 && code <= 0x829A) return code - 0x21;  // ａ-ｚ
     if (code >= 0x83BF && code <= 0x83D6) return code - 0x20;  // Greek
     if (code >= 0x8470 && code <= 0x847E) return code - 0x30;  // Cyrillic а-н
@@ -148,13 +151,14 @@ unsigned MapCase(unsigned code, bool upper) {
   return code;
 }
 
-std::string CaseText(std::string_view s, bool upper) {
+std::string CaseText(std::string_view s, CaseMap map) {
+  const bool upper = map != CaseMap::Lower;
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     std::size_t len = CharLen(s, i);
     if (len == 2) {
-      PutCode(out, MapCase(DoubleCode(s, i), upper));
+      PutCode(out, MapCase(DoubleCode(s, i), map));
     } else {
       char c = s[i];
       if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -284,8 +288,9 @@ std::string HalfKanaToFullWidth(std::string_view s) {
   return out;
 }
 
-std::string UpperText(std::string_view s) { return CaseText(s, true); }
-std::string LowerText(std::string_view s) { return CaseText(s, false); }
+std::string UpperText(std::string_view s) { return CaseText(s, CaseMap::Upper); }
+std::string LowerText(std::string_view s) { return CaseText(s, CaseMap::Lower); }
+std::string UpperLatinText(std::string_view s) { return CaseText(s, CaseMap::UpperLatin); }
 std::string HiraganaText(std::string_view s) { return MapDouble(s, KataToHira); }
 std::string KatakanaText(std::string_view s) { return MapDouble(s, HiraToKata); }
 

@@ -20,6 +20,8 @@ std::string AlnumHalfWidthText(std::string_view s);
 std::string HalfKanaToFullWidth(std::string_view s);
 std::string UpperText(std::string_view s);
 std::string LowerText(std::string_view s);
+// Only a-z and ａ-ｚ to capitals (the folding of container names).
+std::string UpperLatinText(std::string_view s);
 std::string HiraganaText(std::string_view s);  // katakana to hiragana
 std::string KatakanaText(std::string_view s);  // hiragana to katakana
 // The half-width form of the first character of s (empty for an empty text).

@@ -1,0 +1,151 @@
+// The run's bundle: start-up loading, packed files, child runtimes.
+#include "packaging/bundle.h"
+
+#include <spawn.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "core/errors.h"
+#include "core/sjis.h"
+#include "core/sjis_literal.h"
+#include "packaging/appended.h"
+#include "platform/encoding.h"
+#include "platform/paths.h"
+
+extern char** environ;
+
+namespace moruka {
+
+namespace {
+std::unique_ptr<FamilyState> NewBundle() { return std::make_unique<RunBundle>(); }
+
+const BundleHooks kHooks{LoadExecutableBundle, LoadResourceBundle};
+}  // namespace
+
+RunBundle::~RunBundle() {
+  BundleReader.reset();
+  if (!OwnedContainer.empty()) ::unlink(OwnedContainer.c_str());
+}
+
+RunBundle& BundleOf(Interp& in) {
+  if (!in.Bundle) in.Bundle = NewBundle();
+  return static_cast<RunBundle&>(*in.Bundle);
+}
+
+void InstallBundleHooks() { SetBundleHooks(&kHooks); }
+
+bool LoadExecutableBundle(Interp& in, const std::string& exe, std::string& script) {
+  if (!in.Options.args.empty() && in.Options.args[0] == "-run") return false;
+  std::uint64_t offset = 0, size = 0;
+  Appended found = FindAppendedData(NativePath(exe), offset, size);
+  if (found == Appended::None) return false;
+  try {
+    if (found == Appended::Damaged) throw ContainerError(MixFormatMessage(exe));
+    auto reader = std::make_unique<TFileMixReader>(exe, offset, size);
+    bool has = reader->ReadStream("moruka.mrk", script);
+    // Kept even without a main script: its packed files serve a script from elsewhere.
+    BundleOf(in).BundleReader = std::move(reader);
+    return has;
+  } catch (const ContainerError& e) {
+    RaiseError(std::string("ファイルの展開に失敗しました。"_sj) + e.what());
+  }
+}
+
+void LoadResourceBundle(Interp& in, const std::string& path) {
+  RunBundle& b = BundleOf(in);
+  try {
+    b.BundleReader = std::make_unique<TFileMixReader>(path);
+  } catch (const ContainerError&) {
+    RaiseError("リソースファイルの取り込みに失敗しました。"_sj);
+  }
+  // Only a copy a parent runtime left in our own temporary folder is ours to delete.
+  std::string native = NativePath(path);
+  if (InUserTempFolder(native)) b.OwnedContainer = native;
+}
+
+std::string SafeExtractName(const std::string& folded) {
+  std::string name;
+  for (std::size_t i = 0; i < folded.size();) {
+    std::size_t len = CharLen(folded, i);
+    if (len == 1 && (folded[i] == ':' || folded[i] == '\\' || folded[i] == '/')) name += "__";
+    else name.append(folded, i, len);
+    i += len;
+  }
+  if (name.empty() || name == "." || name == "..") name = "_" + name;
+  std::string native = Utf8FromSjis(name);
+  if (native.size() <= 255) return native;
+  // Too long for a file name: a hash of the whole name, keeping a short extension.
+  std::uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : native) h = (h ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  std::size_t dot = native.rfind('.');
+  std::string ext = (dot != std::string::npos && native.size() - dot <= 16) ? native.substr(dot) : std::string();
+  return std::string("packed-") + hex + ext;
+}
+
+std::string PackedFilePath(Interp& in, const std::string& name) {
+  if (!in.Bundle) return std::string();
+  RunBundle& b = BundleOf(in);
+  if (!b.BundleReader || !b.BundleReader->Has(name)) return std::string();
+  std::string folded = FoldMixName(name);
+  auto done = b.ExtractedFiles.find(folded);
+  if (done != b.ExtractedFiles.end()) return ScriptPath(done->second);
+  const std::string safe = SafeExtractName(folded);
+  std::string path = b.Temp.Path().empty() ? std::string() : b.Temp.Path() + "/" + safe;
+  bool ok = !path.empty() && b.BundleReader->ExtractToFile(name, path);
+  if (!ok && !b.Temp.Path().empty()) {
+    // Two names that differ only in ":", "\" or "/": the second gets a numbered name.
+    path = b.Temp.NewFile(safe);
+    ok = !path.empty() && ::unlink(path.c_str()) == 0 && b.BundleReader->ExtractToFile(name, path);
+  }
+  if (!ok) RaiseError("実行ファイルに梱包されている\""_sj + name + "\"の展開に失敗しました。"_sj);
+  b.ExtractedFiles[folded] = path;
+  return ScriptPath(path);
+}
+
+std::vector<std::string> ChildRuntimeArgs(const std::string& self, const std::string& script,
+                                          const std::string& containerCopy, const std::string& params) {
+  std::vector<std::string> argv{self, "-run", script};
+  if (!containerCopy.empty()) {
+    argv.push_back("-resource");
+    argv.push_back(containerCopy);
+  }
+  std::string cur;
+  bool quoted = false, any = false;
+  for (char c : params) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) argv.push_back(cur);
+      cur.clear();
+      any = false;
+    } else {
+      cur += c;
+      any = true;
+    }
+  }
+  if (any) argv.push_back(cur);
+  return argv;
+}
+
+int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed) {
+  std::string copy;
+  if (packed && in.Bundle && BundleOf(in).BundleReader) {
+    RunBundle& b = BundleOf(in);
+    copy = b.Temp.NewFile("TMP.TMP");
+    if (copy.empty() || ::unlink(copy.c_str()) != 0 || !b.BundleReader->CopyContainerTo(copy)) return -1;
+  }
+  std::vector<std::string> args =
+      ChildRuntimeArgs(NativePath(in.Options.exePath), NativePath(script), copy, Utf8FromSjis(params));
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return static_cast<int>(pid);
+}
+
+}  // namespace moruka

@@ -1,0 +1,64 @@
+// The run's bundle: the container a run reads packed files from, the files
+// extracted from it, and the run's temporary folder.
+//
+// A bundle comes from the running executable (or the one "-runtime" names),
+// read in place at its offset, or from a container file given with
+// "-resource". Packed files are extracted once per run into the run folder
+// under a name made safe for the file system; everything there goes when the
+// run ends.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/interp.h"
+#include "packaging/container.h"
+#include "platform/temp_files.h"
+
+namespace moruka {
+
+class RunBundle : public FamilyState {
+ public:
+  ~RunBundle() override;
+  std::unique_ptr<TFileMixReader> BundleReader;
+  std::map<std::string, std::string> ExtractedFiles;  // folded name -> native path, this run
+  std::string OwnedContainer;  // native; deleted at the end (a parent's copy given with "-resource")
+  RunFolder Temp;
+};
+
+// The run's bundle state, made at its first use.
+RunBundle& BundleOf(Interp& in);
+
+// Start-up: the container carried by the executable `exe` (CP932). False when
+// the first argument is "-run" or there is none; true with the packed main
+// script's bytes in `script`. A damaged container raises
+// "ファイルの展開に失敗しました。" followed by its own message.
+bool LoadExecutableBundle(Interp& in, const std::string& exe, std::string& script);
+// "-resource": the container file `path` (CP932) becomes the run's bundle;
+// raises "リソースファイルの取り込みに失敗しました。" when it is unusable.
+void LoadResourceBundle(Interp& in, const std::string& path);
+// Gives the core these two (the program calls it once).
+void InstallBundleHooks();
+
+// The file name (native, no folder) an entry is extracted under: ":", "\"
+// and "/" become "__"; "", "." and ".." get a leading "_"; a name longer than
+// 255 bytes becomes a hash that keeps the extension.
+std::string SafeExtractName(const std::string& foldedName);
+
+// The path (CP932) of the packed file `name`, extracted at its first use in
+// the run; empty when the run has no bundle or it holds no such entry.
+// Raises "実行ファイルに梱包されている\"…\"の展開に失敗しました。" when the
+// extraction fails.
+std::string PackedFilePath(Interp& in, const std::string& name);
+
+// A child runtime for a packed script: own path, "-run", the script,
+// "-resource" and a copy of the bundle (when given), then the parameters
+// split at spaces outside double quotes. Native texts.
+std::vector<std::string> ChildRuntimeArgs(const std::string& self, const std::string& script,
+                                          const std::string& containerCopy, const std::string& params);
+// Starts the running runtime on a script (CP932 path) by posix_spawn; a
+// packed launch hands a copy of the bundle on. The child's pid, or -1.
+int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed);
+
+}  // namespace moruka
