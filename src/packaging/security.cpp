@@ -61,12 +61,6 @@ std::string RealOrLexical(const std::string& native) {
   return abs;
 }
 
-bool Inside(const std::string& path, const std::string& folder) {
-  if (folder == "/") return true;
-  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                            path[folder.size()] == '/');
-}
-
 }  // namespace
 
 bool IniLookup(const std::string& text, const std::string& section, const std::string& key, std::string& value) {
@@ -122,9 +116,22 @@ bool SecurityCheck(Interp& in, const std::string& path, const std::string& promp
   std::string p = SlashPath(path);
   std::string native = NativePath(p);
   if (p.empty() || p[0] != '/') native = folder + "/" + native;
-  bool inside = FindChar(path, "*") == std::string::npos && Inside(RealOrLexical(native), folder);
+  bool inside = FindChar(path, "*") == std::string::npos && PathInside(RealOrLexical(native), folder);
   if (inside) return false;
-  return !in.host().AskYesNo(prompt, "確認"_sj);
+  // The user answers; the "all" answers set the level for the rest of the run.
+  switch (in.host().AskSecurity(prompt)) {
+    case SecurityAnswer::Yes:
+      return false;
+    case SecurityAnswer::AllYes:
+      in.SecurityLevel = 0;
+      return false;
+    case SecurityAnswer::AllNo:
+      in.SecurityLevel = 2;
+      return true;
+    case SecurityAnswer::No:
+      break;
+  }
+  return true;
 }
 
 }  // namespace moruka

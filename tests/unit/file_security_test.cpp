@@ -17,14 +17,14 @@ namespace {
 
 class AskingHost : public FakeHost {
  public:
-  std::vector<std::string> questions;
-  std::vector<bool> answers;
-  bool AskYesNo(const std::string& text, const std::string&) override {
-    questions.push_back(text);
-    if (answers.empty()) return false;
-    bool a = answers.front();
-    answers.erase(answers.begin());
-    return a;
+  std::vector<bool> answers;  // はい or いいえ, in order; then いいえ
+  SecurityAnswer AskSecurity(const std::string& text) override {
+    securityAnswers.clear();
+    if (!answers.empty()) {
+      securityAnswers.push_back(answers.front() ? SecurityAnswer::Yes : SecurityAnswer::No);
+      answers.erase(answers.begin());
+    }
+    return FakeHost::AskSecurity(text);
   }
 };
 
@@ -97,6 +97,30 @@ TEST(FileSecurity, MidAsksOutsideTheProgramFolder) {
   host.answers = {false};
   EXPECT_TRUE(SecurityCheck(in, other.path + "/a.txt", "Q"));
   EXPECT_EQ(in.SecurityLevel, 1);
+}
+
+TEST(FileSecurity, AllAnswersSetTheLevelForTheRest) {
+  TempDir prog, other;
+  FakeHost host;
+  Interp in{host};
+  in.ProgramFolder = prog.path + "/";
+  in.SecurityLevel = 1;
+  const std::string outside = other.path + "/a.txt";
+  // 全てはい: allowed, and nothing is asked any more.
+  host.securityAnswers = {SecurityAnswer::AllYes, SecurityAnswer::No};
+  EXPECT_FALSE(SecurityCheck(in, outside, "Q"));
+  EXPECT_EQ(in.SecurityLevel, 0);
+  EXPECT_FALSE(SecurityCheck(in, outside, "Q"));
+  EXPECT_EQ(host.questions.size(), 1u);
+  // 全ていいえ: refused, then refused unasked, inside the program folder too.
+  in.SecurityLevel = 1;
+  host.questions.clear();
+  host.securityAnswers = {SecurityAnswer::AllNo, SecurityAnswer::Yes};
+  EXPECT_TRUE(SecurityCheck(in, outside, "Q"));
+  EXPECT_EQ(in.SecurityLevel, 2);
+  EXPECT_TRUE(SecurityCheck(in, outside, "Q"));
+  EXPECT_TRUE(SecurityCheck(in, prog.path + "/a.txt", "Q"));
+  EXPECT_EQ(host.questions.size(), 1u);
 }
 
 TEST(FileSecurity, SecurityIniAndHighAlwaysRefused) {

@@ -8,7 +8,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
-#include <QInputDialog>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "gui/error_dialog.h"
+#include "gui/input_dialog.h"
 #include "gui/main_window.h"
 #include "gui/message_dialog.h"
 #include "gui/qt_host.h"
@@ -372,15 +373,12 @@ TEST(QtHost, InputLine) {
   for (bool accept : {true, false}) {
     QString prompt, initial;
     WhileModal act([&] {
-      auto* dialog = ActiveModal<QInputDialog>();
+      auto* dialog = ActiveModal<TfrmInputBox>();
       ASSERT_NE(dialog, nullptr);
-      prompt = dialog->labelText();
-      initial = dialog->textValue();
-      dialog->setTextValue(QStringLiteral("山田"));
-      if (accept)
-        dialog->accept();
-      else
-        dialog->reject();
+      prompt = dialog->lblMsg()->text();
+      initial = dialog->edtInput()->text();
+      dialog->edtInput()->setText(QStringLiteral("山田"));
+      (accept ? dialog->btnOk() : dialog->btnCancel())->click();
     });
     std::string answer = "unchanged";
     EXPECT_EQ(host.AskLine(Sjis(u8"名前は？"), Sjis(u8"名無し"), answer), accept);
@@ -422,9 +420,9 @@ TEST(ConsoleHost, YesNo) {
   };
   const std::vector<Row> rows = {
       {"y\n", true},   {"Y\n", true},        {"yes\n", true},  {"YeS\n", true}, {Utf8(u8"はい\n"), true},
-      {"1\n", true},   {"yes\r\n", true},    {"y", true},      {"n\n", false},  {"no\n", false},
-      {"\n", false},   {"yes please\n", false}, {" y\n", false}, {"2\n", false}, {Utf8(u8"いいえ\n"), false},
-      {"", false},
+      {"1\n", false},  {"yes\r\n", true},    {"y", true},      {"n\n", false},  {"no\n", false},
+      {"\n", false},   {"yes please\n", false}, {" y\t\n", true}, {"2\n", false}, {Utf8(u8"いいえ\n"), false},
+      {Utf8(u8" はい \n"), true}, {Utf8(u8"はい。\n"), false}, {"", false},
   };
   for (const Row& r : rows) {
     Console c(r.input);
@@ -441,8 +439,8 @@ TEST(ConsoleHost, YesNoCancel) {
   };
   const std::vector<Row> rows = {
       {"y\n", YesNoCancel::Yes},      {"YES\n", YesNoCancel::Yes},          {Utf8(u8"はい\n"), YesNoCancel::Yes},
-      {"1\r\n", YesNoCancel::Yes},    {"n\n", YesNoCancel::No},             {"No\n", YesNoCancel::No},
-      {"0\n", YesNoCancel::No},       {Utf8(u8"いいえ\n"), YesNoCancel::No}, {"\n", YesNoCancel::Cancel},
+      {"1\r\n", YesNoCancel::Cancel}, {"n\n", YesNoCancel::No},             {"No\n", YesNoCancel::No},
+      {"0\n", YesNoCancel::Cancel},   {" N \n", YesNoCancel::No},       {Utf8(u8"いいえ\n"), YesNoCancel::No}, {"\n", YesNoCancel::Cancel},
       {"c\n", YesNoCancel::Cancel},   {"2\n", YesNoCancel::Cancel},         {"", YesNoCancel::Cancel},
   };
   for (const Row& r : rows) {
@@ -462,7 +460,8 @@ TEST(ConsoleHost, InputLine) {
       {Utf8(u8"山田 太郎\nつぎ\n"), true, Sjis(u8"山田 太郎")},
       {"abc\r\n", true, "abc"},
       {"last line without end", true, "last line without end"},
-      {"\n", true, ""},
+      {"\n", true, Sjis(u8"初期")},  // an empty line: the initial text
+      {"  x \n", true, "  x "},      // the answer as typed
       {"", false, "unchanged"},
   };
   for (const Row& r : rows) {
