@@ -15,12 +15,11 @@
 #include "gui/dialog_layout.h"
 #include "gui/error_dialog.h"
 #include "gui/main_window.h"
+#include "gui/progress_dialog.h"
 
 class QDialog;
 
 namespace moruka {
-
-class TfrmProg;
 
 class QtHost : public Host {
  public:
@@ -60,6 +59,8 @@ class QtHost : public Host {
   // The dialog text style of the running interpreter (the main window's
   // font and black without one).
   DialogStyle CurrentStyle() const;
+  // The progress window while it is shown, else null.
+  TfrmProg* Progress() const { return progress_.data(); }
 
  private:
   // Runs a modal dialog, remembered so that the end of the run can close it.

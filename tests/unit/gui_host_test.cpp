@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "gui/error_dialog.h"
+#include "gui_test_util.h"
 #include "gui/input_dialog.h"
 #include "gui/main_window.h"
 #include "gui/message_dialog.h"
@@ -35,28 +36,6 @@ namespace {
 
 std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 std::string Sjis(const char8_t* s) { return SjisFromUtf8(Utf8(s)); }
-
-// Runs `act` inside the modal loop of the next exec(). A guard closes any
-// modal window still open after five seconds, so a failing test cannot hang.
-class WhileModal {
- public:
-  explicit WhileModal(std::function<void()> act) {
-    QTimer::singleShot(0, &guard_, std::move(act));
-    guard_.setSingleShot(true);
-    QObject::connect(&guard_, &QTimer::timeout, [] {
-      if (QWidget* w = QApplication::activeModalWidget()) w->close();
-    });
-    guard_.start(5000);
-  }
-
- private:
-  QTimer guard_;
-};
-
-template <class T>
-T* ActiveModal() {
-  return dynamic_cast<T*>(QApplication::activeModalWidget());
-}
 
 // ---------------------------------------------------------------- error dialog
 
