@@ -9,6 +9,8 @@ PACKAGES=(
   libbenchmark-dev
   libonig-dev
   libsqlite3-dev
+  libjpeg62-turbo-dev libpng-dev
+  imagemagick
   fonts-ipafont
   python3
 )
