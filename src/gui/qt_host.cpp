@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -151,7 +152,7 @@ auto QtHost::Tracked(QDialog& dialog, F&& run) {
 
 void QtHost::ShowMessage(const std::string& text) {
   TfrmMsgBox box(&main_);
-  box.SetTextFont(CurrentStyle().font);
+  ApplyStyle(*box.lblMsg(), CurrentStyle());
   box.SetMessage(FromSjis(text));
   box.Arrange(main_.AppTitle());
   Exec(box);

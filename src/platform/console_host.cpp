@@ -101,8 +101,7 @@ ConsoleHost::ConsoleHost(std::function<void()> pump_events, std::istream& in, st
       out_(out),
       err_(err),
       interactive_(&in == &std::cin && ::isatty(0)),
-      reader_(&in == &std::cin ? LineReader::FromFd(0) : LineReader::FromStream(in),
-              [this] { PumpEvents(); }, [this] { return closing_; }) {}
+      reader_(&in == &std::cin ? LineReader::FromFd(0) : LineReader::FromStream(in), [this] { PumpEvents(); }) {}
 
 void ConsoleHost::WriteLine(const std::string& sjis) {
   out_ << ConsoleText(sjis) << '\n';
@@ -111,7 +110,8 @@ void ConsoleHost::WriteLine(const std::string& sjis) {
 
 bool ConsoleHost::ReadLine(std::string& sjis) {
   std::string utf8;
-  if (!reader_.ReadLine(utf8)) return false;
+  const int closes = closes_;
+  if (!reader_.ReadLine(utf8, [&] { return closes_ != closes; })) return false;
   sjis = SjisFromUtf8(utf8);
   return true;
 }

@@ -54,8 +54,9 @@ class ConsoleHost : public Host {
   ErrorChoice ShowErrorDialog(const std::string& log, bool debug_button) override;
   void PumpEvents() override;
   void ShowMainWindow() override {}
-  // The run is ending: a question still waiting for its line gives up.
-  void CloseMainWindow() override { closing_ = true; }
+  // The run is ending: the questions waiting for their line now give up
+  // (questions asked later, by the exit handler, read as usual).
+  void CloseMainWindow() override { ++closes_; }
   bool IsConsole() const override { return true; }
 
  private:
@@ -72,7 +73,7 @@ class ConsoleHost : public Host {
   std::ostream& out_;
   std::ostream& err_;
   bool interactive_ = false;  // standard input is a terminal
-  bool closing_ = false;
+  int closes_ = 0;  // how often the run was ended
   LineReader reader_;
   FontResolver font_resolver_;
 };

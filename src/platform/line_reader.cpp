@@ -13,8 +13,8 @@ namespace {
 constexpr int kPollMs = 10;
 }  // namespace
 
-LineReader::LineReader(Source source, std::function<void()> idle, std::function<bool()> abandon)
-    : source_(std::move(source)), idle_(std::move(idle)), abandon_(std::move(abandon)) {}
+LineReader::LineReader(Source source, std::function<void()> idle)
+    : source_(std::move(source)), idle_(std::move(idle)) {}
 
 bool LineReader::TakeLine(std::string& line) {
   std::size_t lf = buffer_.find('\n');
@@ -28,13 +28,13 @@ bool LineReader::TakeLine(std::string& line) {
   return true;
 }
 
-bool LineReader::ReadLine(std::string& line) {
+bool LineReader::ReadLine(std::string& line, const std::function<bool()>& abandon) {
   char chunk[4096];
   for (;;) {
     // A handler run while waiting may have taken lines itself: look again.
     if (TakeLine(line)) return true;
     if (ended_) return false;
-    if (abandon_ && abandon_()) return false;
+    if (abandon && abandon()) return false;
     long n = source_(chunk, sizeof chunk);
     if (n > 0) {
       buffer_.append(chunk, static_cast<std::size_t>(n));

@@ -4,7 +4,7 @@
 // reader lets pending events run (as a modal window would), so timers and
 // other handlers keep firing while a question waits for its answer. A handler
 // may ask again: the nested call reads the next line from the same buffer.
-// The wait ends early when the owner says the run has ended.
+// The wait ends early when the caller's `abandon` says so (the run ended).
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -19,11 +19,11 @@ class LineReader {
   // -1 when nothing has arrived yet (the reader then lets events run).
   using Source = std::function<long(char* buf, std::size_t n)>;
 
-  LineReader(Source source, std::function<void()> idle, std::function<bool()> abandon);
+  LineReader(Source source, std::function<void()> idle);
 
   // One line without its LF and a final CR. False at end of input with
-  // nothing left, or when the wait was abandoned.
-  bool ReadLine(std::string& line);
+  // nothing left, or when `abandon` (asked while waiting) says to give up.
+  bool ReadLine(std::string& line, const std::function<bool()>& abandon = nullptr);
 
   // A file descriptor polled every few milliseconds.
   static Source FromFd(int fd);
@@ -35,7 +35,6 @@ class LineReader {
 
   Source source_;
   std::function<void()> idle_;
-  std::function<bool()> abandon_;
   std::string buffer_;
   bool ended_ = false;
 };

@@ -2,7 +2,8 @@
 // host (windows in the GUI, lines of standard input in the console). Each
 // leaves its answer in それ; a cancelled dialog leaves ダイアログキャンセルの値
 // there. When the run ends while a dialog is open (おわり in a handler run
-// meanwhile) the word sets nothing.
+// meanwhile) the word sets nothing; dialogs of the exit handler, which runs
+// after the end, answer as usual.
 #include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
@@ -38,6 +39,17 @@ void SetCancelValue(Interp& in, bool textOnly = false) {
 
 bool RunEnded(Interp& in) { return in.StopRequested || in.CloseRequested(); }
 
+// Opened with a dialog: tells afterwards whether the run ended meanwhile.
+class DialogScope {
+ public:
+  explicit DialogScope(Interp& in) : in_(in), ended_(RunEnded(in)) {}
+  bool EndedMeanwhile() const { return !ended_ && RunEnded(in_); }
+
+ private:
+  Interp& in_;
+  bool ended_;
+};
+
 // Choices of the list dialogs: "｜" and "|" separate them as line breaks do.
 std::vector<std::string> SplitChoices(const std::string& text) {
   std::string lines;
@@ -65,21 +77,26 @@ void Ask(Interp& in, THashNode&) {
   std::string prompt = in.GetArgText();
   if (in.FirstArgOmitted) prompt = "入力してください。"_sj;
   std::string answer;
+  DialogScope scope(in);
   bool ok = in.host().AskLine(prompt, Variable(in, "ダイアログ初期値"_sj), answer);
-  if (RunEnded(in)) return;
+  if (scope.EndedMeanwhile()) return;
   if (ok) AnswerTyped(in, answer);
   else SetCancelValue(in);
 }
 
 void YesNo(Interp& in, THashNode&) {
-  bool yes = in.host().AskYesNo(in.GetArgText(), kTitle);
-  if (RunEnded(in)) return;
+  std::string text = in.GetArgText();
+  DialogScope scope(in);
+  bool yes = in.host().AskYesNo(text, kTitle);
+  if (scope.EndedMeanwhile()) return;
   in.SetResultNumber(yes ? 1 : 0);
 }
 
 void AskThree(Interp& in, THashNode&) {
-  YesNoCancel r = in.host().AskYesNoCancel(in.GetArgText(), kTitle);
-  if (RunEnded(in)) return;
+  std::string text = in.GetArgText();
+  DialogScope scope(in);
+  YesNoCancel r = in.host().AskYesNoCancel(text, kTitle);
+  if (scope.EndedMeanwhile()) return;
   in.SetResultNumber(r == YesNoCancel::Yes ? 1 : r == YesNoCancel::No ? 0 : 2);
 }
 
@@ -90,8 +107,9 @@ void ListChoice(Interp& in, bool editable) {
   std::vector<std::string> choices = SplitChoices(a.Text(1));
   Answer(in, "", "s");
   std::string answer;
+  DialogScope scope(in);
   bool ok = in.host().AskList(message, choices, Variable(in, "ダイアログ初期値"_sj), editable, answer);
-  if (RunEnded(in)) return;
+  if (scope.EndedMeanwhile()) return;
   if (ok) Answer(in, answer, "s");
   else SetCancelValue(in);
 }
@@ -104,16 +122,18 @@ void PickButton(Interp& in, THashNode&) {
   std::string message = a.Text(0);
   std::string text = Trim(a.Text(1));
   if (text.empty()) {
+    DialogScope scope(in);
     in.ShowPlainMessage(message);
-    if (!RunEnded(in)) Answer(in, "", "s");
+    if (!scope.EndedMeanwhile()) Answer(in, "", "s");
     return;
   }
   std::vector<std::string> choices;
   SplitLines(text, choices);
   if (choices.size() > kMaxButtons) choices.resize(kMaxButtons);
   std::string answer;
+  DialogScope scope(in);
   bool ok = in.host().AskButtons(message, choices, answer);
-  if (RunEnded(in)) return;
+  if (scope.EndedMeanwhile()) return;
   if (ok) Answer(in, answer, "s");
   else SetCancelValue(in, true);
 }
@@ -121,16 +141,18 @@ void PickButton(Interp& in, THashNode&) {
 void Memo(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
   std::string answer;
+  DialogScope scope(in);
   bool ok = in.host().EditMemo(text, answer);
-  if (RunEnded(in)) return;
+  if (scope.EndedMeanwhile()) return;
   if (ok) Answer(in, answer, "s");
   else SetCancelValue(in, true);
 }
 
 void PickColour(Interp& in, THashNode&) {
   int64_t colour = 0;
+  DialogScope scope(in);
   bool ok = in.host().PickColour(colour);
-  if (RunEnded(in)) return;
+  if (scope.EndedMeanwhile()) return;
   if (ok) in.SetResultNumber(static_cast<Num>(colour));
   else SetCancelValue(in);
 }
@@ -150,8 +172,9 @@ std::string FontSpecText(const FontChoice& f) {
 
 void PickFont(Interp& in, THashNode&) {
   FontChoice font;
+  DialogScope scope(in);
   bool ok = in.host().PickFont(font);
-  if (RunEnded(in)) return;
+  if (scope.EndedMeanwhile()) return;
   if (ok) Answer(in, FontSpecText(font), "s");
   else SetCancelValue(in);
 }
@@ -182,8 +205,9 @@ std::string DefaultExtension(const std::string& filter) {
 void PickOpenFile(Interp& in, THashNode&) {
   std::string filter = FileFilter(in.GetArgText());
   std::vector<std::string> files;
+  DialogScope scope(in);
   bool ok = in.host().PickOpenFiles(filter, Variable(in, "ダイアログ初期値"_sj), files);
-  if (RunEnded(in)) return;
+  if (scope.EndedMeanwhile()) return;
   if (!ok || files.empty()) {
     SetCancelValue(in);
     return;
@@ -196,16 +220,18 @@ void PickOpenFile(Interp& in, THashNode&) {
 void PickSaveFile(Interp& in, THashNode&) {
   std::string filter = FileFilter(in.GetArgText());
   std::string file;
+  DialogScope scope(in);
   bool ok = in.host().PickSaveFile(filter, DefaultExtension(filter), Variable(in, "ダイアログ初期値"_sj), file);
-  if (RunEnded(in)) return;
+  if (scope.EndedMeanwhile()) return;
   if (ok) Answer(in, file, "s");
   else SetCancelValue(in);
 }
 
 void FolderUnder(Interp& in, const std::string& root) {
   std::string folder;
+  DialogScope scope(in);
   bool ok = in.host().PickFolder(root, folder);
-  if (RunEnded(in)) return;
+  if (scope.EndedMeanwhile()) return;
   if (ok) Answer(in, folder, "s");
   else SetCancelValue(in);
 }

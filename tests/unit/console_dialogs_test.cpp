@@ -32,7 +32,7 @@ TEST(LineReader, LateLineWhileEventsRun) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   int pumped = 0;
-  LineReader reader(LineReader::FromFd(fds[0]), [&] { ++pumped; }, nullptr);
+  LineReader reader(LineReader::FromFd(fds[0]), [&] { ++pumped; });
   std::thread writer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(120));
     ASSERT_EQ(write(fds[1], "late\r\nnext", 10), 10);
@@ -63,8 +63,7 @@ TEST(LineReader, HandlerAskingMeanwhileTakesTheNextLine) {
         asked = true;
         ASSERT_EQ(write(fds[1], "first\nsecond\n", 13), 13);
         self->ReadLine(nested);  // a handler's own question
-      },
-      nullptr);
+      });
   self = &reader;
   std::string line;
   ASSERT_TRUE(reader.ReadLine(line));
@@ -78,9 +77,9 @@ TEST(LineReader, AbandonedWhenTheRunEnds) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   int waits = 0;
-  LineReader reader(LineReader::FromFd(fds[0]), [&] { ++waits; }, [&] { return waits >= 3; });
+  LineReader reader(LineReader::FromFd(fds[0]), [&] { ++waits; });
   std::string line;
-  EXPECT_FALSE(reader.ReadLine(line));
+  EXPECT_FALSE(reader.ReadLine(line, [&] { return waits >= 3; }));
   EXPECT_EQ(waits, 3);
   close(fds[0]);
   close(fds[1]);
