@@ -10,6 +10,7 @@
 #include "core/sjis_literal.h"
 #include "platform/encoding.h"
 #include "words/text_kana.h"
+#include "words/text_search.h"
 
 namespace moruka {
 
@@ -24,24 +25,9 @@ const Alias kAliases[] = {{"ＭＳ ゴシック"_sj, "IPAGothic"},
                           {"ＭＳ Ｐゴシック"_sj, "IPAPGothic"},
                           {"ＭＳ Ｐ明朝"_sj, "IPAPMincho"}};
 
-std::string Replace(std::string s, std::string_view from, std::string_view to) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size();) {
-    if (s.compare(i, from.size(), from) == 0) {
-      out += to;
-      i += from.size();
-    } else {
-      std::size_t n = CharLen(s, i);
-      out.append(s, i, n);
-      i += n;
-    }
-  }
-  return out;
-}
-
 // Upper case, full width, full-width spaces removed.
 std::string Normalised(const std::string& name) {
-  return Replace(FullWidthText(UpperText(name)), "　"_sj, "");
+  return ReplaceAll(FullWidthText(UpperText(name)), "　"_sj, "");
 }
 
 bool Contains(const std::string& s, const char* part) { return FindChar(s, part) != std::string::npos; }

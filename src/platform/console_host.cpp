@@ -214,11 +214,17 @@ bool ConsoleHost::EditMemo(const std::string& text, std::string& answer) {
   return true;
 }
 
-bool ConsoleHost::PickColour(int64_t& colour) {
-  WriteLine("色(#RRGGBB)を入力してください。"_sj);
+bool ConsoleHost::AskTrimmed(const char* prompt, std::string& answer) {
+  WriteLine(prompt);
   std::string line;
   if (!ReadLine(line)) return false;
-  std::string t = Trimmed(line);
+  answer = Trimmed(line);
+  return !answer.empty();
+}
+
+bool ConsoleHost::PickColour(int64_t& colour) {
+  std::string t;
+  if (!AskTrimmed("色(#RRGGBB)を入力してください。"_sj, t)) return false;
   long long v = 0;
   if (ParseHashColour(t, colour)) return true;
   if (!ParseBounded(t, 0, 16777215, v)) return false;
@@ -227,20 +233,14 @@ bool ConsoleHost::PickColour(int64_t& colour) {
 }
 
 bool ConsoleHost::PickFont(FontChoice& font) {
-  WriteLine("フォント(書体|スタイル|サイズ)を入力してください。"_sj);
-  std::string line;
-  if (!ReadLine(line)) return false;
-  std::string t = Trimmed(line);
-  return !t.empty() && font_resolver_ && font_resolver_(t, font);
+  std::string t;
+  return AskTrimmed("フォント(書体|スタイル|サイズ)を入力してください。"_sj, t) && font_resolver_ && font_resolver_(t, font);
 }
 
 bool ConsoleHost::PickOpenFiles(const std::string& /*filter*/, const std::string& /*initial*/,
                                 std::vector<std::string>& files) {
-  WriteLine("ファイル名を入力してください。"_sj);
-  std::string line;
-  if (!ReadLine(line)) return false;
-  std::string t = Trimmed(line);
-  if (t.empty()) return false;
+  std::string t;
+  if (!AskTrimmed("ファイル名を入力してください。"_sj, t)) return false;
   std::string native = AbsoluteNative(t);
   if (!IsFile(native)) return false;
   files = {ScriptPath(native)};
@@ -249,11 +249,8 @@ bool ConsoleHost::PickOpenFiles(const std::string& /*filter*/, const std::string
 
 bool ConsoleHost::PickSaveFile(const std::string& /*filter*/, const std::string& defaultExt,
                                const std::string& /*initial*/, std::string& file) {
-  WriteLine("ファイル名を入力してください。"_sj);
-  std::string line;
-  if (!ReadLine(line)) return false;
-  std::string t = Trimmed(line);
-  if (t.empty()) return false;
+  std::string t;
+  if (!AskTrimmed("ファイル名を入力してください。"_sj, t)) return false;
   std::string native = AbsoluteNative(t);
   if (IsFolder(native)) return false;
   if (!defaultExt.empty() && !HasExtension(native)) native += "." + NativePath(defaultExt);
@@ -262,11 +259,8 @@ bool ConsoleHost::PickSaveFile(const std::string& /*filter*/, const std::string&
 }
 
 bool ConsoleHost::PickFolder(const std::string& root, std::string& folder) {
-  WriteLine("フォルダ名を入力してください。"_sj);
-  std::string line;
-  if (!ReadLine(line)) return false;
-  std::string t = Trimmed(line);
-  if (t.empty()) return false;
+  std::string t;
+  if (!AskTrimmed("フォルダ名を入力してください。"_sj, t)) return false;
   std::string native = AbsoluteNative(t);
   if (!IsFolder(native)) return false;
   if (!root.empty() && !PathInside(native, AbsoluteNative(root))) return false;
