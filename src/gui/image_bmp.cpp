@@ -50,6 +50,9 @@ struct Header {
   unsigned paletteEntry = 4;          // bytes per palette entry
 };
 
+// Bytes of one uncompressed row: padded to 4 bytes.
+uint64_t Stride(const Header& h) { return (static_cast<uint64_t>(h.width) * h.bpp + 31) / 32 * 4; }
+
 DecodeResult ReadHeader(std::string_view dib, Header& h) {
   if (dib.size() < 12) return Broken();
   const uint32_t size = LittleU32(dib, 0);
@@ -134,12 +137,11 @@ void Put(DecodedImage& out, int x, int y, uint32_t rgb) {
   p[2] = static_cast<uint8_t>(rgb);
 }
 
-// Uncompressed rows at `bits` (from the DIB's `at`); alpha, when the format
+// Uncompressed rows from the DIB's `at` (all in the file: the caller checked); alpha, when the format
 // carries it, goes to `alpha` (one byte a pixel, 255 when none).
 DecodeResult ReadRows(std::string_view dib, std::size_t at, const Header& h, const std::vector<uint32_t>& palette,
                       DecodedImage& out, std::vector<uint8_t>& alpha) {
-  const uint64_t stride = (static_cast<uint64_t>(h.width) * h.bpp + 31) / 32 * 4;
-  if (at > dib.size() || stride * h.height > dib.size() - at) return Broken();
+  const uint64_t stride = Stride(h);
   const Channel r(h.masks[0]), g(h.masks[1]), b(h.masks[2]), a(h.masks[3]);
   for (int64_t row = 0; row < h.height; ++row) {
     const int y = static_cast<int>(h.topDown ? row : h.height - 1 - row);
@@ -272,9 +274,12 @@ DecodeResult DecodeFrom(std::string_view dib, std::size_t rowsAt, bool iconMasks
   std::vector<uint32_t> palette;
   if (!(r = ReadPalette(dib, h, palette)).ok) return r;
   if (rowsAt == kAfterPalette) rowsAt = h.paletteAt + palette.size() * h.paletteEntry;
+  // Plain rows must all be in the file before the picture is allocated.
+  const bool rle = h.compression == kRle8 || h.compression == kRle4;
+  if (rowsAt > dib.size() || (!rle && Stride(h) * h.height > dib.size() - rowsAt)) return Broken();
   AllocateImage(out, static_cast<int>(h.width), static_cast<int>(h.height));
   std::vector<uint8_t> alpha(static_cast<std::size_t>(h.width) * h.height, 255);
-  if (h.compression == kRle8 || h.compression == kRle4) r = ReadRle(dib, rowsAt, h, palette, out);
+  if (rle) r = ReadRle(dib, rowsAt, h, palette, out);
   else r = ReadRows(dib, rowsAt, h, palette, out, alpha);
   if (!r.ok) return r;
   // Alpha that is zero everywhere means an opaque picture (or one whose
@@ -282,8 +287,7 @@ DecodeResult DecodeFrom(std::string_view dib, std::size_t rowsAt, bool iconMasks
   const bool hasAlpha = h.masks[3] && std::any_of(alpha.begin(), alpha.end(), [](uint8_t a) { return a != 0; });
   if (!hasAlpha) std::fill(alpha.begin(), alpha.end(), 255);
   if (iconMasks && !hasAlpha) {
-    const uint64_t stride = (static_cast<uint64_t>(h.width) * h.bpp + 31) / 32 * 4;
-    ApplyIconMask(dib, rowsAt + stride * h.height, out, alpha);
+    ApplyIconMask(dib, rowsAt + Stride(h) * h.height, out, alpha);
   }
   Flatten(out, alpha);
   return {true, ""};

@@ -221,6 +221,48 @@ TEST_F(Images, TopDownRowsEqualBottomUp) {
   EXPECT_EQ(up.rgb, down.rgb);
 }
 
+// The same 3 × 2 picture at other header sizes and depths than ImageMagick
+// writes: every info header size, 32 bits without alpha, 2 bits, 16 bits
+// with the default 5-5-5 fields.
+TEST_F(Images, OtherHeadersAndDepths) {
+  auto withHeader = [](std::string bmp, uint32_t size) {
+    // Grow the 40-byte header to `size` bytes of zeros (no masks needed for
+    // plain rows) and move the rows' offset along.
+    bmp.replace(14, 4, Le32(size));
+    bmp.insert(14 + 40, std::string(size - 40, '\0'));
+    bmp.replace(10, 4, Le32(LittleU32(bmp, 10) + size - 40));
+    return bmp;
+  };
+  const std::string row0 = std::string("\x00\x00\xFF\x00\xFF\x00\xFF\x00\x00", 9) + std::string(3, '\0');
+  const std::string row1 = std::string("\x10\x20\x30\x40\x50\x60\x70\x80\x90", 9) + std::string(3, '\0');
+  const std::string bmp24 = Bmp(3, 2, 24, 0, {}, row0 + row1);
+  DecodedImage want, got;
+  ASSERT_TRUE(DecodeBmp(bmp24, want).ok);
+  EXPECT_EQ(Pixel(want, 0, 1), "FF0000");
+  EXPECT_EQ(Pixel(want, 2, 0), "908070");  // stored blue, green, red
+  for (uint32_t size : {52u, 56u, 64u, 108u, 124u}) {
+    const DecodeResult r = DecodeBmp(withHeader(bmp24, size), got);
+    ASSERT_TRUE(r.ok) << size << r.message;
+    EXPECT_EQ(got.rgb, want.rgb) << size;
+  }
+  // 32 bits, BI_RGB: the fourth byte is not alpha.
+  std::string rows32;
+  for (const std::string& row : {row0, row1})
+    for (int x = 0; x < 3; ++x) rows32 += row.substr(x * 3, 3) + "\x42";
+  ASSERT_TRUE(DecodeBmp(Bmp(3, 2, 32, 0, {}, rows32), got).ok);
+  EXPECT_EQ(got.rgb, want.rgb);
+  // 2 bits a pixel: indices 0..3 of a four-colour palette.
+  const std::vector<uint32_t> four = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  ASSERT_TRUE(DecodeBmp(Bmp(3, 1, 2, 0, four, std::string("\x6C\0\0\0", 4)), got).ok);  // 01 10 11
+  EXPECT_EQ(Pixel(got, 0, 0), "FF0000");
+  EXPECT_EQ(Pixel(got, 1, 0), "00FF00");
+  EXPECT_EQ(Pixel(got, 2, 0), "0000FF");
+  // 16 bits without fields: 5-5-5, widened by repeating the bits.
+  ASSERT_TRUE(DecodeBmp(Bmp(2, 1, 16, 0, {}, Le16(0x7C00) + Le16(0x0210)), got).ok);
+  EXPECT_EQ(Pixel(got, 0, 0), "FF0000");
+  EXPECT_EQ(Pixel(got, 1, 0), "008484");  // 10000 becomes 10000100
+}
+
 TEST_F(Images, Rle4AndRle8Escapes) {
   const std::vector<uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
   // RLE4, 5 × 2: row 0 (bottom) a run of 5 alternating 1,2; end of line; row 1
