@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QTest>
@@ -150,6 +151,24 @@ TEST(GuiRun, DialogWordsTakeTheTextStyleAndAnswerWithTags) {
   EXPECT_EQ(b->Tag, "e");
   EXPECT_EQ(run.in.vSore->Value, SjisFromUtf8("右"));
   EXPECT_EQ(run.in.vSore->Tag, "s");
+}
+
+TEST(GuiRun, FilePickerFiltersFromAnExtension) {
+  DialogActions act;
+  std::vector<QStringList> filters;
+  for (int i = 0; i < 3; ++i)
+    act.steps.push_back([&](QWidget* w) {
+      auto* box = dynamic_cast<QFileDialog*>(w);
+      ASSERT_NE(box, nullptr);
+      filters.push_back(box->nameFilters());
+      box->reject();
+    });
+  GuiRun run("「txt」の読込ファイル選択\n「.txt」の読込ファイル選択\n「画像|*.png;*.bmp|全て|*.*」の書込ファイル選択\n");
+  ASSERT_EQ(filters.size(), 3u);
+  const QStringList two = {QStringLiteral("txt 形式(*.txt) (*.txt)"), QStringLiteral("全て(*.*) (*.*)")};
+  EXPECT_EQ(filters[0], two);
+  EXPECT_EQ(filters[1], two);
+  EXPECT_EQ(filters[2], (QStringList{QStringLiteral("画像 (*.png *.bmp)"), QStringLiteral("全て (*.*)")}));
 }
 
 }  // namespace
