@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -28,6 +29,18 @@ void ApplyStyle(QWidget& widget, const DialogStyle& style) {
   p.setColor(QPalette::WindowText, style.colour);
   p.setColor(QPalette::Text, style.colour);
   widget.setPalette(p);
+}
+
+OkCancelPanel NewOkCancelPanel(QWidget* parent, int step) {
+  constexpr int kWidth = 81, kHeight = 25;
+  OkCancelPanel p;
+  p.panel = new QWidget(parent);
+  p.panel->resize(step + kWidth, kHeight);
+  p.ok = new QPushButton(QStringLiteral("&OK"), p.panel);
+  p.ok->setGeometry(0, 0, kWidth, kHeight);
+  p.cancel = new QPushButton(QStringLiteral("キャンセル(&C)"), p.panel);
+  p.cancel->setGeometry(step, 0, kWidth, kHeight);
+  return p;
 }
 
 QString ButtonText(const QString& text) {

@@ -11,6 +11,7 @@
 #include <QString>
 
 class QDialog;
+class QPushButton;
 class QWidget;
 
 namespace moruka {
@@ -28,6 +29,14 @@ QRect ScreenRect();
 void FixAndCentre(QWidget& window, QSize client, bool topAtLeastZero = false);
 // The style on a widget (font and text colour).
 void ApplyStyle(QWidget& widget, const DialogStyle& style);
+// The panel of the input and list dialogs: "&OK" and "キャンセル(&C)",
+// 81 × 25 each, their left edges `step` apart.
+struct OkCancelPanel {
+  QWidget* panel;
+  QPushButton* ok;
+  QPushButton* cancel;
+};
+OkCancelPanel NewOkCancelPanel(QWidget* parent, int step);
 // A text shown on a button as it is: "&" doubled.
 QString ButtonText(const QString& text);
 

@@ -10,7 +10,7 @@ namespace moruka {
 
 namespace {
 constexpr int kMargin = 8;
-constexpr int kButtonWidth = 81, kButtonHeight = 25, kButtonStep = 88;
+constexpr int kButtonStep = 88;
 constexpr int kEditWidth = 281;
 constexpr int kMinClientWidth = 300;
 }  // namespace
@@ -21,13 +21,11 @@ TfrmInputBox::TfrmInputBox(QWidget* parent) : QDialog(parent) {
   lbl_msg_->move(kMargin, kMargin);
   edt_input_ = new QLineEdit(this);
   edt_input_->setGeometry(kMargin, 32, kEditWidth, edt_input_->sizeHint().height());
-  panel_ = new QWidget(this);
-  panel_->resize(kButtonStep + kButtonWidth, kButtonHeight);
-  btn_ok_ = new QPushButton(QStringLiteral("&OK"), panel_);
-  btn_ok_->setGeometry(0, 0, kButtonWidth, kButtonHeight);
+  const OkCancelPanel buttons = NewOkCancelPanel(this, kButtonStep);
+  panel_ = buttons.panel;
+  btn_ok_ = buttons.ok;
+  btn_cancel_ = buttons.cancel;
   btn_ok_->setDefault(true);
-  btn_cancel_ = new QPushButton(QStringLiteral("キャンセル(&C)"), panel_);
-  btn_cancel_->setGeometry(kButtonStep, 0, kButtonWidth, kButtonHeight);
   connect(btn_ok_, &QPushButton::clicked, this, [this] {
     cancelled_ = false;
     accept();

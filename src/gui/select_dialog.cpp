@@ -13,7 +13,7 @@ namespace moruka {
 namespace {
 constexpr int kMargin = 8;
 constexpr int kListWidth = 265, kListHeight = 169;
-constexpr int kButtonWidth = 81, kButtonHeight = 25, kButtonStep = 96;
+constexpr int kButtonStep = 96;
 constexpr int kMinClientWidth = 280;
 }  // namespace
 
@@ -27,12 +27,10 @@ TfrmSelectDialog::TfrmSelectDialog(QWidget* parent) : QDialog(parent) {
   edit_ = new QLineEdit(this);
   edit_->resize(kListWidth, edit_->sizeHint().height());
   edit_->installEventFilter(this);
-  panel_ = new QWidget(this);
-  panel_->resize(kButtonStep + kButtonWidth, kButtonHeight);
-  btn_ok_ = new QPushButton(QStringLiteral("&OK"), panel_);
-  btn_ok_->setGeometry(0, 0, kButtonWidth, kButtonHeight);
-  btn_cancel_ = new QPushButton(QStringLiteral("キャンセル(&C)"), panel_);
-  btn_cancel_->setGeometry(kButtonStep, 0, kButtonWidth, kButtonHeight);
+  const OkCancelPanel buttons = NewOkCancelPanel(this, kButtonStep);
+  panel_ = buttons.panel;
+  btn_ok_ = buttons.ok;
+  btn_cancel_ = buttons.cancel;
   btn_ok_->setAutoDefault(false);
   btn_cancel_->setAutoDefault(false);
   connect(btn_ok_, &QPushButton::clicked, this, &TfrmSelectDialog::Ok);
