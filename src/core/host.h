@@ -32,6 +32,8 @@ class Host {
   // A plain message box (言う and the ?「…」 form). The text is already cut
   // to 4095 bytes and its tabs expanded.
   virtual void ShowMessage(const std::string& text) = 0;
+  // A warning box with its own caption (the security warning).
+  virtual void ShowWarning(const std::string& text, const std::string& caption) = 0;
   virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
   virtual YesNoCancel AskYesNoCancel(const std::string& text, const std::string& caption) = 0;
   // Returns false when cancelled.

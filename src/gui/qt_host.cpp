@@ -158,6 +158,12 @@ void QtHost::ShowMessage(const std::string& text) {
   Exec(box);
 }
 
+void QtHost::ShowWarning(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::Warning, FromSjis(caption), FromSjis(text), QMessageBox::Ok, &main_);
+  box.setTextFormat(Qt::PlainText);
+  Exec(box);
+}
+
 bool QtHost::AskYesNo(const std::string& text, const std::string& caption) {
   QuestionBox box(FromSjis(caption), FromSjis(text), false, &main_);
   Exec(box);

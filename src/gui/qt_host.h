@@ -29,6 +29,7 @@ class QtHost : public Host {
   QtHost& operator=(const QtHost&) = delete;
 
   void ShowMessage(const std::string& text) override;
+  void ShowWarning(const std::string& text, const std::string& caption) override;
   bool AskYesNo(const std::string& text, const std::string& caption) override;
   YesNoCancel AskYesNoCancel(const std::string& text, const std::string& caption) override;
   bool AskLine(const std::string& prompt, const std::string& initial, std::string& answer) override;

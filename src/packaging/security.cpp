@@ -107,7 +107,7 @@ bool SecurityCheck(Interp& in, const std::string& path, const std::string& promp
   }
   if (in.SecurityLevel >= 2) return true;
   if (AsciiUpper(FileNamePart(path)) == "SECURITY.INI") {
-    in.host().ShowMessage("このプログラムは、\"security.ini\"を、操作出来ません！"_sj);
+    in.host().ShowWarning("このプログラムは、\"security.ini\"を、操作出来ません！"_sj, "セキュリティの警告"_sj);
     return true;
   }
   if (in.SecurityLevel == 0) return false;

@@ -10,7 +10,8 @@ namespace moruka {
 
 class FakeHost : public Host {
  public:
-  std::vector<std::string> messages;
+  std::vector<std::string> messages;  // plain messages and warnings
+  std::vector<std::string> warningCaptions;
   std::vector<std::string> outputs;
   std::vector<std::string> errorLogs;
   ErrorChoice errorChoice = ErrorChoice::Stop;
@@ -19,6 +20,10 @@ class FakeHost : public Host {
   std::vector<SecurityAnswer> securityAnswers;
 
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void ShowWarning(const std::string& text, const std::string& caption) override {
+    messages.push_back(text);
+    warningCaptions.push_back(caption);
+  }
   bool AskYesNo(const std::string&, const std::string&) override { return false; }
   YesNoCancel AskYesNoCancel(const std::string&, const std::string&) override { return YesNoCancel::Cancel; }
   bool AskLine(const std::string&, const std::string&, std::string&) override { return false; }

@@ -133,6 +133,7 @@ TEST(FileSecurity, SecurityIniAndHighAlwaysRefused) {
   EXPECT_TRUE(SecurityCheck(in, prog.path + "\\SeCuRiTy.Ini", "Q"));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0], "このプログラムは、\"security.ini\"を、操作出来ません！"_sj);
+  EXPECT_EQ(host.warningCaptions, std::vector<std::string>{"セキュリティの警告"_sj});
   in.SecurityLevel = 2;
   EXPECT_TRUE(SecurityCheck(in, prog.path + "/a.txt", "Q"));
   EXPECT_TRUE(host.questions.empty());

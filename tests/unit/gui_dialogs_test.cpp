@@ -318,6 +318,25 @@ TEST(QtHostDialogs, YesNoClosesOnlyByItsButtons) {
   EXPECT_EQ(texts, (QStringList{QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)")}));
 }
 
+TEST(QtHostDialogs, WarningHasItsCaption) {
+  TfrmMoru w;
+  QtHost host(w);
+  QString caption, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  WhileModal act([&] {
+    auto* box = ActiveModal<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    caption = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  host.ShowWarning(Sjis(u8"操作出来ません！"), Sjis(u8"セキュリティの警告"));
+  EXPECT_EQ(caption, QStringLiteral("セキュリティの警告"));
+  EXPECT_EQ(text, QStringLiteral("操作出来ません！"));
+  EXPECT_EQ(icon, QMessageBox::Warning);
+}
+
 TEST(QtHostDialogs, YesNoCancelEscapeCancels) {
   TfrmMoru w;
   QtHost host(w);
