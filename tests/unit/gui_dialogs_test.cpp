@@ -7,6 +7,7 @@
 
 #include <QColorDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontMetrics>
@@ -22,6 +23,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -509,6 +511,17 @@ TEST(QtHostDialogs, ProgressWindow) {
   EXPECT_NEAR(prog->progBar()->value() * 2.0, prog->progBar()->maximum(), 2.0);
   prog->btnStop()->click();
   EXPECT_EQ(stopped, 1);
+  // Updates let events run at most 20 times a second.
+  int pumps = 0;
+  QTimer each;
+  each.setInterval(0);
+  QObject::connect(&each, &QTimer::timeout, [&] { ++pumps; });
+  each.start();
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 0; clock.elapsed() < 160; ++i) host.SetProgress(i % 1000, 1000);
+  EXPECT_GE(pumps, 2);
+  EXPECT_LE(pumps, clock.elapsed() / 50 + 2);
   host.CloseProgress();
   EXPECT_EQ(host.Progress(), nullptr);
   host.ShowProgress("x", nullptr);
