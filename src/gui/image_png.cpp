@@ -46,7 +46,7 @@ RawStatus DecodeRaw(Reader* reader, unsigned char** pixels, int* width, int* hei
     return kRawBroken;
   }
   png_set_read_fn(png, reader, ReadData);
-  png_set_user_limits(png, static_cast<png_uint_32>(kMaxImageSide), static_cast<png_uint_32>(kMaxImageSide));
+  png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // our own caps decide, below
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
   if (!ImageSizeOk(w, h)) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <QImage>
+#include <zlib.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -384,8 +385,16 @@ TEST_F(Images, HugeHeadersRunsAndIndicesAreRefused) {
   r = DecodeBmp(Bmp(60000, 60000, 1, 0, two, std::string(64, '\0')), d);
   EXPECT_EQ(r.message, ImageTooLargeMessage());
   std::string png = Read("pattern.png");
-  png.replace(16, 8, std::string("\x00\x01\x86\xA0\x00\x01\x86\xA0", 8));  // 100000 × 100000 (bad CRC too)
-  EXPECT_FALSE(DecodePng(png, d).ok);
+  png.replace(16, 8, std::string("\x00\x01\x86\xA0\x00\x01\x86\xA0", 8));  // 100000 × 100000
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
+  png.replace(29, 4, std::string{char(crc >> 24), char(crc >> 16 & 255), char(crc >> 8 & 255), char(crc & 255)});
+  EXPECT_EQ(DecodePng(png, d).message, ImageTooLargeMessage());
+  Convert(Path("pattern.png") + " -alpha off " + Path("huge.jpg"));
+  std::string jpeg = Read("huge.jpg");
+  const std::size_t sof = jpeg.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  jpeg.replace(sof + 5, 4, std::string("\xFD\xE8\xFD\xE8", 4));  // 65000 × 65000
+  EXPECT_EQ(DecodeJpeg(jpeg, d).message, ImageTooLargeMessage());
   // A palette index past the palette, plain and in a run.
   r = DecodeBmp(Bmp(4, 1, 8, 0, two, std::string("\x00\x01\x05\x00", 4)), d);
   EXPECT_EQ(r.message, std::string("パレットの範囲を超える色があります。"_sj));
