@@ -4,11 +4,13 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
   libonig-dev
   libsqlite3-dev
+  libjpeg62-turbo-dev libpng-dev
+  imagemagick
   fonts-ipafont
   python3
   binutils

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QPalette>
 #include <QScreen>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "app/word_list.h"
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "gui/font_spec.h"
 #include "gui/gui_families.h"
 #include "gui/main_window.h"
 #include "gui/qt_host.h"
@@ -162,12 +165,21 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(QuietQtMessages);
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(true);
+  // Qt's own dialogs (pickers) in Japanese, from qt6-translations-l10n.
+  QTranslator qtJapanese;
+  if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    app.installTranslator(&qtJapanese);
   FillMachineInfo();
 
   moruka::TfrmMoru window;
   std::unique_ptr<moruka::Host> host;
   if (console) {
-    host = std::make_unique<moruka::ConsoleHost>([] { QCoreApplication::processEvents(); });
+    auto console_host = std::make_unique<moruka::ConsoleHost>([] { QCoreApplication::processEvents(); });
+    console_host->SetFontResolver([](const std::string& spec, moruka::FontChoice& font) {
+      font = moruka::ResolveFontSpec(spec);
+      return true;
+    });
+    host = std::move(console_host);
   } else {
     host = std::make_unique<moruka::QtHost>(window);
   }

@@ -5,6 +5,8 @@
 // widgets, the console host with standard input and output, and unit tests
 // with a scripted fake. Every text crossing it is CP932.
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,16 @@ namespace moruka {
 
 enum class ErrorChoice { Continue, Stop, Debug };
 enum class YesNoCancel { Yes, No, Cancel };
+// The four answers of the security question.
+enum class SecurityAnswer { Yes, No, AllYes, AllNo };
+
+// A picked font: the face as installed, its styles and its size in points
+// (0 when none was given).
+struct FontChoice {
+  std::string face;
+  bool bold = false, italic = false, underline = false;
+  int size = 0;
+};
 
 class Host {
  public:
@@ -20,10 +32,43 @@ class Host {
   // A plain message box (言う and the ?「…」 form). The text is already cut
   // to 4095 bytes and its tabs expanded.
   virtual void ShowMessage(const std::string& text) = 0;
+  // A warning box with its own caption (the security warning).
+  virtual void ShowWarning(const std::string& text, const std::string& caption) = 0;
   virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
   virtual YesNoCancel AskYesNoCancel(const std::string& text, const std::string& caption) = 0;
   // Returns false when cancelled.
   virtual bool AskLine(const std::string& prompt, const std::string& initial, std::string& answer) = 0;
+  // A list choice (どれか尋ねる: editable answer field; リストから選択:
+  // read-only); `initial` fills the answer field. False when cancelled.
+  virtual bool AskList(const std::string& message, const std::vector<std::string>& choices,
+                       const std::string& initial, bool editable, std::string& answer) = 0;
+  // One button per choice (at most 50, already trimmed); the answer is the
+  // chosen choice. False when closed without a choice.
+  virtual bool AskButtons(const std::string& message, const std::vector<std::string>& choices,
+                          std::string& answer) = 0;
+  // The security question with its four answers (closed: No).
+  virtual SecurityAnswer AskSecurity(const std::string& question) = 0;
+  // The memo editor with `text`; the edited text in `answer`. False when
+  // cancelled.
+  virtual bool EditMemo(const std::string& text, std::string& answer) = 0;
+  // The pickers; each returns false when cancelled. Colours are red + green
+  // × 256 + blue × 65536. Files and folders are absolute; folders end in "/".
+  virtual bool PickColour(int64_t& colour) = 0;
+  virtual bool PickFont(FontChoice& font) = 0;
+  // `filter` is "description|pattern|…"; `initial` the proposed file name.
+  virtual bool PickOpenFiles(const std::string& filter, const std::string& initial,
+                             std::vector<std::string>& files) = 0;
+  // `defaultExt` (without a dot) is added to a name without an extension.
+  virtual bool PickSaveFile(const std::string& filter, const std::string& defaultExt,
+                            const std::string& initial, std::string& file) = 0;
+  // A folder; with a non-empty `root` the user stays under it.
+  virtual bool PickFolder(const std::string& root, std::string& folder) = 0;
+  // The progress window of long transfers: shown without blocking; `onStop`,
+  // when set, enables the stop button. Updates let pending events run.
+  virtual void ShowProgress(const std::string& message, std::function<void()> onStop) = 0;
+  virtual void SetProgressMessage(const std::string& message) = 0;
+  virtual void SetProgress(int64_t position, int64_t maximum) = 0;
+  virtual void CloseProgress() = 0;
   // Text output of 表示 (the GUI host draws it; the console writes it too).
   virtual void Output(const std::string& text) = 0;
   // The error dialog with the whole error log.

@@ -1,6 +1,8 @@
 // Message dialog: cutting the text to the screen and sizing around it.
 #include "gui/message_dialog.h"
 
+#include "gui/dialog_layout.h"
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,11 +19,6 @@ constexpr int kMargin = 8;  // the label's left and top
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kMinClientWidth = 100;
-
-QRect ScreenRect() {
-  QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-}
 
 // Lines as a list of lines counts them: a final line break ends the last line
 // and does not start another.
@@ -69,9 +66,7 @@ void TfrmMsgBox::Arrange(const QString& caption) {
   const int client_height = button_top + kButtonHeight + label.y();
   const int client_width = std::max(label.width() + 2 * label.x(), kMinClientWidth);
   btn_ok_->move((client_width - kButtonWidth) / 2, button_top);
-  setFixedSize(client_width, client_height);
-  const QRect screen = ScreenRect();
-  move(screen.x() + (screen.width() - client_width) / 2, screen.y() + (screen.height() - client_height) / 2);
+  FixAndCentre(*this, QSize(client_width, client_height));
 }
 
 }  // namespace moruka

@@ -43,12 +43,6 @@ std::string RealOrLexical(const std::string& native) {
   return abs;
 }
 
-bool Inside(const std::string& path, const std::string& folder) {
-  if (folder == "/") return true;
-  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                            path[folder.size()] == '/');
-}
-
 }  // namespace
 
 bool IniLookup(const std::string& text, const std::string& section, const std::string& key, std::string& value) {
@@ -97,7 +91,7 @@ int KnownSecurityLevel(Interp& in) {
 bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt) {
   if (KnownSecurityLevel(in) == kLevelHigh) return true;
   if (AsciiUpper(FileNamePart(path)) == "SECURITY.INI") {
-    in.host().ShowMessage("このプログラムは、\"security.ini\"を、操作出来ません！"_sj);
+    in.host().ShowWarning("このプログラムは、\"security.ini\"を、操作出来ません！"_sj, "セキュリティの警告"_sj);
     return true;
   }
   if (in.SecurityLevel == kLevelLow) return false;
@@ -106,9 +100,22 @@ bool SecurityRefuses(Interp& in, const std::string& path, const std::string& pro
   std::string p = SlashPath(path);
   std::string native = NativePath(p);
   if (p.empty() || p[0] != '/') native = folder + "/" + native;
-  bool inside = FindChar(path, "*") == std::string::npos && Inside(RealOrLexical(native), folder);
+  bool inside = FindChar(path, "*") == std::string::npos && PathInside(RealOrLexical(native), folder);
   if (inside) return false;
-  return !in.host().AskYesNo(prompt, "確認"_sj);
+  // The user answers; the "all" answers set the level for the rest of the run.
+  switch (in.host().AskSecurity(prompt)) {
+    case SecurityAnswer::Yes:
+      return false;
+    case SecurityAnswer::AllYes:
+      in.SecurityLevel = 0;
+      return false;
+    case SecurityAnswer::AllNo:
+      in.SecurityLevel = 2;
+      return true;
+    case SecurityAnswer::No:
+      break;
+  }
+  return true;
 }
 
 }  // namespace moruka

@@ -118,6 +118,12 @@ bool NativePathChecked(std::string_view sjisPath, std::string& native) {
 
 std::string ScriptPath(std::string_view nativePath) { return SjisFromUtf8(nativePath); }
 
+bool PathInside(const std::string& path, const std::string& folder) {
+  if (folder == "/") return true;
+  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                            path[folder.size()] == '/');
+}
+
 std::string CurrentFolder() {
   std::string buf(4096, '\0');
   while (::getcwd(buf.data(), buf.size()) == nullptr) {

@@ -31,6 +31,9 @@ std::string CurrentFolder();
 // and doubled "/" removed; a relative path is first put under the working folder.
 std::string AbsolutePath(std::string_view native);
 
+// True when the absolute native `path` is `folder` or lies below it.
+bool PathInside(const std::string& path, const std::string& folder);
+
 // The user's home and special folders (native, no final "/").
 std::string HomeFolder();
 // An XDG user folder ("DESKTOP", "DOCUMENTS", ...) from user-dirs.dirs, or

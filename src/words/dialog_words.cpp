@@ -1,6 +1,11 @@
-// The question dialogs: 尋ねる, 二択 and 三択, through the host (windows in
-// the GUI, a line of standard input in the console).
+// The dialog words: questions, choices, the memo and the pickers, through the
+// host (windows in the GUI, lines of standard input in the console). Each
+// leaves its answer in それ; a cancelled dialog leaves ダイアログキャンセルの値
+// there. When the run ends while a dialog is open (おわり in a handler run
+// meanwhile) the word sets nothing; dialogs of the exit handler, which runs
+// after the end, answer as usual.
 #include "core/interp.h"
+#include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "words/families.h"
 #include "words/word_api.h"
@@ -10,36 +15,229 @@ namespace moruka {
 namespace {
 
 const char* kTitle = "もるか"_sj;
+constexpr std::size_t kMaxButtons = 50;
 
-// A cancelled dialog: それ becomes a copy of ダイアログキャンセルの値.
-void SetCancelValue(Interp& in) {
+// Sets それ with its tag (LastKind follows, as for every result).
+void Answer(Interp& in, std::string value, std::string tag) {
+  in.vSore->Value = std::move(value);
+  in.vSore->Tag = tag;
+  in.LastKind = std::move(tag);
+}
+
+std::string Variable(Interp& in, const char* name) {
+  THashNode* v = in.Words.Find(name, false);
+  return v ? v->Value : std::string();
+}
+
+// A cancelled dialog: それ becomes a copy of ダイアログキャンセルの値, value
+// and tag; `textOnly` copies only its text (tag "s").
+void SetCancelValue(Interp& in, bool textOnly = false) {
   THashNode* c = in.Words.Find("ダイアログキャンセルの値"_sj, false);
-  in.vSore->Value = c ? c->Value : std::string();
-  in.vSore->Tag = c ? c->Tag : std::string("s");
+  std::string value = c ? c->Value : std::string();
+  Answer(in, value, textOnly || !c ? std::string("s") : c->Tag);
+}
+
+bool RunEnded(Interp& in) { return in.StopRequested || in.CloseRequested(); }
+
+// Opened with a dialog: tells afterwards whether the run ended meanwhile.
+class DialogScope {
+ public:
+  explicit DialogScope(Interp& in) : in_(in), ended_(RunEnded(in)) {}
+  bool EndedMeanwhile() const { return !ended_ && RunEnded(in_); }
+
+ private:
+  Interp& in_;
+  bool ended_;
+};
+
+// Choices of the list dialogs: "｜" and "|" separate them as line breaks do.
+std::vector<std::string> SplitChoices(const std::string& text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); i += CharLen(text, i)) {
+    std::string_view ch(text.data() + i, CharLen(text, i));
+    if (ch == "|" || ch == "｜"_sj) lines += "\r\n";
+    else lines += ch;
+  }
+  std::vector<std::string> out;
+  SplitLines(lines, out);
+  return out;
+}
+
+// The typed text of 尋ねる: tag "e" when it starts with "$" or a digit.
+void AnswerTyped(Interp& in, const std::string& answer) {
+  if (answer.empty()) {
+    in.vSore->Value.clear();
+    return;
+  }
+  bool number = answer[0] == '$' || (answer[0] >= '0' && answer[0] <= '9');
+  Answer(in, answer, number ? "e" : "s");
 }
 
 void Ask(Interp& in, THashNode&) {
   std::string prompt = in.GetArgText();
   if (in.FirstArgOmitted) prompt = "入力してください。"_sj;
-  THashNode* initial = in.Words.Find("ダイアログ初期値"_sj, false);
   std::string answer;
-  if (!in.host().AskLine(prompt, initial ? initial->Value : std::string(), answer)) {
-    SetCancelValue(in);
-    return;
-  }
-  in.vSore->Value = answer;
-  if (!answer.empty()) in.vSore->Tag = (answer[0] == '$' || (answer[0] >= '0' && answer[0] <= '9')) ? "e" : "s";
+  DialogScope scope(in);
+  bool ok = in.host().AskLine(prompt, Variable(in, "ダイアログ初期値"_sj), answer);
+  if (scope.EndedMeanwhile()) return;
+  if (ok) AnswerTyped(in, answer);
+  else SetCancelValue(in);
 }
 
 void YesNo(Interp& in, THashNode&) {
-  bool yes = in.host().AskYesNo(in.GetArgText(), kTitle);
+  std::string text = in.GetArgText();
+  DialogScope scope(in);
+  bool yes = in.host().AskYesNo(text, kTitle);
+  if (scope.EndedMeanwhile()) return;
   in.SetResultNumber(yes ? 1 : 0);
 }
 
 void AskThree(Interp& in, THashNode&) {
-  YesNoCancel r = in.host().AskYesNoCancel(in.GetArgText(), kTitle);
+  std::string text = in.GetArgText();
+  DialogScope scope(in);
+  YesNoCancel r = in.host().AskYesNoCancel(text, kTitle);
+  if (scope.EndedMeanwhile()) return;
   in.SetResultNumber(r == YesNoCancel::Yes ? 1 : r == YesNoCancel::No ? 0 : 2);
 }
+
+// どれか尋ねる (editable answer) and リストから選択 (read-only).
+void ListChoice(Interp& in, bool editable) {
+  Args a(in, 2);
+  std::string message = a.Text(0);
+  std::vector<std::string> choices = SplitChoices(a.Text(1));
+  Answer(in, "", "s");
+  std::string answer;
+  DialogScope scope(in);
+  bool ok = in.host().AskList(message, choices, Variable(in, "ダイアログ初期値"_sj), editable, answer);
+  if (scope.EndedMeanwhile()) return;
+  if (ok) Answer(in, answer, "s");
+  else SetCancelValue(in);
+}
+
+void AskAny(Interp& in, THashNode&) { ListChoice(in, true); }
+void PickFromList(Interp& in, THashNode&) { ListChoice(in, false); }
+
+void PickButton(Interp& in, THashNode&) {
+  Args a(in, 2);
+  std::string message = a.Text(0);
+  std::string text = Trim(a.Text(1));
+  if (text.empty()) {
+    DialogScope scope(in);
+    in.ShowPlainMessage(message);
+    if (!scope.EndedMeanwhile()) Answer(in, "", "s");
+    return;
+  }
+  std::vector<std::string> choices;
+  SplitLines(text, choices);
+  if (choices.size() > kMaxButtons) choices.resize(kMaxButtons);
+  std::string answer;
+  DialogScope scope(in);
+  bool ok = in.host().AskButtons(message, choices, answer);
+  if (scope.EndedMeanwhile()) return;
+  if (ok) Answer(in, answer, "s");
+  else SetCancelValue(in, true);
+}
+
+void Memo(Interp& in, THashNode&) {
+  std::string text = in.GetArgText();
+  std::string answer;
+  DialogScope scope(in);
+  bool ok = in.host().EditMemo(text, answer);
+  if (scope.EndedMeanwhile()) return;
+  if (ok) Answer(in, answer, "s");
+  else SetCancelValue(in, true);
+}
+
+void PickColour(Interp& in, THashNode&) {
+  int64_t colour = 0;
+  DialogScope scope(in);
+  bool ok = in.host().PickColour(colour);
+  if (scope.EndedMeanwhile()) return;
+  if (ok) in.SetResultNumber(static_cast<Num>(colour));
+  else SetCancelValue(in);
+}
+
+// The font as a specification: face, then "|" and its styles when any, then
+// "|" (twice without styles) and the size when it is positive.
+std::string FontSpecText(const FontChoice& f) {
+  std::string styles;
+  if (f.bold) styles += "太字"_sj;
+  if (f.italic) styles += "傾斜"_sj;
+  if (f.underline) styles += "下線"_sj;
+  std::string spec = f.face;
+  if (!styles.empty()) spec += "|" + styles;
+  if (f.size > 0) spec += (styles.empty() ? "||" : "|") + std::to_string(f.size);
+  return spec;
+}
+
+void PickFont(Interp& in, THashNode&) {
+  FontChoice font;
+  DialogScope scope(in);
+  bool ok = in.host().PickFont(font);
+  if (scope.EndedMeanwhile()) return;
+  if (ok) Answer(in, FontSpecText(font), "s");
+  else SetCancelValue(in);
+}
+
+// The file pickers' filter: a text with "|" as it is; otherwise an extension
+// (a leading "." dropped) offered beside all files.
+std::string FileFilter(const std::string& arg) {
+  if (FindChar(arg, "|") != std::string::npos) return arg;
+  std::string ext = !arg.empty() && arg[0] == '.' ? arg.substr(1) : arg;
+  return ext + " 形式(*."_sj + ext + ")|*." + ext + "|全て(*.*)|*.*"_sj;
+}
+
+// The save picker's default extension: the first entry's pattern without a
+// leading "*" and then "."; a pattern still holding a wildcard (such as
+// "*.*") or a list gives none, since no name could end with it.
+std::string DefaultExtension(const std::string& filter) {
+  std::size_t bar = FindChar(filter, "|");
+  if (bar == std::string::npos) return "";
+  std::size_t next = FindChar(filter, "|", bar + 1);
+  std::string ext = filter.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1);
+  if (!ext.empty() && ext[0] == '*') ext.erase(0, 1);
+  if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+  for (const char* bad : {"*", "?", ";"})
+    if (FindChar(ext, bad) != std::string::npos) return "";
+  return ext;
+}
+
+void PickOpenFile(Interp& in, THashNode&) {
+  std::string filter = FileFilter(in.GetArgText());
+  std::vector<std::string> files;
+  DialogScope scope(in);
+  bool ok = in.host().PickOpenFiles(filter, Variable(in, "ダイアログ初期値"_sj), files);
+  if (scope.EndedMeanwhile()) return;
+  if (!ok || files.empty()) {
+    SetCancelValue(in);
+    return;
+  }
+  std::string lines;
+  for (const std::string& f : files) lines += (lines.empty() ? "" : "\r\n") + f;
+  Answer(in, Trim(lines), "s");
+}
+
+void PickSaveFile(Interp& in, THashNode&) {
+  std::string filter = FileFilter(in.GetArgText());
+  std::string file;
+  DialogScope scope(in);
+  bool ok = in.host().PickSaveFile(filter, DefaultExtension(filter), Variable(in, "ダイアログ初期値"_sj), file);
+  if (scope.EndedMeanwhile()) return;
+  if (ok) Answer(in, file, "s");
+  else SetCancelValue(in);
+}
+
+void FolderUnder(Interp& in, const std::string& root) {
+  std::string folder;
+  DialogScope scope(in);
+  bool ok = in.host().PickFolder(root, folder);
+  if (scope.EndedMeanwhile()) return;
+  if (ok) Answer(in, folder, "s");
+  else SetCancelValue(in);
+}
+
+void PickFolder(Interp& in, THashNode&) { FolderUnder(in, ""); }
+void PickFolderUnder(Interp& in, THashNode&) { FolderUnder(in, in.GetArgText()); }
 
 }  // namespace
 
@@ -48,6 +246,16 @@ const WordDef kWords[] = {
     {"尋ねる"_sj, Ask},
     {"二択"_sj, YesNo},
     {"三択"_sj, AskThree},
+    {"どれか尋ねる"_sj, AskAny},
+    {"リストから選択"_sj, PickFromList},
+    {"ボタンで選択"_sj, PickButton},
+    {"メモ記入"_sj, Memo},
+    {"色選択"_sj, PickColour},
+    {"フォント選択"_sj, PickFont},
+    {"読込ファイル選択"_sj, PickOpenFile},
+    {"書込ファイル選択"_sj, PickSaveFile},
+    {"フォルダ選択"_sj, PickFolder},
+    {"フォルダ拡張選択"_sj, PickFolderUnder},
 };
 }  // namespace
 

@@ -17,14 +17,14 @@ namespace {
 
 class AskingHost : public FakeHost {
  public:
-  std::vector<std::string> questions;
-  std::vector<bool> answers;
-  bool AskYesNo(const std::string& text, const std::string&) override {
-    questions.push_back(text);
-    if (answers.empty()) return false;
-    bool a = answers.front();
-    answers.erase(answers.begin());
-    return a;
+  std::vector<bool> answers;  // はい or いいえ, in order; then いいえ
+  SecurityAnswer AskSecurity(const std::string& text) override {
+    securityAnswers.clear();
+    if (!answers.empty()) {
+      securityAnswers.push_back(answers.front() ? SecurityAnswer::Yes : SecurityAnswer::No);
+      answers.erase(answers.begin());
+    }
+    return FakeHost::AskSecurity(text);
   }
 };
 
@@ -99,6 +99,30 @@ TEST(FileSecurity, MidAsksOutsideTheProgramFolder) {
   EXPECT_EQ(in.SecurityLevel, 1);
 }
 
+TEST(FileSecurity, AllAnswersSetTheLevelForTheRest) {
+  TempDir prog, other;
+  FakeHost host;
+  Interp in{host};
+  in.ProgramFolder = prog.path + "/";
+  in.SecurityLevel = 1;
+  const std::string outside = other.path + "/a.txt";
+  // 全てはい: allowed, and nothing is asked any more.
+  host.securityAnswers = {SecurityAnswer::AllYes, SecurityAnswer::No};
+  EXPECT_FALSE(SecurityRefuses(in, outside, "Q"));
+  EXPECT_EQ(in.SecurityLevel, 0);
+  EXPECT_FALSE(SecurityRefuses(in, outside, "Q"));
+  EXPECT_EQ(host.questions.size(), 1u);
+  // 全ていいえ: refused, then refused unasked, inside the program folder too.
+  in.SecurityLevel = 1;
+  host.questions.clear();
+  host.securityAnswers = {SecurityAnswer::AllNo, SecurityAnswer::Yes};
+  EXPECT_TRUE(SecurityRefuses(in, outside, "Q"));
+  EXPECT_EQ(in.SecurityLevel, 2);
+  EXPECT_TRUE(SecurityRefuses(in, outside, "Q"));
+  EXPECT_TRUE(SecurityRefuses(in, prog.path + "/a.txt", "Q"));
+  EXPECT_EQ(host.questions.size(), 1u);
+}
+
 TEST(FileSecurity, SecurityIniAndHighAlwaysRefused) {
   TempDir prog;
   AskingHost host;
@@ -109,6 +133,7 @@ TEST(FileSecurity, SecurityIniAndHighAlwaysRefused) {
   EXPECT_TRUE(SecurityRefuses(in, prog.path + "\\SeCuRiTy.Ini", "Q"));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0], "このプログラムは、\"security.ini\"を、操作出来ません！"_sj);
+  EXPECT_EQ(host.warningCaptions, std::vector<std::string>{"セキュリティの警告"_sj});
   in.SecurityLevel = 2;
   EXPECT_TRUE(SecurityRefuses(in, prog.path + "/a.txt", "Q"));
   EXPECT_TRUE(host.questions.empty());

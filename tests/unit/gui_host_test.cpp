@@ -8,7 +8,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
-#include <QInputDialog>
+#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "gui/error_dialog.h"
+#include "gui_test_util.h"
+#include "gui/input_dialog.h"
 #include "gui/main_window.h"
 #include "gui/message_dialog.h"
 #include "gui/qt_host.h"
@@ -34,28 +36,6 @@ namespace {
 
 std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 std::string Sjis(const char8_t* s) { return SjisFromUtf8(Utf8(s)); }
-
-// Runs `act` inside the modal loop of the next exec(). A guard closes any
-// modal window still open after five seconds, so a failing test cannot hang.
-class WhileModal {
- public:
-  explicit WhileModal(std::function<void()> act) {
-    QTimer::singleShot(0, &guard_, std::move(act));
-    guard_.setSingleShot(true);
-    QObject::connect(&guard_, &QTimer::timeout, [] {
-      if (QWidget* w = QApplication::activeModalWidget()) w->close();
-    });
-    guard_.start(5000);
-  }
-
- private:
-  QTimer guard_;
-};
-
-template <class T>
-T* ActiveModal() {
-  return dynamic_cast<T*>(QApplication::activeModalWidget());
-}
 
 // ---------------------------------------------------------------- error dialog
 
@@ -372,15 +352,12 @@ TEST(QtHost, InputLine) {
   for (bool accept : {true, false}) {
     QString prompt, initial;
     WhileModal act([&] {
-      auto* dialog = ActiveModal<QInputDialog>();
+      auto* dialog = ActiveModal<TfrmInputBox>();
       ASSERT_NE(dialog, nullptr);
-      prompt = dialog->labelText();
-      initial = dialog->textValue();
-      dialog->setTextValue(QStringLiteral("山田"));
-      if (accept)
-        dialog->accept();
-      else
-        dialog->reject();
+      prompt = dialog->lblMsg()->text();
+      initial = dialog->edtInput()->text();
+      dialog->edtInput()->setText(QStringLiteral("山田"));
+      (accept ? dialog->btnOk() : dialog->btnCancel())->click();
     });
     std::string answer = "unchanged";
     EXPECT_EQ(host.AskLine(Sjis(u8"名前は？"), Sjis(u8"名無し"), answer), accept);
@@ -422,9 +399,9 @@ TEST(ConsoleHost, YesNo) {
   };
   const std::vector<Row> rows = {
       {"y\n", true},   {"Y\n", true},        {"yes\n", true},  {"YeS\n", true}, {Utf8(u8"はい\n"), true},
-      {"1\n", true},   {"yes\r\n", true},    {"y", true},      {"n\n", false},  {"no\n", false},
-      {"\n", false},   {"yes please\n", false}, {" y\n", false}, {"2\n", false}, {Utf8(u8"いいえ\n"), false},
-      {"", false},
+      {"1\n", false},  {"yes\r\n", true},    {"y", true},      {"n\n", false},  {"no\n", false},
+      {"\n", false},   {"yes please\n", false}, {" y\t\n", true}, {"2\n", false}, {Utf8(u8"いいえ\n"), false},
+      {Utf8(u8" はい \n"), true}, {Utf8(u8"はい。\n"), false}, {"", false},
   };
   for (const Row& r : rows) {
     Console c(r.input);
@@ -441,8 +418,8 @@ TEST(ConsoleHost, YesNoCancel) {
   };
   const std::vector<Row> rows = {
       {"y\n", YesNoCancel::Yes},      {"YES\n", YesNoCancel::Yes},          {Utf8(u8"はい\n"), YesNoCancel::Yes},
-      {"1\r\n", YesNoCancel::Yes},    {"n\n", YesNoCancel::No},             {"No\n", YesNoCancel::No},
-      {"0\n", YesNoCancel::No},       {Utf8(u8"いいえ\n"), YesNoCancel::No}, {"\n", YesNoCancel::Cancel},
+      {"1\r\n", YesNoCancel::Cancel}, {"n\n", YesNoCancel::No},             {"No\n", YesNoCancel::No},
+      {"0\n", YesNoCancel::Cancel},   {" N \n", YesNoCancel::No},       {Utf8(u8"いいえ\n"), YesNoCancel::No}, {"\n", YesNoCancel::Cancel},
       {"c\n", YesNoCancel::Cancel},   {"2\n", YesNoCancel::Cancel},         {"", YesNoCancel::Cancel},
   };
   for (const Row& r : rows) {
@@ -462,7 +439,8 @@ TEST(ConsoleHost, InputLine) {
       {Utf8(u8"山田 太郎\nつぎ\n"), true, Sjis(u8"山田 太郎")},
       {"abc\r\n", true, "abc"},
       {"last line without end", true, "last line without end"},
-      {"\n", true, ""},
+      {"\n", true, Sjis(u8"初期")},  // an empty line: the initial text
+      {"  x \n", true, "  x "},      // the answer as typed
       {"", false, "unchanged"},
   };
   for (const Row& r : rows) {

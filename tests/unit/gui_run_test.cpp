@@ -5,11 +5,17 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
 #include "core/interp.h"
+#include "gui/button_dialog.h"
 #include "gui/error_dialog.h"
+#include "gui/input_dialog.h"
 #include "gui/main_window.h"
 #include "gui/message_dialog.h"
 #include "gui/qt_host.h"
@@ -86,6 +92,83 @@ TEST(GuiRun, ExitHandlerCanRefuseTheClose) {
   run.in.vNoExit->Value = "0";
   run.window.close();
   EXPECT_FALSE(run.window.isVisible());
+}
+
+// Acts on each modal dialog that opens, in order, then leaves the rest alone.
+struct DialogActions {
+  std::vector<std::function<void(QWidget*)>> steps;
+  std::size_t done = 0;
+  QTimer timer;
+  DialogActions() {
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      QWidget* w = QApplication::activeModalWidget();
+      if (w && done < steps.size()) steps[done++](w);
+    });
+    timer.start();
+  }
+};
+
+TEST(GuiRun, DialogWordsTakeTheTextStyleAndAnswerWithTags) {
+  DialogActions act;
+  QFont label_font;
+  QColor label_colour;
+  act.steps.push_back([&](QWidget* w) {
+    auto* box = dynamic_cast<TfrmInputBox*>(w);
+    ASSERT_NE(box, nullptr);
+    label_font = box->lblMsg()->font();
+    label_colour = box->lblMsg()->palette().color(QPalette::WindowText);
+    box->edtInput()->setText(QStringLiteral("123"));
+    QTest::keyClick(box->edtInput(), Qt::Key_Return);
+  });
+  act.steps.push_back([](QWidget* w) {
+    auto* box = dynamic_cast<TfrmInputBox*>(w);
+    ASSERT_NE(box, nullptr);
+    QTest::keyClick(box->edtInput(), Qt::Key_Escape);
+  });
+  act.steps.push_back([](QWidget* w) {
+    auto* box = dynamic_cast<TfrmSelectButton*>(w);
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box->Buttons()[1], Qt::LeftButton);
+  });
+  GuiRun run(
+      "文字書体は「ＭＳ 明朝|太字|20」\n文字色は「#FF0000」\n"
+      "「数は？」と尋ねる\nA=それ\n"
+      "ダイアログキャンセルの値=5\n「もう一度」と尋ねる\nB=それ\n"
+      "「どれ？」を「左\n右」のボタンで選択\n");
+  EXPECT_EQ(act.done, 3u);
+  EXPECT_EQ(QFontInfo(label_font).family(), QStringLiteral("IPAMincho"));
+  EXPECT_TRUE(label_font.bold());
+  EXPECT_EQ(label_font.pixelSize(), 20 * 96 / 72);
+  EXPECT_EQ(label_colour, QColor(255, 0, 0));
+  THashNode* a = run.in.FindWord("A");
+  THashNode* b = run.in.FindWord("B");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->Value, "123");
+  EXPECT_EQ(a->Tag, "e");
+  EXPECT_EQ(b->Value, "5");  // Escape: the cancel value with its tag
+  EXPECT_EQ(b->Tag, "e");
+  EXPECT_EQ(run.in.vSore->Value, SjisFromUtf8("右"));
+  EXPECT_EQ(run.in.vSore->Tag, "s");
+}
+
+TEST(GuiRun, FilePickerFiltersFromAnExtension) {
+  DialogActions act;
+  std::vector<QStringList> filters;
+  for (int i = 0; i < 3; ++i)
+    act.steps.push_back([&](QWidget* w) {
+      auto* box = dynamic_cast<QFileDialog*>(w);
+      ASSERT_NE(box, nullptr);
+      filters.push_back(box->nameFilters());
+      box->reject();
+    });
+  GuiRun run("「txt」の読込ファイル選択\n「.txt」の読込ファイル選択\n「画像|*.png;*.bmp|全て|*.*」の書込ファイル選択\n");
+  ASSERT_EQ(filters.size(), 3u);
+  const QStringList two = {QStringLiteral("txt 形式(*.txt) (*.txt)"), QStringLiteral("全て(*.*) (*.*)")};
+  EXPECT_EQ(filters[0], two);
+  EXPECT_EQ(filters[1], two);
+  EXPECT_EQ(filters[2], (QStringList{QStringLiteral("画像 (*.png *.bmp)"), QStringLiteral("全て (*.*)")}));
 }
 
 }  // namespace

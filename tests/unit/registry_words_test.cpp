@@ -17,11 +17,10 @@ namespace {
 
 class AskingHost : public FakeHost {
  public:
-  std::vector<std::string> questions;
-  bool answer = false;
-  bool AskYesNo(const std::string& text, const std::string&) override {
+  bool answer = false;  // はい or いいえ to every question
+  SecurityAnswer AskSecurity(const std::string& text) override {
     questions.push_back(text);
-    return answer;
+    return answer ? SecurityAnswer::Yes : SecurityAnswer::No;
   }
 };
 

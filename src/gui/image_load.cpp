@@ -1,0 +1,78 @@
+// Loading pictures by name: files by extension, the clipboard, objects.
+#include "gui/image_load.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "core/errors.h"
+#include "core/interp.h"
+#include "core/sjis_literal.h"
+#include "gui/image_decode.h"
+#include "platform/paths.h"
+#include "words/file_paths.h"
+#include "words/text_kana.h"
+
+namespace moruka {
+
+namespace {
+
+ImageObjectLookup g_objectLookup = nullptr;
+
+std::string AsciiLower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+using Decoder = DecodeResult (*)(std::string_view, DecodedImage&);
+
+Decoder DecoderFor(const std::string& ext) {
+  if (ext == ".bmp") return DecodeBmp;
+  if (ext == ".ico") return DecodeIco;
+  if (ext == ".jpg" || ext == ".jpeg") return DecodeJpeg;
+  if (ext == ".png") return DecodePng;
+  if (ext == ".exe") return DecodePeIcon;
+  return nullptr;
+}
+
+QImage ToQImage(const DecodedImage& d) {
+  QImage image(d.width, d.height, QImage::Format_RGB888);
+  for (int y = 0; y < d.height; ++y)
+    std::copy_n(&d.rgb[static_cast<std::size_t>(y) * d.width * 3], static_cast<std::size_t>(d.width) * 3,
+                image.scanLine(y));
+  return image;
+}
+
+// Decodes `path` (CP932); `shown` is the name in the messages.
+QImage DecodeFile(const std::string& path, const std::string& shown) {
+  const Decoder decode = DecoderFor(AsciiLower(CutExtension(path)));
+  if (!decode) RaiseError("\"%s\"が読込めません。"_sj + std::string("未対応のファイル形式です。"_sj), {shown});
+  std::string bytes;
+  if (!ReadWholeFile(NativePath(path), bytes)) RaiseError("画像ファイル\"%s\"が読込めません。"_sj, {shown});
+  DecodedImage image;
+  const DecodeResult r = decode(bytes, image);
+  if (!r.ok) RaiseError("画像ファイル\"%s\"が読込めません。"_sj + r.message, {shown});
+  return ToQImage(image);
+}
+
+}  // namespace
+
+void SetImageObjectLookup(ImageObjectLookup lookup) { g_objectLookup = lookup; }
+
+QImage LoadImage(const std::string& sjisPath) { return DecodeFile(sjisPath, sjisPath); }
+
+QImage LoadImage(Interp& in, const std::string& sjisName) {
+  if (sjisName == "クリップボード"_sj) {
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QImage image = clipboard ? clipboard->image() : QImage();
+    return image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB888);
+  }
+  if (CutExtension(sjisName).empty()) {
+    QImage image;
+    if (g_objectLookup && g_objectLookup(in, HalfWidthText(sjisName), image)) return image;
+    return QImage();
+  }
+  return DecodeFile(ResolveFilePath(in, sjisName), sjisName);
+}
+
+}  // namespace moruka
