@@ -40,6 +40,7 @@ THashNode* THash::Add(std::unique_ptr<THashNode> r) {
   if (!buckets_) buckets_ = std::make_unique<std::array<BucketList, 256>>();
   BucketList& list = (*buckets_)[Bucket(r->Name)];
   THashNode* raw = r.get();
+  if (r->Name.size() > maxNameLength_) maxNameLength_ = r->Name.size();
   for (auto& slot : list) {
     if (slot->Name == r->Name) {
       if (slot->Reserved) RaiseError("\"%s\"は予約語なので、登録できません。"_sj, {r->Name});
@@ -184,6 +185,12 @@ THashNode* THashHi::AddLocal(std::unique_ptr<THashNode> r) {
 
 // An empty scope changes no lookup, so pushing one, or popping one that
 // stayed empty, keeps the epoch.
+std::size_t THashHi::MaxNameLength() const {
+  std::size_t n = global_.MaxNameLength();
+  for (const auto& s : scopes_) n = std::max(n, s->MaxNameLength());
+  return n;
+}
+
 void THashHi::PushScope() { scopes_.push_back(std::make_unique<THash>()); }
 
 void THashHi::PopScope() {

@@ -77,6 +77,8 @@ class THash {
   std::unique_ptr<THashNode> Detach(const THashNode* r);
   void Clear();
   int Count() const { return count_; }
+  // The longest name ever added (never shrinks): bounds the reader's searches.
+  std::size_t MaxNameLength() const { return maxNameLength_; }
   std::vector<THashNode*> AllRecords() const;
   std::string NamesText() const;
   std::string AsText() const;
@@ -92,6 +94,7 @@ class THash {
   std::unique_ptr<std::array<BucketList, 256>> buckets_;
   std::unordered_map<std::string_view, THashNode*> index_;
   int count_ = 0;
+  std::size_t maxNameLength_ = 0;
 };
 
 // The global table plus a stack of local scopes, innermost last.
@@ -108,6 +111,7 @@ class THashHi {
   void PushScope();
   void PopScope();
   std::size_t ScopeCount() const { return scopes_.size(); }
+  std::size_t MaxNameLength() const;
   void Clear();
   // Bumped whenever a name may resolve differently (add, remove, scopes).
   unsigned long long Epoch() const { return epoch_; }

@@ -105,7 +105,10 @@ unsigned Interp::FirstCharKey(std::string_view s, std::size_t i) {
 // not hiragana, or the start of a word that begins with hiragana (それ).
 bool Interp::WordMayStartAt(std::string_view s, std::size_t i) const {
   if (BoundaryAt(s, i)) return true;
-  for (std::size_t end = s.size(); end > i;) {
+  // No name is longer than the longest in the dictionary (okurigana aside):
+  // so a long line is read in time linear in its length, not cubic.
+  const std::size_t longest = Words.MaxNameLength() + 32;
+  for (std::size_t end = std::min(s.size(), i + longest); end > i;) {
     if (SpanNamesWord(s.substr(i, end - i))) return true;
     std::size_t prev = i;
     for (std::size_t k = i; k < end; k += CharLen(s, k)) prev = k;
