@@ -187,9 +187,12 @@ std::size_t Interp::VerbEndingSpan(std::string_view span, const Pos& after) cons
 std::size_t Interp::CutSentenceWord(std::string_view span) const {
   // もし directly followed by its condition.
   if (span.size() > 4 && span.substr(0, 4) == "もし"_sj && !IsHiraganaAt(span, 4)) return 4;
-  // Longest prefix naming a word, followed by an ending.
+  // Longest prefix naming a word, followed by an ending. No name is longer
+  // than the dictionary's longest (with room for okurigana), so only the
+  // start of a long run is tried: a line reads in time linear in its length.
+  const std::size_t limit = std::min(span.size(), Words.MaxNameLength() + 64);
   std::vector<std::size_t> bounds;
-  for (std::size_t i = 0; i < span.size(); i += CharLen(span, i)) bounds.push_back(i);
+  for (std::size_t i = 0; i < limit; i += CharLen(span, i)) bounds.push_back(i);
   for (auto it = bounds.rbegin(); it != bounds.rend(); ++it) {
     std::size_t i = *it;
     if (i == 0) break;
@@ -202,8 +205,7 @@ std::size_t Interp::CutSentenceWord(std::string_view span) const {
     if (w->Kind == kCommand || w->Kind == kLabel || w->Kind == kDllFunction) return i + 2;
   }
   // The first particle followed by a non-hiragana character.
-  for (std::size_t i : bounds) {
-    if (i == 0) continue;
+  for (std::size_t i = span.empty() ? 0 : CharLen(span, 0); i < span.size(); i += CharLen(span, i)) {
     for (const std::string& p : Particles()) {
       if (span.compare(i, p.size(), p) == 0 && WordMayStartAt(span, i + p.size())) return i + p.size();
     }
