@@ -25,6 +25,7 @@
 #include "gui/qt_host.h"
 #include "platform/console_host.h"
 #include "platform/encoding.h"
+#include "platform/paths.h"
 #include "words/machine_info.h"
 #include "words/vocabulary.h"
 
@@ -134,6 +135,8 @@ int main(int argc, char** argv) {
   const moruka::Vocabulary vocabulary(families);
   moruka::SetDefaultWordSource(&vocabulary);
   RaiseStackLimit();
+  // A write past the file-size limit is reported as a failed write.
+  moruka::IgnoreFileSizeSignal();
   AppOptions opts;
   if (!ParseOptions(argc, argv, opts)) return 2;
   if (opts.help) {

@@ -91,13 +91,21 @@ TEST(FilePaths, ReplaceFileKeepsModeAndNeverHarmsOnFailure) {
   std::vector<DirEntry> entries;
   ASSERT_TRUE(ListFolder(t.path, entries));
   EXPECT_EQ(entries.size(), 2u);
-  // A link is followed: the file it names is replaced, the link stays.
+  // A link is followed by resolving it first: the file it names is
+  // replaced, the link stays.
   symlink((t.path + "/a.txt").c_str(), (t.path + "/link").c_str());
-  ASSERT_TRUE(ReplaceFile(t.path + "/link", "via link"));
+  ASSERT_TRUE(ReplaceFile(RealTargetPath(t.path + "/link"), "via link"));
   EXPECT_EQ(Slurp(f), "via link");
   struct stat lst;
   ASSERT_EQ(lstat((t.path + "/link").c_str(), &lst), 0);
   EXPECT_TRUE(S_ISLNK(lst.st_mode));
+  // The path given is the path written: a link found there (one swapped in
+  // after a check) is replaced, never followed.
+  ASSERT_TRUE(ReplaceFile(t.path + "/link", "own file"));
+  EXPECT_EQ(Slurp(f), "via link");
+  ASSERT_EQ(lstat((t.path + "/link").c_str(), &lst), 0);
+  EXPECT_TRUE(S_ISREG(lst.st_mode));
+  EXPECT_EQ(Slurp(t.path + "/link"), "own file");
 }
 
 TEST(FilePaths, RenameNeverReplaces) {
