@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -34,7 +35,14 @@ bool ReadProgramFile(const std::string& sjisPath, std::string& out) {
   std::ostringstream ss;
   ss << f.rdbuf();
   if (f.bad()) return false;
-  std::string text = ScriptTextFromFile(ss.str());
+  int badLine = 0;
+  std::string text = ScriptTextFromFile(ss.str(), &badLine);
+  if (badLine > 0) {
+    // One warning, on standard error, for the first line that lost a character.
+    std::string warning = "[注　意] "_sj + FileNamePart(sjisPath) + "(" + IntText(badLine) + "行目): "_sj +
+                          "UTF-8として読めない文字を「?」にしました。"_sj + "\n";
+    std::fputs(Utf8FromSjis(warning).c_str(), stderr);
+  }
   // Read as text lines: every line ends with CR LF.
   out.clear();
   out.reserve(text.size() + 16);
