@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/sjis_literal.h"
 #include "platform/paths.h"
@@ -106,6 +111,44 @@ TEST(FilePaths, ReplaceFileKeepsModeAndNeverHarmsOnFailure) {
   ASSERT_EQ(lstat((t.path + "/link").c_str(), &lst), 0);
   EXPECT_TRUE(S_ISREG(lst.st_mode));
   EXPECT_EQ(Slurp(t.path + "/link"), "own file");
+}
+
+TEST(FilePaths, ReadStopsAtTheSizeFoundWhenOpening) {
+  TempDir t;
+  std::string f = t.path + "/grow";
+  const std::size_t start = 16u << 20, cap = 256u << 20;
+  Put(f, std::string(start, 'a'));
+  // Another writer appends 1 MB each time the file is read (inotify tells
+  // it), faster than any reader gets through: only a read that stops at the
+  // size found when opening ends before the writer's cap.
+  int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, f.c_str(), IN_ACCESS), 0);
+  std::atomic<bool> stop{false}, ready{false};
+  std::thread writer([&] {
+    int fd = open(f.c_str(), O_WRONLY | O_APPEND);
+    std::string chunk(1u << 20, 'b');
+    std::size_t written = 0;
+    char events[4096];
+    struct pollfd p{watch, POLLIN, 0};
+    ready = true;
+    while (!stop && written < cap) {
+      if (poll(&p, 1, 50) <= 0) continue;
+      if (read(watch, events, sizeof events) <= 0) break;
+      if (write(fd, chunk.data(), chunk.size()) <= 0) break;
+      written += chunk.size();
+    }
+    close(fd);
+  });
+  while (!ready) std::this_thread::yield();
+  std::string out;
+  bool ok = ReadWholeFile(f, out);
+  stop = true;
+  writer.join();
+  close(watch);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(out.size(), start);
+  EXPECT_TRUE(out == std::string(start, 'a'));
 }
 
 TEST(FilePaths, RenameNeverReplaces) {
