@@ -5,15 +5,9 @@
 # user and mount namespace; where the kernel refuses one, only the size limit
 # is tried.
 set -u
-moruka=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-cat >append.mrk <<'EOF'
-A=「」
-2000回
-  A=A&「0123456789」
-ここまで
+. "$(dirname "$0")/fixture.bash"
+cat >append.mrk <<EOF
+$long_text
 Aを「target/f.txt」へ追加保存
 「ここには来ない」を言う
 EOF

@@ -2,10 +2,7 @@
 # Two runtimes writing different keys of one INI file at the same time keep
 # every key: each read-modify-rename happens under the file's lock.
 set -u
-moruka=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+. "$(dirname "$0")/fixture.bash"
 for who in a b; do
   cat >$who.mrk <<EOF
 「shared.ini」のINIファイル開く

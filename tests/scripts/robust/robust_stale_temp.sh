@@ -4,11 +4,9 @@
 # those whose process is gone, and nothing else: not a running process's
 # temporary, not a link of that form, not another program's file.
 set -u
-moruka=$(realpath "$1")
-work=$(mktemp -d)
+. "$(dirname "$0")/fixture.bash"
 live=
 trap '[ -n "$live" ] && kill $live 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work"
 fail=0
 # A run killed while it keeps rewriting a file (whether the kill lands inside
 # a write is up to timing; the planted leftovers below are certain).

@@ -3,23 +3,14 @@
 # SIGXFSZ: 書く and a handle report the failure, the old file stays as it
 # was, and no temporary file is left behind.
 set -u
-moruka=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-cat >write.mrk <<'EOF'
-A=「」
-2000回
-  A=A&「0123456789」
-ここまで
+. "$(dirname "$0")/fixture.bash"
+cat >write.mrk <<EOF
+$long_text
 Aを「f.txt」へ書く
 「ここには来ない」を言う
 EOF
-cat >handle.mrk <<'EOF'
-A=「」
-2000回
-  A=A&「0123456789」
-ここまで
+cat >handle.mrk <<EOF
+$long_text
 Hで「h.txt」のハンドルを開く
 AをHのハンドルへ一行書く
 「ここには来ない」を言う
