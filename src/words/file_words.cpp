@@ -119,14 +119,21 @@ std::string DestinationFor(const std::string& sourceNative, const std::string& d
   return destNative + "/" + (slash == std::string::npos ? sourceNative : sourceNative.substr(slash + 1));
 }
 
-// The places a pattern's matches occupy (links themselves, not followed),
-// with everything inside the folders among them.
-std::vector<std::string> MatchedTrees(const std::string& pattern) {
-  std::vector<std::string> places;
+// What a pattern's matches are where they really lie (a link at the end is
+// the link itself): the entries a deletion acts on, as they were checked.
+std::vector<std::string> MatchedPlaces(const std::string& pattern) {
+  std::vector<std::string> out;
   for (const std::string& s : Matches(pattern, true)) {
     std::string acting = ActingPath(s, false);
-    if (!acting.empty()) ListTreeEntries(acting, places);
+    if (!acting.empty()) out.push_back(acting);
   }
+  return out;
+}
+
+// Those entries with everything inside the folders among them.
+std::vector<std::string> TreesOf(const std::vector<std::string>& entries) {
+  std::vector<std::string> places;
+  for (const std::string& e : entries) ListTreeEntries(e, places);
   return places;
 }
 
@@ -169,12 +176,10 @@ void CopyFiles(Interp& in, THashNode&) {
 
 void DeleteToTrash(Interp& in, THashNode&) {
   std::string path = BaseFolderRule(in, Trim(in.GetArgText()));
-  std::vector<std::string> places = MatchedTrees(path);
-  if (SecurityRefusesPlaces(in, places, HasWildcard(path), "ファイル\""_sj + path + "\"を、削除します。"_sj)) return;
-  for (const std::string& s : Matches(path, true)) {
-    std::string acting = ActingPath(s, false);
-    if (!acting.empty()) MoveToTrash(acting);
-  }
+  std::vector<std::string> entries = MatchedPlaces(path);
+  if (SecurityRefusesPlaces(in, TreesOf(entries), HasWildcard(path), "ファイル\""_sj + path + "\"を、削除します。"_sj))
+    return;
+  for (const std::string& e : entries) MoveToTrash(e);
 }
 
 void DeleteAtOnce(Interp& in, THashNode&) {
@@ -193,8 +198,6 @@ void RenameFile(Interp& in, THashNode&) {
   if (fromActing.empty() || toActing.empty()) fail();
   // Both names, and everything a renamed folder carries along, are judged.
   std::vector<std::string> places;
-  for (const std::string& name : {from, to})
-    if (AsciiUpper(CutFileName(name)) == "SECURITY.INI") places.push_back(SlashPath(name));
   ListTreeEntries(fromActing, places);
   AddLandingPlaces(fromActing, toActing, places);
   if (SecurityRefusesPlaces(in, places, false, Fill("ファイル名\"%s\"を、\r\n\"%s\"に、改名します。"_sj, {from, to})))
@@ -290,14 +293,12 @@ void DeleteFolder(Interp& in, THashNode&) {
   std::string path = Trim(in.GetArgText());
   if (path.empty()) return;
   std::string slash = SlashPath(path);
-  std::vector<std::string> places = MatchedTrees(slash);
+  std::vector<std::string> entries = MatchedPlaces(slash);
+  std::vector<std::string> places = TreesOf(entries);
   std::string named = slash.back() == '/' ? ActingPath(slash) : std::string();
   if (slash.back() == '/') places.push_back(named);
   if (SecurityRefusesPlaces(in, places, HasWildcard(slash), "フォルダ\""_sj + path + "\"を、削除します。"_sj)) return;
-  for (const std::string& s : Matches(slash, true)) {
-    std::string acting = ActingPath(s, false);
-    if (!acting.empty()) RemoveTree(acting);
-  }
+  for (const std::string& e : entries) RemoveTree(e);
   if (!named.empty() && named != "/") ::rmdir(named.c_str());
 }
 
