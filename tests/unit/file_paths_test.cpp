@@ -113,6 +113,42 @@ TEST(FilePaths, ReplaceFileKeepsModeAndNeverHarmsOnFailure) {
   EXPECT_EQ(Slurp(t.path + "/link"), "own file");
 }
 
+TEST(FilePaths, RealTargetPathFollowsLinksAsTheKernelDoes) {
+  TempDir t;
+  std::string r = t.path;
+  char* real = realpath(r.c_str(), nullptr);
+  r = real;
+  free(real);
+  mkdir((r + "/in").c_str(), 0755);
+  mkdir((r + "/out").c_str(), 0755);
+  symlink((r + "/out").c_str(), (r + "/in/o").c_str());
+  symlink("../out/x.txt", (r + "/in/rel").c_str());  // relative, and dangling
+  symlink("loop2", (r + "/in/loop1").c_str());
+  symlink("loop1", (r + "/in/loop2").c_str());
+  struct Case {
+    std::string path;
+    bool followLast;
+    std::string real;
+  } cases[] = {
+      {r + "/in/o/a.txt", true, r + "/out/a.txt"},
+      {r + "/in/o/../v.txt", true, r + "/v.txt"},  // ".." leaves the link's target
+      {r + "/in/./o//b/../c", true, r + "/out/c"},
+      {r + "/in/o", false, r + "/in/o"},           // the link itself
+      {r + "/in/o/", false, r + "/out"},           // a final "/" follows it
+      {r + "/in/rel", true, r + "/out/x.txt"},     // a dangling link leads where a write would go
+      {r + "/in/missing/../o/d", true, r + "/out/d"},
+      {r + "/in/new/deeper/e", true, r + "/in/new/deeper/e"},
+      {r + "/in/loop1", true, r + "/in/loop1"},    // a loop ends (the hop limit)
+  };
+  for (const Case& c : cases) EXPECT_EQ(RealTargetPath(c.path, c.followLast), c.real) << c.path;
+  // Relative paths start at the working folder.
+  std::string old = CurrentFolder();
+  ASSERT_EQ(chdir((r + "/in").c_str()), 0);
+  EXPECT_EQ(RealTargetPath("o/z"), r + "/out/z");
+  EXPECT_EQ(RealTargetPath("../in/q"), r + "/in/q");
+  ASSERT_EQ(chdir(old.c_str()), 0);
+}
+
 TEST(FilePaths, ReadStopsAtTheSizeFoundWhenOpening) {
   TempDir t;
   std::string f = t.path + "/grow";
