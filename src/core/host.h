@@ -22,6 +22,14 @@ class Host {
   virtual void ShowMessage(const std::string& text) = 0;
   virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
   virtual YesNoCancel AskYesNoCancel(const std::string& text, const std::string& caption) = 0;
+  // A row of buttons (CP932 labels): the index of the one chosen, or -1 when
+  // the dialog is closed without an answer. A host without its own button
+  // dialog asks yes or no: the first two buttons.
+  virtual int ChooseButton(const std::string& text, const std::vector<std::string>& buttons,
+                           const std::string& caption) {
+    (void)buttons;
+    return AskYesNo(text, caption) ? 0 : 1;
+  }
   // Returns false when cancelled.
   virtual bool AskLine(const std::string& prompt, const std::string& initial, std::string& answer) = 0;
   // Text output of 表示 (the GUI host draws it; the console writes it too).

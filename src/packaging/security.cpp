@@ -103,7 +103,20 @@ bool SecurityRefusesPlaces(Interp& in, const std::vector<std::string>& places, b
   bool inside = !pattern;
   for (const std::string& p : places) inside = inside && !p.empty() && Inside(p, folder);
   if (inside) return false;
-  return !in.host().AskYesNo(prompt, "確認"_sj);
+  // "全てはい" and "全ていいえ" set the level for the rest of the run.
+  static const std::vector<std::string> kButtons = {"はい"_sj, "いいえ"_sj, "全てはい"_sj, "全ていいえ"_sj};
+  switch (in.host().ChooseButton(prompt, kButtons, "確認"_sj)) {
+    case 0:
+      return false;
+    case 2:
+      in.SecurityLevel = kLevelLow;
+      return false;
+    case 3:
+      in.SecurityLevel = kLevelHigh;
+      return true;
+    default:
+      return true;
+  }
 }
 
 bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt, std::string* acting,

@@ -76,6 +76,21 @@ YesNoCancel ConsoleHost::AskYesNoCancel(const std::string& text, const std::stri
   return YesNoCancel::Cancel;
 }
 
+// The answer is a button's label; y/yes/はい and n/no/いいえ also name the
+// first two buttons. End of input, or any other answer, closes the dialog.
+int ConsoleHost::ChooseButton(const std::string& text, const std::vector<std::string>& buttons,
+                              const std::string& /*caption*/) {
+  WriteLine(text);
+  std::string line;
+  if (!ReadLine(line)) return -1;
+  std::string answer = SjisFromUtf8(line);
+  for (std::size_t i = 0; i < buttons.size(); ++i)
+    if (answer == buttons[i]) return static_cast<int>(i);
+  if (buttons.size() >= 2 && IsYes(line)) return 0;
+  if (buttons.size() >= 2 && IsNo(line)) return 1;
+  return -1;
+}
+
 bool ConsoleHost::AskLine(const std::string& prompt, const std::string& /*initial*/, std::string& answer) {
   WriteLine(prompt);
   std::string line;

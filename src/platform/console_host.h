@@ -21,6 +21,8 @@ class ConsoleHost : public Host {
   void ShowMessage(const std::string& text) override;
   bool AskYesNo(const std::string& text, const std::string& caption) override;
   YesNoCancel AskYesNoCancel(const std::string& text, const std::string& caption) override;
+  int ChooseButton(const std::string& text, const std::vector<std::string>& buttons,
+                   const std::string& caption) override;
   bool AskLine(const std::string& prompt, const std::string& initial, std::string& answer) override;
   void Output(const std::string& text) override;
   ErrorChoice ShowErrorDialog(const std::string& log, bool debug_button) override;

@@ -105,11 +105,43 @@ TEST(FileSecurity, MidAsksOutsideTheProgramFolder) {
     host.answers = {true};
     EXPECT_FALSE(SecurityRefuses(in, c.path, "Q:" + c.path)) << c.path;
     EXPECT_EQ(host.questions.size(), c.asked ? 1u : 0u) << c.path;
-    if (c.asked) EXPECT_EQ(host.questions[0], "Q:" + c.path);
+    if (c.asked) {
+      EXPECT_EQ(host.questions[0], "Q:" + c.path);
+    }
   }
   host.answers = {false};
   EXPECT_TRUE(SecurityRefuses(in, other.path + "/a.txt", "Q"));
   EXPECT_EQ(in.SecurityLevel, 1);
+}
+
+// The question's four buttons: はい and いいえ for this word, 全てはい and
+// 全ていいえ for the rest of the run; closing the dialog refuses.
+TEST(FileSecurity, FourAnswers) {
+  class ButtonHost : public FakeHost {
+   public:
+    int answer = -1;
+    std::vector<std::string> buttons;
+    int ChooseButton(const std::string&, const std::vector<std::string>& b, const std::string&) override {
+      buttons = b;
+      return answer;
+    }
+  };
+  TempDir prog, other;
+  struct Case {
+    int answer;
+    bool refused;
+    int levelAfter;
+  } cases[] = {{0, false, 1}, {1, true, 1}, {2, false, 0}, {3, true, 2}, {-1, true, 1}};
+  for (const Case& c : cases) {
+    ButtonHost host;
+    host.answer = c.answer;
+    Interp in{host};
+    in.ProgramFolder = prog.path + "/";
+    in.SecurityLevel = 1;
+    EXPECT_EQ(SecurityRefuses(in, other.path + "/a.txt", "Q"), c.refused) << c.answer;
+    EXPECT_EQ(in.SecurityLevel, c.levelAfter) << c.answer;
+    EXPECT_EQ(host.buttons, (std::vector<std::string>{"はい"_sj, "いいえ"_sj, "全てはい"_sj, "全ていいえ"_sj}));
+  }
 }
 
 TEST(FileSecurity, SecurityIniAndHighAlwaysRefused) {
