@@ -183,7 +183,8 @@ std::string AbsolutePath(std::string_view native) {
 }
 
 std::string RealTargetPath(std::string_view native, bool followLast) {
-  std::string full = (!native.empty() && native[0] == '/') ? std::string(native) : CurrentFolder() + "/" + std::string(native);
+  std::string full =
+      (!native.empty() && native[0] == '/') ? std::string(native) : CurrentFolder() + "/" + std::string(native);
   if (!full.empty() && full.back() == '/') followLast = true;
   std::deque<std::string> rest;
   auto pushParts = [&rest](const std::string& path) {
