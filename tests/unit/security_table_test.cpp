@@ -63,10 +63,16 @@ class SecurityTable : public ::testing::Test {
     char tmpl[] = "/tmp/moruka-sectable-XXXXXX";
     root = mkdtemp(tmpl);
     old = CurrentFolder();
+    // ファイル削除 moves to the trash: the sandbox's own.
+    const char* data = getenv("XDG_DATA_HOME");
+    oldData = data ? data : "";
+    hadData = data != nullptr;
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
   }
   void TearDown() override {
     EXPECT_EQ(chdir(old.c_str()), 0);
+    if (hadData) setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
     RemoveTree(root);
   }
   // A fresh sandbox: prog/ (security.ini, in.txt, sub/, o.lnk -> out, s.lnk ->
@@ -124,7 +130,8 @@ class SecurityTable : public ::testing::Test {
     // security.ini of the program is never changed, whatever the level.
     EXPECT_EQ(StateOf(root + "/prog/security.ini"), kIni) << what;
   }
-  std::string root, old;
+  std::string root, old, oldData;
+  bool hadData = false;
 };
 
 TEST_F(SecurityTable, LevelPathFormAndWord) {
