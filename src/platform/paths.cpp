@@ -310,28 +310,50 @@ bool AppendToFile(const std::string& native, std::string_view bytes, bool create
   return ok;
 }
 
+namespace {
+
+bool LockExclusive(int fd) {
+  int r;
+  do r = ::flock(fd, LOCK_EX);
+  while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+// Reads the file, edits the text and replaces the file; the caller holds the lock.
+bool EditUnderLock(const std::string& native, const std::function<bool(std::string& text)>& edit) {
+  int fd = ::open(native.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return false;
+  std::string text;
+  bool ok = ReadOpenFile(fd, text) && edit(text) && ReplaceFile(native, text);
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
 bool EditFileLocked(const std::string& native, const std::function<bool(std::string& text)>& edit) {
-  // The lock is on the file's inode; a writer that renamed a new file over
-  // it meanwhile makes us lock again on the new one.
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  // The lock is on the file's folder, whose inode stays while the file is
+  // renamed over: every writer waits its turn, none has to start again.
+  int folder = ::open(ParentOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    bool ok = LockExclusive(folder) && EditUnderLock(native, edit);
+    ::close(folder);  // releases the lock, after the rename
+    return ok;
+  }
+  // A folder we may not read: the lock is on the file itself, taken again
+  // when a writer renamed a new file over it meanwhile.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
     int fd = ::open(native.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
-    int r;
-    do r = ::flock(fd, LOCK_EX);
-    while (r != 0 && errno == EINTR);
     struct stat locked, now;
-    if (r != 0 || ::fstat(fd, &locked) != 0) {
+    if (!LockExclusive(fd) || ::fstat(fd, &locked) != 0) {
       ::close(fd);
       return false;
     }
-    if (::lstat(native.c_str(), &now) != 0 || now.st_ino != locked.st_ino || now.st_dev != locked.st_dev) {
-      ::close(fd);
-      continue;
-    }
-    std::string text;
-    bool ok = ReadOpenFile(fd, text) && edit(text) && ReplaceFile(native, text);
-    ::close(fd);  // releases the lock, after the rename
-    return ok;
+    bool same = ::lstat(native.c_str(), &now) == 0 && now.st_ino == locked.st_ino && now.st_dev == locked.st_dev;
+    bool ok = same && EditUnderLock(native, edit);
+    ::close(fd);
+    if (same) return ok;
   }
   return false;
 }

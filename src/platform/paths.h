@@ -69,9 +69,10 @@ bool ReplaceFile(const std::string& native, std::string_view bytes);
 // or cannot be written. A failed write cuts the file back to its old size.
 // A symbolic link in the last part is refused (O_NOFOLLOW).
 bool AppendToFile(const std::string& native, std::string_view bytes, bool create = false);
-// Read, edit and replace a file under an exclusive lock on it (flock), so two
-// processes editing one file never lose each other's changes. A missing file
-// is created empty first. `edit` changes the text and returns false to give up.
+// Read, edit and replace a file under an exclusive lock (flock on its folder,
+// which stays while the file is renamed over), so two processes editing one
+// file never lose each other's changes. A missing file is created empty
+// first. `edit` changes the text and returns false to give up.
 bool EditFileLocked(const std::string& native, const std::function<bool(std::string& text)>& edit);
 // The temporaries of ReplaceFile are named ".moruka-tmp-PID-XXXXXX"; those of
 // a process that no longer exists are removed from a folder the first time
