@@ -29,6 +29,7 @@
 #include "packaging/bundle.h"
 #include "platform/console_host.h"
 #include "platform/encoding.h"
+#include "platform/paths.h"
 #include "words/machine_info.h"
 #include "words/vocabulary.h"
 
@@ -139,6 +140,8 @@ int main(int argc, char** argv) {
   moruka::SetDefaultWordSource(&vocabulary);
   moruka::InstallBundleHooks();
   RaiseStackLimit();
+  // A write past the file-size limit is reported as a failed write.
+  moruka::IgnoreFileSizeSignal();
   AppOptions opts;
   if (!ParseOptions(argc, argv, opts)) return 2;
   if (opts.help) {

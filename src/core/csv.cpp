@@ -13,7 +13,8 @@ namespace {
 const std::string kEmpty;
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-inline bool IsTrimmed(unsigned char c) { return c <= 0x20; }
+// Blanks and control characters are trimmed; a NUL byte is data and stays.
+inline bool IsTrimmed(unsigned char c) { return c <= 0x20 && c != 0; }
 
 // Byte classes of the field scanner: 0 plain, 1 lead byte of a double-byte
 // character, 2 stops the scan. Every stop byte is below 0x40, so it can

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -26,9 +27,17 @@ constexpr int kMaxNestDepth = 2500;
 }  // namespace
 
 namespace {
-// A script's bytes as program text: UTF-8 made CP932, every line ending in CR LF.
-std::string ProgramTextFromBytes(const std::string& bytes) {
-  std::string text = ScriptTextFromFile(bytes);
+// A script's bytes as program text: UTF-8 made CP932, every line ending in
+// CR LF. A UTF-8 character that could not be read gives one warning, on
+// standard error, naming the first line that lost one.
+std::string ProgramTextFromBytes(const std::string& bytes, const std::string& name) {
+  int badLine = 0;
+  std::string text = ScriptTextFromFile(bytes, &badLine);
+  if (badLine > 0) {
+    std::string warning = "[注　意] "_sj + FileNamePart(name) + "(" + IntText(badLine) + "行目): "_sj +
+                          "UTF-8として読めない文字を「?」にしました。"_sj + "\n";
+    std::fputs(Utf8FromSjis(warning).c_str(), stderr);
+  }
   std::string out;
   out.reserve(text.size() + 16);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -54,7 +63,7 @@ bool ReadProgramFile(const std::string& sjisPath, std::string& out) {
   std::ostringstream ss;
   ss << f.rdbuf();
   if (f.bad()) return false;
-  out = ProgramTextFromBytes(ss.str());
+  out = ProgramTextFromBytes(ss.str(), sjisPath);
   return true;
 }
 
@@ -198,7 +207,7 @@ void Interp::ParseCommandLine(const std::vector<std::string>& args, std::size_t 
 bool Interp::LoadBundleScript(const std::string& exe) {
   std::string script;
   if (!g_bundleHooks || !g_bundleHooks->loadExecutable(*this, exe, script)) return false;
-  SourceText = ProgramTextFromBytes(script);
+  SourceText = ProgramTextFromBytes(script, "moruka.mrk");
   ProgramFile = "moruka.mrk";
   FromContainer = true;
   ProgramIndex = RuntimeMode ? 2 : 0;

@@ -1,8 +1,9 @@
 // The security check of the writing words and the security.ini reader.
 //
-// Paths are compared as normalised absolute native paths with every symbolic
-// link resolved (there are no short names to compare on Linux), so a link
-// inside the program folder that points outside it counts as outside.
+// Paths are compared as absolute native paths with every symbolic link
+// resolved (there are no short names to compare on Linux), so a link inside
+// the program folder that points outside it counts as outside, and a name
+// that leads to security.ini through a link is refused like the file itself.
 #include "core/sjis_literal.h"
 #include "packaging/security.h"
 
@@ -24,23 +25,10 @@ int LevelOfValue(const std::string& v) {
   return kLevelMid;
 }
 
-// The real path of a native path: resolved when it exists, else its folder
-// resolved plus its last part, else the lexical absolute path.
-std::string RealOrLexical(const std::string& native) {
-  std::string abs = AbsolutePath(native);
-  if (char* r = ::realpath(abs.c_str(), nullptr)) {
-    std::string s = r;
-    ::free(r);
-    return s;
-  }
-  std::size_t slash = abs.find_last_of('/');
-  std::string parent = slash == 0 ? "/" : abs.substr(0, slash);
-  if (char* r = ::realpath(parent.c_str(), nullptr)) {
-    std::string s = r;
-    ::free(r);
-    return (s == "/" ? "" : s) + abs.substr(slash);
-  }
-  return abs;
+// The last part of a native (UTF-8) path is security.ini, in any case.
+bool NamesSecurityIni(const std::string& native) {
+  std::size_t slash = native.find_last_of('/');
+  return AsciiUpper(slash == std::string::npos ? native : native.substr(slash + 1)) == "SECURITY.INI";
 }
 
 }  // namespace
@@ -88,34 +76,54 @@ int KnownSecurityLevel(Interp& in) {
   return in.SecurityLevel;
 }
 
-bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt) {
+std::string ActingPath(const std::string& sjisPath, bool followLast) {
+  std::string native;
+  if (sjisPath.empty() || !NativePathChecked(sjisPath, native)) return std::string();
+  return RealTargetPath(native, followLast);
+}
+
+bool SecurityRefusesPlaces(Interp& in, const std::vector<std::string>& places, bool pattern,
+                           const std::string& prompt) {
   if (KnownSecurityLevel(in) == kLevelHigh) return true;
-  if (AsciiUpper(FileNamePart(path)) == "SECURITY.INI") {
-    in.host().ShowWarning("このプログラムは、\"security.ini\"を、操作出来ません！"_sj, "セキュリティの警告"_sj);
-    return true;
+  for (const std::string& p : places) {
+    if (NamesSecurityIni(p)) {
+      in.host().ShowWarning("このプログラムは、\"security.ini\"を、操作出来ません！"_sj, "セキュリティの警告"_sj);
+      return true;
+    }
   }
   if (in.SecurityLevel == kLevelLow) return false;
   // Mid: inside the program's own folder is free, anything else is asked.
-  std::string folder = RealOrLexical(NativePath(in.ProgramFolder.empty() ? std::string(".") : in.ProgramFolder));
-  std::string p = SlashPath(path);
-  std::string native = NativePath(p);
-  if (p.empty() || p[0] != '/') native = folder + "/" + native;
-  bool inside = FindChar(path, "*") == std::string::npos && PathInside(RealOrLexical(native), folder);
+  std::string folder = RealTargetPath(NativePath(in.ProgramFolder.empty() ? std::string(".") : in.ProgramFolder));
+  bool inside = !pattern;
+  for (const std::string& p : places) inside = inside && !p.empty() && PathInside(p, folder);
   if (inside) return false;
   // The user answers; the "all" answers set the level for the rest of the run.
   switch (in.host().AskSecurity(prompt)) {
     case SecurityAnswer::Yes:
       return false;
     case SecurityAnswer::AllYes:
-      in.SecurityLevel = 0;
+      in.SecurityLevel = kLevelLow;
       return false;
     case SecurityAnswer::AllNo:
-      in.SecurityLevel = 2;
+      in.SecurityLevel = kLevelHigh;
       return true;
     case SecurityAnswer::No:
       break;
   }
   return true;
+}
+
+bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt, std::string* acting,
+                     bool followLast) {
+  std::vector<std::string> places;
+  // The name as written counts too: a link named security.ini is refused.
+  std::string named = SlashPath(path);
+  if (NamesSecurityIni(named)) places.push_back(named);
+  // A name that cannot be resolved counts as outside (an empty place).
+  std::string where = path == "*" ? std::string() : ActingPath(path, followLast);
+  if (path != "*") places.push_back(where);
+  if (acting) *acting = where;
+  return SecurityRefusesPlaces(in, places, FindChar(path, "*") != std::string::npos, prompt);
 }
 
 }  // namespace moruka

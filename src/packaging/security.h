@@ -6,14 +6,34 @@
 // security.ini; security.ini itself is never writable through a guarded word.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace moruka {
 
 class Interp;
 
-// Asks before a word changes `path`; `prompt` is the question shown when the
-// user is asked. True means refused: the word then ends silently.
-bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt);
+// The check judges where a word really acts: a script path is made native,
+// absolute against the working folder, and resolved with its links followed
+// (RealTargetPath in platform/paths.h). The word then acts on that resolved
+// path, so a link swapped in after the check cannot redirect it. Empty for a
+// name that cannot be a path (empty, bytes outside CP932).
+std::string ActingPath(const std::string& sjisPath, bool followLast = true);
+
+// Asks before a word changes `places`: resolved native paths (ActingPath),
+// one for each file or folder the word touches (every match of a pattern,
+// every entry of a tree it deletes, moves or renames, both ends of a move).
+// `pattern` marks places found through a wildcard, which level mid always
+// asks about. `prompt` is the question shown when the user is asked. True
+// means refused: the word then ends silently.
+bool SecurityRefusesPlaces(Interp& in, const std::vector<std::string>& places, bool pattern,
+                           const std::string& prompt);
+
+// One path as the script wrote it ("*" for the registry words), checked
+// where it leads; `acting` receives the resolved native path for the word to
+// act on. With followLast false a link at the end is judged (and acted on)
+// itself.
+bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt,
+                     std::string* acting = nullptr, bool followLast = true);
 
 // The run's level, read from security.ini at the first need.
 int KnownSecurityLevel(Interp& in);

@@ -10,10 +10,13 @@ namespace moruka {
 
 namespace {
 
-// Converts with iconv; an unconvertible input sequence of `bad_in` bytes is
-// replaced by `replacement` and the conversion goes on.
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t i);
+
+// Converts with iconv; an unconvertible input sequence is replaced by
+// `replacement` and the conversion goes on after it: one byte, or with
+// `utf8_in` the whole UTF-8 character (one "?" per character).
 std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
-                    std::size_t bad_in) {
+                    bool utf8_in) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
   std::string out;
@@ -35,7 +38,8 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
     out.resize(std::max(out.size(), used + replacement.size() + 16));
     out.replace(used, replacement.size(), replacement);
     used += replacement.size();
-    std::size_t skip = std::min(bad_in, src_left);
+    std::size_t seq = utf8_in ? Utf8SequenceLength(std::string_view(src, src_left), 0) : 0;
+    std::size_t skip = std::min<std::size_t>(seq > 0 ? seq : 1, src_left);
     src += skip;
     src_left -= skip;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -55,49 +59,91 @@ bool HasNonAscii(std::string_view s) {
 
 std::string Utf8FromSjis(std::string_view sjis) {
   if (!HasNonAscii(sjis)) return std::string(sjis);
-  return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", 1);
+  return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", false);
 }
 
 std::string SjisFromUtf8(std::string_view utf8) {
   if (!HasNonAscii(utf8)) return std::string(utf8);
   // Skip one whole UTF-8 sequence on failure.
-  return Convert("CP932", "UTF-8", utf8, "?", 1);
+  return Convert("CP932", "UTF-8", utf8, "?", true);
 }
 
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = s[i];
-    std::size_t n;
-    if (c < 0x80) n = 1;
-    else if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c >= 0xE0 && c <= 0xEF) n = 3;
-    else if (c >= 0xF0 && c <= 0xF4) n = 4;
-    else return false;
-    if (i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    if (n == 3) {
-      unsigned char c1 = s[i + 1];
-      if (c == 0xE0 && c1 < 0xA0) return false;
-      if (c == 0xED && c1 >= 0xA0) return false;
-    } else if (n == 4) {
-      unsigned char c1 = s[i + 1];
-      if (c == 0xF0 && c1 < 0x90) return false;
-      if (c == 0xF4 && c1 >= 0x90) return false;
+namespace {
+
+// The length of the valid UTF-8 sequence at s[i], or 0 for a byte that does
+// not begin one.
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
+  unsigned char c = s[i];
+  std::size_t n;
+  if (c < 0x80) n = 1;
+  else if (c >= 0xC2 && c <= 0xDF) n = 2;
+  else if (c >= 0xE0 && c <= 0xEF) n = 3;
+  else if (c >= 0xF0 && c <= 0xF4) n = 4;
+  else return 0;
+  if (i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  unsigned char c1 = n > 1 ? static_cast<unsigned char>(s[i + 1]) : 0;
+  if (n == 3 && ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0))) return 0;
+  if (n == 4 && ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90))) return 0;
+  return n;
+}
+
+// UTF-8 with at most a few stray bytes: one for every four multi-byte
+// characters. Shift-JIS text makes a stray byte of nearly every character.
+bool MostlyUtf8(std::string_view s) {
+  std::size_t good = 0, bad = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = Utf8SequenceLength(s, i);
+    if (n == 0) {
+      ++bad;
+      ++i;
+    } else {
+      good += n > 1;
+      i += n;
     }
+  }
+  return good > 0 && bad * 4 <= good;
+}
+
+std::size_t CountQuestionMarks(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s) n += c == '?';
+  return n;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = Utf8SequenceLength(s, i);
+    if (n == 0) return false;
     i += n;
   }
   return true;
 }
 
-std::string ScriptTextFromFile(std::string_view bytes) {
-  if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    bytes.remove_prefix(3);
-    return SjisFromUtf8(bytes);
+std::string ScriptTextFromFile(std::string_view bytes, int* firstBadLine) {
+  if (firstBadLine) *firstBadLine = 0;
+  bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  if (bom) bytes.remove_prefix(3);
+  else if (!HasNonAscii(bytes) || !MostlyUtf8(bytes)) return std::string(bytes);
+  // Line by line, so the first line with a byte or character that became "?"
+  // can be named.
+  std::string out;
+  out.reserve(bytes.size());
+  int line = 1;
+  for (std::size_t start = 0; start < bytes.size(); ++line) {
+    std::size_t end = bytes.find('\n', start);
+    end = end == std::string_view::npos ? bytes.size() : end + 1;
+    std::string_view piece = bytes.substr(start, end - start);
+    std::string converted = SjisFromUtf8(piece);
+    if (firstBadLine && *firstBadLine == 0 && CountQuestionMarks(converted) != CountQuestionMarks(piece))
+      *firstBadLine = line;
+    out += converted;
+    start = end;
   }
-  if (HasNonAscii(bytes) && IsValidUtf8(bytes)) return SjisFromUtf8(bytes);
-  return std::string(bytes);
+  return out;
 }
 
 }  // namespace moruka

@@ -13,7 +13,11 @@ std::string SjisFromUtf8(std::string_view utf8);
 // True when the bytes are valid UTF-8.
 bool IsValidUtf8(std::string_view s);
 // A loaded script file: a UTF-8 file with non-ASCII bytes (BOM dropped) is
-// converted to CP932; anything else is taken as Shift-JIS as it is.
-std::string ScriptTextFromFile(std::string_view bytes);
+// converted to CP932, also when a few of its bytes are not UTF-8 (at most one
+// for every four UTF-8 characters); anything else is taken as Shift-JIS as it
+// is. Bytes that are not UTF-8 and characters without a CP932 form become
+// "?"; `firstBadLine` (when given) receives the first line (from 1) holding
+// one, or 0.
+std::string ScriptTextFromFile(std::string_view bytes, int* firstBadLine = nullptr);
 
 }  // namespace moruka

@@ -4,6 +4,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -14,7 +16,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <set>
 
 #include "core/sjis.h"
 #include "platform/encoding.h"
@@ -58,35 +62,67 @@ mode_t CurrentUmask() {
   return m;
 }
 
-// Follows a chain of symbolic links to the path they finally name.
-std::string FollowLinks(const std::string& native) {
-  std::string p = native;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st;
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
-    ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
-    if (n <= 0) return p;
-    target.resize(static_cast<std::size_t>(n));
-    p = (!target.empty() && target[0] == '/') ? target : ParentOf(p) + "/" + target;
+// The bytes of an open file: a regular file up to the size it had when the
+// read began (a file that keeps growing still ends), anything else (a pipe, a
+// file of /proc) up to its end, at most kMaxUnsizedRead bytes.
+constexpr std::size_t kMaxUnsizedRead = std::size_t{1} << 30;
+
+bool ReadOpenFile(int fd, std::string& out) {
+  out.clear();
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
+  std::size_t limit = sized ? static_cast<std::size_t>(st.st_size) : kMaxUnsizedRead;
+  if (sized) out.reserve(limit);
+  char buf[65536];
+  while (out.size() < limit) {
+    ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - out.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    out.append(buf, static_cast<std::size_t>(n));
   }
-  return p;
+  // An unsized source that reaches the cap is refused rather than cut.
+  return sized;
+}
+
+constexpr char kTempPrefix[] = ".moruka-tmp-";
+
+// ".moruka-tmp-PID-XXXXXX" (mkstemp's six characters): the PID, or 0 for
+// any other name.
+long TempOwnerPid(const std::string& name) {
+  std::size_t p = sizeof kTempPrefix - 1;
+  if (name.compare(0, p, kTempPrefix) != 0) return 0;
+  std::size_t dash = name.find('-', p);
+  if (dash == std::string::npos || dash == p || dash - p > 10 || name.size() != dash + 7) return 0;
+  long pid = 0;
+  for (std::size_t i = p; i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  for (std::size_t i = dash + 1; i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return 0;
+  return pid;
 }
 
 // Writes the bytes produced by `fill` into a fresh temporary file beside
-// `target`, then renames it over the target.
+// `target`, then renames it over the target. A symbolic link at the target
+// is replaced, not followed: the caller passes the path it checked.
 template <typename Fill>
-bool WriteThroughTemp(const std::string& targetIn, Fill fill, int newMode = -1) {
-  std::string target = FollowLinks(targetIn);
+bool WriteThroughTemp(const std::string& target, Fill fill, int newMode = -1) {
   struct stat old;
-  bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && !S_ISREG(old.st_mode)) return false;
-  std::string tmpl = ParentOf(target) + "/.moruka-" + BaseOf(target).substr(0, 40) + "-XXXXXX";
+  bool exists = ::lstat(target.c_str(), &old) == 0;
+  if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return false;
+  std::string folder = ParentOf(target);
+  RemoveStaleTemporaries(folder);
+  std::string tmpl = folder + "/" + kTempPrefix + std::to_string(::getpid()) + "-XXXXXX";
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return false;
-  mode_t mode = newMode >= 0 ? (static_cast<mode_t>(newMode) & ~CurrentUmask())
-                : exists   ? (old.st_mode & 07777)
-                           : (0666 & ~CurrentUmask());
+  mode_t mode = newMode >= 0                   ? (static_cast<mode_t>(newMode) & ~CurrentUmask())
+                : exists && S_ISREG(old.st_mode) ? (old.st_mode & 07777)
+                                                 : (0666 & ~CurrentUmask());
   (void)::fchmod(fd, mode);
   bool ok = fill(fd);
   if (::close(fd) != 0) ok = false;
@@ -154,6 +190,53 @@ std::string AbsolutePath(std::string_view native) {
   return out.empty() ? "/" : out;
 }
 
+std::string RealTargetPath(std::string_view native, bool followLast) {
+  std::string full =
+      (!native.empty() && native[0] == '/') ? std::string(native) : CurrentFolder() + "/" + std::string(native);
+  if (!full.empty() && full.back() == '/') followLast = true;
+  std::deque<std::string> rest;
+  auto pushParts = [&rest](const std::string& path) {
+    std::vector<std::string> parts;
+    for (std::size_t i = 0; i <= path.size();) {
+      std::size_t j = path.find('/', i);
+      if (j == std::string::npos) j = path.size();
+      if (j > i) parts.push_back(path.substr(i, j - i));
+      i = j + 1;
+    }
+    rest.insert(rest.begin(), parts.begin(), parts.end());
+  };
+  pushParts(full);
+  std::string cur;  // resolved so far; empty for the root
+  bool exists = true;
+  int hops = 0;
+  while (!rest.empty()) {
+    std::string part = std::move(rest.front());
+    rest.pop_front();
+    if (part == ".") continue;
+    struct stat st;
+    if (part == "..") {
+      cur.resize(cur.empty() ? 0 : cur.find_last_of('/'));
+      exists = cur.empty() || ::lstat(cur.c_str(), &st) == 0;
+      continue;
+    }
+    std::string next = cur + "/" + part;
+    if (exists && ::lstat(next.c_str(), &st) != 0) exists = false;
+    if (exists && S_ISLNK(st.st_mode) && (followLast || !rest.empty()) && hops < 40) {
+      ++hops;
+      std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+      ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
+      if (n > 0) {
+        target.resize(static_cast<std::size_t>(n));
+        if (target[0] == '/') cur.clear();
+        pushParts(target);
+        continue;
+      }
+    }
+    cur = std::move(next);
+  }
+  return cur.empty() ? "/" : cur;
+}
+
 std::string HomeFolder() {
   const char* h = std::getenv("HOME");
   return (h && *h) ? h : "/";
@@ -211,25 +294,9 @@ bool ReadWholeFile(const std::string& native, std::string& out) {
   out.clear();
   int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
+  bool ok = ReadOpenFile(fd, out);
   ::close(fd);
-  return true;
+  return ok;
 }
 
 bool ReplaceFile(const std::string& native, std::string_view bytes) {
@@ -277,13 +344,86 @@ bool CopyFdContents(int from, int to) {
   }
 }
 
-bool AppendToFile(const std::string& native, std::string_view bytes) {
-  int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+bool AppendToFile(const std::string& native, std::string_view bytes, bool create) {
+  int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
+  int fd = ::open(native.c_str(), flags, 0666);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes);
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (ok && !WriteAll(fd, bytes)) {
+    // A partial tail (a full disk, the size limit) is taken back.
+    (void)::ftruncate(fd, st.st_size);
+    ok = false;
+  }
   if (::close(fd) != 0) ok = false;
   return ok;
 }
+
+namespace {
+
+bool LockExclusive(int fd) {
+  int r;
+  do r = ::flock(fd, LOCK_EX);
+  while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+// Reads the file, edits the text and replaces the file; the caller holds the lock.
+bool EditUnderLock(const std::string& native, const std::function<bool(std::string& text)>& edit) {
+  int fd = ::open(native.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return false;
+  std::string text;
+  bool ok = ReadOpenFile(fd, text) && edit(text) && ReplaceFile(native, text);
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+bool EditFileLocked(const std::string& native, const std::function<bool(std::string& text)>& edit) {
+  // The lock is on the file's folder, whose inode stays while the file is
+  // renamed over: every writer waits its turn, none has to start again.
+  int folder = ::open(ParentOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    bool ok = LockExclusive(folder) && EditUnderLock(native, edit);
+    ::close(folder);  // releases the lock, after the rename
+    return ok;
+  }
+  // A folder we may not read: the lock is on the file itself, taken again
+  // when a writer renamed a new file over it meanwhile.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    int fd = ::open(native.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return false;
+    struct stat locked, now;
+    if (!LockExclusive(fd) || ::fstat(fd, &locked) != 0) {
+      ::close(fd);
+      return false;
+    }
+    bool same = ::lstat(native.c_str(), &now) == 0 && now.st_ino == locked.st_ino && now.st_dev == locked.st_dev;
+    bool ok = same && EditUnderLock(native, edit);
+    ::close(fd);
+    if (same) return ok;
+  }
+  return false;
+}
+
+void RemoveStaleTemporaries(const std::string& folderNative) {
+  static std::set<std::string> cleaned;
+  std::string folder = AbsolutePath(folderNative);
+  if (!cleaned.insert(folder).second) return;
+  std::vector<DirEntry> entries;
+  if (!ListFolder(folder, entries)) return;
+  for (const DirEntry& e : entries) {
+    long pid = TempOwnerPid(e.name);
+    if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running (or not ours to ask)
+    std::string full = folder + "/" + e.name;
+    struct stat st;
+    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid()) ::unlink(full.c_str());
+  }
+}
+
+void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 bool CopyFileSafely(const std::string& from, const std::string& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -347,6 +487,15 @@ bool RemoveTree(const std::string& native) {
   bool ok = ListFolder(native, entries);
   for (const DirEntry& e : entries) ok = RemoveTree(native + "/" + e.name) && ok;
   return ::rmdir(native.c_str()) == 0 && ok;
+}
+
+void ListTreeEntries(const std::string& native, std::vector<std::string>& out) {
+  out.push_back(native);
+  struct stat st;
+  if (::lstat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  std::vector<DirEntry> entries;
+  if (!ListFolder(native, entries)) return;
+  for (const DirEntry& e : entries) ListTreeEntries(native + "/" + e.name, out);
 }
 
 bool MakeFolders(const std::string& native) {

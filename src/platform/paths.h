@@ -30,6 +30,12 @@ std::string CurrentFolder();
 // Lexical normalisation of an absolute or relative path: "." and ".." parts
 // and doubled "/" removed; a relative path is first put under the working folder.
 std::string AbsolutePath(std::string_view native);
+// Where a path really leads: made absolute against the working folder, each
+// existing part resolved with symbolic links followed (a ".." after a link
+// leaves the link's target, as the kernel takes it), the missing rest
+// normalised. With followLast false a link in the last part is kept (the
+// word acts on the link itself); a final "/" always follows it.
+std::string RealTargetPath(std::string_view native, bool followLast = true);
 
 // True when the absolute native `path` is `folder` or lies below it.
 bool PathInside(const std::string& path, const std::string& folder);
@@ -52,12 +58,15 @@ EntryKind KindOf(const std::string& native);  // follows symbolic links
 bool IsFile(const std::string& native);
 bool IsFolder(const std::string& native);
 
-// The whole file; false when it cannot be read (missing, a folder, no permission).
+// The whole file; false when it cannot be read (missing, a folder, no
+// permission). A regular file is read up to the size it had when opened, so a
+// file another process keeps growing still ends.
 bool ReadWholeFile(const std::string& native, std::string& out);
 // Replaces (or creates) the file with exactly these bytes: written to a
 // temporary file in the same folder, then renamed over the target, so a failed
-// write never harms the old file. A symbolic link is followed to its target;
-// an existing file keeps its permission bits.
+// write never harms the old file and leaves no temporary behind. The path is
+// the one the security check judged (RealTargetPath): a symbolic link found
+// there is replaced, never followed. An existing file keeps its permission bits.
 bool ReplaceFile(const std::string& native, std::string_view bytes);
 // As ReplaceFile, with the bytes written by `fill` into the open temporary
 // file (false from `fill` abandons it). `newMode` (before the umask) sets the
@@ -71,8 +80,22 @@ bool ReadAllAt(int fd, char* p, std::size_t n, std::uint64_t at);
 bool WriteAllAt(int fd, const char* p, std::size_t n, std::uint64_t at);
 // Copies everything from the current position of `from` to `to`.
 bool CopyFdContents(int from, int to);
-// Appends to an existing file; false when it is missing or cannot be written.
-bool AppendToFile(const std::string& native, std::string_view bytes);
+// Appends to a file (created first when `create`); false when it is missing
+// or cannot be written. A failed write cuts the file back to its old size.
+// A symbolic link in the last part is refused (O_NOFOLLOW).
+bool AppendToFile(const std::string& native, std::string_view bytes, bool create = false);
+// Read, edit and replace a file under an exclusive lock (flock on its folder,
+// which stays while the file is renamed over), so two processes editing one
+// file never lose each other's changes. A missing file is created empty
+// first. `edit` changes the text and returns false to give up.
+bool EditFileLocked(const std::string& native, const std::function<bool(std::string& text)>& edit);
+// The temporaries of ReplaceFile are named ".moruka-tmp-PID-XXXXXX"; those of
+// a process that no longer exists are removed from a folder the first time
+// this process writes there. Only this user's regular files of that form.
+void RemoveStaleTemporaries(const std::string& folderNative);
+// Writes beyond the file-size limit fail with EFBIG instead of killing the
+// process with SIGXFSZ (called once at start-up).
+void IgnoreFileSizeSignal();
 // Copies a file through a temporary file and rename (as ReplaceFile).
 bool CopyFileSafely(const std::string& from, const std::string& to);
 // Copies a file or a whole folder tree (symbolic links are copied as links).
@@ -83,6 +106,9 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 bool MoveEntry(const std::string& from, const std::string& to);
 // Deletes a file or a folder tree; symbolic links are removed, never followed.
 bool RemoveTree(const std::string& native);
+// The entry and, for a folder (not a link to one), every entry below it:
+// what RemoveTree, a move or a rename of it touches.
+void ListTreeEntries(const std::string& native, std::vector<std::string>& out);
 // Creates the folder and every missing parent.
 bool MakeFolders(const std::string& native);
 // Moves a file or folder into the freedesktop.org trash of the user

@@ -196,19 +196,23 @@ void Attach(Interp& in, THashNode* v, int fd) {
   v->Handle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot + 1));
 }
 
-bool Guard(Interp& in, const std::string& file) {
-  return SecurityRefuses(in, file, "ファイル\""_sj + file + "\"を操作しようとしています。よろしいですか？"_sj);
+// The check of the open words; `acting` receives the path to open.
+bool Guard(Interp& in, const std::string& file, std::string& acting) {
+  return SecurityRefuses(in, file, "ファイル\""_sj + file + "\"を操作しようとしています。よろしいですか？"_sj, &acting);
 }
 
 void OpenHandle(Interp& in, THashNode&) {
   std::string file = in.GetArgText();
   THashNode* v = HandleVariable(in, in.PopRaw());
-  if (Guard(in, file)) return;
-  std::string native = NativeOrFail(file);
+  NativeOrFail(file);
+  std::string native;
+  if (Guard(in, file, native)) return;
   if (IsFolder(native)) RaiseError(kReadWriteFailed, {file});
-  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // The path checked is the path opened: a link put there since is refused.
+  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   // A file the user may only read can still be read through a handle.
-  if (fd < 0 && (errno == EACCES || errno == EROFS) && IsFile(native)) fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EROFS) && IsFile(native))
+    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) RaiseError(kReadWriteFailed, {file});
   Attach(in, v, fd);
 }
@@ -219,15 +223,16 @@ void OpenHandleWithMode(Interp& in, THashNode&) {
   int64_t mode = static_cast<int64_t>(in.GetArgNumber());
   std::string file = in.GetArgText();
   THashNode* v = HandleVariable(in, in.PopRaw());
-  if (Guard(in, file)) return;
-  std::string native = NativeOrFail(file);
+  NativeOrFail(file);
+  std::string native;
+  if (Guard(in, file, native)) return;
   int flags;
   if ((mode & 0xFF00) == 0xFF00) flags = O_RDWR | O_CREAT | O_TRUNC;
   else if ((mode & 3) == 1) flags = O_WRONLY;
   else if ((mode & 3) == 2) flags = O_RDWR;
   else flags = O_RDONLY;
   if (IsFolder(native)) RaiseError(kReadWriteFailed, {file});
-  int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
+  int fd = ::open(native.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) RaiseError(kReadWriteFailed, {file});
   Attach(in, v, fd);
 }

@@ -83,9 +83,10 @@ void WriteFile(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
   if (targetRaw == kClipboard) NoClipboard();
   std::string name = in.EvaluateTerm(targetRaw);
-  std::string native = NativeOrFail(name);
-  if (SecurityRefuses(in, name, "\"" + name + "\"へ書き込みます。"_sj)) return;
-  if (!ReplaceFile(native, text)) RaiseError(kReadWriteFailed, {name});
+  NativeOrFail(name);
+  std::string acting;
+  if (SecurityRefuses(in, name, "\"" + name + "\"へ書き込みます。"_sj, &acting)) return;
+  if (!ReplaceFile(acting, text)) RaiseError(kReadWriteFailed, {name});
 }
 
 void AppendFile(Interp& in, THashNode&) {
@@ -93,10 +94,11 @@ void AppendFile(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
   if (targetRaw == kClipboard) NoClipboard();
   std::string name = ResolveFilePath(in, in.EvaluateTerm(targetRaw));
-  std::string native = NativeOrFail(name);
-  if (SecurityRefuses(in, name, "ファイル\""_sj + name + "\"へ文字列を追加します。"_sj)) return;
-  if (KindOf(native) == EntryKind::None) RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
-  if (!AppendToFile(native, text)) RaiseError(kReadWriteFailed, {name});
+  NativeOrFail(name);
+  std::string acting;
+  if (SecurityRefuses(in, name, "ファイル\""_sj + name + "\"へ文字列を追加します。"_sj, &acting)) return;
+  if (KindOf(acting) == EntryKind::None) RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
+  if (!AppendToFile(acting, text)) RaiseError(kReadWriteFailed, {name});
 }
 
 // ---- copying, deleting, renaming, moving ----
@@ -108,62 +110,110 @@ std::string DestinationFor(const std::string& sourceNative, const std::string& d
   return destNative + "/" + (slash == std::string::npos ? sourceNative : sourceNative.substr(slash + 1));
 }
 
+// What a pattern's matches are where they really lie (a link at the end is
+// the link itself): the entries a deletion acts on, as they were checked.
+std::vector<std::string> MatchedPlaces(const std::string& pattern) {
+  std::vector<std::string> out;
+  for (const std::string& s : Matches(pattern, true)) {
+    std::string acting = ActingPath(s, false);
+    if (!acting.empty()) out.push_back(acting);
+  }
+  return out;
+}
+
+// Those entries with everything inside the folders among them.
+std::vector<std::string> TreesOf(const std::vector<std::string>& entries) {
+  std::vector<std::string> places;
+  for (const std::string& e : entries) ListTreeEntries(e, places);
+  return places;
+}
+
+// Where each entry of the tree at `from` lands when the tree becomes `to`.
+void AddLandingPlaces(const std::string& from, const std::string& to, std::vector<std::string>& places) {
+  std::vector<std::string> tree;
+  ListTreeEntries(from, tree);
+  for (const std::string& e : tree) places.push_back(to + e.substr(from.size()));
+}
+
+// One source and where it goes (resolved native paths).
+struct Transfer {
+  std::string from, to;
+};
+
+// Every source a pattern matches, sent to `dest` (a folder keeps the names).
+std::vector<Transfer> TransfersTo(const std::string& source, const std::string& destActing) {
+  std::vector<Transfer> out;
+  for (const std::string& s : Matches(source, true)) {
+    std::string from = ActingPath(s, false);
+    if (from.empty()) continue;
+    std::string to = DestinationFor(from, destActing);
+    if (IsFolder(destActing)) to = RealTargetPath(to, false);
+    if (to != from) out.push_back({from, to});
+  }
+  return out;
+}
+
 void CopyFiles(Interp& in, THashNode&) {
   std::string dest = Trim(in.GetArgText());
   std::string source = Trim(in.GetArgText());
+  // A name packed in the run's bundle is copied from its extracted file.
   std::string packed = PackedFilePath(in, source);
   source = ResolveFilePath(in, packed.empty() ? source : packed);
-  std::string destNative;
-  if (dest.empty() || !NativePathChecked(dest, destNative)) return;
-  if (SecurityRefuses(in, dest, "\"" + source + "\"を\""_sj + dest + "\"へコピーします。"_sj)) return;
-  for (const std::string& s : Matches(source, true)) {
-    std::string native;
-    if (!NativePathChecked(s, native)) continue;
-    std::string to = DestinationFor(native, destNative);
-    if (AbsolutePath(to) != AbsolutePath(native)) CopyTree(native, to);
-  }
+  std::string destActing = ActingPath(dest);
+  if (destActing.empty()) return;
+  std::vector<Transfer> copies = TransfersTo(source, destActing);
+  std::vector<std::string> places{destActing};
+  for (const Transfer& t : copies) AddLandingPlaces(t.from, t.to, places);
+  if (SecurityRefusesPlaces(in, places, false, "\"" + source + "\"を\""_sj + dest + "\"へコピーします。"_sj)) return;
+  for (const Transfer& t : copies) CopyTree(t.from, t.to);
 }
 
 void DeleteToTrash(Interp& in, THashNode&) {
   std::string path = BaseFolderRule(in, Trim(in.GetArgText()));
-  if (SecurityRefuses(in, path, "ファイル\""_sj + path + "\"を、削除します。"_sj)) return;
-  for (const std::string& s : Matches(path, true)) {
-    std::string native;
-    if (NativePathChecked(s, native)) MoveToTrash(native);
-  }
+  std::vector<std::string> entries = MatchedPlaces(path);
+  if (SecurityRefusesPlaces(in, TreesOf(entries), HasWildcard(path), "ファイル\""_sj + path + "\"を、削除します。"_sj))
+    return;
+  for (const std::string& e : entries) MoveToTrash(e);
 }
 
 void DeleteAtOnce(Interp& in, THashNode&) {
   std::string path = BaseFolderRule(in, ResolveFilePath(in, Trim(in.GetArgText())));
-  if (SecurityRefuses(in, path, "ファイル\""_sj + path + "\"を、完全に削除します。"_sj)) return;
-  std::string native;
-  if (NativePathChecked(path, native) && IsFile(native)) ::unlink(native.c_str());
+  std::string acting;
+  if (SecurityRefuses(in, path, "ファイル\""_sj + path + "\"を、完全に削除します。"_sj, &acting, false)) return;
+  struct stat st;
+  if (!acting.empty() && ::lstat(acting.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(acting.c_str());
 }
 
 void RenameFile(Interp& in, THashNode&) {
   std::string to = in.GetArgText();
   std::string from = in.GetArgText();
-  if (SecurityRefuses(in, from, Fill("ファイル名\"%s\"を、\r\n\"%s\"に、改名します。"_sj, {from, to}))) return;
-  std::string fromNative, toNative;
-  if (!NativePathChecked(from, fromNative) || !NativePathChecked(to, toNative) || from.empty() || to.empty() ||
-      !RenameNoReplace(fromNative, toNative))
-    RaiseError(std::string(Fill(kReadWriteFailed, {from})) + "ファイル名の変更"_sj);
+  std::string fromActing = ActingPath(from, false), toActing = ActingPath(to, false);
+  auto fail = [&] { RaiseError(std::string(Fill(kReadWriteFailed, {from})) + "ファイル名の変更"_sj); };
+  if (fromActing.empty() || toActing.empty()) fail();
+  // Both names, and everything a renamed folder carries along, are judged.
+  std::vector<std::string> places;
+  ListTreeEntries(fromActing, places);
+  AddLandingPlaces(fromActing, toActing, places);
+  if (SecurityRefusesPlaces(in, places, false, Fill("ファイル名\"%s\"を、\r\n\"%s\"に、改名します。"_sj, {from, to})))
+    return;
+  if (!RenameNoReplace(fromActing, toActing)) fail();
 }
 
 void MoveFiles(Interp& in, THashNode&) {
   std::string dest = Trim(in.GetArgText());
   std::string source = Trim(ResolveFilePath(in, Trim(in.GetArgText())));
   std::string prompt = "\"" + source + "\"を,\""_sj + dest + "\"へ移動しますか？"_sj;
-  // The destination is guarded too: a move may replace a file there.
-  if (SecurityRefuses(in, source, prompt) || SecurityRefuses(in, dest, prompt)) return;
-  std::string destNative;
-  if (dest.empty() || !NativePathChecked(dest, destNative)) return;
-  for (const std::string& s : Matches(source, true)) {
-    std::string native;
-    if (!NativePathChecked(s, native)) continue;
-    std::string to = DestinationFor(native, destNative);
-    if (AbsolutePath(to) != AbsolutePath(native)) MoveEntry(native, to);
+  std::string destActing = ActingPath(dest);
+  if (destActing.empty()) return;
+  std::vector<Transfer> moves = TransfersTo(source, destActing);
+  // Both ends are guarded: a move takes the source away and may replace a file at the destination.
+  std::vector<std::string> places{destActing};
+  for (const Transfer& t : moves) {
+    ListTreeEntries(t.from, places);
+    AddLandingPlaces(t.from, t.to, places);
   }
+  if (SecurityRefusesPlaces(in, places, HasWildcard(source), prompt)) return;
+  for (const Transfer& t : moves) MoveEntry(t.from, t.to);
 }
 
 // A shortcut on Linux is a symbolic link; the ".lnk" naming of the link path
@@ -174,10 +224,11 @@ void MakeShortcut(Interp& in, THashNode&) {
   std::string slashLink = SlashPath(link);
   if (!slashLink.empty() && slashLink.back() == '/') link = slashLink + CutFileName(target);
   if (link.size() < 4 || AsciiLowerTail(link) != ".lnk") link = ChangeExtension(link, ".lnk");
-  if (SecurityRefuses(in, link, "\"" + link + "\"にショートカットを作成します。"_sj)) return;
-  std::string targetNative, linkNative;
-  if (!NativePathChecked(target, targetNative) || !NativePathChecked(link, linkNative)) return;
-  ::symlink(AbsolutePath(targetNative).c_str(), linkNative.c_str());
+  std::string linkActing;
+  if (SecurityRefuses(in, link, "\"" + link + "\"にショートカットを作成します。"_sj, &linkActing, false)) return;
+  std::string targetNative;
+  if (!NativePathChecked(target, targetNative) || linkActing.empty()) return;
+  ::symlink(AbsolutePath(targetNative).c_str(), linkActing.c_str());
 }
 
 // ---- folders and the working folder ----
@@ -222,28 +273,27 @@ void WorkFolder(Interp& in, THashNode& w) {
 void MakeFolder(Interp& in, THashNode& w) {
   std::string folder = Trim(in.GetArgText());
   if (folder.empty()) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}) + "引数を指定してください。"_sj);
-  if (SecurityRefuses(in, folder, "\"" + folder + "\" にフォルダを作成します。"_sj)) return;
-  std::string native;
-  if (!NativePathChecked(folder, native) || !MakeFolders(native))
+  std::string acting;
+  if (SecurityRefuses(in, folder, "\"" + folder + "\" にフォルダを作成します。"_sj, &acting)) return;
+  if (acting.empty() || !MakeFolders(acting))
     RaiseError("フォルダ\"%s\"を作成できません。"_sj, {folder});
 }
 
 // Deletes what a folder pattern names with everything inside. A path with
 // a final separator also removes the folder it names once emptied; the
-// folder that merely holds the pattern's matches is never removed.
+// folder that merely holds the pattern's matches is never removed. Every
+// entry that goes is judged first; links inside are removed, not followed.
 void DeleteFolder(Interp& in, THashNode&) {
   std::string path = Trim(in.GetArgText());
   if (path.empty()) return;
-  if (SecurityRefuses(in, path, "フォルダ\""_sj + path + "\"を、削除します。"_sj)) return;
   std::string slash = SlashPath(path);
-  for (const std::string& s : Matches(slash, true)) {
-    std::string native;
-    if (NativePathChecked(s, native)) RemoveTree(native);
-  }
-  if (slash.back() == '/') {
-    std::string native;
-    if (NativePathChecked(slash, native) && native != "/") ::rmdir(native.c_str());
-  }
+  std::vector<std::string> entries = MatchedPlaces(slash);
+  std::vector<std::string> places = TreesOf(entries);
+  std::string named = slash.back() == '/' ? ActingPath(slash) : std::string();
+  if (slash.back() == '/') places.push_back(named);
+  if (SecurityRefusesPlaces(in, places, HasWildcard(slash), "フォルダ\""_sj + path + "\"を、削除します。"_sj)) return;
+  for (const std::string& e : entries) RemoveTree(e);
+  if (!named.empty() && named != "/") ::rmdir(named.c_str());
 }
 
 // ---- attributes, dates, sizes ----
@@ -275,10 +325,10 @@ void SetAttributes(Interp& in, THashNode&) {
   std::string path = ResolveFilePath(in, in.GetArgText());
   int64_t attr;
   if (!ParseIntegerText(value, attr)) return;
-  if (SecurityRefuses(in, path, "\"" + path + "\"のファイル属性変更をしますか？"_sj)) return;
   std::string native;
+  if (SecurityRefuses(in, path, "\"" + path + "\"のファイル属性変更をしますか？"_sj, &native)) return;
   struct stat st;
-  if (!NativePathChecked(path, native) || ::stat(native.c_str(), &st) != 0) return;
+  if (native.empty() || ::stat(native.c_str(), &st) != 0) return;
   mode_t mode = st.st_mode & 07777;
   if (attr & kAttrReadOnly) {
     mode &= ~static_cast<mode_t>(0222);

@@ -26,10 +26,10 @@ namespace {
 constexpr const auto& kReadWriteFailed = "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj;
 constexpr const auto& kNotOpen = "\"%s\"予めINIファイルを開いておく必要があります。"_sj;
 
-// The run's open INI file: its script path and native path.
+// The run's open INI file: its script path (absolute). Each word resolves
+// it again, so a link put in its place later is judged where it leads.
 struct OpenIni {
   std::string path;
-  std::string native;
 };
 struct IniState : FamilyState {
   std::unique_ptr<OpenIni> ini;
@@ -163,13 +163,15 @@ void IniOpen(Interp& in, THashNode&) {
   std::string path = IniPath(in, in.GetArgText());
   std::string native = NativeOrFail(path);
   if (!IsFile(native)) {
-    if (SecurityRefuses(in, path, "設定ファイル\""_sj + path + "\"を作成します。"_sj)) return;
-    if (!ReplaceFile(native, "")) RaiseError(kReadWriteFailed, {path});
+    std::string acting;
+    if (SecurityRefuses(in, path, "設定ファイル\""_sj + path + "\"を作成します。"_sj, &acting)) return;
+    // Made under the lock, so a file another process creates meanwhile is kept.
+    if (!EditFileLocked(acting, [](std::string&) { return true; })) RaiseError(kReadWriteFailed, {path});
   } else {
     std::string probe;
     if (!ReadWholeFile(native, probe)) RaiseError(kReadWriteFailed, {path});
   }
-  CurrentIni(in) = std::make_unique<OpenIni>(OpenIni{path, native});
+  CurrentIni(in) = std::make_unique<OpenIni>(OpenIni{path});
 }
 
 // INIファイル閉じる
@@ -183,12 +185,15 @@ void IniWriteWord(Interp& in, THashNode& w) {
   if (KnownSecurityLevel(in) == kLevelHigh) return;
   OpenIni* ini = CurrentIni(in).get();
   if (!ini) RaiseError(kNotOpen, {w.Name});
+  std::string acting;
   if (SecurityRefuses(in, ini->path,
-                    Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。"_sj, {ini->path, section, key})))
+                      Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。"_sj, {ini->path, section, key}),
+                      &acting))
     return;
-  std::string text;
-  bool ok = (!IsFile(ini->native) || ReadWholeFile(ini->native, text)) && IniWrite(text, section, key, value) &&
-            ReplaceFile(ini->native, text);
+  // Read, edit and rename under the file's lock: another process writing
+  // other keys at the same time keeps them.
+  bool ok = !acting.empty() &&
+            EditFileLocked(acting, [&](std::string& text) { return IniWrite(text, section, key, value); });
   if (!ok)
     RaisePlain("INIファイル書き込みに失敗。ファイル名="_sj + ini->path + " キー名="_sj + key + " セクション="_sj + section);
 }
@@ -205,7 +210,7 @@ void IniReadWord(Interp& in, THashNode& w) {
   OpenIni* ini = CurrentIni(in).get();
   if (!ini) RaiseError(kNotOpen, {w.Name});
   std::string text, value;
-  if (!ReadWholeFile(ini->native, text)) text.clear();  // a vanished file reads as empty
+  if (!ReadWholeFile(NativePath(ini->path), text)) text.clear();  // a vanished file reads as empty
   IniRead(text, section, key, value);
   in.SetVar(TargetVariable(in, target), std::move(value), kTagText);
 }

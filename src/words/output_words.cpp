@@ -1,11 +1,11 @@
 // 言う and 表示: a plain message, and text output on the main window (and
 // standard output in the console).
-#include <fstream>
-
 #include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
-#include "platform/encoding.h"
+#include "packaging/security.h"
+#include "platform/paths.h"
+#include "words/file_paths.h"
 #include "words/families.h"
 #include "words/word_api.h"
 
@@ -15,17 +15,23 @@ namespace {
 
 void Say(Interp& in, THashNode&) { in.ShowPlainMessage(in.GetArgText()); }
 
+// With 表示出力先 set, the text goes to that file as a line, guarded like
+// any file write; otherwise to the host. Up to 4096 bytes get their tabs
+// expanded; a longer text goes out whole, as it is (the console writes every
+// byte; drawing cuts it itself).
 void Show(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
   THashNode* target = in.Words.Find("表示出力先"_sj, false);
   if (target && !target->Value.empty()) {
-    std::ofstream f(Utf8FromSjis(target->Value), std::ios::binary | std::ios::app);
-    f << text << "\r\n";
+    std::string name = ResolveFilePath(in, target->Value);
+    NativeOrFail(name);
+    std::string acting;
+    if (SecurityRefuses(in, name, "\"" + name + "\"へ書き込みます。"_sj, &acting)) return;
+    if (!AppendToFile(acting, text + "\r\n", true))
+      RaiseError("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj, {name});
     return;
   }
-  // Up to 4096 bytes get their tabs expanded; a longer text is cut there as it is.
   if (text.size() <= 4096) text = ExpandTabs(text, in.TabWidth());
-  else text.resize(CharSafeCut(text, 4096));
   in.host().Output(text);
 }
 

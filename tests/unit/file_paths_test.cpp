@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/sjis_literal.h"
 #include "platform/paths.h"
@@ -91,13 +96,95 @@ TEST(FilePaths, ReplaceFileKeepsModeAndNeverHarmsOnFailure) {
   std::vector<DirEntry> entries;
   ASSERT_TRUE(ListFolder(t.path, entries));
   EXPECT_EQ(entries.size(), 2u);
-  // A link is followed: the file it names is replaced, the link stays.
+  // A link is followed by resolving it first: the file it names is
+  // replaced, the link stays.
   symlink((t.path + "/a.txt").c_str(), (t.path + "/link").c_str());
-  ASSERT_TRUE(ReplaceFile(t.path + "/link", "via link"));
+  ASSERT_TRUE(ReplaceFile(RealTargetPath(t.path + "/link"), "via link"));
   EXPECT_EQ(Slurp(f), "via link");
   struct stat lst;
   ASSERT_EQ(lstat((t.path + "/link").c_str(), &lst), 0);
   EXPECT_TRUE(S_ISLNK(lst.st_mode));
+  // The path given is the path written: a link found there (one swapped in
+  // after a check) is replaced, never followed.
+  ASSERT_TRUE(ReplaceFile(t.path + "/link", "own file"));
+  EXPECT_EQ(Slurp(f), "via link");
+  ASSERT_EQ(lstat((t.path + "/link").c_str(), &lst), 0);
+  EXPECT_TRUE(S_ISREG(lst.st_mode));
+  EXPECT_EQ(Slurp(t.path + "/link"), "own file");
+}
+
+TEST(FilePaths, RealTargetPathFollowsLinksAsTheKernelDoes) {
+  TempDir t;
+  std::string r = t.path;
+  char* real = realpath(r.c_str(), nullptr);
+  r = real;
+  free(real);
+  mkdir((r + "/in").c_str(), 0755);
+  mkdir((r + "/out").c_str(), 0755);
+  symlink((r + "/out").c_str(), (r + "/in/o").c_str());
+  symlink("../out/x.txt", (r + "/in/rel").c_str());  // relative, and dangling
+  symlink("loop2", (r + "/in/loop1").c_str());
+  symlink("loop1", (r + "/in/loop2").c_str());
+  struct Case {
+    std::string path;
+    bool followLast;
+    std::string real;
+  } cases[] = {
+      {r + "/in/o/a.txt", true, r + "/out/a.txt"},
+      {r + "/in/o/../v.txt", true, r + "/v.txt"},  // ".." leaves the link's target
+      {r + "/in/./o//b/../c", true, r + "/out/c"},
+      {r + "/in/o", false, r + "/in/o"},           // the link itself
+      {r + "/in/o/", false, r + "/out"},           // a final "/" follows it
+      {r + "/in/rel", true, r + "/out/x.txt"},     // a dangling link leads where a write would go
+      {r + "/in/missing/../o/d", true, r + "/out/d"},
+      {r + "/in/new/deeper/e", true, r + "/in/new/deeper/e"},
+      {r + "/in/loop1", true, r + "/in/loop1"},    // a loop ends (the hop limit)
+  };
+  for (const Case& c : cases) EXPECT_EQ(RealTargetPath(c.path, c.followLast), c.real) << c.path;
+  // Relative paths start at the working folder.
+  std::string old = CurrentFolder();
+  ASSERT_EQ(chdir((r + "/in").c_str()), 0);
+  EXPECT_EQ(RealTargetPath("o/z"), r + "/out/z");
+  EXPECT_EQ(RealTargetPath("../in/q"), r + "/in/q");
+  ASSERT_EQ(chdir(old.c_str()), 0);
+}
+
+TEST(FilePaths, ReadStopsAtTheSizeFoundWhenOpening) {
+  TempDir t;
+  std::string f = t.path + "/grow";
+  const std::size_t start = 16u << 20, cap = 256u << 20;
+  Put(f, std::string(start, 'a'));
+  // Another writer appends 1 MB each time the file is read (inotify tells
+  // it), faster than any reader gets through: only a read that stops at the
+  // size found when opening ends before the writer's cap.
+  int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, f.c_str(), IN_ACCESS), 0);
+  std::atomic<bool> stop{false}, ready{false};
+  std::thread writer([&] {
+    int fd = open(f.c_str(), O_WRONLY | O_APPEND);
+    std::string chunk(1u << 20, 'b');
+    std::size_t written = 0;
+    char events[4096];
+    struct pollfd p{watch, POLLIN, 0};
+    ready = true;
+    while (!stop && written < cap) {
+      if (poll(&p, 1, 50) <= 0) continue;
+      if (read(watch, events, sizeof events) <= 0) break;
+      if (write(fd, chunk.data(), chunk.size()) <= 0) break;
+      written += chunk.size();
+    }
+    close(fd);
+  });
+  while (!ready) std::this_thread::yield();
+  std::string out;
+  bool ok = ReadWholeFile(f, out);
+  stop = true;
+  writer.join();
+  close(watch);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(out.size(), start);
+  EXPECT_TRUE(out == std::string(start, 'a'));
 }
 
 TEST(FilePaths, RenameNeverReplaces) {

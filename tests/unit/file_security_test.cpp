@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -36,6 +37,16 @@ class TempDir {
   }
   ~TempDir() { RemoveTree(path); }
   std::string path;
+};
+
+// The working folder for one test, put back afterwards.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& folder) : old_(CurrentFolder()) { EXPECT_EQ(chdir(folder.c_str()), 0); }
+  ~InFolder() { EXPECT_EQ(chdir(old_.c_str()), 0); }
+
+ private:
+  std::string old_;
 };
 
 TEST(FileSecurity, IniLookup) {
@@ -73,6 +84,8 @@ TEST(FileSecurity, MidAsksOutsideTheProgramFolder) {
   in.ProgramFolder = prog.path + "/";
   in.ProgramPath = prog.path + "/p.mrk";
   in.SecurityLevel = 1;
+  // Relative names are judged against the working folder: the program's here.
+  InFolder here(prog.path);
   struct Case {
     std::string path;
     bool asked;
@@ -92,7 +105,9 @@ TEST(FileSecurity, MidAsksOutsideTheProgramFolder) {
     host.answers = {true};
     EXPECT_FALSE(SecurityRefuses(in, c.path, "Q:" + c.path)) << c.path;
     EXPECT_EQ(host.questions.size(), c.asked ? 1u : 0u) << c.path;
-    if (c.asked) EXPECT_EQ(host.questions[0], "Q:" + c.path);
+    if (c.asked) {
+      EXPECT_EQ(host.questions[0], "Q:" + c.path);
+    }
   }
   host.answers = {false};
   EXPECT_TRUE(SecurityRefuses(in, other.path + "/a.txt", "Q"));
