@@ -179,12 +179,15 @@ int main(int argc, char** argv) {
   in.ChooseProgram(so);
   in.StartRoutine();
 
-  int status = in.ExitStatus;
   if (!console && !in.CloseRequested() && !in.StopRequested && in.HasProgram()) {
     app.exec();
-  } else if (console && in.CloseRequested() && !in.StopRequested) {
-    in.QueryClose();
+  } else if (console) {
+    // 待機 in the console: events run while something can still deliver one.
+    while (in.WaitRequested && !in.CloseRequested() && !in.StopRequested && in.CanDeliverEvents())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (in.CloseRequested() && !in.StopRequested) in.QueryClose();
   }
+  // The snapshot is taken however the run ended, before anything is freed.
   if (!opts.snapshot.empty()) window.SaveSnapshot(QString::fromStdString(opts.snapshot));
-  return console ? in.ExitStatus : status;
+  return in.ExitStatus;
 }

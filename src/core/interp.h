@@ -19,6 +19,7 @@
 #include "core/dictionary.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/objects.h"
 #include "core/position.h"
 
 namespace moruka {
@@ -40,6 +41,9 @@ using RoutineTable = std::array<WordRoutine, kMaxCommandId + 1>;
 class FamilyState {
  public:
   virtual ~FamilyState() = default;
+  // True while the family can still deliver an event (an armed timer, an
+  // open window): a console run that waits keeps its event loop going.
+  virtual bool CanDeliverEvents() const { return false; }
 };
 using StateFactory = std::unique_ptr<FamilyState> (*)();
 
@@ -74,6 +78,7 @@ struct SentenceState {
   std::vector<std::string> args;
   std::string lastKind;
   int condValue = -1;
+  std::string sore, soreTag;  // それ, which the handler's words overwrite
 };
 
 struct TRunControl {
@@ -136,7 +141,14 @@ class Interp {
   // Runs code in a fresh run-stack context (`enter` moves the cursor there),
   // then puts the cursor and the program file back.
   void RunNested(const std::function<void()>& enter);
+  // Runs event code: at once when the program waits; otherwise queued and
+  // started after the running step, before the rest of the interrupted code.
   void RunHandler(const Pos& handler);
+  // True while the program is between steps or waiting (no step is running).
+  bool Waiting() const { return Cursor.none() || Cursor.atEnd(); }
+  bool StepRunning() const { return stepDepth_ > 0; }
+  // Whether some family can still deliver an event (FamilyState).
+  bool CanDeliverEvents() const;
   void RequestStop();
   // Closing the main window: runs the exit handler; false refuses the close.
   bool QueryClose();
@@ -257,6 +269,7 @@ class Interp {
   std::vector<std::string> FuncArgs;
   std::string LastKind;
   int ExitStatus = 0;  // console: 1 once the run ended through an error
+  bool WaitRequested = false;  // 待機 ran: the run goes on with events
 
   // Cached records of system variables consulted on every statement.
   THashNode* vSore = nullptr;        // それ
@@ -268,6 +281,7 @@ class Interp {
 
   StartOptions Options;
   int ProgramIndex = 0;
+  ObjectAccess* Objects = nullptr;  // GUI objects (core/objects.h), when the program has them
   long long StepCount = 0;
 
  private:
@@ -287,6 +301,7 @@ class Interp {
   std::string CsvIndexValue(const std::string& table, Pos& cur);
   std::string ReadEnding(Pos& cur);
   std::size_t CutSentenceWord(std::string_view span) const;
+  std::size_t PropertyCut(std::string_view span) const;
   std::size_t EndingAt(std::string_view s, std::size_t i, bool needBoundary) const;
   bool WordMayStartAt(std::string_view s, std::size_t i) const;
   std::vector<std::string> endings_;
@@ -308,6 +323,9 @@ class Interp {
   const RoutineTable* routines_;
   std::vector<std::pair<StateFactory, std::unique_ptr<FamilyState>>> familyStates_;
   bool closeRequested_ = false;
+  int stepDepth_ = 0;                 // steps running (nested runs inside a step count too)
+  std::vector<Pos> pendingHandlers_;  // event code that arrived inside a step
+  void StartPendingHandlers();
   std::string startFolder_;  // absolute folder of the start file
   const THashNode* runningWord_ = nullptr;  // the command whose routine is running
   bool firstRun_ = true;

@@ -68,13 +68,17 @@ class NoWords : public WordSource {
   RoutineTable table_{};
 };
 const WordSource* g_defaultWords = nullptr;
+ObjectAccess* g_defaultObjects = nullptr;
 }  // namespace
 
 void SetDefaultWordSource(const WordSource* source) { g_defaultWords = source; }
+void SetDefaultObjectAccess(ObjectAccess* access) { g_defaultObjects = access; }
+ObjectAccess* DefaultObjectAccess() { return g_defaultObjects; }
 
 Interp::Interp(Host& host, const WordSource* words) : PendingCase(kNoCase), host_(host) {
   static const NoWords none;
   words_ = words ? words : g_defaultWords ? g_defaultWords : &none;
+  Objects = DefaultObjectAccess();
   routines_ = &words_->Routines();
   g_current = this;
 }
@@ -93,6 +97,12 @@ FamilyState& Interp::StateFor(StateFactory make) {
     if (key == make) return *state;
   familyStates_.emplace_back(make, make());
   return *familyStates_.back().second;
+}
+
+bool Interp::CanDeliverEvents() const {
+  for (const auto& entry : familyStates_)
+    if (entry.second->CanDeliverEvents()) return true;
+  return false;
 }
 
 void Interp::EndFamilyStates() {
@@ -251,13 +261,13 @@ void Interp::StartRoutine() {
     CurrentLine = 1;
   } catch (const EMoru&) {
     ShowErrorDialog();
-    if (host_.IsConsole()) ExitStatus = 1;
+    ExitStatus = 1;
     RequestClose();
     return;
   } catch (const EPlain& e) {
     AppendToErrorLog(FormatError(e.message()));
     ShowErrorDialog();
-    if (host_.IsConsole()) ExitStatus = 1;
+    ExitStatus = 1;
     RequestClose();
     return;
   }
@@ -265,7 +275,7 @@ void Interp::StartRoutine() {
     RunLoop();
   } catch (const std::exception& e) {
     if (Trim(ErrorLog()).empty()) host_.ShowMessage(FormatError("システムエラー:"_sj) + e.what());
-    if (host_.IsConsole()) ExitStatus = 1;
+    ExitStatus = 1;
   }
 }
 
@@ -301,11 +311,19 @@ void Interp::RunLoop() {
         RaiseError("特定できないシステムエラーです(ToT)"_sj);
       }
       prev = Cursor;
-      ExecuteStep(Cursor);
+      {
+        struct StepScope {
+          int& depth;
+          explicit StepScope(int& d) : depth(d) { ++depth; }
+          ~StepScope() { --depth; }
+        } step(stepDepth_);
+        ExecuteStep(Cursor);
+      }
+      if (!pendingHandlers_.empty()) StartPendingHandlers();
       if (Options.maxSteps >= 0 && ++StepCount > Options.maxSteps) {
         AppendToErrorLog(FormatError("実行ステップ数が上限("_sj + IntText(Options.maxSteps) + ")に達したので終了します。"_sj));
         host_.ShowErrorDialog(ErrorLog(), false);
-        if (host_.IsConsole()) ExitStatus = 1;
+        ExitStatus = 1;
         RequestStop();
         RequestClose();
         return;
@@ -326,6 +344,17 @@ void Interp::RunLoop() {
 }
 
 void Interp::RunHandler(const Pos& handler) {
+  if (StopRequested || handler.none()) return;
+  if (stepDepth_ > 0 && !Waiting()) {
+    // Never move the cursor under a running step: the loop starts it after.
+    pendingHandlers_.push_back(handler);
+    return;
+  }
+  if (!Waiting()) {
+    pendingHandlers_.push_back(handler);
+    StartPendingHandlers();
+    return;
+  }
   Words.PushScope();
   TRunControl e;
   e.ControlKind = rcEvent;
@@ -333,20 +362,38 @@ void Interp::RunHandler(const Pos& handler) {
   e.Continue = handler;
   e.FileName = ProgramFile;
   e.Line = CurrentLine;
-  if (Cursor.none() || Cursor.atEnd()) {
-    RunStack.Push(e);
-    Cursor = handler;
-    RunLoop();
-    return;
-  }
-  // Injected into a running sentence: keep its arguments apart.
-  e.Saved = std::make_shared<SentenceState>();
-  e.Saved->args = std::move(ArgStack);
-  ArgStack.clear();
-  e.Saved->lastKind = LastKind;
-  e.Saved->condValue = CondValue;
   RunStack.Push(e);
   Cursor = handler;
+  RunLoop();
+}
+
+// Each queued handler returns to where the one before it starts, so the
+// last to arrive runs first; the interrupted sentence keeps its arguments
+// and それ.
+void Interp::StartPendingHandlers() {
+  std::vector<Pos> handlers = std::move(pendingHandlers_);
+  pendingHandlers_.clear();
+  for (const Pos& handler : handlers) {
+    if (StopRequested) return;
+    Words.PushScope();
+    TRunControl e;
+    e.ControlKind = rcEvent;
+    e.Start = Cursor;
+    e.Continue = handler;
+    e.FileName = ProgramFile;
+    e.Line = CurrentLine;
+    e.Saved = std::make_shared<SentenceState>();
+    e.Saved->args = std::move(ArgStack);
+    ArgStack.clear();
+    e.Saved->lastKind = LastKind;
+    e.Saved->condValue = CondValue;
+    if (vSore) {
+      e.Saved->sore = vSore->Value;
+      e.Saved->soreTag = vSore->Tag;
+    }
+    RunStack.Push(std::move(e));
+    Cursor = handler;
+  }
 }
 
 void Interp::RequestStop() {
@@ -387,6 +434,7 @@ void Interp::DoEnd() {
 }
 
 void Interp::DoWait() {
+  WaitRequested = true;
   RunStack.Clear();
   Cursor = Pos();
 }

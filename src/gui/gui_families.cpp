@@ -1,8 +1,18 @@
 // The GUI families, in registration order, for the program's list (main.cpp).
 #include "gui/gui_families.h"
 
+#include "gui/object_words.h"
+#include "gui/properties.h"
+#include "gui/timer_words.h"
+
 namespace moruka {
 
-std::span<const WordFamily* const> GuiFamilies() { return {}; }
+std::span<const WordFamily* const> GuiFamilies() {
+  static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily};
+  // The interpreter reaches objects through the same library.
+  static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), true);
+  (void)wired;
+  return kFamilies;
+}
 
 }  // namespace moruka

@@ -1,0 +1,383 @@
+// The words of GUI objects as a whole: creating (作成, 作る), reading and
+// writing properties (得る, 設定), destroying, focus, order, window state,
+// centring, re-parenting, その, and the main window's own words.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegion>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+
+#include "core/sjis.h"
+#include "gui/events.h"
+#include "gui/main_window.h"
+#include "gui/object_kinds.h"
+#include "gui/object_words.h"
+#include "gui/properties.h"
+#include "gui/widgets.h"
+#include "words/word_api.h"
+
+namespace moruka {
+
+namespace {
+
+QRect ScreenRect() {
+  QScreen* s = QGuiApplication::primaryScreen();
+  return s ? s->geometry() : QRect(0, 0, 1024, 768);
+}
+
+// Centres a top-level window on the screen by its frame size where known.
+void CentreOnScreen(QWidget* w) {
+  QRect screen = ScreenRect();
+  QSize frame = w->frameGeometry().size().expandedTo(w->size());
+  w->move((screen.width() - frame.width()) / 2, (screen.height() - frame.height()) / 2);
+}
+
+void Place(Interp& in, TObjNode& node, const QSize& size, int x, int y) {
+  QWidget* w = node.Control.data();
+  GuiState& gui = Gui(in);
+  if (node.Kind == okForm) {
+    w->resize(size);
+    CentreOnScreen(w);
+    w->show();
+    in.CursorY = y;
+    return;
+  }
+  if (node.Kind == okPopup) {
+    in.CursorY = y;
+    return;
+  }
+  QWidget& ship = MainForm();
+  if (gui.Centering) x = (ship.width() - size.width()) / 2;
+  w->setGeometry(x, y, size.width(), size.height());
+  w->show();
+  in.CursorY = ClampCoordinate(static_cast<long double>(y) + size.height() + PlacementGap(in));
+}
+
+}  // namespace
+
+TObjNode& CreateObject(Interp& in, int kind, const std::string& name, bool atCursor, int x, int y,
+                       const std::string& failSuffix) {
+  if (THashNode* w = in.Words.Find(name, false); w && !(failSuffix.size() && w->Kind == kVariable))
+    RaiseError(Fill("オブジェクト\"%s\"は、既に存在するので、作成できません。"_sj, {name}) + failSuffix);
+  if (atCursor) {
+    x = in.CursorX;
+    y = in.CursorY;
+  }
+  TextStyle style = CurrentTextStyle(in);
+  GuiState& gui = Gui(in);
+  std::string caption = name;
+  if (EndsWith(name, ObjectKindNames[kind]) && name.size() > std::strlen(ObjectKindNames[kind]))
+    caption = name.substr(0, name.size() - std::strlen(ObjectKindNames[kind]));
+  const int number = gui.Length();
+  QWidget* control = MakeControl(kind, style, kind == okForm ? nullptr : &MainForm());
+  auto node = std::make_unique<TObjNode>();
+  node->Name = name;
+  node->Kind = kind;
+  node->ObjNo = number;
+  node->Control = control;
+  node->FontFace = style.spec.face;
+  node->FontPoints = style.spec.size;
+  TObjNode& n = gui.Append(std::move(node));
+  QSize size = CreationSize(kind, style.font);
+  WriteCaption(n, caption);
+  if (kind == okLabel) {
+    control->adjustSize();
+    size = control->size();
+  }
+  if (kind == okForm) control->setFont(style.font);
+  Place(in, n, size, x, y);
+  if (kind == okButton) {
+    // Wide enough for the caption in the main window's font.
+    int need = QFontMetrics(MainWindowFont()).horizontalAdvance(QLatin1Char('W')) * static_cast<int>(caption.size());
+    if (control->width() < need) control->resize(std::min(need, kMaxCoordinate), control->height());
+  }
+  WireEvents(in, n);
+  auto word = std::make_unique<THashNode>(name, kObject);
+  word->Id = number;
+  word->Tag = ObjectKindNames[kind];
+  word->Target = in.Cursor;
+  THashNode* entry = in.Words.Add(std::move(word));
+  SetSono(in, *entry);
+  return n;
+}
+
+namespace {
+
+// ---- creation ----
+
+void Create(Interp& in, THashNode&) {
+  const std::string kindText = in.GetArgText();
+  std::string name = in.PopRaw();
+  const std::string posText = in.PopRaw();
+  const bool atCursor = in.FirstArgOmitted;
+  name = ObjectNameOf(in, name);
+  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  if (name.empty()) RaiseError("オブジェクト\"%s\"は、未定義なので、作成できません。"_sj, {name});
+  if (in.Words.Find(name, false)) RaiseError("オブジェクト\"%s\"は、既に存在するので、作成できません。"_sj, {name});
+  int x = 0, y = 0;
+  if (!atCursor && !ReadPoint(in, posText, x, y))
+    RaiseError(Fill("オブジェクト\"%s\"は、未定義なので、作成できません。座標指定に誤りがあります。\""_sj, {name}) + posText + "\"");
+  int kind = KindOfName(kindText);
+  if (kind < 0 || kind == okMenu) RaiseError("オブジェクト\"%s\"は、未定義なので、作成できません。"_sj, {kindText});
+  CreateObject(in, kind, name, atCursor, x, y, std::string());
+}
+
+// Created directly (never by running a sentence built from the name).
+void Make(Interp& in, THashNode&) {
+  const std::string name = Trim(in.GetArgText());
+  if (name.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。オブジェクト名がありません。"_sj, {"作る"_sj});
+  int kind = -1;
+  for (int k = 0; k < kKindCount && kind < 0; ++k)
+    if (EndsWith(name, ObjectKindNames[k])) kind = k;
+  if (THashNode* w = in.Words.Find(name, false); w && w->Kind != kVariable)
+    RaiseError("\"%s\"命令の引数に誤りがあります。オブジェクト名\"%s\"は既に使われています。"_sj, {"作る"_sj, name});
+  if (kind == okMenu) RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {"メニュー作成"_sj});
+  if (kind < 0) kind = okButton;
+  CreateObject(in, kind, name, true, 0, 0, "(\"作る\"命令にて)"_sj);
+}
+
+// ---- properties ----
+
+void SetProperty(Interp& in, THashNode&) {
+  const std::string value = in.PopRaw();
+  const std::string property = in.GetArgText();
+  const std::string object = in.PopRaw();
+  WriteProperty(in, object, property, value);
+}
+
+void GetProperty(Interp& in, THashNode&) {
+  std::string target = in.PopRaw();
+  if (target.size() >= 2 && target.front() == '`' && target.back() == '`') target = target.substr(1, target.size() - 2);
+  const std::string property = in.GetArgText();
+  const std::string object = in.PopRaw();
+  THashNode* var = in.Words.Find(target, false);
+  if (var && (var->Reserved || var->Kind != kVariable)) RaiseError("\"%s\"は、読取専用です。"_sj, {target});
+  std::string value = ReadProperty(in, object, property);
+  if (!var) var = in.CreateGlobalVariable(target, std::string(), std::string(), static_cast<int>(in.RunDepth()));
+  var->Value = std::move(value);
+  var->Tag = in.LastKind;
+}
+
+// ---- destroying ----
+
+void RemoveWord(Interp& in, const std::string& name) {
+  in.Words.Global().Remove(name, false);
+  in.Words.Touch();
+}
+
+void DestroyOne(Interp& in, THashNode&) {
+  std::string name = in.PopRaw();
+  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  THashNode* w = in.Words.Find(name, false);
+  if (!w) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
+  if (w->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {name});
+  if (w->Id == 0) return;
+  GuiState& gui = Gui(in);
+  if (TObjNode* node = gui.ObjectAt(w->Id)) {
+    if (!node->Control) RaiseError("オブジェクトの破壊で、オブジェクト\"%s\"が特定できません。"_sj, {name});
+    gui.Destroy(*node);
+  }
+  RemoveWord(in, name);
+}
+
+void DestroyAll(Interp& in, THashNode&) {
+  GuiState& gui = Gui(in);
+  for (int n = 1; n < gui.Length(); ++n) {
+    TObjNode* node = gui.ObjectAt(n);
+    if (!node || node->Name.empty()) continue;
+    std::string name = node->Name;
+    if (node->Control) gui.Destroy(*node);
+    RemoveWord(in, name);
+  }
+}
+
+// ---- focus, order, state ----
+
+TObjNode& ObjectByFindOrValue(Interp& in, const std::string& raw) {
+  std::string name = raw;
+  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
+  if (TObjNode* node = Gui(in).FindObject(name)) return *node;
+  return LiveObject(in, in.EvaluateTerm(raw));
+}
+
+void Focus(Interp& in, THashNode&) {
+  TObjNode& node = ObjectByFindOrValue(in, in.PopRaw());
+  QWidget* w = node.Control.data();
+  if (node.Kind == okForm) {
+    w->raise();
+    w->activateWindow();
+    w->setFocus();
+    return;
+  }
+  if (!w || !w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+    RaiseError("\"%s\"には、注目できません。"_sj, {node.Name});
+  w->setFocus(Qt::OtherFocusReason);
+}
+
+// A window flag change hides a window: show it again where it was.
+void SetStayOnTop(QWidget* w, bool on) {
+  const QRect g = w->geometry();
+  const bool visible = w->isVisible();
+  w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+  w->setGeometry(g);
+  if (visible) w->show();
+}
+
+void ToFront(Interp& in, THashNode&) {
+  TObjNode& node = LiveObject(in, Unquoted(in.PopRaw()));
+  if (node.Kind == okForm) SetStayOnTop(node.Control, true);
+  else if (node.Control) node.Control->raise();
+}
+
+void ToBack(Interp& in, THashNode&) {
+  TObjNode& node = LiveObject(in, Unquoted(in.PopRaw()));
+  if (node.Kind == okForm) SetStayOnTop(node.Control, false);
+  if (node.Control) node.Control->lower();
+}
+
+TObjNode& RequireForm(Interp& in) {
+  THashNode* w = in.RequireObjectWord(false);
+  TObjNode* node = w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
+  if (!node || node->Kind != okForm) RaiseError("オブジェクト\"%s\"は、\"%s\"ではありません。"_sj, {w->Name, "フォーム"_sj});
+  return *node;
+}
+
+void FormMaximize(Interp& in, THashNode&) { RequireForm(in).Control->setWindowState(Qt::WindowMaximized); }
+void FormMinimize(Interp& in, THashNode&) { RequireForm(in).Control->setWindowState(Qt::WindowMinimized); }
+void FormNormal(Interp& in, THashNode&) { RequireForm(in).Control->setWindowState(Qt::WindowNoState); }
+
+void Centre(Interp& in, THashNode&) {
+  TObjNode& node = LiveObject(in, Unquoted(in.PopRaw()));
+  QWidget* w = node.Control.data();
+  if (!w) return;
+  if (node.Kind == okForm) {
+    CentreOnScreen(w);
+    return;
+  }
+  QWidget* parent = w->parentWidget();
+  if (!parent) return;
+  // Panels by their outer size, forms and the main window by their client size.
+  QSize outer = parent->size();
+  if (!dynamic_cast<PanelBox*>(parent) && !dynamic_cast<FormWindow*>(parent) && parent != &MainForm()) return;
+  w->move((outer.width() - w->width()) / 2, (outer.height() - w->height()) / 2);
+}
+
+void Reparent(Interp& in, THashNode& word) {
+  THashNode* target = nullptr;
+  THashNode* moving = nullptr;
+  try {
+    target = in.RequireObjectWord(false);
+    moving = in.RequireObjectWord(false);
+  } catch (const EMoru&) {
+    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {word.Name});
+  }
+  if (target->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {target->Name});
+  if (moving->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {moving->Name});
+  GuiState& gui = Gui(in);
+  TObjNode* to = gui.ObjectAt(target->Id);
+  TObjNode* obj = gui.ObjectAt(moving->Id);
+  if (!to || !obj) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {word.Name});
+  MoveInto(in, *obj, *to, word.Name);
+}
+
+void RoundCorners(Interp& in, THashNode& word) {
+  THashNode* w = nullptr;
+  try {
+    w = in.RequireObjectWord(false);
+  } catch (const EMoru&) {
+    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {"オブジェクト丸く"_sj});
+  }
+  const int radius = ClampSize(in.GetArgNumber());
+  TObjNode* node = w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
+  if (!node || !node->Control || node->Kind == okMenu || node->Kind == okPopup)
+    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {word.Name});
+  QWidget* c = node->Control;
+  QPainterPath path;
+  path.addRoundedRect(QRectF(c->rect()), radius / 2.0, radius / 2.0);
+  c->setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+void SpecifyWord(Interp& in, THashNode&) {
+  const std::string name = in.GetArgText();
+  THashNode* w = in.Words.Find(name, false);
+  if (!w) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
+  SetSono(in, *w);
+}
+
+// ---- the main window ----
+
+void ShipShow(Interp& in, THashNode&) {
+  in.host().ShowMainWindow();
+  MainForm().show();
+}
+
+void ShipMaximize(Interp&, THashNode&) { MainForm().setWindowState(Qt::WindowMaximized); }
+
+void ShipMinimize(Interp&, THashNode&) {
+  MainForm().setWindowState(Qt::WindowNoState);
+  SetFormStyle(MainForm(), 2);
+  MainForm().setWindowState(Qt::WindowMinimized);
+}
+
+void ShipNormal(Interp&, THashNode&) {
+  TfrmMoru& m = MainForm();
+  m.setWindowState(Qt::WindowNoState);
+  m.unsetCursor();
+  SetStayOnTop(&m, false);
+  SetFormStyle(m, 2);
+}
+
+void ShipFullScreen(Interp&, THashNode&) {
+  TfrmMoru& m = MainForm();
+  SetFormStyle(m, 0);
+  SetStayOnTop(&m, true);
+  m.setGeometry(ScreenRect());
+}
+
+void ShipStyle(Interp& in, THashNode&) {
+  int style = in.GetArgInt();
+  SetFormStyle(MainForm(), style);
+  if (TObjNode* ship = Gui(in).ObjectAt(0)) ship->FormStyle = style;
+}
+
+void ShowCursor(Interp& in, THashNode&) {
+  const bool on = in.GetArgNumber() != 0;
+  if (on) QGuiApplication::restoreOverrideCursor();
+  else QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+  MainForm().setAttribute(Qt::WA_InputMethodEnabled, on);
+}
+
+const WordDef kWords[] = {
+    {"作成"_sj, Create},
+    {"作る"_sj, Make},
+    {"設定"_sj, SetProperty},
+    {"得る"_sj, GetProperty},
+    {"オブジェクト破壊"_sj, DestroyOne},
+    {"オブジェクト全破壊"_sj, DestroyAll},
+    {"注目"_sj, Focus},
+    {"最前面"_sj, ToFront},
+    {"最背面"_sj, ToBack},
+    {"最大化"_sj, FormMaximize},
+    {"最小化"_sj, FormMinimize},
+    {"フォーム元のサイズ"_sj, FormNormal},
+    {"中央へ移動"_sj, Centre},
+    {"乗せ換える"_sj, Reparent},
+    {"オブジェクト丸く"_sj, RoundCorners},
+    {"その単語に特定"_sj, SpecifyWord},
+    {"母艦浮上"_sj, ShipShow},
+    {"母艦最大化"_sj, ShipMaximize},
+    {"母艦最小化"_sj, ShipMinimize},
+    {"母艦元のサイズ"_sj, ShipNormal},
+    {"母艦全画面化"_sj, ShipFullScreen},
+    {"母艦スタイル設定"_sj, ShipStyle},
+    {"カーソル表示"_sj, ShowCursor},
+};
+
+}  // namespace
+
+const WordFamily kObjectFamily{"gui objects", kWords, kNoState, kActsOutside};
+
+}  // namespace moruka
