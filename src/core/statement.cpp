@@ -303,6 +303,20 @@ void Interp::EventFallback(const std::string& verb) {
       }
     }
   }
+  // The same with the object joined to the name ("ボタン1のイベント").
+  if (Objects) {
+    for (const char* e : kEvents) {
+      for (const std::string& name : {std::string(e), StripOkurigana(e)}) {
+        const std::string tail = "の"_sj + name;
+        if (verb.size() <= tail.size() || !EndsWith(verb, tail)) continue;
+        THashNode* x = Words.Find(std::string_view(verb).substr(0, verb.size() - tail.size()), false);
+        if (x && x->Kind == kObject) {
+          Objects->ReadProperty(*this, x->Name, name);
+          return;
+        }
+      }
+    }
+  }
   std::string list;
   for (const std::string& a : ArgStack) list += a + ",";
   list += verb;

@@ -40,7 +40,7 @@ void SetLayout(TObjNode& node, const std::string& how) {
   node.Layout = how;
   QWidget* w = node.Control.data();
   if (!w || w->isWindow()) return;
-  w->setProperty(kAlignProperty, QString::fromStdString(how == "なし"_sj ? std::string() : how));
+  w->setProperty(kAlignProperty, QString::fromLatin1(how == "なし"_sj ? std::string() : how));
   if (QWidget* parent = w->parentWidget()) {
     parent->removeEventFilter(&Watcher());
     parent->installEventFilter(&Watcher());
@@ -52,21 +52,21 @@ void Relayout(QWidget* container) {
   if (!container) return;
   QRect free = container->rect();
   for (const char* how : kOrder) {
-    const QString key = QString::fromStdString(how);
+    const QString key = QString::fromLatin1(how);
     for (QObject* child : container->children()) {
       auto* w = qobject_cast<QWidget*>(child);
       if (!w || w->isWindow() || w->property(kAlignProperty).toString() != key) continue;
       QRect r = free;
-      if (key == QString::fromStdString("上"_sj)) {
+      if (key == QString::fromLatin1("上"_sj)) {
         r.setHeight(w->height());
         free.setTop(free.top() + w->height());
-      } else if (key == QString::fromStdString("下"_sj)) {
+      } else if (key == QString::fromLatin1("下"_sj)) {
         r.setTop(free.bottom() + 1 - w->height());
         free.setBottom(free.bottom() - w->height());
-      } else if (key == QString::fromStdString("左"_sj)) {
+      } else if (key == QString::fromLatin1("左"_sj)) {
         r.setWidth(w->width());
         free.setLeft(free.left() + w->width());
-      } else if (key == QString::fromStdString("右"_sj)) {
+      } else if (key == QString::fromLatin1("右"_sj)) {
         r.setLeft(free.right() + 1 - w->width());
         free.setRight(free.right() - w->width());
       }

@@ -64,11 +64,11 @@ const QHash<QString, QString>& FontNameCache() {
   static const QHash<QString, QString> cache = [] {
     QHash<QString, QString> h;
     for (const QString& family : QFontDatabase::families()) {
-      QString key = QString::fromStdString(NormalFaceName(SjisFromUtf8(family.toStdString())));
+      QString key = QString::fromLatin1(NormalFaceName(SjisFromUtf8(family.toStdString())));
       if (!h.contains(key)) h.insert(key, family);
     }
     for (const Alias& a : kAliases)
-      h.insert(QString::fromStdString(NormalFaceName(a.face)), QString::fromLatin1(a.family));
+      h.insert(QString::fromLatin1(NormalFaceName(a.face)), QString::fromLatin1(a.family));
     return h;
   }();
   return cache;
@@ -89,7 +89,7 @@ bool Has(const std::string& s, const char* what) { return FindChar(s, what) != s
 }  // namespace
 
 QString InstalledFamily(const std::string& face) {
-  auto it = FontNameCache().find(QString::fromStdString(NormalFaceName(face)));
+  auto it = FontNameCache().find(QString::fromLatin1(NormalFaceName(face)));
   return it == FontNameCache().end() ? QString() : it.value();
 }
 
@@ -223,10 +223,17 @@ bool Numbers(Interp& in, const std::string& body, std::vector<long double>& out)
 
 }  // namespace
 
+// A quoted text holding coordinates stands for them.
+std::string CoordinateText(Interp& in, const std::string& raw) {
+  std::string t = Trim(raw);
+  if (!t.empty() && t[0] == '"') return in.EvaluateTerm(t);
+  return t;
+}
+
 bool ReadPoint(Interp& in, const std::string& text, int& x, int& y) {
   std::vector<long double> v;
   try {
-    if (!Numbers(in, CoordinateBody(text), v) || v.size() != 2) return false;
+    if (!Numbers(in, CoordinateBody(CoordinateText(in, text)), v) || v.size() != 2) return false;
   } catch (const EMoru&) {
     return false;
   } catch (const EPlain&) {
@@ -243,7 +250,7 @@ std::vector<int> ReadRect(Interp& in, const std::string& text) {
   std::vector<long double> v;
   bool ok = false;
   try {
-    ok = Numbers(in, CoordinateBody(t), v);
+    ok = Numbers(in, CoordinateBody(CoordinateText(in, t)), v);
   } catch (const EMoru&) {
     ok = false;
   }

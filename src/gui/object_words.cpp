@@ -82,7 +82,7 @@ TObjNode& CreateObject(Interp& in, int kind, const std::string& name, bool atCur
   node->FontPoints = style.spec.size;
   TObjNode& n = gui.Append(std::move(node));
   QSize size = CreationSize(kind, style.font);
-  WriteCaption(n, caption);
+  if (kind == okButton || kind == okLabel || kind == okCheck || kind == okForm) WriteCaption(n, caption);
   if (kind == okLabel) {
     control->adjustSize();
     size = control->size();
@@ -149,8 +149,7 @@ void SetProperty(Interp& in, THashNode&) {
 }
 
 void GetProperty(Interp& in, THashNode&) {
-  std::string target = in.PopRaw();
-  if (target.size() >= 2 && target.front() == '`' && target.back() == '`') target = target.substr(1, target.size() - 2);
+  const std::string target = Unquoted(ObjectNameOf(in, in.PopRaw()));
   const std::string property = in.GetArgText();
   const std::string object = in.PopRaw();
   THashNode* var = in.Words.Find(target, false);

@@ -901,6 +901,8 @@ void ApplyWrite(Access& a, const std::string& raw) {
       if (!Is(a.kind, {okMemo, okTEditor, okRichEdit})) FailA(a);
       QTextCursor c = CaretOf(w);
       int line = c.blockNumber(), column = c.positionInBlock();
+      // A memo's column counts CP932 bytes.
+      if (a.prop == pColumn && a.kind == okMemo) n = CharsAtSjisBytes(c.block().text(), n);
       if (a.prop == pColumn) MoveCaret(w, line, n);
       else MoveCaret(w, n, column);
       return;
@@ -1153,6 +1155,7 @@ std::string ApplyRead(Access& a) {
       }
       if (!Is(a.kind, {okMemo, okTEditor, okRichEdit})) FailA(a);
       QTextCursor c = CaretOf(w);
+      if (a.prop == pColumn && a.kind == okMemo) return Num(SjisBytesBefore(c.block().text(), c.positionInBlock()), in);
       return Num(a.prop == pColumn ? c.positionInBlock() : c.blockNumber(), in);
     }
     case pSort:
