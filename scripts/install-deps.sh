@@ -9,7 +9,8 @@ PACKAGES=(
   libbenchmark-dev
   libonig-dev
   libsqlite3-dev
-  fonts-ipafont
+  fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
+  imagemagick
   python3
 )
 # With --fuzz: clang and its libFuzzer runtime, for `make fuzz`.

@@ -119,6 +119,23 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
   if (type == QtFatalMsg || std::getenv("MORUKA_QT_DEBUG")) std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
 }
 
+// The console host whose 表示 also draws on the (offscreen) main window, so a
+// snapshot of a console run shows it.
+class ConsoleWindowHost : public moruka::ConsoleHost {
+ public:
+  explicit ConsoleWindowHost(moruka::TfrmMoru& window)
+      : ConsoleHost([] { QCoreApplication::processEvents(); }), window_(window) {}
+  void Output(const std::string& text) override {
+    ConsoleHost::Output(text);
+    window_.AppendText(QString::fromStdString(moruka::Utf8FromSjis(text)));
+  }
+  // Shown on the offscreen platform: objects on it are visible and focusable, as in a window.
+  void ShowMainWindow() override { window_.show(); }
+
+ private:
+  moruka::TfrmMoru& window_;
+};
+
 }  // namespace
 
 // The families this program offers: the words library's, then the GUI's.
@@ -156,21 +173,31 @@ int main(int argc, char** argv) {
   }
 
   bool console = opts.console || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
-  if (console && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const bool platformChosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
+  if (console && !platformChosen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // With DISPLAY set: X11, falling back to no window (never Qt's abort).
+  if (!console && !platformChosen && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
   qInstallMessageHandler(QuietQtMessages);
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(true);
+  if (!console && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "moruka: cannot open display %s; running in the console\n", display ? display : "");
+    console = true;
+  }
   FillMachineInfo();
 
   moruka::TfrmMoru window;
   std::unique_ptr<moruka::Host> host;
   if (console) {
-    host = std::make_unique<moruka::ConsoleHost>([] { QCoreApplication::processEvents(); });
+    host = std::make_unique<ConsoleWindowHost>(window);
   } else {
     host = std::make_unique<moruka::QtHost>(window);
   }
   moruka::Interp in(*host);
   window.SetCloseHook([&in] { return in.QueryClose(); });
+  // A busy loop still repaints and can be closed; input waits for a pump.
+  in.BusyHook = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 
   moruka::StartOptions so;
   so.args = args;

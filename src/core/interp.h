@@ -270,6 +270,10 @@ class Interp {
   std::string LastKind;
   int ExitStatus = 0;  // console: 1 once the run ended through an error
   bool WaitRequested = false;  // 待機 ran: the run goes on with events
+  // Called about every 100 ms while steps run without pumping, so windows
+  // still repaint and close; script events wait meanwhile (BusyPumping).
+  std::function<void()> BusyHook;
+  bool BusyPumping = false;
 
   // Cached records of system variables consulted on every statement.
   THashNode* vSore = nullptr;        // それ
@@ -323,7 +327,10 @@ class Interp {
   const RoutineTable* routines_;
   std::vector<std::pair<StateFactory, std::unique_ptr<FamilyState>>> familyStates_;
   bool closeRequested_ = false;
-  int stepDepth_ = 0;                 // steps running (nested runs inside a step count too)
+  int stepDepth_ = 0;
+  long long busyCheck_ = 0;          // steps since the clock was last read
+  long long lastBusyMs_ = 0;
+  void MaybeRunBusyHook();                 // steps running (nested runs inside a step count too)
   std::vector<Pos> pendingHandlers_;  // event code that arrived inside a step
   void StartPendingHandlers();
   std::string startFolder_;  // absolute folder of the start file

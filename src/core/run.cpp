@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -320,6 +321,7 @@ void Interp::RunLoop() {
         ExecuteStep(Cursor);
       }
       if (!pendingHandlers_.empty()) StartPendingHandlers();
+      if (BusyHook) MaybeRunBusyHook();
       if (Options.maxSteps >= 0 && ++StepCount > Options.maxSteps) {
         AppendToErrorLog(FormatError("実行ステップ数が上限("_sj + IntText(Options.maxSteps) + ")に達したので終了します。"_sj));
         host_.ShowErrorDialog(ErrorLog(), false);
@@ -345,7 +347,7 @@ void Interp::RunLoop() {
 
 void Interp::RunHandler(const Pos& handler) {
   if (StopRequested || handler.none()) return;
-  if (stepDepth_ > 0 && !Waiting()) {
+  if ((stepDepth_ > 0 || BusyPumping) && !Waiting()) {
     // Never move the cursor under a running step: the loop starts it after.
     pendingHandlers_.push_back(handler);
     return;
@@ -365,6 +367,23 @@ void Interp::RunHandler(const Pos& handler) {
   RunStack.Push(e);
   Cursor = handler;
   RunLoop();
+}
+
+void Interp::MaybeRunBusyHook() {
+  if (++busyCheck_ < 256) return;
+  busyCheck_ = 0;
+  const long long now = static_cast<long long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+  if (now - lastBusyMs_ < 100) return;
+  lastBusyMs_ = now;
+  BusyPumping = true;
+  try {
+    BusyHook();
+  } catch (...) {
+    BusyPumping = false;
+    throw;
+  }
+  BusyPumping = false;
 }
 
 // Each queued handler returns to where the one before it starts, so the

@@ -29,6 +29,8 @@ void SetTimer(Interp& in, THashNode&) {
   Interp* run = &in;
   QObject::connect(&gui.MoruTimer, &QTimer::timeout, [run, &gui] {
     try {
+      // A busy loop only repaints: the timer's code waits for a word that pumps.
+      if (run->BusyPumping) return gui.MoruTimer.start(10);
       gui.MoruTimer.stop();
       run->RunHandler(gui.TimerTarget);
     } catch (...) {
