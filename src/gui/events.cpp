@@ -154,6 +154,27 @@ void DroppedFiles(Interp& in, TObjNode& node, const QMimeData& data) {
   }
 }
 
+// A mouse event a child object ignored reaches its parent too: the parent
+// object must not report it again.
+bool PropagatedFromChild(QWidget* from, QPoint at, int number) {
+  for (QWidget* c = from->childAt(at); c && c != from; c = c->parentWidget()) {
+    int n = ObjectNumberOf(c);
+    if (n >= 0 && n != number) return true;
+  }
+  return false;
+}
+
+// A key an object on a window ignored reaches the window too.
+bool PropagatedFromFocus(QWidget* from, int number) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus == from || !from->isAncestorOf(focus)) return false;
+  for (QWidget* c = focus; c && c != from; c = c->parentWidget()) {
+    int n = ObjectNumberOf(c);
+    if (n >= 0 && n != number) return true;
+  }
+  return false;
+}
+
 // One filter for every control: mouse, keys, drops.
 class EventRouter : public QObject {
  public:
@@ -178,24 +199,30 @@ class EventRouter : public QObject {
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove: {
         auto& e = static_cast<QMouseEvent&>(*event);
+        if (PropagatedFromChild(from, e.position().toPoint(), node->ObjNo)) return false;
         const bool dbl = event->type() == QEvent::MouseButtonDblClick;
         MouseVariables(in, from, control, e, dbl);
         if (event->type() == QEvent::MouseMove) {
           if (Wired(*node, evMouseMove)) FireSlot(in, *node, evMouseMove);
         } else if (event->type() == QEvent::MouseButtonRelease) {
+          // The release after a double click's second press is no click.
+          const bool afterDouble = from->property("moruka_double").toBool();
+          from->setProperty("moruka_double", false);
           if (Wired(*node, evMouseUp)) FireSlot(in, *node, evMouseUp);
-          if (e.button() == Qt::LeftButton && !ClickFromSignal(node->Kind) && Wired(*node, evClick) &&
+          if (e.button() == Qt::LeftButton && !afterDouble && !ClickFromSignal(node->Kind) && Wired(*node, evClick) &&
               from->rect().contains(e.position().toPoint()))
             FireSlot(in, *node, evClick);
         } else {
-          if (Wired(*node, evMouseDown)) FireSlot(in, *node, evMouseDown);
+          if (dbl) from->setProperty("moruka_double", true);
           if (dbl && Wired(*node, evDoubleClick)) FireSlot(in, *node, evDoubleClick);
+          if (Wired(*node, evMouseDown)) FireSlot(in, *node, evMouseDown);
         }
         return false;
       }
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
         auto& e = static_cast<QKeyEvent&>(*event);
+        if (PropagatedFromFocus(from, node->ObjNo)) return false;
         const int slot = event->type() == QEvent::KeyPress ? evKeyDown : evKeyUp;
         auto keyTo = [&](TObjNode& target) {
           if (target.EventTarget[slot].none()) return;
@@ -236,6 +263,7 @@ EventRouter& Router() {
 
 void Watch(QWidget* w, int number) {
   SetObjectNumber(w, number);
+  w->setMouseTracking(true);  // moves are reported without a button held, as scripts expect
   w->installEventFilter(&Router());
 }
 

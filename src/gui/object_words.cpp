@@ -108,8 +108,17 @@ namespace {
 
 // ---- creation ----
 
+// The kind as written: a quoted text or a variable gives its value; a bare
+// kind name is never evaluated (a label of that name must not run).
+std::string KindText(Interp& in, const std::string& raw) {
+  std::string t = Trim(raw);
+  if (!t.empty() && (t[0] == '"' || t[0] == '`' || t[0] == '(')) return in.EvaluateTerm(t);
+  if (THashNode* w = in.Words.Find(t, false); w && w->Kind == kVariable) return w->Value;
+  return t;
+}
+
 void Create(Interp& in, THashNode&) {
-  const std::string kindText = in.GetArgText();
+  const std::string kindText = KindText(in, in.PopRaw());
   std::string name = in.PopRaw();
   const std::string posText = in.PopRaw();
   const bool atCursor = in.FirstArgOmitted;
