@@ -1,6 +1,7 @@
 // The GUI families, in registration order, for the program's list (main.cpp).
 #include "gui/gui_families.h"
 
+#include "gui/clipboard.h"
 #include "gui/object_words.h"
 #include "gui/properties.h"
 #include "gui/timer_words.h"
@@ -10,7 +11,7 @@ namespace moruka {
 std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily};
   // The interpreter reaches objects through the same library.
-  static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), true);
+  static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()), true);
   (void)wired;
   return kFamilies;
 }

@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "core/clipboard.h"
 #include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
@@ -43,8 +44,6 @@ std::string AsciiLowerTail(const std::string& s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   return t;
 }
-
-[[noreturn]] void NoClipboard() { RaisePlain("クリップボードは、この環境では使えません。"_sj); }
 
 // The variable named by a term taken as written, created when missing.
 THashNode* TargetVariable(Interp& in, const std::string& raw) {
@@ -86,12 +85,17 @@ void ReadFile(Interp& in, THashNode&) {
   std::string source = in.PopRaw();
   std::string targetRaw = in.PopRaw();
   THashNode* target = TargetVariable(in, targetRaw);
-  if (source == kClipboard) NoClipboard();
-  std::string name = in.EvaluateTerm(source);
-  std::string path = ResolveFilePath(in, name);
-  std::string native = NativeOrFail(path);
   std::string bytes;
-  if (!ReadWholeFile(native, bytes)) RaiseError(kReadWriteFailed, {path});
+  if (source == kClipboard) {
+    bytes = RequireClipboard().Text();
+  } else {
+    std::string name = in.EvaluateTerm(source);
+    std::string path = ResolveFilePath(in, name);
+    std::string native = NativeOrFail(path);
+    if (!ReadWholeFile(native, bytes)) RaiseError(kReadWriteFailed, {path});
+  }
+  // A GUI part takes the text as its value.
+  if (target->Kind == kObject && in.Objects) return in.Objects->WriteValue(in, *target, bytes);
   target->Tag = "s";
   target->Value = std::move(bytes);
 }
@@ -99,7 +103,7 @@ void ReadFile(Interp& in, THashNode&) {
 void WriteFile(Interp& in, THashNode&) {
   std::string targetRaw = in.PopRaw();
   std::string text = in.GetArgText();
-  if (targetRaw == kClipboard) NoClipboard();
+  if (targetRaw == kClipboard) return RequireClipboard().SetText(text);
   std::string name = in.EvaluateTerm(targetRaw);
   std::string native = NativeOrFail(name);
   if (SecurityCheck(in, name, "\"" + name + "\"へ書き込みます。"_sj)) return;
@@ -109,7 +113,10 @@ void WriteFile(Interp& in, THashNode&) {
 void AppendFile(Interp& in, THashNode&) {
   std::string targetRaw = in.PopRaw();
   std::string text = in.GetArgText();
-  if (targetRaw == kClipboard) NoClipboard();
+  if (targetRaw == kClipboard) {
+    TextClipboard& c = RequireClipboard();
+    return c.SetText(c.Text() + text);
+  }
   std::string name = ResolveFilePath(in, in.EvaluateTerm(targetRaw));
   std::string native = NativeOrFail(name);
   if (SecurityCheck(in, name, "ファイル\""_sj + name + "\"へ文字列を追加します。"_sj)) return;
