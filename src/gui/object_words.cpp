@@ -308,6 +308,92 @@ void RoundCorners(Interp& in, THashNode& word) {
   c->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
+// ---- window messages ----
+
+// The messages scripts send, emulated on the objects themselves: the
+// variable named as lparam is read or filled directly (never its address).
+enum WindowMessage : int64_t {
+  WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_GETTEXTLENGTH = 0x000E, WM_CLOSE = 0x0010,
+  EM_SETSEL = 0x00B1, EM_GETLINECOUNT = 0x00BA, CB_GETCOUNT = 0x0146, LB_GETCOUNT = 0x018B,
+};
+
+int64_t IntegerOr0(const std::string& text) {
+  int64_t n;
+  return ParseIntegerText(Trim(text), n) ? n : 0;
+}
+
+void SendMessage(Interp& in, THashNode& word) {
+  const std::string text = ToHalfWidthText(in.GetArgText());
+  const std::string name = Unquoted(in.PopRaw());
+  TObjNode* node = Gui(in).FindObject(name);
+  if (!node) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (int k = 0; k < 2; ++k) {
+    std::size_t comma = text.find(',', from);
+    if (comma == std::string::npos) break;
+    parts.push_back(text.substr(from, comma - from));
+    from = comma + 1;
+  }
+  parts.push_back(text.substr(from));
+  parts.resize(3);
+  const int64_t message = IntegerOr0(parts[0]);
+  const int64_t wparam = IntegerOr0(parts[1]);
+  const std::string lp = Trim(parts[2]);
+  if (message < 0 || !node->Control || node->Kind == okMenu || node->Kind == okPopup)
+    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {word.Name});
+  THashNode* var = nullptr;
+  if (!lp.empty() && lp[0] != '$' && !(lp[0] >= '0' && lp[0] <= '9')) {
+    var = in.Words.Find(lp, false);
+    if (!var) var = in.Words.AddLocal(std::make_unique<THashNode>(lp, kVariable));
+  }
+  const std::string& object = node->Name;
+  auto textOf = [&] { return ReadProperty(in, object, "テキスト"_sj); };
+  auto lineCount = [&] {
+    std::vector<std::string> lines;
+    SplitLines(textOf(), lines);
+    return static_cast<int64_t>(std::max<std::size_t>(lines.size(), 1));
+  };
+  int64_t result = 0;
+  switch (message) {
+    case WM_SETTEXT:
+      if (var) WriteProperty(in, object, "テキスト"_sj, Interp::QuoteValue(var->Value));
+      result = 1;
+      break;
+    case WM_GETTEXT:
+      if (var && wparam > 0) {
+        std::string t = textOf();
+        t = t.substr(0, CharSafeCut(t, static_cast<std::size_t>(std::min<int64_t>(wparam - 1, static_cast<int64_t>(t.size())))));
+        var->Value = t;
+        var->Tag = "s";
+        result = static_cast<int64_t>(t.size());
+      }
+      break;
+    case WM_GETTEXTLENGTH: result = static_cast<int64_t>(textOf().size()); break;
+    case WM_CLOSE: node->Control->close(); break;
+    case EM_SETSEL:
+      if (node->Kind == okEdit || node->Kind == okMemo || node->Kind == okRichEdit || node->Kind == okTEditor) {
+        const int64_t end = var ? IntegerOr0(var->Value) : IntegerOr0(lp);
+        WriteProperty(in, object, "選択位置"_sj, IntText(std::max<int64_t>(wparam, 0)));
+        WriteProperty(in, object, "選択文字数"_sj, IntText(std::max<int64_t>(end - wparam, 0)));
+      }
+      break;
+    case EM_GETLINECOUNT:
+      if (node->Kind == okEdit || node->Kind == okMemo || node->Kind == okRichEdit || node->Kind == okTEditor) result = lineCount();
+      break;
+    case LB_GETCOUNT:
+    case CB_GETCOUNT:
+      if (node->Kind == (message == LB_GETCOUNT ? okList : okCombo)) {
+        std::vector<std::string> items;
+        SplitLines(ReadProperty(in, object, "アイテム"_sj), items);
+        result = static_cast<int64_t>(items.size());
+      }
+      break;
+    default: break;
+  }
+  in.SetResultNumber(static_cast<Num>(result));
+}
+
 void SpecifyWord(Interp& in, THashNode&) {
   const std::string name = in.GetArgText();
   THashNode* w = in.Words.Find(name, false);
@@ -375,6 +461,7 @@ const WordDef kWords[] = {
     {"乗せ換える"_sj, Reparent},
     {"オブジェクト丸く"_sj, RoundCorners},
     {"その単語に特定"_sj, SpecifyWord},
+    {"メッセージ送信"_sj, SendMessage},
     {"母艦浮上"_sj, ShipShow},
     {"母艦最大化"_sj, ShipMaximize},
     {"母艦最小化"_sj, ShipMinimize},
