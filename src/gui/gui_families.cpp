@@ -2,6 +2,7 @@
 #include "gui/gui_families.h"
 
 #include "gui/clipboard.h"
+#include "gui/form_position_words.h"
 #include "gui/object_words.h"
 #include "gui/properties.h"
 #include "gui/timer_words.h"
@@ -9,7 +10,7 @@
 namespace moruka {
 
 std::span<const WordFamily* const> GuiFamilies() {
-  static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily};
+  static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily, &kFormPositionFamily};
   // The interpreter reaches objects through the same library.
   static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()), true);
   (void)wired;
