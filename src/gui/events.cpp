@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
@@ -339,6 +340,29 @@ void WireEvents(Interp&, TObjNode& node) {
     case okSplitter:
       static_cast<SplitterBox*>(w)->onMoved = fire(evChange);
       break;
+    case okBrowser: {
+      // Before navigating: the click slot sees the URL and may forbid it
+      // through ブラウザURL移動許可 (only when it runs at once: code injected
+      // into a running word runs after the decision).
+      auto* b = static_cast<QTextBrowser*>(w);
+      QObject::connect(b, &QTextBrowser::anchorClicked, b, [b](const QUrl& url) {
+        Interp* in = Interp::Current();
+        if (!in) return;
+        Guarded([&] {
+          TObjNode* node = NodeOf(*in, b);
+          if (!node) return;
+          if (!node->EventTarget[evClick].none()) {
+            SetSystemVariable(*in, "ブラウザ移動先URL"_sj, SjisFromUtf8(url.toString().toStdString()), "s");
+            FireSlot(*in, *node, evClick);
+          }
+          THashNode* allow = in->Words.Find("ブラウザURL移動許可"_sj, false);
+          if (allow && TextToNumber(allow->Value) == 0) return;
+          QUrl target = b->source().resolved(url);
+          if (target.isLocalFile() || target.isRelative()) b->setSource(target);
+        });
+      });
+      break;
+    }
     default:
       break;
   }

@@ -13,6 +13,7 @@
 #include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -880,7 +881,7 @@ void ApplyWrite(Access& a, const std::string& raw) {
       if (a.kind != okBrowser) FailA(a);
       std::string url = Trim(evaluated());
       auto* b = static_cast<QTextBrowser*>(w);
-      QUrl target = QUrl::fromUserInput(Q(url));
+      QUrl target = QFileInfo::exists(Q(url)) ? QUrl::fromLocalFile(QFileInfo(Q(url)).absoluteFilePath()) : QUrl::fromUserInput(Q(url));
       if (target.isLocalFile()) {
         b->setSource(target);
       } else {

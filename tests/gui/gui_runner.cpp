@@ -11,6 +11,7 @@
 //   press OBJ x y button [mods]   release OBJ x y button [mods]   move OBJ x y [button] [mods]
 //   key OBJ KEY [mods]  (KEY: a Qt key name without "Key_", e.g. A, F5, Return)
 //   type OBJ TEXT   drop OBJ FILE…   resize OBJ W H   close OBJ   wait MS
+//   link OBJ URL  (a click on a link of a ブラウザ part)
 //   at MS ACTION…  (applied MS after the run starts, while the script runs:
 //                   events during 待つ)
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
 #include <QAbstractScrollArea>
@@ -180,6 +182,11 @@ class Runner {
       QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::NoButton, Qt::NoModifier);
       QApplication::sendEvent(target, &drop);
       delete data;
+    } else if (action == "link") {
+      // A click on a link of a ブラウザ part.
+      auto* b = qobject_cast<QTextBrowser*>(w);
+      const QUrl url = b && !rest.empty() ? b->source().resolved(QUrl(QString::fromStdString(rest[0]))) : QUrl();
+      if (b) QMetaObject::invokeMethod(b, "anchorClicked", Q_ARG(QUrl, url));
     } else if (action == "resize") {
       w->resize(number(0, w->width()), number(1, w->height()));
     } else if (action == "close") {
