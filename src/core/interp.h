@@ -333,6 +333,7 @@ class Interp {
   void MaybeRunBusyHook();                 // steps running (nested runs inside a step count too)
   std::vector<Pos> pendingHandlers_;  // event code that arrived inside a step
   void StartPendingHandlers();
+  TRunControl EnterEvent(const Pos& handler);
   std::string startFolder_;  // absolute folder of the start file
   const THashNode* runningWord_ = nullptr;  // the command whose routine is running
   bool firstRun_ = true;

@@ -357,6 +357,13 @@ void Interp::RunHandler(const Pos& handler) {
     StartPendingHandlers();
     return;
   }
+  RunStack.Push(EnterEvent(handler));
+  Cursor = handler;
+  RunLoop();
+}
+
+// The run-stack entry of event code, in a scope of its own, returning to the cursor.
+TRunControl Interp::EnterEvent(const Pos& handler) {
   Words.PushScope();
   TRunControl e;
   e.ControlKind = rcEvent;
@@ -364,9 +371,7 @@ void Interp::RunHandler(const Pos& handler) {
   e.Continue = handler;
   e.FileName = ProgramFile;
   e.Line = CurrentLine;
-  RunStack.Push(e);
-  Cursor = handler;
-  RunLoop();
+  return e;
 }
 
 void Interp::MaybeRunBusyHook() {
@@ -394,13 +399,7 @@ void Interp::StartPendingHandlers() {
   pendingHandlers_.clear();
   for (const Pos& handler : handlers) {
     if (StopRequested) return;
-    Words.PushScope();
-    TRunControl e;
-    e.ControlKind = rcEvent;
-    e.Start = Cursor;
-    e.Continue = handler;
-    e.FileName = ProgramFile;
-    e.Line = CurrentLine;
+    TRunControl e = EnterEvent(handler);
     e.Saved = std::make_shared<SentenceState>();
     e.Saved->args = std::move(ArgStack);
     ArgStack.clear();

@@ -176,6 +176,23 @@ bool PropagatedFromFocus(QWidget* from, int number) {
   return false;
 }
 
+// Sorts the rows after the fixed one by the texts of a column (stable).
+void SortGridRows(QTableWidget* g, int column, bool descending) {
+  const int rows = g->rowCount(), columns = g->columnCount();
+  if (rows < 3 || column < 0 || column >= columns) return;
+  std::vector<std::vector<QString>> data;
+  for (int r = 1; r < rows; ++r) {
+    std::vector<QString> cells;
+    for (int c = 0; c < columns; ++c) cells.push_back(g->item(r, c) ? g->item(r, c)->text() : QString());
+    data.push_back(std::move(cells));
+  }
+  std::stable_sort(data.begin(), data.end(), [&](const auto& a, const auto& b) {
+    return descending ? b[column] < a[column] : a[column] < b[column];
+  });
+  for (int r = 1; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) g->setItem(r, c, new QTableWidgetItem(data[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c)]));
+}
+
 // One filter for every control: mouse, keys, drops.
 class EventRouter : public QObject {
  public:
@@ -201,6 +218,7 @@ class EventRouter : public QObject {
       case QEvent::MouseMove: {
         auto& e = static_cast<QMouseEvent&>(*event);
         if (PropagatedFromChild(from, e.position().toPoint(), node->ObjNo)) return false;
+        if (node->ObjNo == 0 && from->property("moruka_image_mouse_off").toBool()) return false;
         const bool dbl = event->type() == QEvent::MouseButtonDblClick;
         MouseVariables(in, from, control, e, dbl);
         if (event->type() == QEvent::MouseMove) {
@@ -332,6 +350,19 @@ void WireEvents(Interp&, TObjNode& node) {
     case okTabPage:
       QObject::connect(static_cast<QTabWidget*>(w), &QTabWidget::currentChanged, w, fire(evChange));
       break;
+    case okGrid: {
+      // A click on the fixed row sorts the rows below it by that column,
+      // ascending and descending in turn, when ソート is on.
+      auto* g = static_cast<QTableWidget*>(w);
+      QObject::connect(g, &QTableWidget::cellClicked, g, [g](int row, int column) {
+        Interp* in = Interp::Current();
+        TObjNode* node = in ? NodeOf(*in, g) : nullptr;
+        if (!node || row != 0 || !node->GridSort) return;
+        SortGridRows(g, column, node->SortDescending);
+        node->SortDescending = !node->SortDescending;
+      });
+      break;
+    }
     case okTree: {
       auto* t = static_cast<QTreeWidget*>(w);
       QObject::connect(t, &QTreeWidget::currentItemChanged, w, fire(evChange));

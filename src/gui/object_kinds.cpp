@@ -146,6 +146,7 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
       e->setLineWrapMode(QPlainTextEdit::NoWrap);
       e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      new ScriptHighlighter(e->document());  // owned by the document
       w = e;
       break;
     }

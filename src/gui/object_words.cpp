@@ -95,6 +95,8 @@ TObjNode& CreateObject(Interp& in, int kind, const std::string& name, bool atCur
     if (control->width() < need) control->resize(std::min(need, kMaxCoordinate), control->height());
   }
   WireEvents(in, n);
+  // A splitter takes the mouse of 母艦's drawing image.
+  if (kind == okSplitter) MainForm().setProperty("moruka_image_mouse_off", true);
   auto word = std::make_unique<THashNode>(name, kObject);
   word->Id = number;
   word->Tag = ObjectKindNames[kind];

@@ -258,3 +258,37 @@ void SplitterBox::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 }  // namespace moruka
+
+namespace moruka {
+
+// ---- the Tエディタ's colouring ----
+
+void ScriptHighlighter::highlightBlock(const QString& text) {
+  const QColor literal(0x80, 0x00, 0x00), comment(0x00, 0x80, 0x00), label(0x00, 0x00, 0xC0);
+  if (text.startsWith(QLatin1Char('*')) || text.startsWith(QChar(0xFF0A))) setFormat(0, static_cast<int>(text.size()), label);
+  QChar close;
+  int start = -1;
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (start >= 0) {
+      if (c == close) {
+        setFormat(start, i - start + 1, literal);
+        start = -1;
+      }
+      continue;
+    }
+    if (c == QChar(0x300C)) {  // 「…」
+      start = i;
+      close = QChar(0x300D);
+    } else if (c == QLatin1Char('"')) {
+      start = i;
+      close = QLatin1Char('"');
+    } else if (c == QLatin1Char('\'') || c == QChar(0x2019) || (c == QLatin1Char('/') && i + 1 < text.size() && text[i + 1] == QLatin1Char('/'))) {
+      setFormat(i, static_cast<int>(text.size()) - i, comment);
+      return;
+    }
+  }
+  if (start >= 0) setFormat(start, static_cast<int>(text.size()) - start, literal);
+}
+
+}  // namespace moruka

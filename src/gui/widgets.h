@@ -141,3 +141,18 @@ class SplitterBox : public QFrame {
 };
 
 }  // namespace moruka
+
+#include <QSyntaxHighlighter>
+
+namespace moruka {
+
+// The colouring of a Tエディタ: string literals, comments and labels.
+class ScriptHighlighter : public QSyntaxHighlighter {
+ public:
+  explicit ScriptHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+
+ protected:
+  void highlightBlock(const QString& text) override;
+};
+
+}  // namespace moruka
