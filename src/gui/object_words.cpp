@@ -296,32 +296,33 @@ void Centre(Interp& in, THashNode&) {
   w->move((outer.width() - w->width()) / 2, (outer.height() - w->height()) / 2);
 }
 
+// The name as scripts write it, for messages (the record keeps the stem).
+std::string ReparentWordName(const THashNode& word) {
+  return word.Name == StripOkurigana("乗せる"_sj) ? "乗せる"_sj : "乗せ換える"_sj;
+}
+
+// Both arguments are taken off the stack before anything can fail.
 void Reparent(Interp& in, THashNode& word) {
-  THashNode* target = nullptr;
-  THashNode* moving = nullptr;
-  try {
-    target = in.RequireObjectWord(false);
-    moving = in.RequireObjectWord(false);
-  } catch (const EMoru&) {
-    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {word.Name});
-  }
+  const std::string wordName = ReparentWordName(word);
+  const std::string targetName = Unquoted(in.PopRaw());
+  const std::string movingName = Unquoted(in.PopRaw());
+  THashNode* target = in.Words.Find(targetName, false);
+  THashNode* moving = in.Words.Find(movingName, false);
+  if (!target || !moving) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {wordName});
   if (target->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {target->Name});
   if (moving->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {moving->Name});
   GuiState& gui = Gui(in);
   TObjNode* to = gui.ObjectAt(target->Id);
   TObjNode* obj = gui.ObjectAt(moving->Id);
-  if (!to || !obj) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {word.Name});
-  MoveInto(in, *obj, *to, word.Name);
+  if (!to || !obj) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {wordName});
+  MoveInto(in, *obj, *to, wordName);
 }
 
 void RoundCorners(Interp& in, THashNode& word) {
-  THashNode* w = nullptr;
-  try {
-    w = in.RequireObjectWord(false);
-  } catch (const EMoru&) {
-    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {"オブジェクト丸く"_sj});
-  }
+  const std::string name = Unquoted(in.PopRaw());
   const int radius = ClampSize(in.GetArgNumber());
+  THashNode* w = in.Words.Find(name, false);
+  if (!w) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {"オブジェクト丸く"_sj});
   TObjNode* node = w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
   if (!node || !node->Control || node->Kind == okMenu || node->Kind == okPopup)
     RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {word.Name});
