@@ -488,7 +488,7 @@ void ApplyWrite(Access& a, const std::string& raw) {
   if (int slot = SlotOf(a.prop); slot >= 0) {
     if (slot == evGeneric) {
       std::string v = Trim(raw);
-      if (v.empty() || v == "\\NULL-VALUE") {
+      if (v.empty() || v == "\"\"" || v == "``" || v == "\\NULL-VALUE") {
         a.node.EventCode[0].clear();
         a.node.EventTarget[0] = Pos();
         return;
