@@ -248,7 +248,8 @@ class Interp {
   Pos Cursor;
   int CurrentLine = 0;
   THashHi Words;
-  int CursorX = 10, CursorY = 10;
+  int CursorX = 10, CursorY = 10;  // placement and text cursor (GUI objects, 表示)
+  bool Centering = false;          // new objects and text centred across 母艦
   std::vector<std::string> ArgStack;
   TRunControlStack RunStack;
   int CondValue = -1;

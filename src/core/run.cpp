@@ -225,6 +225,7 @@ void Interp::StartRun() {
   Cursor = Pos();
   CurrentLine = 0;
   CursorX = CursorY = 10;
+  Centering = false;
   Words.Clear();
   CondValue = -1;
   EndFamilyStates();

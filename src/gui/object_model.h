@@ -80,7 +80,6 @@ class GuiState : public FamilyState {
   // Frees the queued controls unless script code is running.
   void FreePending();
 
-  bool Centering = false;
   QTimer MoruTimer;
   Pos TimerTarget;
   int dispatching = 0;  // DispatchEvent calls on the stack

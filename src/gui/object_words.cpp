@@ -37,7 +37,6 @@ void CentreOnScreen(QWidget* w) {
 
 void Place(Interp& in, TObjNode& node, const QSize& size, int x, int y) {
   QWidget* w = node.Control.data();
-  GuiState& gui = Gui(in);
   if (node.Kind == okForm) {
     w->resize(size);
     CentreOnScreen(w);
@@ -50,7 +49,7 @@ void Place(Interp& in, TObjNode& node, const QSize& size, int x, int y) {
     return;
   }
   QWidget& ship = MainForm();
-  if (gui.Centering) x = (ship.width() - size.width()) / 2;
+  if (in.Centering) x = (ship.width() - size.width()) / 2;
   w->setGeometry(x, y, size.width(), size.height());
   w->show();
   in.CursorY = ClampCoordinate(static_cast<long double>(y) + size.height() + PlacementGap(in));

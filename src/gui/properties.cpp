@@ -340,7 +340,7 @@ void AfterHeight(const Access& a) {
 
 void CentreInParent(const Access& a) {
   QWidget* parent = a.w->parentWidget();
-  if (!Gui(a.in).Centering || !parent || a.kind == okForm) return;
+  if (!a.in.Centering || !parent || a.kind == okForm) return;
   a.w->move(static_cast<int>((parent->width() - a.w->width()) * 0.5), a.w->y());
 }
 
