@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
   moruka::Interp in(*host);
   window.SetCloseHook([&in] { return in.QueryClose(); });
   // A busy loop still repaints and can be closed; input waits for a pump.
-  in.BusyHook = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+  moruka::KeepWindowsResponsive(in);
 
   moruka::StartOptions so;
   so.args = args;

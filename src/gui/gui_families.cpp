@@ -1,6 +1,8 @@
 // The GUI families, in registration order, for the program's list (main.cpp).
 #include "gui/gui_families.h"
 
+#include <QCoreApplication>
+
 #include "gui/clipboard.h"
 #include "gui/form_position_words.h"
 #include "gui/object_words.h"
@@ -16,6 +18,10 @@ std::span<const WordFamily* const> GuiFamilies() {
   static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()), true);
   (void)wired;
   return kFamilies;
+}
+
+void KeepWindowsResponsive(Interp& in) {
+  in.BusyHook = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
 }
 
 }  // namespace moruka

@@ -238,6 +238,7 @@ int main(int argc, char** argv) {
     moruka::TranscriptHost host(window, out);
     moruka::Interp in(host);
     window.SetCloseHook([&in] { return in.QueryClose(); });
+    moruka::KeepWindowsResponsive(in);
     moruka::StartOptions so;
     so.args = {moruka::SjisFromUtf8(script)};
     in.ChooseProgram(so);
