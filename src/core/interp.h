@@ -227,6 +227,9 @@ class Interp {
   FamilyState& StateFor(StateFactory make);
   // Ends every family's state of the run, newest first.
   void EndFamilyStates();
+  // True while the states end: callbacks of windows being closed must not
+  // reach (or recreate) a state then.
+  bool StatesEnding() const { return statesEnding_; }
 
   // Guards C++ recursion (nested runs, groups, evaluations).
   class DepthGuard {
@@ -328,6 +331,7 @@ class Interp {
   const RoutineTable* routines_;
   std::vector<std::pair<StateFactory, std::unique_ptr<FamilyState>>> familyStates_;
   bool closeRequested_ = false;
+  bool statesEnding_ = false;
   int stepDepth_ = 0;
   long long busyCheck_ = 0;          // steps since the clock was last read
   long long lastBusyMs_ = 0;

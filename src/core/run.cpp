@@ -107,7 +107,9 @@ bool Interp::CanDeliverEvents() const {
 }
 
 void Interp::EndFamilyStates() {
+  statesEnding_ = true;
   while (!familyStates_.empty()) familyStates_.pop_back();
+  statesEnding_ = false;
 }
 
 Interp::DepthGuard::DepthGuard(Interp& in) : in_(in) {

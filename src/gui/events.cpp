@@ -97,6 +97,7 @@ std::string SpecialKeys(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, bo
 
 // The record behind a control, or none when it is destroyed or unknown.
 TObjNode* NodeOf(Interp& in, const QObject* control) {
+  if (in.StatesEnding()) return nullptr;
   int n = ObjectNumberOf(control);
   return n < 0 ? nullptr : Gui(in).ObjectAt(n);
 }

@@ -49,13 +49,15 @@ GuiState::GuiState() {
 GuiState::~GuiState() {
   MoruTimer.stop();
   releaseTimer_.stop();
+  // First every control forgets its object: events its deletion causes
+  // must not reach this state while it goes.
+  for (auto* list : {&pending_, &objects_})
+    for (auto& node : *list)
+      if (node && node->Control) SetObjectNumber(node->Control.data(), -1);
   for (auto* list : {&pending_, &objects_}) {
     for (auto it = list->rbegin(); it != list->rend(); ++it) {
       if (!*it || (*it)->ObjNo == 0) continue;
-      if (QWidget* w = (*it)->Control.data()) {
-        w->removeEventFilter(nullptr);
-        delete w;
-      }
+      delete (*it)->Control.data();
     }
   }
   UnwireMainWindow();
