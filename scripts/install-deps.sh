@@ -11,7 +11,7 @@ PACKAGES=(
   libsqlite3-dev
   libjpeg62-turbo-dev libpng-dev
   imagemagick
-  fonts-ipafont
+  fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
   python3
   binutils
 )

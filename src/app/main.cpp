@@ -124,6 +124,23 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
   if (type == QtFatalMsg || std::getenv("MORUKA_QT_DEBUG")) std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
 }
 
+// The console host whose 表示 also draws on the (offscreen) main window, so a
+// snapshot of a console run shows it.
+class ConsoleWindowHost : public moruka::ConsoleHost {
+ public:
+  explicit ConsoleWindowHost(moruka::TfrmMoru& window)
+      : ConsoleHost([] { QCoreApplication::processEvents(); }), window_(window) {}
+  void Output(const std::string& text) override {
+    ConsoleHost::Output(text);
+    window_.AppendText(QString::fromStdString(moruka::Utf8FromSjis(text)));
+  }
+  // Shown on the offscreen platform: objects on it are visible and focusable, as in a window.
+  void ShowMainWindow() override { window_.show(); }
+
+ private:
+  moruka::TfrmMoru& window_;
+};
+
 }  // namespace
 
 // The families this program offers: the words library's, then the GUI's.
@@ -164,7 +181,10 @@ int main(int argc, char** argv) {
   }
 
   bool console = opts.console || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
-  if (console && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const bool platformChosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
+  if (console && !platformChosen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // With DISPLAY set: X11, falling back to no window (never Qt's abort).
+  if (!console && !platformChosen && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
   qInstallMessageHandler(QuietQtMessages);
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(true);
@@ -172,12 +192,17 @@ int main(int argc, char** argv) {
   QTranslator qtJapanese;
   if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     app.installTranslator(&qtJapanese);
+  if (!console && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "moruka: cannot open display %s; running in the console\n", display ? display : "");
+    console = true;
+  }
   FillMachineInfo();
 
   moruka::TfrmMoru window;
   std::unique_ptr<moruka::Host> host;
   if (console) {
-    auto console_host = std::make_unique<moruka::ConsoleHost>([] { QCoreApplication::processEvents(); });
+    auto console_host = std::make_unique<ConsoleWindowHost>(window);
     console_host->SetFontResolver([](const std::string& spec, moruka::FontChoice& font) {
       font = moruka::ResolveFontSpec(spec);
       return true;
@@ -188,6 +213,8 @@ int main(int argc, char** argv) {
   }
   moruka::Interp in(*host);
   window.SetCloseHook([&in] { return in.QueryClose(); });
+  // A busy loop still repaints and can be closed; input waits for a pump.
+  moruka::KeepWindowsResponsive(in);
 
   moruka::StartOptions so;
   so.args = args;
@@ -196,12 +223,15 @@ int main(int argc, char** argv) {
   in.ChooseProgram(so);
   in.StartRoutine();
 
-  int status = in.ExitStatus;
   if (!console && !in.CloseRequested() && !in.StopRequested && in.HasProgram()) {
     app.exec();
-  } else if (console && in.CloseRequested() && !in.StopRequested) {
-    in.QueryClose();
+  } else if (console) {
+    // 待機 in the console: events run while something can still deliver one.
+    while (in.WaitRequested && !in.CloseRequested() && !in.StopRequested && in.CanDeliverEvents())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (in.CloseRequested() && !in.StopRequested) in.QueryClose();
   }
+  // The snapshot is taken however the run ended, before anything is freed.
   if (!opts.snapshot.empty()) window.SaveSnapshot(QString::fromStdString(opts.snapshot));
-  return console ? in.ExitStatus : status;
+  return in.ExitStatus;
 }

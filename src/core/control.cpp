@@ -137,6 +137,10 @@ void Interp::ReturnFrom(TRunControl& e) {
     ArgStack = std::move(e.Saved->args);
     LastKind = std::move(e.Saved->lastKind);
     CondValue = e.Saved->condValue;
+    if (vSore) {
+      vSore->Value = std::move(e.Saved->sore);
+      vSore->Tag = std::move(e.Saved->soreTag);
+    }
   }
 }
 

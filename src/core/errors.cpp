@@ -95,7 +95,7 @@ void Interp::ShowErrorDialog() {
   ErrorChoice choice = host_.ShowErrorDialog(ErrorLog(), DebugMode);
   if (choice == ErrorChoice::Continue) return;
   if (choice == ErrorChoice::Debug) return;  // the debug window is not built yet; continue
-  if (host_.IsConsole()) ExitStatus = 1;
+  ExitStatus = 1;
   RequestStop();
   RequestClose();
 }

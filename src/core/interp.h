@@ -19,6 +19,7 @@
 #include "core/dictionary.h"
 #include "core/errors.h"
 #include "core/host.h"
+#include "core/objects.h"
 #include "core/position.h"
 
 namespace moruka {
@@ -40,6 +41,9 @@ using RoutineTable = std::array<WordRoutine, kMaxCommandId + 1>;
 class FamilyState {
  public:
   virtual ~FamilyState() = default;
+  // True while the family can still deliver an event (an armed timer, an
+  // open window): a console run that waits keeps its event loop going.
+  virtual bool CanDeliverEvents() const { return false; }
 };
 using StateFactory = std::unique_ptr<FamilyState> (*)();
 
@@ -74,6 +78,7 @@ struct SentenceState {
   std::vector<std::string> args;
   std::string lastKind;
   int condValue = -1;
+  std::string sore, soreTag;  // それ, which the handler's words overwrite
 };
 
 struct TRunControl {
@@ -151,7 +156,14 @@ class Interp {
   // Runs code in a fresh run-stack context (`enter` moves the cursor there),
   // then puts the cursor and the program file back.
   void RunNested(const std::function<void()>& enter);
+  // Runs event code: at once when the program waits; otherwise queued and
+  // started after the running step, before the rest of the interrupted code.
   void RunHandler(const Pos& handler);
+  // True while the program is between steps or waiting (no step is running).
+  bool Waiting() const { return Cursor.none() || Cursor.atEnd(); }
+  bool StepRunning() const { return stepDepth_ > 0; }
+  // Whether some family can still deliver an event (FamilyState).
+  bool CanDeliverEvents() const;
   void RequestStop();
   // Closing the main window: runs the exit handler; false refuses the close.
   bool QueryClose();
@@ -232,6 +244,9 @@ class Interp {
   FamilyState& StateFor(StateFactory make);
   // Ends every family's state of the run, newest first.
   void EndFamilyStates();
+  // True while the states end: callbacks of windows being closed must not
+  // reach (or recreate) a state then.
+  bool StatesEnding() const { return statesEnding_; }
 
   // Guards C++ recursion (nested runs, groups, evaluations).
   class DepthGuard {
@@ -253,7 +268,8 @@ class Interp {
   Pos Cursor;
   int CurrentLine = 0;
   THashHi Words;
-  int CursorX = 10, CursorY = 10;
+  int CursorX = 10, CursorY = 10;  // placement and text cursor (GUI objects, 表示)
+  bool Centering = false;          // new objects and text centred across 母艦
   // The terms of the sentence being read, oldest first. An entry is the raw
   // text of one term followed by its particle (`Aを`, `3回`): a name, a
   // number, an expression in parentheses, or a value already computed and
@@ -285,6 +301,11 @@ class Interp {
   // The bundle with its extracted files and temporary folder (packaging/bundle.h);
   // set at start-up, freed after the families' states when the run ends.
   std::unique_ptr<FamilyState> Bundle;
+  bool WaitRequested = false;  // 待機 ran: the run goes on with events
+  // Called about every 100 ms while steps run without pumping, so windows
+  // still repaint and close; script events wait meanwhile (BusyPumping).
+  std::function<void()> BusyHook;
+  bool BusyPumping = false;
 
   // Cached records of system variables consulted on every statement.
   THashNode* vSore = nullptr;        // それ
@@ -296,6 +317,7 @@ class Interp {
 
   StartOptions Options;
   int ProgramIndex = 0;
+  ObjectAccess* Objects = nullptr;  // GUI objects (core/objects.h), when the program has them
   long long StepCount = 0;
 
  private:
@@ -317,6 +339,7 @@ class Interp {
   std::string ReadEnding(Pos& cur);
   std::size_t CutSentenceWord(std::string_view span) const;
   bool SpanNamesWord(std::string_view span) const;
+  std::size_t PropertyCut(std::string_view span) const;
   std::size_t EndingAt(std::string_view s, std::size_t i, bool needBoundary) const;
   bool WordMayStartAt(std::string_view s, std::size_t i) const;
   std::vector<std::string> endings_;
@@ -340,6 +363,14 @@ class Interp {
   const RoutineTable* routines_;
   std::vector<std::pair<StateFactory, std::unique_ptr<FamilyState>>> familyStates_;
   bool closeRequested_ = false;
+  bool statesEnding_ = false;
+  int stepDepth_ = 0;
+  long long busyCheck_ = 0;          // steps since the clock was last read
+  long long lastBusyMs_ = 0;
+  void MaybeRunBusyHook();                 // steps running (nested runs inside a step count too)
+  std::vector<Pos> pendingHandlers_;  // event code that arrived inside a step
+  void StartPendingHandlers();
+  TRunControl EnterEvent(const Pos& handler);
   std::string startFolder_;  // absolute folder of the start file
   const THashNode* runningWord_ = nullptr;  // the command whose routine is running
   bool firstRun_ = true;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -79,14 +80,18 @@ class NoWords : public WordSource {
 };
 const WordSource* g_defaultWords = nullptr;
 const BundleHooks* g_bundleHooks = nullptr;
+ObjectAccess* g_defaultObjects = nullptr;
 }  // namespace
 
 void SetDefaultWordSource(const WordSource* source) { g_defaultWords = source; }
 void SetBundleHooks(const BundleHooks* hooks) { g_bundleHooks = hooks; }
+void SetDefaultObjectAccess(ObjectAccess* access) { g_defaultObjects = access; }
+ObjectAccess* DefaultObjectAccess() { return g_defaultObjects; }
 
 Interp::Interp(Host& host, const WordSource* words) : PendingCase(kNoCase), host_(host) {
   static const NoWords none;
   words_ = words ? words : g_defaultWords ? g_defaultWords : &none;
+  Objects = DefaultObjectAccess();
   routines_ = &words_->Routines();
   g_current = this;
 }
@@ -108,8 +113,16 @@ FamilyState& Interp::StateFor(StateFactory make) {
   return *familyStates_.back().second;
 }
 
+bool Interp::CanDeliverEvents() const {
+  for (const auto& entry : familyStates_)
+    if (entry.second->CanDeliverEvents()) return true;
+  return false;
+}
+
 void Interp::EndFamilyStates() {
+  statesEnding_ = true;
   while (!familyStates_.empty()) familyStates_.pop_back();
+  statesEnding_ = false;
 }
 
 Interp::DepthGuard::DepthGuard(Interp& in) : in_(in) {
@@ -259,6 +272,7 @@ void Interp::StartRun() {
   Cursor = Pos();
   CurrentLine = 0;
   CursorX = CursorY = 10;
+  Centering = false;
   Words.Clear();
   CondValue = -1;
   EndFamilyStates();
@@ -296,13 +310,13 @@ void Interp::StartRoutine() {
     CurrentLine = 1;
   } catch (const EMoru&) {
     ShowErrorDialog();
-    if (host_.IsConsole()) ExitStatus = 1;
+    ExitStatus = 1;
     RequestClose();
     return;
   } catch (const EPlain& e) {
     AppendToErrorLog(FormatError(e.message()));
     ShowErrorDialog();
-    if (host_.IsConsole()) ExitStatus = 1;
+    ExitStatus = 1;
     RequestClose();
     return;
   }
@@ -310,7 +324,7 @@ void Interp::StartRoutine() {
     RunLoop();
   } catch (const std::exception& e) {
     if (Trim(ErrorLog()).empty()) host_.ShowMessage(FormatError("システムエラー:"_sj) + e.what());
-    if (host_.IsConsole()) ExitStatus = 1;
+    ExitStatus = 1;
   }
 }
 
@@ -346,11 +360,20 @@ void Interp::RunLoop() {
         RaiseError("特定できないシステムエラーです(ToT)"_sj);
       }
       prev = Cursor;
-      ExecuteStep(Cursor);
+      {
+        struct StepScope {
+          int& depth;
+          explicit StepScope(int& d) : depth(d) { ++depth; }
+          ~StepScope() { --depth; }
+        } step(stepDepth_);
+        ExecuteStep(Cursor);
+      }
+      if (!pendingHandlers_.empty()) StartPendingHandlers();
+      if (BusyHook) MaybeRunBusyHook();
       if (Options.maxSteps >= 0 && ++StepCount > Options.maxSteps) {
         AppendToErrorLog(FormatError("実行ステップ数が上限("_sj + IntText(Options.maxSteps) + ")に達したので終了します。"_sj));
         host_.ShowErrorDialog(ErrorLog(), false);
-        if (host_.IsConsole()) ExitStatus = 1;
+        ExitStatus = 1;
         RequestStop();
         RequestClose();
         return;
@@ -374,6 +397,24 @@ void Interp::RunLoop() {
 }
 
 void Interp::RunHandler(const Pos& handler) {
+  if (StopRequested || handler.none()) return;
+  if ((stepDepth_ > 0 || BusyPumping) && !Waiting()) {
+    // Never move the cursor under a running step: the loop starts it after.
+    pendingHandlers_.push_back(handler);
+    return;
+  }
+  if (!Waiting()) {
+    pendingHandlers_.push_back(handler);
+    StartPendingHandlers();
+    return;
+  }
+  RunStack.Push(EnterEvent(handler));
+  Cursor = handler;
+  RunLoop();
+}
+
+// The run-stack entry of event code, in a scope of its own, returning to the cursor.
+TRunControl Interp::EnterEvent(const Pos& handler) {
   Words.PushScope();
   TRunControl e;
   e.ControlKind = rcEvent;
@@ -381,20 +422,47 @@ void Interp::RunHandler(const Pos& handler) {
   e.Continue = handler;
   e.FileName = ProgramFile;
   e.Line = CurrentLine;
-  if (Cursor.none() || Cursor.atEnd()) {
-    RunStack.Push(e);
-    Cursor = handler;
-    RunLoop();
-    return;
+  return e;
+}
+
+void Interp::MaybeRunBusyHook() {
+  if (++busyCheck_ < 256) return;
+  busyCheck_ = 0;
+  const long long now = static_cast<long long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+  if (now - lastBusyMs_ < 100) return;
+  lastBusyMs_ = now;
+  BusyPumping = true;
+  try {
+    BusyHook();
+  } catch (...) {
+    BusyPumping = false;
+    throw;
   }
-  // Injected into a running sentence: keep its arguments apart.
-  e.Saved = std::make_shared<SentenceState>();
-  e.Saved->args = std::move(ArgStack);
-  ArgStack.clear();
-  e.Saved->lastKind = LastKind;
-  e.Saved->condValue = CondValue;
-  RunStack.Push(e);
-  Cursor = handler;
+  BusyPumping = false;
+}
+
+// Each queued handler returns to where the one before it starts, so the
+// last to arrive runs first; the interrupted sentence keeps its arguments
+// and それ.
+void Interp::StartPendingHandlers() {
+  std::vector<Pos> handlers = std::move(pendingHandlers_);
+  pendingHandlers_.clear();
+  for (const Pos& handler : handlers) {
+    if (StopRequested) return;
+    TRunControl e = EnterEvent(handler);
+    e.Saved = std::make_shared<SentenceState>();
+    e.Saved->args = std::move(ArgStack);
+    ArgStack.clear();
+    e.Saved->lastKind = LastKind;
+    e.Saved->condValue = CondValue;
+    if (vSore) {
+      e.Saved->sore = vSore->Value;
+      e.Saved->soreTag = vSore->Tag;
+    }
+    RunStack.Push(std::move(e));
+    Cursor = handler;
+  }
 }
 
 void Interp::RequestStop() {
@@ -435,6 +503,7 @@ void Interp::DoEnd() {
 }
 
 void Interp::DoWait() {
+  WaitRequested = true;
   RunStack.Clear();
   Cursor = Pos();
 }

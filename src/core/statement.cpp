@@ -293,9 +293,27 @@ void Interp::EventFallback(const std::string& verb) {
         THashNode* x = Words.Find(EndsWith(obj, "の"_sj) ? WithoutEnding(obj, 2) : obj, false);
         if (x && x->Kind == kObject) {
           ArgStack.pop_back();
+          if (Objects) {
+            Objects->ReadProperty(*this, x->Name, e);
+            return;
+          }
           RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。"_sj, {x->Name});
         }
         break;
+      }
+    }
+  }
+  // The same with the object joined to the name ("ボタン1のイベント").
+  if (Objects) {
+    for (const char* e : kEvents) {
+      for (const std::string& name : {std::string(e), StripOkurigana(e)}) {
+        const std::string tail = "の"_sj + name;
+        if (verb.size() <= tail.size() || !EndsWith(verb, tail)) continue;
+        THashNode* x = Words.Find(std::string_view(verb).substr(0, verb.size() - tail.size()), false);
+        if (x && x->Kind == kObject) {
+          Objects->ReadProperty(*this, x->Name, name);
+          return;
+        }
       }
     }
   }
@@ -461,7 +479,14 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
       }
       return;
     case kObject:
-      RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。"_sj, {target});
+      if (!Objects) RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。"_sj, {target});
+      Objects->WriteValue(*this, *w, value);
+      if (vSo) {
+        bool reserved = vSo->Reserved;
+        vSo->CopyFieldsFrom(*w);
+        vSo->Reserved = reserved;
+      }
+      return;
     default:
       RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {target}) + "代入出来ません。"_sj);
   }
@@ -607,7 +632,9 @@ void Interp::AssignMember(const std::string& member, Pos& cur) {
       return;
     }
     case kObject:
-      RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {"オブジェクトの設定"_sj});
+      if (!Objects) RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {"オブジェクトの設定"_sj});
+      Objects->WriteProperty(*this, x->Name, member, valueText);
+      return;
     default:
       RaiseError("\"%s\"には代入できません！"_sj, {xName});
   }

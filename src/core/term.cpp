@@ -183,6 +183,8 @@ std::string Interp::ReadWordValue(const std::string& w, Pos& cur) {
       LastKind = kTagText;
       return r->Dict ? r->Dict->AsText() : std::string();
     case kObject:
+      if (Objects) return Objects->ReadValue(*this, *r);
+      RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。"_sj, {r->Name});
     case kDllFunction:
     default:
       RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。"_sj, {r->Name});
@@ -249,6 +251,19 @@ std::string Interp::MemberAccess(THashNode* x, Pos& cur) {
         LastKind = kTagText;
         return LookupKeyLine(x->Value, key);
       }
+      case kObject:
+        if (Objects) {
+          // The property name is taken as written, never evaluated, and whole.
+          std::string property;
+          if (std::size_t n = Objects->PropertyNameAt(cur.rest())) {
+            property = std::string(cur.rest().substr(0, n));
+            cur.off += n;
+          } else {
+            property = readKey(false);
+          }
+          return Objects->ReadProperty(*this, x->Name, property);
+        }
+        [[fallthrough]];
       default:
         RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。"_sj, {x->Name});
     }

@@ -184,7 +184,29 @@ std::size_t Interp::VerbEndingSpan(std::string_view span, const Pos& after) cons
   return 0;
 }
 
+// "Xの" followed by a property name of the object X, or a property name
+// right after such a term: the name is one word, with the particle after it.
+std::size_t Interp::PropertyCut(std::string_view span) const {
+  if (!Objects) return 0;
+  auto isObject = [&](std::string_view name) {
+    THashNode* w = Words.Find(name, false);
+    return w && w->Kind == kObject;
+  };
+  for (std::size_t i = 0; i < span.size(); i += CharLen(span, i)) {
+    if (i > 0 && span.compare(i, 2, "の"_sj) == 0 && isObject(span.substr(0, i)) && Objects->PropertyNameAt(span.substr(i + 2)))
+      return i + 2;
+  }
+  if (ArgStack.empty() || !EndsWith(ArgStack.back(), "の"_sj)) return 0;
+  const std::string& top = ArgStack.back();
+  if (!isObject(std::string_view(top).substr(0, top.size() - 2))) return 0;
+  std::size_t n = Objects->PropertyNameAt(span);
+  if (!n) return 0;
+  if (span.compare(n, 2, "は"_sj) == 0) return n + 2;
+  return n + EndingAt(span, n, false);
+}
+
 std::size_t Interp::CutSentenceWord(std::string_view span) const {
+  if (std::size_t n = PropertyCut(span)) return n;
   // もし directly followed by its condition.
   if (span.size() > 4 && span.substr(0, 4) == "もし"_sj && !IsHiraganaAt(span, 4)) return 4;
   // Longest prefix naming a word, followed by an ending. No name is longer

@@ -1,8 +1,27 @@
 // The GUI families, in registration order, for the program's list (main.cpp).
 #include "gui/gui_families.h"
 
+#include <QCoreApplication>
+
+#include "gui/clipboard.h"
+#include "gui/form_position_words.h"
+#include "gui/object_words.h"
+#include "gui/properties.h"
+#include "gui/timer_words.h"
+#include "gui/tray_words.h"
+
 namespace moruka {
 
-std::span<const WordFamily* const> GuiFamilies() { return {}; }
+std::span<const WordFamily* const> GuiFamilies() {
+  static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily, &kFormPositionFamily, &kTrayFamily};
+  // The interpreter reaches objects through the same library.
+  static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()), true);
+  (void)wired;
+  return kFamilies;
+}
+
+void KeepWindowsResponsive(Interp& in) {
+  in.BusyHook = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+}
 
 }  // namespace moruka

@@ -12,7 +12,20 @@ namespace moruka {
 namespace {
 constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 400;
+TfrmMoru* g_instance = nullptr;
 }  // namespace
+
+TfrmMoru* TfrmMoru::Instance() { return g_instance; }
+
+TfrmMoru::~TfrmMoru() {
+  if (g_instance == this) g_instance = nullptr;
+}
+
+void TfrmMoru::ClearCanvas(const QColor& colour) {
+  canvas_ = QImage(size(), QImage::Format_RGB32);
+  canvas_.fill(colour);
+  update();
+}
 
 TfrmMoru::TfrmMoru(QWidget* parent) : QWidget(parent), app_title_(QStringLiteral("もるか")) {
   setWindowTitle(app_title_);
@@ -25,6 +38,7 @@ TfrmMoru::TfrmMoru(QWidget* parent) : QWidget(parent), app_title_(QStringLiteral
   canvas_ = QImage(size(), QImage::Format_RGB32);
   canvas_.fill(Qt::white);
   setVisible(false);
+  if (!g_instance) g_instance = this;
 }
 
 void TfrmMoru::AppendText(const QString& text) {

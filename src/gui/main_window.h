@@ -15,6 +15,14 @@ namespace moruka {
 class TfrmMoru : public QWidget {
  public:
   explicit TfrmMoru(QWidget* parent = nullptr);
+  ~TfrmMoru() override;
+  // The process's main window (object 0 of every run).
+  static TfrmMoru* Instance();
+
+  // The drawing image "img" of 母艦: what the script drew, under the objects.
+  QImage& Canvas() { return canvas_; }
+  // Clears the image to `colour`, sized to the client area.
+  void ClearCanvas(const QColor& colour);
 
   // Called when the window is asked to close; returning false refuses.
   void SetCloseHook(std::function<bool()> hook) { close_hook_ = std::move(hook); }
@@ -29,7 +37,7 @@ class TfrmMoru : public QWidget {
   QPoint TextPos() const { return text_pos_; }
   void SetTextPos(QPoint pos) { text_pos_ = pos; }
 
-  // Writes the client area to a PNG file.
+  // Writes the client area (image and visible objects) to a PNG file.
   bool SaveSnapshot(const QString& png);
 
  protected:

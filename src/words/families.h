@@ -16,7 +16,8 @@ extern const WordFamily kTextFamily;         // text words (text_words.cpp)
 extern const WordFamily kPatternFamily;      // wildcards and regular expressions
 extern const WordFamily kNumberFamily;       // numbers, dates and times
 extern const WordFamily kTableFamily;        // arrays, dictionaries, CSV tables
-extern const WordFamily kFileFamily;         // files and folders
+extern const WordFamily kFileFamily;
+extern const WordFamily kClipboardFamily;    // the clipboard text
 extern const WordFamily kFileHandleFamily;   // files opened by handle (file_handles.cpp)
 extern const WordFamily kXmlFamily;          // XML documents
 extern const WordFamily kIniFamily;          // INI files

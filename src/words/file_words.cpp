@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "core/clipboard.h"
 #include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
@@ -35,7 +36,6 @@ constexpr const auto& kClipboard = "クリップボード"_sj;
 // The last four bytes in ASCII lower case (for the ".lnk" test).
 std::string AsciiLowerTail(const std::string& s) { return AsciiLower(s.substr(s.size() - 4)); }
 
-[[noreturn]] void NoClipboard() { RaisePlain("クリップボードは、この環境では使えません。"_sj); }
 
 void SetInt(Interp& in, long long n) { in.SetResultNumber(static_cast<Num>(n)); }
 
@@ -67,13 +67,19 @@ void ReadFile(Interp& in, THashNode&) {
   std::string source = in.PopRaw();
   std::string targetRaw = in.PopRaw();
   THashNode* target = TargetVariable(in, targetRaw);
-  if (source == kClipboard) NoClipboard();
-  std::string name = in.EvaluateTerm(source);
-  std::string packed = PackedFilePath(in, name);
-  std::string path = ResolveFilePath(in, packed.empty() ? name : packed);
-  std::string native = NativeOrFail(path);
   std::string bytes;
-  if (!ReadWholeFile(native, bytes)) RaiseError(kReadWriteFailed, {path});
+  if (source == kClipboard) {
+    bytes = RequireClipboard().Text();
+  } else {
+    std::string name = in.EvaluateTerm(source);
+    // A name packed in the run's bundle is read from its extracted file.
+    std::string packed = PackedFilePath(in, name);
+    std::string path = ResolveFilePath(in, packed.empty() ? name : packed);
+    std::string native = NativeOrFail(path);
+    if (!ReadWholeFile(native, bytes)) RaiseError(kReadWriteFailed, {path});
+  }
+  // A GUI part takes the text as its value.
+  if (target->Kind == kObject && in.Objects) return in.Objects->WriteValue(in, *target, bytes);
   target->Tag = kTagText;
   target->Value = std::move(bytes);
 }
@@ -81,7 +87,7 @@ void ReadFile(Interp& in, THashNode&) {
 void WriteFile(Interp& in, THashNode&) {
   std::string targetRaw = in.PopRaw();
   std::string text = in.GetArgText();
-  if (targetRaw == kClipboard) NoClipboard();
+  if (targetRaw == kClipboard) return RequireClipboard().SetText(text);
   std::string name = in.EvaluateTerm(targetRaw);
   NativeOrFail(name);
   std::string acting;
@@ -92,7 +98,10 @@ void WriteFile(Interp& in, THashNode&) {
 void AppendFile(Interp& in, THashNode&) {
   std::string targetRaw = in.PopRaw();
   std::string text = in.GetArgText();
-  if (targetRaw == kClipboard) NoClipboard();
+  if (targetRaw == kClipboard) {
+    TextClipboard& c = RequireClipboard();
+    return c.SetText(c.Text() + text);
+  }
   std::string name = ResolveFilePath(in, in.EvaluateTerm(targetRaw));
   NativeOrFail(name);
   std::string acting;

@@ -141,7 +141,9 @@ void Vocabulary::AddWords(Interp& in) const {
     in.Words.Add(std::move(r));
   }
   auto ship = std::make_unique<THashNode>("母艦"_sj, kObject);
-  ship->Tag = "フォーム"_sj;
+  ship->Tag = "メインフォーム"_sj;
+  ship->Id = 0;  // object number 0
+  ship->Reserved = true;
   in.Words.Add(std::move(ship));
   // An ending that carries a verb of its own (を呼ぶ, へ飛ぶ) would swallow
   // that verb in ordinary sentences such as 先を呼ぶ: the reader leaves it out.

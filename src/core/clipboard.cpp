@@ -1,0 +1,21 @@
+// The program's clipboard, set once by the GUI library.
+#include "core/clipboard.h"
+
+#include "core/errors.h"
+#include "core/sjis_literal.h"
+
+namespace moruka {
+
+namespace {
+TextClipboard* g_clipboard = nullptr;
+}
+
+void SetClipboard(TextClipboard* clipboard) { g_clipboard = clipboard; }
+TextClipboard* Clipboard() { return g_clipboard; }
+
+TextClipboard& RequireClipboard() {
+  if (!g_clipboard) RaisePlain("クリップボードは、この環境では使えません。"_sj);
+  return *g_clipboard;
+}
+
+}  // namespace moruka

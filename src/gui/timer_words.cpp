@@ -1,0 +1,54 @@
+// The script's one-shot timer: タイマー設定 and タイマー解除.
+#include "core/sjis.h"
+#include "gui/object_model.h"
+#include "gui/timer_words.h"
+#include "words/word_api.h"
+
+namespace moruka {
+
+namespace {
+
+constexpr long double kMaxIntervalMs = 2147483647.0L;
+
+void SetTimer(Interp& in, THashNode&) {
+  const std::string label = Unquoted(ObjectNameOf(in, in.PopRaw()));
+  const Num seconds = in.GetArgNumber();
+  GuiState& gui = Gui(in);
+  if (label.empty()) {
+    gui.MoruTimer.stop();
+    gui.TimerTarget = Pos();
+    return;
+  }
+  THashNode* w = in.Words.Find(label, false);
+  if (!w || w->Kind != kLabel) RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。"_sj, {label});
+  long double ms = seconds * 1000;
+  if (!(ms > 0)) ms = 0;
+  if (ms > kMaxIntervalMs) ms = kMaxIntervalMs;
+  gui.TimerTarget = w->Target;
+  QObject::disconnect(&gui.MoruTimer, nullptr, nullptr, nullptr);
+  Interp* run = &in;
+  QObject::connect(&gui.MoruTimer, &QTimer::timeout, [run, &gui] {
+    try {
+      // A busy loop only repaints: the timer's code waits for a word that pumps.
+      if (run->BusyPumping) return gui.MoruTimer.start(10);
+      gui.MoruTimer.stop();
+      run->RunHandler(gui.TimerTarget);
+    } catch (...) {
+      // The run loop reports script errors; nothing may reach Qt.
+    }
+  });
+  gui.MoruTimer.start(static_cast<int>(ms));
+}
+
+void StopTimer(Interp& in, THashNode&) { Gui(in).MoruTimer.stop(); }
+
+const WordDef kWords[] = {
+    {"タイマー設定"_sj, SetTimer},
+    {"タイマー解除"_sj, StopTimer},
+};
+
+}  // namespace
+
+const WordFamily kTimerFamily{"timer", kWords, kNoState, kActsOutside};
+
+}  // namespace moruka

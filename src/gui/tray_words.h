@@ -1,0 +1,7 @@
+// The family of 母艦's icon and its notification-area icon.
+#pragma once
+#include "words/word_api.h"
+
+namespace moruka {
+extern const WordFamily kTrayFamily;
+}

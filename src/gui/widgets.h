@@ -1,0 +1,158 @@
+// Our own controls behind the kinds that Qt has no ready widget for:
+// イメージ (and a form's drawing image "img"), フォーム, パネル, ラジオ,
+// トラック, アニメ and スプリッター. Notifications are plain callbacks, so the
+// event code of objects stays in one place (events.cpp).
+#pragma once
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace moruka {
+
+// A picture that keeps what is drawn on it; paints it at (0,0) or stretched.
+class ImageBox : public QWidget {
+ public:
+  explicit ImageBox(QWidget* parent = nullptr);
+  QImage& Picture() { return picture_; }
+  void SetPicture(const QImage& image);
+  // Resizes the picture to `size`, keeping its content over `fill`.
+  void ResizePicture(QSize size, const QColor& fill);
+  bool stretch = false;
+  bool transparent = false;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QImage picture_;
+};
+
+// A top-level form with its drawing image "img" following the client area.
+class FormWindow : public QWidget {
+ public:
+  FormWindow();
+  ImageBox* Image() const { return img_; }
+  QColor colour = Qt::white;
+  std::function<void()> onResized;  // after the image followed
+  std::function<void()> onClosed;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  ImageBox* img_;
+};
+
+// A raised panel with its caption centred.
+class PanelBox : public QFrame {
+ public:
+  explicit PanelBox(QWidget* parent = nullptr);
+  QString caption;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+};
+
+// A group of radio buttons, one per item line.
+class RadioGroup : public QGroupBox {
+ public:
+  explicit RadioGroup(QWidget* parent = nullptr);
+  QStringList Items() const;
+  void SetItems(const QStringList& items);
+  int Selected() const;
+  void Select(int index);
+  std::function<void()> onClicked;
+
+ private:
+  QButtonGroup group_;
+  QVBoxLayout* box_;
+};
+
+// A box the user moves by its body and resizes by eight 5 × 5 handles.
+class TrackBox : public QWidget {
+ public:
+  explicit TrackBox(QWidget* parent = nullptr);
+  QColor trackColour = Qt::black;
+  bool lineVisible = true;
+  bool sizeEnable = true;
+  std::function<void()> onTrackChange;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  int HandleAt(QPoint p) const;
+  int grip_ = -1;  // -2 body, 0..7 handles
+  QPoint pressAt_;
+  QRect startGeometry_;
+};
+
+// Frames shown one after the other on a timer.
+class AnimeBox : public QWidget {
+ public:
+  explicit AnimeBox(QWidget* parent = nullptr);
+  void SetFrames(const std::vector<QImage>& frames);
+  void AddFrames(const std::vector<QImage>& frames);
+  void Start();
+  void Stop();
+  int interval = 300;
+  int buttonMode = 0;
+  int repeat = -1;
+  int repeatSetting = 0;
+  bool stretch = false;
+  bool transparent = false;
+  QColor colour = Qt::white;
+  std::string waveFile;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  void Tick();
+  std::vector<QImage> frames_;
+  int index_ = -1;
+  QTimer timer_;
+};
+
+// A thin bar the user drags; it stays inside its parent.
+class SplitterBox : public QFrame {
+ public:
+  explicit SplitterBox(QWidget* parent = nullptr);
+  std::function<void()> onMoved;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  QPoint pressAt_;
+  bool dragging_ = false;
+};
+
+}  // namespace moruka
+
+#include <QSyntaxHighlighter>
+
+namespace moruka {
+
+// The colouring of a Tエディタ: string literals, comments and labels.
+class ScriptHighlighter : public QSyntaxHighlighter {
+ public:
+  explicit ScriptHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+
+ protected:
+  void highlightBlock(const QString& text) override;
+};
+
+}  // namespace moruka
