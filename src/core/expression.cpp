@@ -488,6 +488,7 @@ std::string Interp::ReadParenGroup(Pos& cur) {
   std::size_t open = cur.off;
   if (open >= t.size() || t[open] != '(') return std::string();
   int depth = 0;
+  bool tooDeep = false;
   Pos scan = cur;
   while (scan.off < t.size()) {
     unsigned char c = scan.ch();
@@ -497,9 +498,11 @@ std::string Interp::ReadParenGroup(Pos& cur) {
       ReadStringLiteral(scan);
     } else {
       if (c == '(') {
-        // Groups nest in C++ when they are evaluated: refuse what cannot run.
-        if (++depth > kMaxGroupDepth) RaiseError("実行が無限ループしている可能性があるので終了します。"_sj);
+        // Groups nest in C++ when they are evaluated: refuse what cannot run,
+        // once the scan shows the group closes at all (else it is unmatched).
+        if (++depth > kMaxGroupDepth) tooDeep = true;
       } else if (c == ')' && --depth == 0) {
+        if (tooDeep) RaiseError("実行が無限ループしている可能性があるので終了します。"_sj);
         cur.off = scan.off + 1;
         return t.substr(open + 1, scan.off - open - 1);
       }
