@@ -11,6 +11,7 @@
 #include <QTranslator>
 #include <QPalette>
 #include <QScreen>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +55,49 @@ const char* kUsage =
     "  --prepared     print the prepared text of the script instead of running it\n"
     "  --words        list every built-in word and whether it is built yet\n"
     "  --max-steps N  end the run after N steps\n"
-    "  --snapshot F   write the main window's client area to F (PNG) when the run ends\n";
+    "  --snapshot F   write the main window's client area to F (PNG) when the run ends\n"
+    "  -h, --help, --version\n"
+    "The runtime's own options (before the script):\n"
+    "  -debug         the error dialog offers debugging\n"
+    "  -linestop      stop at each line break (as 改行で実行を止める)\n"
+    "  -run           ignore the bundle of a stand-alone executable\n"
+    "  -runtime FILE  run the stand-alone executable FILE\n"
+    "  -resource FILE read packed files from the container FILE\n"
+    "  -security L    the security level: low, mid or high\n";
+
+// A whole number of steps, or false.
+bool ParseCount(const char* text, long long& out) {
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != 0 || v < 0) return false;
+  out = v;
+  return true;
+}
+
+bool Refuse(const std::string& message) {
+  std::fprintf(stderr, "moruka: %s\n%s", message.c_str(), kUsage);
+  return false;
+}
+
+// The runtime's own options before the script: their values are checked here
+// so a mistyped one is reported, not silently ignored.
+bool CheckRuntimeOptions(const std::vector<std::string>& rest) {
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const std::string& a = rest[i];
+    if (a.empty() || a[0] != '-') return true;  // the script: the rest is its own
+    bool takesValue = a == "-security" || a == "-runtime" || a == "-resource";
+    if (!takesValue) continue;
+    if (i + 1 >= rest.size()) return Refuse(a + " needs a value");
+    if (a == "-security") {
+      std::string v = rest[i + 1];
+      for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (v != "low" && v != "mid" && v != "high") return Refuse("-security takes low, mid or high, not " + rest[i + 1]);
+    }
+    ++i;
+  }
+  return true;
+}
 
 bool ParseOptions(int argc, char** argv, AppOptions& o) {
   for (int i = 1; i < argc; ++i) {
@@ -66,10 +109,16 @@ bool ParseOptions(int argc, char** argv, AppOptions& o) {
     if (a == "--console") o.console = true;
     else if (a == "--prepared") o.prepared = true;
     else if (a == "--words") o.words = true;
-    else if (a == "--help") o.help = true;
+    else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--version") o.version = true;
-    else if (a == "--max-steps" && i + 1 < argc) o.maxSteps = std::atoll(argv[++i]);
-    else if (a == "--snapshot" && i + 1 < argc) o.snapshot = argv[++i];
+    else if (a == "--max-steps") {
+      if (i + 1 >= argc || !ParseCount(argv[i + 1], o.maxSteps))
+        return Refuse("--max-steps needs a whole number of steps");
+      ++i;
+    } else if (a == "--snapshot") {
+      if (i + 1 >= argc) return Refuse("--snapshot needs a file name");
+      o.snapshot = argv[++i];
+    }
     else if (a.rfind("--", 0) == 0) {
       std::fprintf(stderr, "moruka: unknown option %s\n%s", a.c_str(), kUsage);
       return false;
@@ -160,7 +209,7 @@ int main(int argc, char** argv) {
   // A write past the file-size limit is reported as a failed write.
   moruka::IgnoreFileSizeSignal();
   AppOptions opts;
-  if (!ParseOptions(argc, argv, opts)) return 2;
+  if (!ParseOptions(argc, argv, opts) || !CheckRuntimeOptions(opts.rest)) return 2;
   if (opts.help) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -221,6 +270,11 @@ int main(int argc, char** argv) {
   so.exePath = moruka::SjisFromUtf8(ExePath(argv[0]));
   so.maxSteps = opts.maxSteps;
   in.ChooseProgram(so);
+  if (!in.HasProgram() && in.ExitStatus == 0) {
+    // Nothing to run: no script, no default script, no bundle.
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
   in.StartRoutine();
 
   if (!console && !in.CloseRequested() && !in.StopRequested && in.HasProgram()) {

@@ -352,12 +352,6 @@ bool TakesFont(int kind) {
   return Is(kind, {okButton, okEdit, okCombo, okList, okMemo, okGrid, okLabel, okCheck, okRichEdit});
 }
 
-void SetColourRole(QWidget* w, QPalette::ColorRole role, unsigned colour) {
-  QPalette p = w->palette();
-  p.setColor(role, ToQColor(colour));
-  w->setPalette(p);
-}
-
 void SetFontColour(QWidget* w, unsigned colour) {
   QPalette p = w->palette();
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(role, ToQColor(colour));

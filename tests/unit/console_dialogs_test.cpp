@@ -121,7 +121,9 @@ TEST(ConsoleDialogs, ListChoice) {
     Console c(r.input);
     std::string answer;
     EXPECT_EQ(c.host.AskList("Q"_sj, kFruit, "init", r.editable, answer), r.ok) << r.input;
-    if (r.ok) EXPECT_EQ(answer, r.answer) << r.input;
+    if (r.ok) {
+      EXPECT_EQ(answer, r.answer) << r.input;
+    }
     EXPECT_EQ(c.out.str(), Utf8(u8"Q\n1: りんご\n2: みかん\n3: ぶどう\n"));
   }
 }
@@ -140,7 +142,9 @@ TEST(ConsoleDialogs, Buttons) {
     Console c(r.input);
     std::string answer;
     EXPECT_EQ(c.host.AskButtons("Q"_sj, kFruit, answer), r.ok) << r.input;
-    if (r.ok) EXPECT_EQ(answer, r.answer);
+    if (r.ok) {
+      EXPECT_EQ(answer, r.answer);
+    }
   }
 }
 
@@ -180,7 +184,9 @@ TEST(ConsoleDialogs, Memo) {
     Console c(r.input);
     std::string answer;
     EXPECT_EQ(c.host.EditMemo("old\r\ntext", answer), r.ok) << r.input;
-    if (r.ok) EXPECT_EQ(answer, r.answer) << r.input;
+    if (r.ok) {
+      EXPECT_EQ(answer, r.answer) << r.input;
+    }
     EXPECT_EQ(c.out.str(), "old\ntext\n");
   }
 }
@@ -201,7 +207,9 @@ TEST(ConsoleDialogs, Colour) {
     Console c(r.input);
     int64_t colour = -5;
     EXPECT_EQ(c.host.PickColour(colour), r.ok) << r.input;
-    if (r.ok) EXPECT_EQ(colour, r.colour) << r.input;
+    if (r.ok) {
+      EXPECT_EQ(colour, r.colour) << r.input;
+    }
     EXPECT_EQ(c.out.str(), Utf8(u8"色(#RRGGBB)を入力してください。\n"));
   }
 }

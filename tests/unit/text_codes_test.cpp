@@ -48,7 +48,9 @@ TEST(TextCodes, ConversionsMatchReferenceCodecs) {
     EXPECT_EQ(ConvertCode(c.euc, CodeName::Euc, CodeName::Utf8), c.utf8);
     // JIS output has no half-width katakana: they come back full-width.
     std::string back = ConvertCode(c.jis, CodeName::Jis, CodeName::Sjis);
-    if (std::string(c.name) != "half-width kana") EXPECT_EQ(back, c.sjis);
+    if (std::string(c.name) != "half-width kana") {
+      EXPECT_EQ(back, c.sjis);
+    }
     else EXPECT_EQ(back, "\x83\x41\x83\x43\x83\x45 \x83\x4B\x83\x70");
     EXPECT_EQ(ConvertCode(c.jis, CodeName::Jis, CodeName::Euc), ConvertCode(back, CodeName::Sjis, CodeName::Euc));
   }

@@ -46,7 +46,9 @@ TEST(TextKana, AsciiAndFullWidthForms) {
     std::string full = FullWidthText(ascii);
     std::u32string p = Points(full);
     ASSERT_EQ(p.size(), 1u) << c;
-    if (c == '\'') EXPECT_EQ(p[0], U'\u2019');
+    if (c == '\'') {
+      EXPECT_EQ(p[0], U'\u2019');
+    }
     else if (c == '"') EXPECT_EQ(p[0], U'\u201D');
     else if (c == '\\') EXPECT_EQ(p[0], U'\uFFE5');  // "\" is written ￥
     else EXPECT_EQ(p[0], 0xFEE0 + c) << c;

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The command line: no script prints the usage (exit 2); -h and --help print
+# it (exit 0); option values are checked (exit 2) before anything runs.
+moruka=$1
+fail=0
+check() {  # expected status, then the arguments
+  local want=$1; shift
+  QT_QPA_PLATFORM=offscreen "$moruka" "$@" >/dev/null 2>/tmp/moruka-cli-$$.err </dev/null
+  local got=$?
+  if [ "$got" -ne "$want" ]; then echo "moruka $*: exit $got, expected $want"; cat /tmp/moruka-cli-$$.err; fail=1; fi
+}
+check 2 --console
+check 0 -h
+check 0 --help
+check 2 --max-steps abc x.mrk
+check 2 --max-steps
+check 2 --max-steps -3 x.mrk
+check 2 --snapshot
+check 2 --console -security bogus x.mrk
+check 2 --console -runtime
+check 1 --console /nonexistent/script.mrk
+grep -q "low, mid or high" <(QT_QPA_PLATFORM=offscreen "$moruka" --console -security x a.mrk 2>&1) || { echo "no message for -security x"; fail=1; }
+rm -f /tmp/moruka-cli-$$.err
+exit $fail
