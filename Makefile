@@ -32,7 +32,8 @@ bench: deps build
 sanitize: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORUKA_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS) --target moruka core_tests image_tests
-	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	# AddressSanitizer runs scripts several times slower: a longer limit per script.
+	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 MORUKA_TEST_TIMEOUT=300 \
 		ctest --output-on-failure -j $(JOBS) -E gui_
 
 # Each fuzz target for FUZZ_SECONDS (default 60); needs clang (scripts/install-deps.sh --fuzz).

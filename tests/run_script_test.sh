@@ -13,7 +13,7 @@ trap 'rm -rf "$tmp"' EXIT
 input=/dev/null
 [ -f "$base.in" ] && input="$base.in"
 cd "$(dirname "$script")"
-QT_QPA_PLATFORM=offscreen timeout 60 "$moruka" --console "$(basename "$script")" <"$input" >"$tmp/out" 2>"$tmp/err"
+QT_QPA_PLATFORM=offscreen timeout "${MORUKA_TEST_TIMEOUT:-60}" "$moruka" --console "$(basename "$script")" <"$input" >"$tmp/out" 2>"$tmp/err"
 status=$?
 # Paths under the script's own folder print as "./…", so expectations do not
 # depend on where the project is checked out.
