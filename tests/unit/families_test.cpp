@@ -42,6 +42,23 @@ TEST(Families, UnknownNamesAndSecondRoutinesForAnIdAreReported) {
   EXPECT_NE(words.Problems()[1].find("already has a routine from a"), std::string::npos);
 }
 
+// Runs a script with one word's routine replaced by a test routine (the test
+// family is listed first, so it keeps the word); returns what was said.
+std::vector<std::string> RunWithWord(const char* name, WordRoutine routine, const std::string& script) {
+  const WordDef defs[] = {{name, routine}};
+  const WordFamily family{"test", defs, kNoState, kComputeOnly};
+  std::vector<const WordFamily*> list{&family};
+  for (const WordFamily* f : StandardFamilies()) list.push_back(f);
+  Vocabulary words(list);
+  FakeHost host;
+  Interp in{host, &words};
+  in.ProgramFile = "s.mrk";
+  in.SourceText = script;
+  in.StartRoutine();
+  EXPECT_TRUE(host.errorLogs.empty()) << host.errorLogs[0];
+  return host.messages;
+}
+
 // 足す has the pattern "?に,?を": Args reads them in that order.
 void JoinByPosition(Interp& in, THashNode&) {
   Args a(in, 2);
@@ -49,19 +66,8 @@ void JoinByPosition(Interp& in, THashNode&) {
 }
 
 TEST(Families, ArgsReadThePatternByPosition) {
-  const WordDef defs[] = {{"足す"_sj, JoinByPosition}};
-  const WordFamily family{"test", defs, kNoState, kComputeOnly};
-  // Listed first, the test family keeps 足す.
-  std::vector<const WordFamily*> list{&family};
-  for (const WordFamily* f : StandardFamilies()) list.push_back(f);
-  Vocabulary words(list);
-  FakeHost host;
-  Interp in{host, &words};
-  in.ProgramFile = "s.mrk";
-  in.SourceText = "Aは5\nAに「x」を足す\nそれを言う\n「x」をAに足す\nそれを言う\n"_sj;
-  in.StartRoutine();
-  ASSERT_TRUE(host.errorLogs.empty()) << host.errorLogs[0];
-  EXPECT_EQ(host.messages, (std::vector<std::string>{"5|x|`x`", "5|x|`x`"}));
+  EXPECT_EQ(RunWithWord("足す"_sj, JoinByPosition, "Aは5\nAに「x」を足す\nそれを言う\n「x」をAに足す\nそれを言う\n"_sj),
+            (std::vector<std::string>{"5|x|`x`", "5|x|`x`"}));
 }
 
 int OpenDescriptors() {
@@ -134,11 +140,6 @@ TEST_F(RunState, AFreshInterpreterSeesNothingTheLastOneLeftOpen) {
   }
 }
 
-}  // namespace
-}  // namespace moruka
-
-namespace moruka {
-namespace {
 
 // タイマー設定 has the pattern "?秒後に,?へ飛ぶ": an ending holding a verb
 // binds where the sentence goes on after it with "、", and only there.
@@ -148,18 +149,9 @@ void ShowTimerArgs(Interp& in, THashNode&) {
 }
 
 TEST(ReaderEndings, AnEndingHoldingAVerbBindsBeforeAComma) {
-  const WordDef defs[] = {{"タイマー設定"_sj, ShowTimerArgs}};
-  const WordFamily family{"test", defs, kNoState, kComputeOnly};
-  std::vector<const WordFamily*> list{&family};
-  for (const WordFamily* f : StandardFamilies()) list.push_back(f);
-  Vocabulary words(list);
-  FakeHost host;
-  Interp in{host, &words};
-  in.ProgramFile = "s.mrk";
-  in.SourceText = "3秒後に、時報へ飛ぶ、タイマー設定\n先を呼ぶ\nおわり\n*先\n「先」と言う\n*時報\n"_sj;
-  in.StartRoutine();
-  ASSERT_TRUE(host.errorLogs.empty()) << host.errorLogs[0];
-  EXPECT_EQ(host.messages, (std::vector<std::string>{"3|時報"_sj, "先"_sj}));
+  EXPECT_EQ(RunWithWord("タイマー設定"_sj, ShowTimerArgs,
+                        "3秒後に、時報へ飛ぶ、タイマー設定\n先を呼ぶ\nおわり\n*先\n「先」と言う\n*時報\n"_sj),
+            (std::vector<std::string>{"3|時報"_sj, "先"_sj}));
 }
 
 }  // namespace
