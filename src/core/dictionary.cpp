@@ -41,10 +41,13 @@ THashNode* THash::Add(std::unique_ptr<THashNode> r) {
   BucketList& list = (*buckets_)[Bucket(r->Name)];
   THashNode* raw = r.get();
   if (r->Name.size() > maxNameLength_) maxNameLength_ = r->Name.size();
-  for (auto& slot : list) {
-    if (slot->Name == r->Name) {
+  // The index says whether the name is there: the bucket is scanned only to
+  // replace, so adding many names stays linear.
+  if (auto found = index_.find(r->Name); found != index_.end()) {
+    for (auto& slot : list) {
+      if (slot.get() != found->second) continue;
       if (slot->Reserved) RaiseError("\"%s\"は予約語なので、登録できません。"_sj, {r->Name});
-      index_.erase(slot->Name);
+      index_.erase(found);
       slot = std::move(r);
       index_[raw->Name] = raw;
       return raw;
