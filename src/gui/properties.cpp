@@ -36,6 +36,7 @@
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "gui/events.h"
+#include "gui/image_load.h"
 #include "gui/layout.h"
 #include "gui/main_window.h"
 #include "gui/object_kinds.h"
@@ -668,8 +669,30 @@ void ApplyWrite(Access& a, const std::string& raw) {
         else if (a.kind == okAnime) static_cast<AnimeBox*>(w)->SetFrames({});
         return;
       }
-      // Pictures come through the image loader, which this build lacks.
-      RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {"画像読み込み"_sj});
+      if (a.kind == okAnime) {
+        // Every line is a picture file: the frames (画像 replaces them, 追加画像 appends).
+        std::vector<std::string> files;
+        SplitLines(v, files);
+        std::vector<QImage> frames;
+        for (const std::string& f : files)
+          if (!Trim(f).empty()) frames.push_back(LoadImage(a.in, Trim(f)));
+        auto* anime = static_cast<AnimeBox*>(w);
+        if (a.prop == pAddPicture) anime->AddFrames(frames);
+        else anime->SetFrames(frames);
+        return;
+      }
+      QImage picture = LoadImage(a.in, Trim(v));
+      if (a.kind == okButton) {
+        auto* button = static_cast<QPushButton*>(w);
+        button->setIcon(QIcon(QPixmap::fromImage(picture)));
+        button->setIconSize(picture.size());
+      } else if (a.kind == okImage) {
+        static_cast<ImageBox*>(w)->SetPicture(picture);
+        w->resize(picture.size());  // the object takes the picture's size
+      } else if (auto* f = dynamic_cast<FormWindow*>(w)) {
+        f->Image()->SetPicture(picture);
+      }
+      return;
     }
     case pStretch: {
       bool on = IntOr(evaluated(), 0) > 0;
