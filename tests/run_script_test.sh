@@ -10,6 +10,10 @@ script=$(realpath "$2")
 base=${script%.mrk}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# The user's own home, trash and registry are never touched by a test.
+export HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/.local/share" XDG_CONFIG_HOME="$tmp/home/.config"
+export MORUKA_REGISTRY="$tmp/home/registry.db"
+mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 input=/dev/null
 [ -f "$base.in" ] && input="$base.in"
 cd "$(dirname "$script")"
