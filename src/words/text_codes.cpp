@@ -256,62 +256,6 @@ std::string FromSjis(std::string_view s, CodeName to) {
   return std::string(s);
 }
 
-// Strict UTF-8 (no overlong forms, surrogates or values past U+10FFFF) with
-// at least one sequence of three or more bytes.
-bool LooksUtf8(std::string_view s) {
-  bool wide = false;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char b = s[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    unsigned cp;
-    if (b >= 0xC2 && b <= 0xDF) len = 2, cp = b & 0x1F;
-    else if (b >= 0xE0 && b <= 0xEF) len = 3, cp = b & 0x0F;
-    else if (b >= 0xF0 && b <= 0xF4) len = 4, cp = b & 0x07;
-    else return false;
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      unsigned char c = s[i + k];
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    if (len >= 3) wide = true;
-    i += len;
-  }
-  return wide;
-}
-
-// Valid EUC-JP throughout, with at least one hiragana or katakana (rows 4 and 5).
-bool LooksEucKana(std::string_view s) {
-  bool kana = false;
-  for (std::size_t i = 0; i < s.size();) {
-    unsigned char b = s[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    auto in = [&](std::size_t k, unsigned lo, unsigned hi) {
-      return k < s.size() && static_cast<unsigned char>(s[k]) >= lo && static_cast<unsigned char>(s[k]) <= hi;
-    };
-    if (b == 0x8E && in(i + 1, 0xA1, 0xDF)) {
-      i += 2;
-    } else if (b == 0x8F && in(i + 1, 0xA1, 0xFE) && in(i + 2, 0xA1, 0xFE)) {
-      i += 3;
-    } else if (b >= 0xA1 && b <= 0xFE && in(i + 1, 0xA1, 0xFE)) {
-      if (b == 0xA4 || b == 0xA5) kana = true;
-      i += 2;
-    } else {
-      return false;
-    }
-  }
-  return kana;
-}
-
 }  // namespace
 
 JCode DetectCode(std::string_view s) {
@@ -323,7 +267,6 @@ JCode DetectCode(std::string_view s) {
     unsigned char b = s[i];
     if (b < 0x08 || b == 0xFF) return JCode::Binary;
   }
-  if (LooksUtf8(s)) return JCode::Utf8;
   JCode r = JCode::None;
   auto at = [&](std::size_t i) -> unsigned { return i < n ? static_cast<unsigned char>(s[i]) : 0x100; };
   std::size_t i = 0;
@@ -377,10 +320,6 @@ JCode DetectCode(std::string_view s) {
     }
     ++i;
   }
-  // Still undecided (a look-ahead after a 0xE0-0xEF byte can run to the end
-  // of a line of EUC-JP kanji): a text that reads as valid EUC-JP and holds
-  // EUC-JP hiragana or katakana is EUC-JP.
-  if (r == JCode::Undecided && LooksEucKana(s)) r = JCode::Euc;
   return r;
 }
 
@@ -398,7 +337,6 @@ std::string ConvertDetected(std::string_view s, CodeName to) {
     case JCode::OldJis: from = CodeName::Jis; break;
     case JCode::Euc: from = CodeName::Euc; break;
     case JCode::Sjis: from = CodeName::Sjis; break;
-    case JCode::Utf8: from = CodeName::Utf8; break;
     default: return std::string(s);
   }
   if (from == to) return std::string(s);

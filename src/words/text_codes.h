@@ -13,7 +13,7 @@
 
 namespace moruka {
 
-enum class JCode { None, Binary, Jis, OldJis, Euc, Sjis, Undecided, Utf8 };
+enum class JCode { None, Binary, Jis, OldJis, Euc, Sjis, Undecided };
 
 // Detects the code of a text: binary data, the JIS escapes, then the byte
 // patterns that tell EUC-JP from Shift_JIS. A text that is valid UTF-8 with

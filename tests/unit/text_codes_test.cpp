@@ -112,19 +112,25 @@ TEST(TextCodes, WholeJisX0208AgreesWithGlibc) {
 TEST(TextCodes, DetectsRealSamples) {
   const std::string sjis = "吾輩は猫である。名前はまだ無い。\r\nどこで生れたかとんと見当がつかぬ。"_sj;
   EXPECT_EQ(DetectCode(sjis), JCode::Sjis);
-  EXPECT_EQ(DetectCode(ConvertCode(sjis, CodeName::Sjis, CodeName::Euc)), JCode::Euc);
+  // EUC-JP kanji and kana alone stay undecided under the rules (their bytes
+  // are Shift_JIS ones too); a byte from 0xF0 decides EUC.
+  EXPECT_EQ(DetectCode(ConvertCode(sjis, CodeName::Sjis, CodeName::Euc)), JCode::Undecided);
+  EXPECT_EQ(DetectCode("\xA4\xA2\xF0\xA1"), JCode::Euc);
   EXPECT_EQ(DetectCode(ConvertCode(sjis, CodeName::Sjis, CodeName::Jis)), JCode::Jis);
-  EXPECT_EQ(DetectCode(ConvertCode(sjis, CodeName::Sjis, CodeName::Utf8)), JCode::Utf8);
-  EXPECT_EQ(DetectCode(Iconv("EUC-JP", "SHIFT_JIS", "ソフト開発の表示"_sj)), JCode::Euc);
+  EXPECT_EQ(DetectCode(Iconv("EUC-JP", "SHIFT_JIS", "ソフト開発の表示"_sj)), JCode::Undecided);
   EXPECT_EQ(DetectCode("\x1B$@\x46\x7C\x1B(J"), JCode::OldJis);
   EXPECT_EQ(DetectCode("plain ASCII text"), JCode::None);
   EXPECT_EQ(DetectCode(""), JCode::None);
   EXPECT_EQ(DetectCode(std::string("PK\x03\x04zip", 7)), JCode::Binary);
   EXPECT_EQ(DetectCode("\xB1\xB2\xB3"), JCode::Undecided);  // half-width kana alone could be either
+  // Shift_JIS that happens to be valid UTF-8 (凜ア is EA A3 83 41) stays Shift_JIS,
+  // and undecided texts come back unchanged: no guess beyond the rules.
+  EXPECT_EQ(ConvertDetected("凜ア"_sj, CodeName::Sjis), "凜ア"_sj);
+  EXPECT_EQ(ConvertDetected("ｶﾀｶﾅ･ﾃｽﾄ"_sj, CodeName::Sjis), "ｶﾀｶﾅ･ﾃｽﾄ"_sj);
   // Conversions of detected texts.
-  EXPECT_EQ(ConvertDetected(ConvertCode(sjis, CodeName::Sjis, CodeName::Euc), CodeName::Sjis), sjis);
+  const std::string euc = ConvertCode(sjis, CodeName::Sjis, CodeName::Euc);
+  EXPECT_EQ(ConvertDetected(euc, CodeName::Sjis), euc);  // undecided: unchanged
   EXPECT_EQ(ConvertDetected(ConvertCode(sjis, CodeName::Sjis, CodeName::Jis), CodeName::Sjis), sjis);
-  EXPECT_EQ(ConvertDetected(ConvertCode(sjis, CodeName::Sjis, CodeName::Utf8), CodeName::Sjis), sjis);
   EXPECT_EQ(ConvertDetected(sjis, CodeName::Sjis), sjis);
   EXPECT_EQ(ConvertDetected("\xB1\xB2\xB3", CodeName::Euc), "\xB1\xB2\xB3");  // undecided stays
   EXPECT_EQ(CodeFromName("euc"), CodeName::Euc);
