@@ -93,17 +93,84 @@ class Converter {
 };
 
 const std::string kGetaSjis = "\x81\xAC";
-const std::string kGetaEuc = "\xA2\xAE";
 const std::string kGetaUtf8 = "\xE3\x80\x93";
 
+// Shift_JIS and EUC-JP double-byte codes convert by the standard arithmetic
+// through JIS row/cell, so every code (NEC row 13, the NEC-selected IBM
+// extensions, the user area) goes both ways as itself: 0xED40 is EUC F9A1.
+bool SjisPairToJis(unsigned char s1, unsigned char s2, unsigned char& j1, unsigned char& j2) {
+  if (!IsLeadByte(s1) || s2 < 0x40 || s2 == 0x7F || s2 > 0xFC) return false;
+  int row = (s1 <= 0x9F ? s1 - 0x71 : s1 - 0xB1) * 2 + 1;
+  int cell;
+  if (s2 >= 0x9F) {
+    ++row;
+    cell = s2 - 0x7E;
+  } else {
+    cell = s2 - (s2 >= 0x80 ? 0x20 : 0x1F);
+  }
+  if (row < 0x21 || row > 0x7E) return false;
+  j1 = static_cast<unsigned char>(row);
+  j2 = static_cast<unsigned char>(cell);
+  return true;
+}
+
+void JisToSjisPair(unsigned char j1, unsigned char j2, std::string& out) {
+  unsigned char s1 = static_cast<unsigned char>(((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0));
+  unsigned char s2 = static_cast<unsigned char>(j1 & 1 ? j2 + (j2 <= 0x5F ? 0x1F : 0x20) : j2 + 0x7E);
+  out += static_cast<char>(s1);
+  out += static_cast<char>(s2);
+}
+
 std::string SjisToEuc(std::string_view s) {
-  static Converter c("EUC-JP-MS", "CP932");
-  return c.Run(s, SjisCharLen, "?", kGetaEuc);
+  // Codes past the 94 rows (the IBM extensions 0xFA-0xFC, the user area) have
+  // no row/cell: their JIS X 0212 form (0x8F), as the EUC-JP-MS table gives it.
+  static Converter beyondRows("EUC-JP-MS", "CP932");
+  std::string out;
+  out.reserve(s.size() + s.size() / 4);
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    unsigned char j1, j2;
+    if (i + 1 < s.size() && SjisPairToJis(b, static_cast<unsigned char>(s[i + 1]), j1, j2)) {
+      out += static_cast<char>(j1 | 0x80);
+      out += static_cast<char>(j2 | 0x80);
+      i += 2;
+    } else if (b >= 0xA1 && b <= 0xDF) {  // half-width katakana: single shift
+      out += '\x8E';
+      out += static_cast<char>(b);
+      ++i;
+    } else if (IsLeadByte(b) && i + 1 < s.size()) {
+      out += beyondRows.Run(s.substr(i, 2), SjisCharLen, "?", "\xA2\xAE");
+      i += 2;
+    } else {
+      out += b >= 0x80 ? '?' : static_cast<char>(b);
+      ++i;
+    }
+  }
+  return out;
 }
 
 std::string EucToSjis(std::string_view s) {
-  static Converter c("CP932", "EUC-JP-MS");
-  return c.Run(s, EucCharLen, "?", kGetaSjis);
+  static Converter supplementary("CP932", "EUC-JP-MS");  // JIS X 0212 (0x8F) codes only
+  std::string out;
+  out.reserve(s.size());
+  auto at = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0; };
+  for (std::size_t i = 0; i < s.size();) {
+    unsigned char b = at(i);
+    if (b >= 0xA1 && b <= 0xFE && at(i + 1) >= 0xA1 && at(i + 1) <= 0xFE) {
+      JisToSjisPair(b & 0x7F, at(i + 1) & 0x7F, out);
+      i += 2;
+    } else if (b == 0x8E && at(i + 1) >= 0xA1 && at(i + 1) <= 0xDF) {
+      out += static_cast<char>(at(i + 1));
+      i += 2;
+    } else if (b == 0x8F && at(i + 1) >= 0xA1 && at(i + 2) >= 0xA1) {
+      out += supplementary.Run(s.substr(i, 3), EucCharLen, "?", kGetaSjis);
+      i += 3;
+    } else {
+      out += b >= 0x80 ? '?' : static_cast<char>(b);
+      ++i;
+    }
+  }
+  return out;
 }
 
 std::string SjisToUtf8(std::string_view s) {

@@ -54,8 +54,15 @@ TEST(TextCodes, ConversionsMatchReferenceCodecs) {
     else EXPECT_EQ(back, "\x83\x41\x83\x43\x83\x45 \x83\x4B\x83\x70");
     EXPECT_EQ(ConvertCode(c.jis, CodeName::Jis, CodeName::Euc), ConvertCode(back, CodeName::Sjis, CodeName::Euc));
   }
-  // The NEC-selected copy of an IBM extension character converts alike.
-  EXPECT_EQ(ConvertCode("\xED\x40", CodeName::Sjis, CodeName::Euc), "\x8F\xD4\xE3");
+  // Double-byte codes within the 94 rows go by the row/cell arithmetic both
+  // ways: the NEC-selected IBM extensions (0xED, 0xEE) and NEC row 13's
+  // copies of row-2 symbols (≒ 0x8790) keep their own codes.
+  EXPECT_EQ(ConvertCode("\xED\x40", CodeName::Sjis, CodeName::Euc), "\xF9\xA1");
+  EXPECT_EQ(ConvertCode("\xF9\xA1", CodeName::Euc, CodeName::Sjis), "\xED\x40");
+  EXPECT_EQ(ConvertCode("\xEE\xFC", CodeName::Sjis, CodeName::Euc), "\xFC\xFE");
+  EXPECT_EQ(ConvertCode("\x87\x90", CodeName::Sjis, CodeName::Euc), "\xAD\xF0");
+  EXPECT_EQ(ConvertCode("\xAD\xF0", CodeName::Euc, CodeName::Sjis), "\x87\x90");
+  EXPECT_EQ(ConvertCode("\x87\x90", CodeName::Sjis, CodeName::Jis), "\x1B$B-p\x1B(J");
 }
 
 std::string Iconv(const char* to, const char* from, const std::string& in) {
@@ -144,7 +151,8 @@ TEST(TextCodes, BadInputNeverBreaks) {
   // A lone lead byte at the end, bytes that are no CP932 characters.
   EXPECT_EQ(ConvertCode("a\x82", CodeName::Sjis, CodeName::Euc), "a?");
   EXPECT_EQ(ConvertCode("\x80\xA0x", CodeName::Sjis, CodeName::Utf8), "??x");
-  EXPECT_EQ(ConvertCode("\x85\x40", CodeName::Sjis, CodeName::Euc), "\xA2\xAE");  // unassigned: geta
+  // An unassigned code still has its row and cell: the arithmetic keeps it.
+  EXPECT_EQ(ConvertCode("\x85\x40", CodeName::Sjis, CodeName::Euc), "\xA9\xA1");
   EXPECT_EQ(ConvertCode("\xE3\x81", CodeName::Utf8, CodeName::Sjis), "\x81\xAC");  // a broken character: geta
   EXPECT_EQ(ConvertCode("\xA4", CodeName::Euc, CodeName::Sjis), "?");
   EXPECT_EQ(ConvertCode("\x1B$B\x24", CodeName::Jis, CodeName::Sjis), "$");
