@@ -1,5 +1,6 @@
 // Start-up and the run driver: choosing the program, preparing the run,
 // the main loop with its supervision checks, event handlers, and closing.
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,8 +126,33 @@ void Interp::EndFamilyStates() {
   statesEnding_ = false;
 }
 
+namespace {
+// The lowest stack address nested runs may reach on this thread, keeping
+// room for the error path: however small the thread's stack (a fuzzer's, a
+// sanitizer's larger frames), deep recursion ends with the endless-loop
+// message before the stack overflows. Null when the bounds are unknown.
+const char* StackFloor() {
+  constexpr std::size_t kReserve = 2u << 20;
+  thread_local const char* floor = [] {
+    const char* low = nullptr;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      void* addr = nullptr;
+      std::size_t size = 0;
+      if (pthread_attr_getstack(&attr, &addr, &size) == 0 && size > 2 * kReserve)
+        low = static_cast<const char*>(addr) + kReserve;
+      pthread_attr_destroy(&attr);
+    }
+    return low;
+  }();
+  return floor;
+}
+}  // namespace
+
 Interp::DepthGuard::DepthGuard(Interp& in) : in_(in) {
-  if (++in_.nestDepth_ > kMaxNestDepth) {
+  char here = 0;
+  const char* floor = StackFloor();
+  if (++in_.nestDepth_ > kMaxNestDepth || (floor && &here < floor)) {
     --in_.nestDepth_;
     RaiseError("実行が無限ループしている可能性があるので終了します。"_sj);
   }

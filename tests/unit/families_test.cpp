@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <thread>
 
 #include "app/families.h"
 #include "core/interp.h"
@@ -152,6 +153,30 @@ TEST(ReaderEndings, AnEndingHoldingAVerbBindsBeforeAComma) {
   EXPECT_EQ(RunWithWord("タイマー設定"_sj, ShowTimerArgs,
                         "3秒後に、時報へ飛ぶ、タイマー設定\n先を呼ぶ\nおわり\n*先\n「先」と言う\n*時報\n"_sj),
             (std::vector<std::string>{"3|時報"_sj, "先"_sj}));
+}
+
+}  // namespace
+}  // namespace moruka
+
+namespace moruka {
+namespace {
+
+// Deep recursion through the function-call form on a thread with an ordinary
+// stack (as a fuzzer or an embedding program gives) ends with the endless-loop
+// message before the stack runs out.
+TEST(RunDepth, DeepRecursionOnASmallStackEndsWithTheMessage) {
+  std::vector<std::string> logs;
+  std::thread run([&] {
+    FakeHost host;
+    Interp in{host};
+    in.ProgramFile = "s.mrk";
+    in.SourceText = "X=深さ(1)\nおわり\n*深さ(?を)\nDに1番目の引数得る\nそれ=深さ(D+1)\n戻る\n"_sj;
+    in.StartRoutine();
+    logs = host.errorLogs;
+  });
+  run.join();
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_NE(logs[0].find("実行が無限ループしている可能性があるので終了します。"_sj), std::string::npos);
 }
 
 }  // namespace
