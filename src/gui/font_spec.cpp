@@ -1,4 +1,4 @@
-// Resolution of font specifications against the installed font names.
+// Resolution of font texts ("face|style|size") against the installed font names.
 #include "gui/font_spec.h"
 
 #include <QFontDatabase>

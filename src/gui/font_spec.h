@@ -1,4 +1,4 @@
-// Font specifications ("face｜style｜size", each part optional from the
+// Font texts ("face｜style｜size", each part optional from the
 // right, "|" as good as "｜") resolved against the installed fonts.
 //
 // A face is matched ignoring letter case, width and full-width spaces; an
@@ -15,7 +15,7 @@ namespace moruka {
 
 // The installed font names (CP932), then the aliases; built once.
 const std::vector<std::string>& InstalledFontNames();
-// Resolves a CP932 specification; size 0 when it has none.
+// Resolves a CP932 font text "face|style|size"; size 0 when it has none.
 FontChoice ResolveFontSpec(const std::string& spec);
 // The same against a given list of names (tests).
 FontChoice ResolveFontSpec(const std::string& spec, const std::vector<std::string>& installed);

@@ -2,7 +2,7 @@
 // rectangles. One helper each, shared by objects, properties and drawing.
 //
 // A colour value is red + green * 256 + blue * 65536 ("#RRGGBB" or an
-// integer; other texts 0). A font specification is "face｜style｜size",
+// integer; other texts 0). A font text is "face｜style｜size",
 // each part optional from the right; Windows face names scripts use map to
 // the installed IPA fonts. Coordinates are script pixels, clamped to ±32767.
 #pragma once
@@ -28,7 +28,7 @@ struct FontSpec {
   int size = 0;      // points; 0 when the text gives none
 };
 FontSpec ParseFontSpec(const std::string& text);
-// A QFont of the spec at `points` (pixel size from points at 96 dpi).
+// A QFont of the parsed font text at `points` (pixel size from points at 96 dpi).
 QFont MakeFont(const FontSpec& spec, int points);
 // The installed family for a face name (aliases applied), or empty.
 QString InstalledFamily(const std::string& face);

@@ -24,7 +24,7 @@ class ConsoleHost : public Host {
   explicit ConsoleHost(std::function<void()> pump_events, std::istream& in = std::cin,
                        std::ostream& out = std::cout, std::ostream& err = std::cerr);
 
-  // Resolves a font specification typed at the font picker; false when none.
+  // Resolves the font text typed at the font picker ("face|style|size"); false when none.
   using FontResolver = std::function<bool(const std::string& spec, FontChoice& font)>;
   void SetFontResolver(FontResolver resolver) { font_resolver_ = std::move(resolver); }
 

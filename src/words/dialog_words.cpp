@@ -157,7 +157,7 @@ void PickColour(Interp& in, THashNode&) {
   else SetCancelValue(in);
 }
 
-// The font as a specification: face, then "|" and its styles when any, then
+// The font as a text: face, then "|" and its styles when any, then
 // "|" (twice without styles) and the size when it is positive.
 std::string FontSpecText(const FontChoice& f) {
   std::string styles;

@@ -542,7 +542,7 @@ TEST(QtHostDialogs, EndOfRunClosesOpenDialogs) {
   EXPECT_FALSE(host.AskYesNo("q", "t"));  // even the box that closes only by its buttons
 }
 
-// ---------------------------------------------------------------- font specifications
+// ---------------------------------------------------------------- font texts
 
 TEST(FontSpec, Resolution) {
   const std::vector<std::string> installed = {"IPAGothic", "Ｆｕｌｌ Face"_sj, "ＭＳ ゴシック"_sj, "ＭＳ 明朝"_sj};
