@@ -8,6 +8,7 @@
 #include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "gui/notation.h"
 #include "platform/encoding.h"
 #include "words/text_kana.h"
 #include "words/text_search.h"
@@ -15,15 +16,6 @@
 namespace moruka {
 
 namespace {
-
-struct Alias {
-  const char* name;  // CP932
-  const char* face;  // installed by fonts-ipafont
-};
-const Alias kAliases[] = {{"ＭＳ ゴシック"_sj, "IPAGothic"},
-                          {"ＭＳ 明朝"_sj, "IPAMincho"},
-                          {"ＭＳ Ｐゴシック"_sj, "IPAPGothic"},
-                          {"ＭＳ Ｐ明朝"_sj, "IPAPMincho"}};
 
 // Upper case, full width, full-width spaces removed.
 std::string Normalised(const std::string& name) {
@@ -38,7 +30,7 @@ const std::vector<std::string>& InstalledFontNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> list;
     for (const QString& f : QFontDatabase::families()) list.push_back(SjisFromUtf8(f.toStdString()));
-    for (const Alias& a : kAliases) list.push_back(a.name);
+    for (const FontAlias& a : FontAliases()) list.push_back(a.face);
     return list;
   }();
   return names;
@@ -82,8 +74,8 @@ FontChoice ResolveFontSpec(const std::string& spec, const std::vector<std::strin
 
 QFont QtFont(const FontChoice& choice) {
   QString face = QString::fromStdString(Utf8FromSjis(choice.face));
-  for (const Alias& a : kAliases)
-    if (choice.face == a.name) face = QString::fromUtf8(a.face);
+  for (const FontAlias& a : FontAliases())
+    if (choice.face == a.face) face = QString::fromUtf8(a.family);
   QFont font(face);
   font.setPixelSize(std::max(1, (choice.size > 0 ? choice.size : 12) * 96 / 72));
   font.setBold(choice.bold);

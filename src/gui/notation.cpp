@@ -49,12 +49,7 @@ std::string NormalFaceName(const std::string& name) {
   return out;
 }
 
-// Windows faces scripts name, joined to the IPA fonts installed with us.
-struct Alias {
-  const char* face;
-  const char* family;
-};
-const Alias kAliases[] = {
+const FontAlias kAliases[] = {
     {"ＭＳ ゴシック"_sj, "IPAGothic"},   {"ＭＳ Ｐゴシック"_sj, "IPAPGothic"}, {"ＭＳ 明朝"_sj, "IPAMincho"},
     {"ＭＳ Ｐ明朝"_sj, "IPAPMincho"},    {"メイリオ"_sj, "IPAPGothic"},       {"ＭＳ ＵＩ ゴシック"_sj, "IPAPGothic"},
 };
@@ -67,7 +62,7 @@ const QHash<QString, QString>& FontNameCache() {
       QString key = QString::fromLatin1(NormalFaceName(SjisFromUtf8(family.toStdString())));
       if (!h.contains(key)) h.insert(key, family);
     }
-    for (const Alias& a : kAliases)
+    for (const FontAlias& a : kAliases)
       h.insert(QString::fromLatin1(NormalFaceName(a.face)), QString::fromLatin1(a.family));
     return h;
   }();
@@ -87,6 +82,8 @@ std::string CleanPart(const std::string& s) {
 bool Has(const std::string& s, const char* what) { return FindChar(s, what) != std::string::npos; }
 
 }  // namespace
+
+std::span<const FontAlias> FontAliases() { return kAliases; }
 
 QString InstalledFamily(const std::string& face) {
   auto it = FontNameCache().find(QString::fromLatin1(NormalFaceName(face)));

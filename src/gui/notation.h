@@ -8,6 +8,7 @@
 #pragma once
 #include <QColor>
 #include <QFont>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ struct FontSpec {
   int size = 0;      // points; 0 when the text gives none
 };
 FontSpec ParseFontSpec(const std::string& text);
+// The Windows faces scripts name (CP932), each with the installed IPA family
+// that stands in for it.
+struct FontAlias {
+  const char* face;
+  const char* family;
+};
+std::span<const FontAlias> FontAliases();
 // A QFont of the parsed font text at `points` (pixel size from points at 96 dpi).
 QFont MakeFont(const FontSpec& spec, int points);
 // The installed family for a face name (aliases applied), or empty.
