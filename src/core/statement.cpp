@@ -739,6 +739,8 @@ std::string Interp::FunctionCall(const std::string& name, Pos& cur, bool push) {
     throw;
   }
   restore();
+  // A word that ended the run (終わる as a call) leaves no sentence to read on.
+  if (cur.none()) throw RunStopped{};
   std::string result = vSore->Value;
   LastKind = vSore->Tag;
   vSore->Value = savedValue;
