@@ -41,7 +41,7 @@ int PrintPrepared(const std::string& path) {
   Interp in(host);
   std::string text;
   if (!ReadProgramFile(path, text)) {
-    std::fprintf(stderr, "%s\n", Utf8FromSjis("起動ファイル「"_sj + path + "」が読込めません。"_sj).c_str());
+    std::fprintf(stderr, "%s\n", NativeNameFromSjis("起動ファイル「"_sj + path + "」が読込めません。"_sj).c_str());
     return 1;
   }
   in.ProgramFile = path;
