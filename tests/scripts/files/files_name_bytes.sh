@@ -49,4 +49,10 @@ printf five >"$latin.dat"
 printf 'コマンドライン引数#1を開く\nそれを表示\nコマンドライン引数#1を表示\n' >args.mrk
 out=$(QT_QPA_PLATFORM=offscreen "$moruka" --console args.mrk "$latin.dat" 2>&1)
 check "argument name" "$(printf 'five\n%s.dat' "$latin")" "$out"
+# Messages name such a script by its own name: the warning about a stray
+# byte, and the error log.
+printf '「あいうえお」を表示\n「か\xffき」を表示\n無い命令\n' >ü.mrk
+err=$(QT_QPA_PLATFORM=offscreen "$moruka" --console ü.mrk 2>&1 >/dev/null)
+check "messages naming ü.mrk" "[注　意] ü.mrk(2行目): UTF-8として読めない文字を「?」にしました。
+[エラー] ü.mrk(3行目): \"無い命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！" "$err"
 exit $fail
