@@ -418,7 +418,7 @@ void Interp::IncludeFile(const std::string& nameArg, const std::string& readFrom
   std::string name = Trim(nameArg);
   constexpr std::size_t kMaxTexts = 50;
   if (ProgramTexts.size() >= kMaxTexts)
-    RaisePlain("取り込めるファイルは49個までです。\""_sj + name + "\"は取り込めません。"_sj);
+    RaisePlain("取り込めるファイルは49個までです。\""_sj + QuoteInMessage(name) + "\"は取り込めません。"_sj);
   std::string text;
   if (!ReadProgramFile(readFrom.empty() ? name : readFrom, text)) RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
   PrepareSource(text);

@@ -100,7 +100,7 @@ std::string PackedFilePath(Interp& in, const std::string& name) {
     path = b.Temp.NewFile(safe);
     ok = !path.empty() && ::unlink(path.c_str()) == 0 && b.BundleReader->ExtractToFile(name, path);
   }
-  if (!ok) RaiseError("実行ファイルに梱包されている\""_sj + name + "\"の展開に失敗しました。"_sj);
+  if (!ok) RaiseError("実行ファイルに梱包されている\"%s\"の展開に失敗しました。"_sj, {name});
   b.ExtractedFiles[folded] = path;
   return ScriptPath(path);
 }
