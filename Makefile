@@ -1,11 +1,11 @@
 # make        builds (Release with debug info)
-# make run    builds if needed and runs SCRIPT (default examples/hello.mrk)
-# make test   builds if needed and runs every test
+# make run    builds the runtime alone if needed and runs SCRIPT (default examples/hello.mrk)
+# make test   builds everything (the tests too) if needed and runs every test
 BUILD ?= build
 SCRIPT ?= examples/hello.mrk
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench sanitize fuzz clean
+.PHONY: all deps build runtime run test bench sanitize fuzz clean
 
 all: build
 
@@ -18,7 +18,11 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: deps build
+# Only the runtime: the test programs are built by `make test`.
+runtime: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target moruka
+
+run: deps runtime
 	$(BUILD)/moruka $(SCRIPT)
 
 test: deps build

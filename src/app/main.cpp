@@ -221,7 +221,8 @@ int main(int argc, char** argv) {
   if (opts.words) return moruka::PrintWordList(vocabulary.Routines());
 
   std::vector<std::string> args;
-  for (const std::string& a : opts.rest) args.push_back(moruka::SjisFromUtf8(a));
+  // Arguments are bytes like file names: each keeps its bytes through CP932.
+  for (const std::string& a : opts.rest) args.push_back(moruka::ScriptPath(a));
   if (opts.prepared) {
     for (const std::string& a : args)
       if (!a.empty() && a[0] != '-') return moruka::PrintPrepared(a);
@@ -267,7 +268,7 @@ int main(int argc, char** argv) {
 
   moruka::StartOptions so;
   so.args = args;
-  so.exePath = moruka::SjisFromUtf8(ExePath(argv[0]));
+  so.exePath = moruka::ScriptPath(ExePath(argv[0]));
   so.maxSteps = opts.maxSteps;
   in.ChooseProgram(so);
   if (!in.HasProgram() && in.ExitStatus == 0) {

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/interp.h"
 #include "core/sjis_literal.h"
@@ -36,26 +38,51 @@ int PrintWordList(const RoutineTable& table) {
 
 bool ReadProgramFile(const std::string& sjisPath, std::string& out);
 
+// The prepared text for reading: the marker "N:" that follows the line break
+// ending line N (so in the text it begins line N+1) is printed at the start
+// of line N itself; lines broken inside a literal have none. `markers` are the
+// offsets of the markers in the text. CR LF become LF; the listing ends with
+// a line feed.
+std::string PreparedListing(const std::string& prepared, const std::vector<std::size_t>& markers) {
+  std::string_view t(prepared);
+  std::string out;
+  std::size_t m = 0;  // the next marker
+  for (std::size_t start = 0; start < t.size();) {
+    std::size_t br = t.find("\r\n", start);
+    std::size_t end = br == std::string_view::npos ? t.size() : br;
+    std::size_t next = br == std::string_view::npos ? t.size() : br + 2;
+    std::string_view line = t.substr(start, end - start);
+    if (m < markers.size() && markers[m] == next) {
+      std::size_t colon = t.find(':', next);
+      out += std::string(t.substr(next, colon + 1 - next));
+      next = colon + 1;
+      ++m;
+    }
+    out += NativeNameFromSjis(line);
+    out += '\n';
+    start = next;
+  }
+  return out;
+}
+
 int PrintPrepared(const std::string& path) {
   ConsoleHost host([] {});
   Interp in(host);
   std::string text;
   if (!ReadProgramFile(path, text)) {
-    std::fprintf(stderr, "%s\n", Utf8FromSjis("起動ファイル「"_sj + path + "」が読込めません。"_sj).c_str());
+    std::fprintf(stderr, "%s\n", NativeNameFromSjis("起動ファイル「"_sj + path + "」が読込めません。"_sj).c_str());
     return 1;
   }
   in.ProgramFile = path;
+  std::vector<std::size_t> markers;
   try {
-    in.PrepareSource(text);
+    in.PrepareSource(text, &markers);
   } catch (const EMoru& e) {
     std::fprintf(stderr, "%s\n", Utf8FromSjis(e.message()).c_str());
     return 1;
   }
-  std::string out = Utf8FromSjis(text);
-  std::string lf;
-  for (std::size_t i = 0; i < out.size(); ++i)
-    if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n')) lf += out[i];
-  std::fwrite(lf.data(), 1, lf.size(), stdout);
+  std::string out = PreparedListing(text, markers);
+  std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // `moruka --words`: every word of the catalogue and whether it is built yet.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "core/interp.h"
 
@@ -9,4 +10,6 @@ inline constexpr const char* kVersionText = "0.1.0";
 int PrintWordList(const RoutineTable& routines);
 // `moruka --prepared`: the prepared text of a script, markers visible.
 int PrintPrepared(const std::string& sjisPath);
+// The listing it prints (UTF-8): each line with its marker "N:" in front.
+std::string PreparedListing(const std::string& prepared, const std::vector<std::size_t>& markers);
 }  // namespace moruka

@@ -104,7 +104,7 @@ void Interp::DispatchCommand(THashNode& w) {
     RaiseError("『"_sj + name + "』命令の実行中にエラー。"_sj);
   } catch (const EPlain& e) {
     if (e.invalid_operation) throw;
-    RaiseError("『"_sj + name + "』命令の実行中にエラー。理由は、"_sj + e.message());
+    RaiseError("『"_sj + name + "』命令の実行中にエラー。理由は、"_sj + EmbeddedMessage(e.message()));
   } catch (const std::bad_alloc&) {
     RaiseError("『"_sj + name + "』命令の実行中にエラー。理由は、メモリが足りません"_sj);
   }

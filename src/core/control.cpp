@@ -200,9 +200,9 @@ void Interp::PopRunControl() {
         RaiseError("特定できないシステムエラーです(ToT)\"CheckRunControl\"で未定義の構文があります。"_sj);
     }
   } catch (const EMoru& ex) {
-    RaiseError("実行制御でエラー。"_sj + ex.message() + ".制御スタック："_sj + IntText(RunDepth()));
+    RaiseError("実行制御でエラー。"_sj + EmbeddedMessage(ex.message()) + ".制御スタック："_sj + IntText(RunDepth()));
   } catch (const EPlain& ex) {
-    RaiseError("実行制御でエラー。"_sj + ex.message() + ".制御スタック："_sj + IntText(RunDepth()));
+    RaiseError("実行制御でエラー。"_sj + EmbeddedMessage(ex.message()) + ".制御スタック："_sj + IntText(RunDepth()));
   }
 }
 
@@ -247,7 +247,7 @@ std::string Interp::RewriteCondition(std::string_view condView) {
         try {
           ReadStringLiteral(cur);
         } catch (const EMoru& e) {
-          RaiseError("条件分岐で文字列の取得に失敗。"_sj + e.message());
+          RaiseError("条件分岐で文字列の取得に失敗。"_sj + EmbeddedMessage(e.message()));
         }
         break;
       }
@@ -259,7 +259,7 @@ std::string Interp::RewriteCondition(std::string_view condView) {
         try {
           ReadParenGroup(cur);
         } catch (const EMoru& e) {
-          RaiseError("条件分岐で括弧の取得に失敗。"_sj + e.message());
+          RaiseError("条件分岐で括弧の取得に失敗。"_sj + EmbeddedMessage(e.message()));
         }
         break;
       }

@@ -5,6 +5,9 @@
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 
+#include <cstdio>
+#include <vector>
+
 namespace moruka {
 
 namespace {
@@ -28,11 +31,47 @@ void AppendToErrorLog(std::string_view line) {
 void ClearErrorLog() { g_log.clear(); }
 
 
-std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> args) {
+namespace {
+
+const char kCutMark[] = "\x81\x63";  // "…"
+
+// The character at text[i] as a message shows it: itself when it is text,
+// else "\xNN" for each byte (and "\r", "\n" for line breaks).
+std::string_view ShownChar(std::string_view text, std::size_t i, std::size_t& len, char (&buf)[5]) {
+  len = CharLen(text, i);
+  unsigned char c = static_cast<unsigned char>(text[i]);
+  if (len == 2 || (c >= 0x20 && c < 0x7F) || c == '\t' || (c >= 0xA1 && c <= 0xDF)) return text.substr(i, len);
+  if (c == '\r' || c == '\n') return c == '\r' ? "\\r" : "\\n";
+  std::snprintf(buf, sizeof buf, "\\x%02X", c);
+  return std::string_view(buf, 4);
+}
+
+std::string Shown(std::string_view text, std::size_t limit, bool cutAtBreak) {
   std::string out;
-  auto it = args.begin();
+  char buf[5];
+  bool cut = false;
+  for (std::size_t i = 0, len = 0; i < text.size(); i += len) {
+    if (cutAtBreak && (text[i] == '\r' || text[i] == '\n')) {
+      cut = true;
+      break;
+    }
+    std::string_view piece = ShownChar(text, i, len, buf);
+    if (out.size() + piece.size() > limit) {
+      cut = true;
+      break;
+    }
+    out.append(piece);
+  }
+  if (cut) out += kCutMark;
+  return out;
+}
+
+// fmt with its "%s" and "%d" filled, in order, from [it, end).
+template <typename It>
+std::string FillFrom(std::string_view fmt, It it, It end) {
+  std::string out;
   for (std::size_t i = 0; i < fmt.size(); ++i) {
-    if (fmt[i] == '%' && i + 1 < fmt.size() && (fmt[i + 1] == 's' || fmt[i + 1] == 'd') && it != args.end()) {
+    if (fmt[i] == '%' && i + 1 < fmt.size() && (fmt[i + 1] == 's' || fmt[i + 1] == 'd') && it != end) {
       out.append(*it++);
       ++i;
     } else {
@@ -42,14 +81,33 @@ std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> a
   return out;
 }
 
-void RaiseError(std::string_view message) {
+}  // namespace
+
+std::string QuoteInMessage(std::string_view text, std::size_t limit) { return Shown(text, limit, true); }
+
+std::string MessageLine(std::string_view message) { return Shown(message, kMessageLimit, false); }
+
+std::string EmbeddedMessage(std::string_view message) { return Shown(message, kEmbeddedLimit, false); }
+
+std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> args) {
+  return FillFrom(fmt, args.begin(), args.end());
+}
+
+void RaiseError(std::string_view raw) {
+  std::string message = MessageLine(raw);
   Interp* in = Interp::Current();
-  std::string line = in ? in->FormatError(message) : "[エラー] (0行目): "_sj + std::string(message);
+  std::string line = in ? in->FormatError(message) : "[エラー] (0行目): "_sj + message;
   AppendToErrorLog(line);
   throw EMoru(std::move(line));
 }
 
-void RaiseError(std::string_view fmt, std::initializer_list<std::string_view> args) { RaiseError(Fill(fmt, args)); }
+// The arguments are texts the message quotes.
+void RaiseError(std::string_view fmt, std::initializer_list<std::string_view> args) {
+  std::vector<std::string> quoted;
+  quoted.reserve(args.size());
+  for (std::string_view a : args) quoted.push_back(QuoteInMessage(a));
+  RaiseError(FillFrom(fmt, quoted.begin(), quoted.end()));
+}
 
 void RaisePlain(std::string_view message) { throw EPlain(std::string(message)); }
 
@@ -68,7 +126,7 @@ std::string Interp::FormatError(std::string_view message) {
 
 void Interp::Warn(std::string_view message) {
   std::string line = "[注　意] "_sj + FileNamePart(ProgramFile) + "(" + IntText(LineNumber()) + "行目): "_sj;
-  line += message;
+  line += MessageLine(message);
   AppendToErrorLog(line);
   if (DebugMode) ShowErrorDialog();
 }

@@ -49,6 +49,20 @@ struct RunStopped {};
 // the arguments is never read as a format.
 std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> args);
 
+// Texts inside error messages. A quoted text (an argument, a piece of the
+// program, an earlier message) ends before its first line break and after
+// `limit` bytes, "…" marking a cut; bytes that are not text show as \xNN.
+inline constexpr std::size_t kQuoteLimit = 256;
+std::string QuoteInMessage(std::string_view text, std::size_t limit = kQuoteLimit);
+// A whole message as one log line: the same byte rule, a line break shown as
+// \r or \n, at most kMessageLimit bytes. Every raised message passes here.
+inline constexpr std::size_t kMessageLimit = 4095;
+std::string MessageLine(std::string_view message);
+// An earlier message inside a new one: the byte rule of MessageLine, at most
+// kEmbeddedLimit bytes, so messages wrapped level by level stay short.
+inline constexpr std::size_t kEmbeddedLimit = 512;
+std::string EmbeddedMessage(std::string_view message);
+
 // The process-wide error log (CP932).
 std::string& ErrorLog();
 void AppendToErrorLog(std::string_view line);

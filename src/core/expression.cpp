@@ -411,7 +411,7 @@ void RunEvaluation(Interp& in, Evaluator& ev, std::string& result) {
 }
 
 [[noreturn]] void WrapExpressionError(const std::string& inner, std::string_view expr) {
-  RaiseError("計算式に誤りがあります。"_sj + inner + std::string(expr));
+  RaiseError("計算式に誤りがあります。"_sj + EmbeddedMessage(inner) + QuoteInMessage(expr));
 }
 
 }  // namespace

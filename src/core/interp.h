@@ -171,7 +171,8 @@ class Interp {
   void RequestClose();
 
   // ---- source preparation ----
-  void PrepareSource(std::string& text);
+  // `markers`, when given, receives the offset of every line marker written.
+  void PrepareSource(std::string& text, std::vector<std::size_t>* markers = nullptr);
   void ScanLabels(const TextPtr& text, const std::string& file);
   std::string ReadStringLiteral(Pos& cur);
   std::string ExpandLiteral(std::string_view raw);

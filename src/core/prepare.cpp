@@ -26,7 +26,7 @@ std::string NearText(const std::string& src, std::size_t from) {
 
 }  // namespace
 
-void Interp::PrepareSource(std::string& text) {
+void Interp::PrepareSource(std::string& text, std::vector<std::size_t>* markers) {
   const std::string& in = text;
   std::string out;
   out.reserve(in.size() + in.size() / 8 + 16);
@@ -80,6 +80,7 @@ void Interp::PrepareSource(std::string& text) {
         lineC = false;
         out.append("\r\n");
         if (!strOpen && !raw) {
+          if (markers) markers->push_back(out.size());
           out.append(IntText(line));
           out += ':';
         }
@@ -417,7 +418,7 @@ void Interp::IncludeFile(const std::string& nameArg, const std::string& readFrom
   std::string name = Trim(nameArg);
   constexpr std::size_t kMaxTexts = 50;
   if (ProgramTexts.size() >= kMaxTexts)
-    RaisePlain("取り込めるファイルは49個までです。\""_sj + name + "\"は取り込めません。"_sj);
+    RaisePlain("取り込めるファイルは49個までです。\""_sj + QuoteInMessage(name) + "\"は取り込めません。"_sj);
   std::string text;
   if (!ReadProgramFile(readFrom.empty() ? name : readFrom, text)) RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
   PrepareSource(text);

@@ -38,7 +38,7 @@ std::string ProgramTextFromBytes(const std::string& bytes, const std::string& na
   if (badLine > 0) {
     std::string warning = "[注　意] "_sj + FileNamePart(name) + "(" + IntText(badLine) + "行目): "_sj +
                           "UTF-8として読めない文字を「?」にしました。"_sj + "\n";
-    std::fputs(Utf8FromSjis(warning).c_str(), stderr);
+    std::fputs(NativeNameFromSjis(warning).c_str(), stderr);  // a file name keeps its bytes
   }
   std::string out;
   out.reserve(text.size() + 16);

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +28,7 @@
 #include "gui/object_kinds.h"
 #include "gui/widgets.h"
 #include "platform/encoding.h"
+#include "platform/paths.h"
 
 namespace moruka {
 
@@ -139,7 +141,7 @@ void MouseVariables(Interp& in, QWidget* from, QWidget* control, const QMouseEve
 void DroppedFiles(Interp& in, TObjNode& node, const QMimeData& data) {
   std::vector<std::string> names;
   for (const QUrl& url : data.urls())
-    if (url.isLocalFile()) names.push_back(Trim(SjisFromUtf8(url.toLocalFile().toStdString())));
+    if (url.isLocalFile()) names.push_back(Trim(ScriptPath(QFile::encodeName(url.toLocalFile()).toStdString())));
   std::string list = JoinLines(names);
   SetSystemVariable(in, "イベントの値"_sj, list, "s");
   if (!node.EventTarget[evFileDrop].none()) {

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QKeyEvent>
@@ -96,7 +97,7 @@ std::string VariableText(Interp& in, const char* name) {
 }
 
 // A native path shown to the script: CP932.
-std::string ScriptName(const QString& native) { return ScriptPath(native.toStdString()); }
+std::string ScriptName(const QString& native) { return ScriptPath(QFile::encodeName(native).toStdString()); }
 
 QFileDialog* NewFileDialog(QWidget* parent, const std::string& filter, const std::string& initial) {
   auto* d = new QFileDialog(parent);
@@ -104,7 +105,7 @@ QFileDialog* NewFileDialog(QWidget* parent, const std::string& filter, const std
   d->setOption(QFileDialog::DontUseNativeDialog);
   d->setDirectory(QDir::currentPath());
   if (!filter.empty()) d->setNameFilters(NameFilters(FromSjis(filter)));
-  if (!initial.empty()) d->selectFile(QString::fromStdString(NativePath(initial)));
+  if (!initial.empty()) d->selectFile(QFile::decodeName(QByteArray::fromStdString(NativePath(initial))));
   return d;
 }
 
@@ -286,7 +287,7 @@ bool QtHost::PickFolder(const std::string& root, std::string& folder) {
     });
   }
   if (Exec(*box) != QDialog::Accepted || box->selectedFiles().isEmpty()) return false;
-  const std::string chosen = AbsolutePath(box->selectedFiles().first().toStdString());
+  const std::string chosen = AbsolutePath(QFile::encodeName(box->selectedFiles().first()).toStdString());
   if (!top.empty() && !PathInside(chosen, top)) return false;
   folder = ScriptPath(chosen == "/" ? chosen : chosen + "/");
   return true;

@@ -73,7 +73,7 @@ std::string SafeExtractName(const std::string& folded) {
     i += len;
   }
   if (name.empty() || name == "." || name == "..") name = "_" + name;
-  std::string native = Utf8FromSjis(name);
+  std::string native = NativePath(name);
   if (native.size() <= 255) return native;
   // Too long for a file name: a hash of the whole name, keeping a short extension.
   std::uint64_t h = 1469598103934665603ull;
@@ -100,7 +100,7 @@ std::string PackedFilePath(Interp& in, const std::string& name) {
     path = b.Temp.NewFile(safe);
     ok = !path.empty() && ::unlink(path.c_str()) == 0 && b.BundleReader->ExtractToFile(name, path);
   }
-  if (!ok) RaiseError("実行ファイルに梱包されている\""_sj + name + "\"の展開に失敗しました。"_sj);
+  if (!ok) RaiseError("実行ファイルに梱包されている\"%s\"の展開に失敗しました。"_sj, {name});
   b.ExtractedFiles[folded] = path;
   return ScriptPath(path);
 }
@@ -139,7 +139,7 @@ int StartChildRuntime(Interp& in, const std::string& script, const std::string& 
     if (copy.empty() || ::unlink(copy.c_str()) != 0 || !b.BundleReader->CopyContainerTo(copy)) return -1;
   }
   std::vector<std::string> args =
-      ChildRuntimeArgs(NativePath(in.Options.exePath), NativePath(script), copy, Utf8FromSjis(params));
+      ChildRuntimeArgs(NativePath(in.Options.exePath), NativePath(script), copy, NativeNameFromSjis(params));
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

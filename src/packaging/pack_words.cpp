@@ -128,7 +128,7 @@ void BuildExecutable(Interp& in, bool mini) {
   std::string script = ResolveFilePath(in, a.Text(0));
   std::string list = a.Text(1), out = a.Text(2);
   std::string native;
-  if (!NativePathChecked(script, native) || !IsFile(native)) RaisePlain("ファイル\""_sj + script + "\"がありません。"_sj);
+  if (!NativePathChecked(script, native) || !IsFile(native)) RaisePlain("ファイル\""_sj + QuoteInMessage(script) + "\"がありません。"_sj);
   TFileMixWriter writer;
   writer.AddFile(script, "moruka.mrk", 1);  // the main script is always enciphered
   for (const std::string& line : ListLines(list)) {

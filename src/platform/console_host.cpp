@@ -14,9 +14,10 @@ namespace moruka {
 
 namespace {
 
-// CP932 -> UTF-8 with CR LF and a lone CR made LF.
+// CP932 -> UTF-8 with CR LF and a lone CR made LF. The stand-ins of file
+// name bytes print as those bytes, so a name shows as it is on disk.
 std::string ConsoleText(const std::string& sjis) {
-  std::string utf8 = Utf8FromSjis(sjis);
+  std::string utf8 = NativeNameFromSjis(sjis);
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -108,11 +109,11 @@ void ConsoleHost::WriteLine(const std::string& sjis) {
   out_.flush();
 }
 
-bool ConsoleHost::ReadLine(std::string& sjis) {
+bool ConsoleHost::ReadLine(std::string& sjis, bool name) {
   std::string utf8;
   const int closes = closes_;
   if (!reader_.ReadLine(utf8, [&] { return closes_ != closes; })) return false;
-  sjis = SjisFromUtf8(utf8);
+  sjis = name ? ScriptPath(utf8) : SjisFromUtf8(utf8);
   return true;
 }
 
@@ -214,10 +215,10 @@ bool ConsoleHost::EditMemo(const std::string& text, std::string& answer) {
   return true;
 }
 
-bool ConsoleHost::AskTrimmed(const char* prompt, std::string& answer) {
+bool ConsoleHost::AskTrimmed(const char* prompt, std::string& answer, bool name) {
   WriteLine(prompt);
   std::string line;
-  if (!ReadLine(line)) return false;
+  if (!ReadLine(line, name)) return false;
   answer = Trimmed(line);
   return !answer.empty();
 }
@@ -240,7 +241,7 @@ bool ConsoleHost::PickFont(FontChoice& font) {
 bool ConsoleHost::PickOpenFiles(const std::string& /*filter*/, const std::string& /*initial*/,
                                 std::vector<std::string>& files) {
   std::string t;
-  if (!AskTrimmed("ファイル名を入力してください。"_sj, t)) return false;
+  if (!AskTrimmed("ファイル名を入力してください。"_sj, t, true)) return false;
   std::string native = AbsoluteNative(t);
   if (!IsFile(native)) return false;
   files = {ScriptPath(native)};
@@ -250,7 +251,7 @@ bool ConsoleHost::PickOpenFiles(const std::string& /*filter*/, const std::string
 bool ConsoleHost::PickSaveFile(const std::string& /*filter*/, const std::string& defaultExt,
                                const std::string& /*initial*/, std::string& file) {
   std::string t;
-  if (!AskTrimmed("ファイル名を入力してください。"_sj, t)) return false;
+  if (!AskTrimmed("ファイル名を入力してください。"_sj, t, true)) return false;
   std::string native = AbsoluteNative(t);
   if (IsFolder(native)) return false;
   if (!defaultExt.empty() && !HasExtension(native)) native += "." + NativePath(defaultExt);
@@ -260,7 +261,7 @@ bool ConsoleHost::PickSaveFile(const std::string& /*filter*/, const std::string&
 
 bool ConsoleHost::PickFolder(const std::string& root, std::string& folder) {
   std::string t;
-  if (!AskTrimmed("フォルダ名を入力してください。"_sj, t)) return false;
+  if (!AskTrimmed("フォルダ名を入力してください。"_sj, t, true)) return false;
   std::string native = AbsoluteNative(t);
   if (!IsFolder(native)) return false;
   if (!root.empty() && !PathInside(native, AbsoluteNative(root))) return false;

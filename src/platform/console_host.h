@@ -64,11 +64,12 @@ class ConsoleHost : public Host {
  private:
   // Writes a CP932 text and a line feed to standard output.
   void WriteLine(const std::string& sjis);
-  // Reads one line as CP932; false at end of input or when the run ended.
-  bool ReadLine(std::string& sjis);
+  // Reads one line as CP932 (`name`: as a file name, ScriptPath); false at
+  // end of input or when the run ended.
+  bool ReadLine(std::string& sjis, bool name = false);
   // Prints the prompt and reads a line trimmed; false when it is empty or
   // input ended (the pickers' cancel).
-  bool AskTrimmed(const char* prompt, std::string& answer);
+  bool AskTrimmed(const char* prompt, std::string& answer, bool name = false);
   // Prints the numbered choices and reads the line that picks one: true with
   // the choice, or false with the line read in `line` (`read` false at end
   // of input).

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <mutex>
 
+#include "core/sjis.h"
+
 namespace moruka {
 
 namespace {
@@ -113,6 +115,108 @@ std::size_t CountQuestionMarks(std::string_view s) {
 }
 
 }  // namespace
+
+namespace {
+
+// The user-defined area of CP932 counted from F040: 188 characters for each
+// lead byte F0, F1, ... (trail bytes 40-7E and 80-FC).
+constexpr int kTrailsPerLead = 188;
+
+void AppendByteCharacter(std::string& out, unsigned char byte) {
+  int t = byte % kTrailsPerLead;
+  out += static_cast<char>(0xF0 + byte / kTrailsPerLead);
+  out += static_cast<char>(t < 63 ? 0x40 + t : 0x80 + (t - 63));
+}
+
+// The byte (0x80-0xFF) that the CP932 character lead/trail stands for in a
+// name, or -1 for every other character.
+int ByteOfCharacter(unsigned char lead, unsigned char trail) {
+  if (lead != 0xF0 && lead != 0xF1) return -1;
+  if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return -1;
+  int k = (lead - 0xF0) * kTrailsPerLead + (trail < 0x80 ? trail - 0x40 : trail - 0x80 + 63);
+  return k >= 0x80 && k <= 0xFF ? k : -1;
+}
+
+// One iconv descriptor per direction and thread, reset before each use:
+// names are converted a character at a time.
+class CharConverter {
+ public:
+  CharConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~CharConverter() {
+    if (ok()) iconv_close(cd_);
+  }
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // The whole input converted, or false.
+  bool Convert(std::string_view in, std::string& out) {
+    if (!ok()) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char buf[16];
+    char* src = const_cast<char*>(in.data());
+    std::size_t srcLeft = in.size();
+    char* dst = buf;
+    std::size_t dstLeft = sizeof buf;
+    if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0) return false;
+    out.assign(buf, sizeof buf - dstLeft);
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// The CP932 form of one UTF-8 character when it converts both ways to the
+// same character and is not one that stands for a byte.
+bool SjisOfNameCharacter(std::string_view utf8, std::string& sjis) {
+  thread_local CharConverter toSjis("CP932", "UTF-8");
+  thread_local CharConverter toUtf8("UTF-8", "CP932");
+  std::string back;
+  if (!toSjis.Convert(utf8, sjis) || sjis.empty() || !toUtf8.Convert(sjis, back) || back != utf8) return false;
+  return !(sjis.size() == 2 && ByteOfCharacter(sjis[0], sjis[1]) >= 0);
+}
+
+}  // namespace
+
+std::string SjisFromNativeName(std::string_view native) {
+  std::string out;
+  out.reserve(native.size() + 8);
+  std::string sjis;
+  for (std::size_t i = 0; i < native.size();) {
+    unsigned char c = native[i];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    std::size_t n = Utf8SequenceLength(native, i);
+    if (n > 0 && SjisOfNameCharacter(native.substr(i, n), sjis)) {
+      out += sjis;
+    } else {
+      if (n == 0) n = 1;
+      for (std::size_t k = 0; k < n; ++k) AppendByteCharacter(out, static_cast<unsigned char>(native[i + k]));
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::string NativeNameFromSjis(std::string_view sjis) {
+  if (!HasNonAscii(sjis)) return std::string(sjis);
+  std::string out;
+  std::size_t run = 0;  // start of the text not yet converted
+  for (std::size_t i = 0; i < sjis.size();) {
+    unsigned char c = sjis[i];
+    std::size_t len = CharLen(sjis, i);
+    int byte = len == 2 ? ByteOfCharacter(c, sjis[i + 1]) : -1;
+    if (byte >= 0) {
+      out += Utf8FromSjis(sjis.substr(run, i - run));
+      out += static_cast<char>(byte);
+      run = i + len;
+    }
+    i += len;
+  }
+  out += Utf8FromSjis(sjis.substr(run));
+  return out;
+}
 
 bool IsValidUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {

@@ -10,6 +10,16 @@ namespace moruka {
 std::string Utf8FromSjis(std::string_view sjis);
 // UTF-8 -> CP932. Characters without a CP932 form become "?".
 std::string SjisFromUtf8(std::string_view utf8);
+// File names cross between the file system and the runtime here. On disk a
+// name is bytes (normally UTF-8); the runtime sees CP932. A character with its
+// own CP932 form converts as usual; every other byte (a character outside
+// CP932, or bytes that are not UTF-8) becomes one of the 128 user-defined
+// characters that stand for the bytes 0x80-0xFF (the byte's index in the
+// user-defined area counted from F040: F0C1-F0FC, F140-F17E, F180-F184) and
+// comes back as that very byte, so every name found on disk leads back to
+// its file. Other user-defined characters convert as usual.
+std::string SjisFromNativeName(std::string_view native);
+std::string NativeNameFromSjis(std::string_view sjis);
 // True when the bytes are valid UTF-8.
 bool IsValidUtf8(std::string_view s);
 // A loaded script file: a UTF-8 file with non-ASCII bytes (BOM dropped) is

@@ -145,14 +145,14 @@ std::string SlashPath(std::string_view s) {
   return p;
 }
 
-std::string NativePath(std::string_view sjisPath) { return Utf8FromSjis(SlashPath(sjisPath)); }
+std::string NativePath(std::string_view sjisPath) { return NativeNameFromSjis(SlashPath(sjisPath)); }
 
 bool NativePathChecked(std::string_view sjisPath, std::string& native) {
   native = NativePath(sjisPath);
   return native.find(kReplacementChar) == std::string::npos && native.find('\0') == std::string::npos;
 }
 
-std::string ScriptPath(std::string_view nativePath) { return SjisFromUtf8(nativePath); }
+std::string ScriptPath(std::string_view nativePath) { return SjisFromNativeName(nativePath); }
 
 bool PathInside(const std::string& path, const std::string& folder) {
   if (folder == "/") return true;

@@ -1,10 +1,13 @@
 // Paths between scripts and the file system.
 //
 // Scripts name files in CP932 and may write "\" as the folder separator; on
-// disk names are UTF-8 and the separator is "/". Conversion walks characters,
-// so a second byte 0x5C of a double-byte character is never taken for "\".
-// The helpers below the conversion work on native (UTF-8) paths and never
-// throw: they report failure through their result.
+// disk names are bytes (normally UTF-8) and the separator is "/". Conversion
+// walks characters, so a second byte 0x5C of a double-byte character is never
+// taken for "\". Bytes of a name that have no CP932 form get stand-in
+// characters that convert back to the same bytes (platform/encoding.h), so a
+// name the runtime shows always leads back to its file.
+// The helpers below the conversion work on native paths and never throw:
+// they report failure through their result.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -16,13 +19,14 @@ namespace moruka {
 
 // "\" -> "/" by characters; the text stays CP932.
 std::string SlashPath(std::string_view sjisPath);
-// A script path made native: separators as SlashPath, then UTF-8. Bytes that
-// are not CP932 become U+FFFD.
+// A script path made native: separators as SlashPath, then the name bytes
+// (NativeNameFromSjis). Bytes that are not CP932 become U+FFFD.
 std::string NativePath(std::string_view sjisPath);
 // As NativePath; false when the name holds bytes that are not CP932 (the
 // file could not be the one the script meant).
 bool NativePathChecked(std::string_view sjisPath, std::string& native);
-// A native name or path back to CP932 (characters without a CP932 form become "?").
+// A native name or path back to CP932 (SjisFromNativeName: bytes without a
+// CP932 form get their stand-in characters).
 std::string ScriptPath(std::string_view nativePath);
 
 // The current working folder (native), without a final "/" except for the root.

@@ -213,7 +213,7 @@ void Call(Interp& in, THashNode&) {
   std::string name = in.PopRaw();
   if (IsQuoted(name)) name = ToHalfWidthText(in.EvaluateTerm(name));
   THashNode* w = in.Words.Find(name, false);
-  if (!w || w->Kind != kLabel) RaisePlain("ラベル\""_sj + name + "\"はありません。"_sj);
+  if (!w || w->Kind != kLabel) RaisePlain("ラベル\""_sj + QuoteInMessage(name) + "\"はありません。"_sj);
   in.CallLabel(*w);
 }
 

@@ -249,7 +249,7 @@ void ChangeFolderTo(const std::string& wordName, const std::string& folder) {
     if (::chdir(native.c_str()) == 0) return;
     err = errno;
   }
-  RaiseError("\"" + wordName + "\"で作業フォルダの変更に失敗。理由は、"_sj + ReasonText(err));
+  RaiseError("\"" + QuoteInMessage(wordName) + "\"で作業フォルダの変更に失敗。理由は、"_sj + ReasonText(err));
 }
 
 void ChangeWorkFolder(Interp& in, THashNode& w) { ChangeFolderTo(w.Name, Trim(in.GetArgText())); }

@@ -195,7 +195,8 @@ void IniWriteWord(Interp& in, THashNode& w) {
   bool ok = !acting.empty() &&
             EditFileLocked(acting, [&](std::string& text) { return IniWrite(text, section, key, value); });
   if (!ok)
-    RaisePlain("INIファイル書き込みに失敗。ファイル名="_sj + ini->path + " キー名="_sj + key + " セクション="_sj + section);
+    RaisePlain("INIファイル書き込みに失敗。ファイル名="_sj + QuoteInMessage(ini->path) + " キー名="_sj + QuoteInMessage(key) +
+               " セクション="_sj + QuoteInMessage(section));
 }
 
 // INIファイル読む (?に,?の,?を)

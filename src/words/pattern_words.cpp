@@ -42,7 +42,7 @@ void WildcardMatch(Interp& in, THashNode& w) {
   try {
     WildCut(pattern, text, prefix, rest, captures);
   } catch (const EWildcard& e) {
-    RaiseError("マッチでエラー。"_sj + e.message());
+    RaiseError("マッチでエラー。"_sj + EmbeddedMessage(e.message()));
   }
   std::string out = prefix;
   for (const std::string& c : captures) {
@@ -54,7 +54,7 @@ void WildcardMatch(Interp& in, THashNode& w) {
 }
 
 [[noreturn]] void RegexError(const THashNode& w, const ERegex& e) {
-  RaiseError(Fill("\"%s\"で、Bregexp.dllのエラー。"_sj, {w.Name}) + e.message());
+  RaiseError(Fill("\"%s\"で、Bregexp.dllのエラー。"_sj, {QuoteInMessage(w.Name)}) + EmbeddedMessage(e.message()));
 }
 
 void RegexMatchWord(Interp& in, THashNode& w) {

@@ -11,6 +11,7 @@
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "platform/encoding.h"
+#include "platform/paths.h"
 #include "words/catalogue.h"
 #include "words/machine_info.h"
 #include "words/families.h"
@@ -54,7 +55,7 @@ std::string FolderDefault(const std::string& name) {
   else if (name == "TEMPのパス"_sj) path = Env("TMPDIR", "/tmp");
   else if (name == "お気に入りのパス"_sj) path = data + "/moruka/favorites";
   else return std::string();
-  return SjisFromUtf8(WithSlash(path));
+  return ScriptPath(WithSlash(path));
 }
 
 std::string ComputedDefault(const std::string& name) {

@@ -2,6 +2,8 @@
 // Shift-JIS is kept as it is, and the first line that lost a character is named.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/sjis_literal.h"
 #include "platform/encoding.h"
 
@@ -30,6 +32,55 @@ TEST(ScriptEncoding, Utf8StrayBytesAndShiftJis) {
     int bad = -1;
     EXPECT_EQ(ScriptTextFromFile(c.bytes, &bad), c.text) << c.bytes;
     EXPECT_EQ(bad, c.badLine) << c.bytes;
+  }
+}
+
+// File names: bytes on disk, CP932 in the runtime, and back to the same bytes.
+TEST(NameEncoding, TableOfNames) {
+  struct Case {
+    std::string native;
+    std::string sjis;
+  } cases[] = {
+      {"plain.txt", "plain.txt"},
+      {"日本語.txt", "日本語.txt"_sj},
+      {"ｶﾅ", "\xB6\xC5"},
+      // A character outside CP932 (é = C3 A9): one stand-in per byte.
+      {"caf\xC3\xA9", "caf\xF1\x47\xF0\xEA"},
+      // Bytes that are not UTF-8 at all, the lowest and the highest.
+      {"\x80\xFF", "\xF0\xC1\xF1\x84"},
+      // WAVE DASH converts to CP932 but comes back as FULLWIDTH TILDE: kept as bytes.
+      {"\xE3\x80\x9C", "\xF1\x67\xF0\xC1\xF0\xDD"},
+      // A private-use character whose CP932 form is a stand-in: kept as bytes too.
+      {"\xEE\x82\x80", "\xF1\x72\xF0\xC3\xF0\xC1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SjisFromNativeName(c.native), c.sjis) << c.native;
+    EXPECT_EQ(NativeNameFromSjis(c.sjis), c.native) << c.native;
+  }
+  // User-defined characters that stand for no byte convert as usual (to private use).
+  EXPECT_EQ(NativeNameFromSjis("\xF0\x40"), "\xEE\x80\x80");
+  EXPECT_EQ(SjisFromNativeName("\xEE\x80\x80"), "\xF0\x40");
+}
+
+TEST(NameEncoding, EveryByteStringComesBack) {
+  std::mt19937 rng(15);
+  for (int round = 0; round < 20000; ++round) {
+    std::string name(1 + rng() % 12, '\0');
+    for (char& c : name) {
+      // Mostly high bytes and pieces of UTF-8 and Shift-JIS, with some ASCII.
+      unsigned r = rng() % 8;
+      c = static_cast<char>(r == 0 ? 0x20 + rng() % 0x5F : r == 1 ? 0xE3 : r == 2 ? 0x80 + rng() % 0x40 : 0x80 + rng() % 0x80);
+    }
+    std::string sjis = SjisFromNativeName(name);
+    ASSERT_EQ(NativeNameFromSjis(sjis), name) << round;
+    // Every stand-in is a whole CP932 character: the text never holds a stray byte.
+    EXPECT_EQ(SjisFromNativeName(NativeNameFromSjis(sjis)), sjis);
+  }
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    std::string one(1, static_cast<char>(b));
+    std::string sjis = SjisFromNativeName(one);
+    ASSERT_EQ(sjis.size(), 2u) << b;
+    EXPECT_EQ(NativeNameFromSjis(sjis), one) << b;
   }
 }
 
