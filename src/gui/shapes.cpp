@@ -1,0 +1,184 @@
+// Shape drawing on pictures (see shapes.h for the rules).
+//
+// Outlines are paths through the centres of the edge pixels: a box from x1
+// to x2 (exclusive) has its left and right outline at x1 + 0.5 and x2 − 0.5,
+// so a one-pixel pen paints x1 and x2 − 1 and a wide pen spreads evenly to
+// both sides. One-pixel pens are Qt's cosmetic pens (continuous on curves,
+// a line's last pixel left out); wider ones are filled strokes.
+#include "gui/shapes.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <algorithm>
+
+namespace moruka {
+
+namespace {
+
+// Dash patterns in pixels: ink, gap, ink, gap, …
+std::vector<qreal> DashPixels(int style) {
+  switch (style) {
+    case psDash: return {18, 6};
+    case psDot: return {3, 3};
+    case psDashDot: return {9, 6, 3, 6};
+    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+  }
+}
+
+int Width(const ShapeStyle& s) { return std::clamp(s.penWidth, 1, kMaxPenWidth); }
+
+// An 8 × 8 hatch tile: the brush colour on its lines, transparent between.
+QImage HatchTile(int style, const QColor& colour) {
+  QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
+  tile.fill(Qt::transparent);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool hor = y == 0, ver = x == 0, fall = x == y, rise = x + y == 7;
+      bool on = false;
+      switch (style) {
+        case bsHorizontal: on = hor; break;
+        case bsVertical: on = ver; break;
+        case bsFDiagonal: on = fall; break;
+        case bsBDiagonal: on = rise; break;
+        case bsCross: on = hor || ver; break;
+        case bsDiagCross: on = fall || rise; break;
+        default: break;
+      }
+      if (on) tile.setPixelColor(x, y, colour);
+    }
+  }
+  return tile;
+}
+
+QBrush FillBrush(const ShapeStyle& s) {
+  if (s.brushStyle == bsClear) return Qt::NoBrush;
+  if (s.brushStyle == bsSolid || s.brushStyle < 0 || s.brushStyle >= kBrushStyles) return QBrush(s.brush);
+  return QBrush(HatchTile(s.brushStyle, s.brush));
+}
+
+void Prepare(QPainter& p) {
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.setBrushOrigin(0, 0);
+}
+
+void Fill(QImage& image, const ShapeStyle& s, const QPainterPath& area) {
+  QBrush brush = FillBrush(s);
+  if (brush.style() == Qt::NoBrush) return;
+  QPainter p(&image);
+  Prepare(p);
+  p.setPen(Qt::NoPen);
+  p.setBrush(brush);
+  p.drawPath(area);
+}
+
+// Strokes `path` (in pixel-centre coordinates) with the pen.
+void Stroke(QImage& image, const ShapeStyle& s, const QPainterPath& path, bool line) {
+  if (s.penStyle == psClear) return;
+  const std::vector<qreal> dashes = DashPixels(s.penStyle);
+  const int w = Width(s);
+  QPainter p(&image);
+  Prepare(p);
+  if (w == 1) {
+    QPen pen(s.pen, 1);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    if (!dashes.empty()) pen.setDashPattern(QList<qreal>(dashes.begin(), dashes.end()));
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    // Cosmetic lines run from pixel to pixel: back to integer corners.
+    p.translate(-0.5, -0.5);
+    p.drawPath(path);
+    (void)line;
+    return;
+  }
+  QPainterPathStroker stroker;
+  stroker.setWidth(w);
+  stroker.setJoinStyle(Qt::RoundJoin);
+  stroker.setCapStyle(dashes.empty() ? Qt::RoundCap : Qt::FlatCap);
+  if (!dashes.empty()) {
+    QList<qreal> units;
+    for (qreal d : dashes) units << d / w;
+    stroker.setDashPattern(units);
+  }
+  p.setPen(Qt::NoPen);
+  p.setBrush(s.pen);
+  p.drawPath(stroker.createStroke(path));
+}
+
+// The outline box through the centres of the edge pixels.
+QRectF OutlineBox(const QRect& box) {
+  return QRectF(box.x() + 0.5, box.y() + 0.5, std::max(0, box.width() - 1), std::max(0, box.height() - 1));
+}
+
+}  // namespace
+
+QRect BoxOf(int x1, int y1, int x2, int y2) {
+  return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QSize(std::abs(x2 - x1), std::abs(y2 - y1)));
+}
+
+void DrawLine(QImage& image, const ShapeStyle& s, QPoint from, QPoint to) {
+  if (s.penStyle == psClear || from == to) return;
+  if (Width(s) == 1) {
+    // A cosmetic line from pixel to pixel leaves its last pixel out.
+    const std::vector<qreal> dashes = DashPixels(s.penStyle);
+    QPainter p(&image);
+    Prepare(p);
+    QPen pen(s.pen, 1);
+    pen.setCosmetic(true);
+    pen.setCapStyle(Qt::FlatCap);
+    if (!dashes.empty()) pen.setDashPattern(QList<qreal>(dashes.begin(), dashes.end()));
+    p.setPen(pen);
+    p.drawLine(from, to);
+    return;
+  }
+  QPainterPath path(QPointF(from) + QPointF(0.5, 0.5));
+  path.lineTo(QPointF(to) + QPointF(0.5, 0.5));
+  Stroke(image, s, path, true);
+}
+
+void DrawRectangle(QImage& image, const ShapeStyle& s, QRect box) {
+  if (box.isEmpty()) return;
+  QPainterPath area;
+  area.addRect(QRectF(box));
+  Fill(image, s, area);
+  QPainterPath outline;
+  outline.addRect(OutlineBox(box));
+  Stroke(image, s, outline, false);
+}
+
+void DrawEllipse(QImage& image, const ShapeStyle& s, QRect box) {
+  if (box.isEmpty()) return;
+  QPainterPath outline;
+  outline.addEllipse(OutlineBox(box));
+  Fill(image, s, outline);
+  Stroke(image, s, outline, false);
+}
+
+void DrawRoundRect(QImage& image, const ShapeStyle& s, QRect box, QSize corner) {
+  if (box.isEmpty()) return;
+  const qreal rx = std::min<qreal>(std::abs(corner.width()), box.width()) / 2.0;
+  const qreal ry = std::min<qreal>(std::abs(corner.height()), box.height()) / 2.0;
+  QPainterPath outline;
+  outline.addRoundedRect(OutlineBox(box), rx, ry);
+  Fill(image, s, outline);
+  Stroke(image, s, outline, false);
+}
+
+void DrawPolygon(QImage& image, const ShapeStyle& s, const std::vector<QPoint>& points) {
+  if (points.size() < 2) return;
+  QPolygonF poly;
+  poly.reserve(static_cast<int>(points.size()));
+  for (const QPoint& p : points) poly << QPointF(p) + QPointF(0.5, 0.5);
+  QPainterPath outline;
+  outline.setFillRule(Qt::OddEvenFill);
+  outline.addPolygon(poly);
+  outline.closeSubpath();
+  Fill(image, s, outline);
+  Stroke(image, s, outline, false);
+}
+
+}  // namespace moruka
