@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <algorithm>
+#include <cmath>
 
 namespace moruka {
 
@@ -135,8 +136,14 @@ void DrawLine(QImage& image, const ShapeStyle& s, QPoint from, QPoint to) {
     p.drawLine(from, to);
     return;
   }
-  QPainterPath path(QPointF(from) + QPointF(0.5, 0.5));
-  path.lineTo(QPointF(to) + QPointF(0.5, 0.5));
+  // Dashes run from the first pixel's outer edge to the last pixel's inner
+  // one (the last pixel left out), so they keep their length in whole
+  // pixels; round caps cover the ends anyway.
+  const QPointF a = QPointF(from) + QPointF(0.5, 0.5), b = QPointF(to) + QPointF(0.5, 0.5);
+  const QPointF d = b - a;
+  const qreal length = std::hypot(d.x(), d.y());
+  QPainterPath path(s.penStyle == psSolid ? a : a - d * (0.5 / length));
+  path.lineTo(s.penStyle == psSolid ? b : b - d * (0.5 / length));
   Stroke(image, s, path, true);
 }
 
