@@ -110,6 +110,51 @@ void Stroke(QImage& image, const ShapeStyle& s, const QPainterPath& path, bool l
   p.drawPath(stroker.createStroke(path));
 }
 
+// A one-pixel line by Bresenham's steps from `from`, its last pixel left
+// out; dashes count pixels along the line from `dashAt`. Returns the count
+// at the end, for the next line of an outline.
+int ThinLine(QImage& image, const ShapeStyle& s, QPoint from, QPoint to, int dashAt = 0) {
+  const std::vector<qreal> dashes = DashPixels(s.penStyle);
+  int period = 0;
+  for (qreal d : dashes) period += static_cast<int>(d);
+  const int dx = std::abs(to.x() - from.x()), dy = std::abs(to.y() - from.y());
+  const int sx = from.x() < to.x() ? 1 : -1, sy = from.y() < to.y() ? 1 : -1;
+  const int steps = std::max(dx, dy);
+  const QRgb ink = s.pen.rgb();
+  int x = from.x(), y = from.y(), err = dx - dy;
+  for (int i = 0; i < steps; ++i) {
+    bool on = true;
+    if (period > 0) {
+      int at = (dashAt + i) % period;
+      for (std::size_t k = 0; k < dashes.size(); ++k) {
+        if (at < dashes[k]) {
+          on = k % 2 == 0;
+          break;
+        }
+        at -= static_cast<int>(dashes[k]);
+      }
+    }
+    if (on && image.valid(x, y)) image.setPixel(x, y, ink);
+    const int e2 = 2 * err;
+    if (e2 > -dy) {
+      err -= dy;
+      x += sx;
+    }
+    if (e2 < dx) {
+      err += dx;
+      y += sy;
+    }
+  }
+  return dashAt + steps;
+}
+
+// A closed one-pixel outline through the points.
+void ThinOutline(QImage& image, const ShapeStyle& s, const std::vector<QPoint>& points) {
+  int dashAt = 0;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    dashAt = ThinLine(image, s, points[i], points[(i + 1) % points.size()], dashAt);
+}
+
 // The outline box through the centres of the edge pixels.
 QRectF OutlineBox(const QRect& box) {
   return QRectF(box.x() + 0.5, box.y() + 0.5, std::max(0, box.width() - 1), std::max(0, box.height() - 1));
@@ -124,16 +169,7 @@ QRect BoxOf(int x1, int y1, int x2, int y2) {
 void DrawLine(QImage& image, const ShapeStyle& s, QPoint from, QPoint to) {
   if (s.penStyle == psClear || from == to) return;
   if (Width(s) == 1) {
-    // A cosmetic line from pixel to pixel leaves its last pixel out.
-    const std::vector<qreal> dashes = DashPixels(s.penStyle);
-    QPainter p(&image);
-    Prepare(p);
-    QPen pen(s.pen, 1);
-    pen.setCosmetic(true);
-    pen.setCapStyle(Qt::FlatCap);
-    if (!dashes.empty()) pen.setDashPattern(QList<qreal>(dashes.begin(), dashes.end()));
-    p.setPen(pen);
-    p.drawLine(from, to);
+    ThinLine(image, s, from, to);
     return;
   }
   // Dashes run from the first pixel's outer edge to the last pixel's inner
@@ -152,6 +188,17 @@ void DrawRectangle(QImage& image, const ShapeStyle& s, QRect box) {
   QPainterPath area;
   area.addRect(QRectF(box));
   Fill(image, s, area);
+  if (Width(s) == 1 && s.penStyle != psClear) {
+    const int r = box.x() + box.width() - 1, b = box.y() + box.height() - 1;
+    if (box.width() == 1 && box.height() == 1) {
+      if (image.valid(r, b)) image.setPixel(r, b, s.pen.rgb());
+    } else if (box.width() == 1 || box.height() == 1) {
+      ThinOutline(image, s, {box.topLeft(), QPoint(r, b)});
+    } else {
+      ThinOutline(image, s, {box.topLeft(), QPoint(r, box.y()), QPoint(r, b), QPoint(box.x(), b)});
+    }
+    return;
+  }
   QPainterPath outline;
   outline.addRect(OutlineBox(box));
   Stroke(image, s, outline, false);
@@ -185,6 +232,10 @@ void DrawPolygon(QImage& image, const ShapeStyle& s, const std::vector<QPoint>& 
   outline.addPolygon(poly);
   outline.closeSubpath();
   Fill(image, s, outline);
+  if (Width(s) == 1) {
+    if (s.penStyle != psClear) ThinOutline(image, s, points);
+    return;
+  }
   Stroke(image, s, outline, false);
 }
 
