@@ -100,19 +100,23 @@ DrawTarget ImageTarget(Interp& in, const std::string& name) {
   return t;
 }
 
-DrawTarget ObjectCanvas(Interp& in, const std::string& name) {
-  TObjNode* node = Gui(in).FindObject(name);
-  if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
-  if (node->Kind == okImage || node->Kind == okForm) return PictureOf(*node);
+DrawTarget CanvasOf(TObjNode& node) {
+  if (node.Kind == okImage || node.Kind == okForm) return PictureOf(node);
   DrawTarget t;
-  QWidget* w = node->Control.data();
-  if (!w || (node->Kind != okList && node->Kind != okGrid && node->Kind != okLabel && node->Kind != okAnime)) return t;
+  QWidget* w = node.Control.data();
+  if (!w || (node.Kind != okList && node.Kind != okGrid && node.Kind != okLabel && node.Kind != okAnime)) return t;
   OverlayBox* o = OverlayOf(w);
   t.image = &o->picture;
   t.owner = o;
   t.control = w;
   t.overlay = true;
   return t;
+}
+
+DrawTarget ObjectCanvas(Interp& in, const std::string& name) {
+  TObjNode* node = Gui(in).FindObject(name);
+  if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
+  return CanvasOf(*node);
 }
 
 }  // namespace moruka

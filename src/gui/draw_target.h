@@ -39,6 +39,9 @@ DrawTarget PictureOf(TObjNode& node);
 // name: "オブジェクト"%s"は、作成されていません。".
 DrawTarget ObjectCanvas(Interp& in, const std::string& name);
 
+// ObjectCanvas of an object record already found (never raises).
+DrawTarget CanvasOf(TObjNode& node);
+
 // The drawing image of 母艦.
 DrawTarget MainTarget();
 

@@ -213,36 +213,56 @@ void PolygonOnImage(Interp& in, THashNode&) {
 
 // ---- points and colours ----
 
-// 点描画 and 座標色取得 ignore every failure.
-void SetPoint(Interp& in, THashNode&) {
+// 点描画 and 座標色取得 ignore every failure: nothing raised, nothing logged.
+// The surface of the object argument (母艦 when omitted), and the point.
+bool SurfacePoint(Interp& in, DrawTarget& t, QPoint& p) {
   Args a(in, 2);
-  const bool omitted = in.FirstArgOmitted;
-  try {
-    DrawTarget t = omitted ? MainTarget() : ObjectCanvas(in, ObjectArg(in, a.Raw(0), false));
-    const QPoint p = PointArg(in, a.Raw(1));
-    if (!t.image || !t.image->valid(p)) return;
-    t.image->setPixelColor(p, ToQColor(ColourValue(Variable(in, "ペン色"_sj))));
-    Finish(t);
-  } catch (const RunError&) {
+  if (in.FirstArgOmitted) {
+    t = MainTarget();
+  } else {
+    std::string name;
+    try {
+      name = ObjectArg(in, a.Raw(0), false);
+    } catch (const RunError&) {
+      return false;
+    }
+    TObjNode* node = Gui(in).FindObject(name);
+    if (!node) return false;
+    t = CanvasOf(*node);
   }
+  int x = 0, y = 0;
+  if (!ReadPoint(in, a.Raw(1), x, y)) {
+    try {
+      if (!ReadPoint(in, Trim(in.EvaluateTerm(a.Raw(1))), x, y)) return false;
+    } catch (const RunError&) {
+      return false;
+    }
+  }
+  p = QPoint(x, y);
+  return t.image != nullptr;
+}
+
+void SetPoint(Interp& in, THashNode&) {
+  DrawTarget t;
+  QPoint p;
+  if (!SurfacePoint(in, t, p) || !t.image->valid(p)) return;
+  t.image->setPixelColor(p, ToQColor(ColourValue(Variable(in, "ペン色"_sj))));
+  Finish(t);
 }
 
 // The colour at a point as decimal, -1 when there is none there.
 void PointColour(Interp& in, THashNode&) {
-  Args a(in, 2);
-  const bool omitted = in.FirstArgOmitted;
+  DrawTarget t;
+  QPoint p;
   long long colour = -1;
-  try {
-    DrawTarget t = omitted ? MainTarget() : ObjectCanvas(in, ObjectArg(in, a.Raw(0), false));
-    const QPoint p = PointArg(in, a.Raw(1));
+  if (SurfacePoint(in, t, p)) {
     if (t.overlay && t.control) {
       // A Qt widget with its overlay: read it as rendered.
       QImage shown = t.control->grab().toImage();
       if (shown.valid(p)) colour = FromQColor(shown.pixelColor(p));
-    } else if (t.image && t.image->valid(p)) {
+    } else if (t.image->valid(p)) {
       colour = FromQColor(t.image->pixelColor(p));
     }
-  } catch (const RunError&) {
   }
   in.SetResult(std::to_string(colour), "e");
 }

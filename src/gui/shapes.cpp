@@ -28,6 +28,9 @@ std::vector<qreal> DashPixels(int style) {
   }
 }
 
+// Pixels a dashed wide outline may cover (its length × its width).
+constexpr qreal kDashedWork = 2e8;
+
 int Width(const ShapeStyle& s) { return std::clamp(s.penWidth, 1, kMaxPenWidth); }
 
 // An 8 × 8 hatch tile: the brush colour on its lines, transparent between.
@@ -96,13 +99,17 @@ void Stroke(QImage& image, const ShapeStyle& s, const QPainterPath& path, bool l
     (void)line;
     return;
   }
+  // A dashed wide pen costs its length × its width: past a budget that
+  // would take minutes, the outline is drawn solid instead.
+  std::vector<qreal> dashesKept = dashes;
+  if (!dashes.empty() && path.length() * w > kDashedWork) dashesKept.clear();
   QPainterPathStroker stroker;
   stroker.setWidth(w);
   stroker.setJoinStyle(Qt::RoundJoin);
   stroker.setCapStyle(dashes.empty() ? Qt::RoundCap : Qt::FlatCap);
-  if (!dashes.empty()) {
+  if (!dashesKept.empty()) {
     QList<qreal> units;
-    for (qreal d : dashes) units << d / w;
+    for (qreal d : dashesKept) units << d / w;
     stroker.setDashPattern(units);
   }
   p.setPen(Qt::NoPen);
@@ -110,42 +117,54 @@ void Stroke(QImage& image, const ShapeStyle& s, const QPainterPath& path, bool l
   p.drawPath(stroker.createStroke(path));
 }
 
-// A one-pixel line by Bresenham's steps from `from`, its last pixel left
-// out; dashes count pixels along the line from `dashAt`. Returns the count
-// at the end, for the next line of an outline.
+// (2a + b) div 2b, rounding down: a / b to the nearest integer (b > 0).
+int64_t Nearest(int64_t a, int64_t b) {
+  const int64_t n = 2 * a + b, d = 2 * b;
+  return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
+// A one-pixel line stepping along its longer axis from `from`, its last
+// pixel left out; dashes count pixels along the line from `dashAt`. Only the
+// steps inside the picture are walked, so far-away lines cost nothing.
+// Returns the count at the end, for the next line of an outline.
 int ThinLine(QImage& image, const ShapeStyle& s, QPoint from, QPoint to, int dashAt = 0) {
   const std::vector<qreal> dashes = DashPixels(s.penStyle);
   int period = 0;
   for (qreal d : dashes) period += static_cast<int>(d);
-  const int dx = std::abs(to.x() - from.x()), dy = std::abs(to.y() - from.y());
-  const int sx = from.x() < to.x() ? 1 : -1, sy = from.y() < to.y() ? 1 : -1;
-  const int steps = std::max(dx, dy);
+  const int64_t dx = to.x() - from.x(), dy = to.y() - from.y();
+  const int64_t steps = std::max(std::abs(dx), std::abs(dy));
+  if (steps == 0) return dashAt;
+  const bool xMajor = std::abs(dx) >= std::abs(dy);
+  const int64_t major0 = xMajor ? from.x() : from.y(), minor0 = xMajor ? from.y() : from.x();
+  const int64_t majorStep = (xMajor ? dx : dy) > 0 ? 1 : -1, minorDelta = xMajor ? dy : dx;
+  const int64_t limit = xMajor ? image.width() : image.height();
+  int64_t lo = 0, hi = steps - 1;
+  if (majorStep > 0) {
+    lo = std::max(lo, -major0);
+    hi = std::min(hi, limit - 1 - major0);
+  } else {
+    lo = std::max(lo, major0 - (limit - 1));
+    hi = std::min(hi, major0);
+  }
   const QRgb ink = s.pen.rgb();
-  int x = from.x(), y = from.y(), err = dx - dy;
-  for (int i = 0; i < steps; ++i) {
-    bool on = true;
+  for (int64_t i = lo; i <= hi; ++i) {
     if (period > 0) {
-      int at = (dashAt + i) % period;
+      int64_t at = (dashAt + i) % period;
+      bool on = true;
       for (std::size_t k = 0; k < dashes.size(); ++k) {
         if (at < dashes[k]) {
           on = k % 2 == 0;
           break;
         }
-        at -= static_cast<int>(dashes[k]);
+        at -= static_cast<int64_t>(dashes[k]);
       }
+      if (!on) continue;
     }
-    if (on && image.valid(x, y)) image.setPixel(x, y, ink);
-    const int e2 = 2 * err;
-    if (e2 > -dy) {
-      err -= dy;
-      x += sx;
-    }
-    if (e2 < dx) {
-      err += dx;
-      y += sy;
-    }
+    const int64_t major = major0 + majorStep * i, minor = minor0 + Nearest(i * minorDelta, steps);
+    const int x = static_cast<int>(xMajor ? major : minor), y = static_cast<int>(xMajor ? minor : major);
+    if (image.valid(x, y)) image.setPixel(x, y, ink);
   }
-  return dashAt + steps;
+  return static_cast<int>(dashAt + steps);
 }
 
 // A closed one-pixel outline through the points.
