@@ -5,7 +5,7 @@
 # a one-pixel box has its right edge at x2 − 1. Skipped without ImageMagick.
 set -u
 moruka=$(realpath "$1")
-dir=$(realpath "$(dirname "$0")")/snapshot
+dir=$(realpath "$(dirname "$0")/../../gui/draw_snapshot")
 command -v convert >/dev/null && command -v identify >/dev/null || { echo "ImageMagick missing: skipped"; exit 77; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
