@@ -56,6 +56,16 @@ OverlayBox* OverlayOf(QWidget* control) {
   return new OverlayBox(control);
 }
 
+// Pictures are drawn on in 32 bits per pixel (a loaded picture may come
+// with a palette, which cannot be painted on).
+void Paintable(QImage& image) {
+  const QImage::Format f = image.format();
+  if (image.isNull() || f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+      f == QImage::Format_ARGB32_Premultiplied)
+    return;
+  image.convertTo(QImage::Format_RGB32);
+}
+
 }  // namespace
 
 void DrawTarget::Changed() const {
@@ -79,11 +89,13 @@ DrawTarget PictureOf(TObjNode& node) {
   if (node.Kind == okImage) {
     auto* box = static_cast<ImageBox*>(w);
     if (box->Picture().isNull()) box->ResizePicture(box->size(), Qt::white);
+    Paintable(box->Picture());
     t.image = &box->Picture();
     t.owner = box;
   } else if (node.Kind == okForm) {
     if (auto* form = dynamic_cast<FormWindow*>(w)) {
       if (form->Image()->Picture().isNull()) form->Image()->ResizePicture(form->size(), form->colour);
+      Paintable(form->Image()->Picture());
       t.image = &form->Image()->Picture();
       t.owner = form->Image();
     }

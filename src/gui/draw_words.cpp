@@ -331,7 +331,14 @@ void TextOnImage(Interp& in, bool smooth) {
   const std::string text = ExpandTabs(a.Text(2), in.TabWidth());
   const TextStyle style = CurrentTextStyle(in);
   const QFont font = PreparedFont(style);
-  DrawTextLines(*t.image, font, ToQColor(style.colour), TextLines(text), at.x(), at.y(), LineStep(font), smooth);
+  const int step = LineStep(font);
+  const QStringList lines = TextLines(text);
+  if (smooth) {
+    for (int k = 0; k < lines.size(); ++k)
+      DrawSmoothLine(*t.image, font, ToQColor(style.colour), lines[k], at.x(), ClampCoordinate(at.y() + static_cast<long long>(k) * step));
+  } else {
+    DrawTextLines(*t.image, font, ToQColor(style.colour), lines, at.x(), at.y(), step, false);
+  }
   Finish(t);
 }
 

@@ -1,6 +1,7 @@
 // Text output on pictures: 表示's lines at the text cursor, text at a point.
 #include "gui/text_output.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -64,6 +65,46 @@ int DrawTextLines(QImage& image, const QFont& font, const QColor& colour, const 
     y += step;
   }
   return y;
+}
+
+void DrawSmoothLine(QImage& image, const QFont& font, const QColor& colour, const QString& line, int x, int y) {
+  // The text in white on black at three times the size is the coverage mask.
+  QFont big = font;
+  big.setPixelSize(std::max(1, (font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize()) * 3));
+  big.setStyleStrategy(QFont::NoAntialias);
+  const QFontMetrics m(big);
+  if (x >= image.width() || y >= image.height()) return;
+  // Only what can land on the picture is drawn: the mask stays small.
+  QString shown = line;
+  const int room = 3 * (image.width() - std::max(x, 0) + 2);
+  while (shown.size() > 1 && m.horizontalAdvance(shown) > room + 3 * m.maxWidth()) shown.chop(shown.size() / 2);
+  const int w = m.horizontalAdvance(shown) / 3 + 1, h = m.height() / 3 + 1;
+  if (static_cast<long long>(w) * h > 16'000'000) return;
+  QImage mask(3 * w, 3 * h, QImage::Format_RGB32);
+  mask.fill(Qt::black);
+  {
+    QPainter p(&mask);
+    p.setFont(big);
+    p.setPen(Qt::white);
+    p.drawText(3, 3 + m.ascent(), shown);
+  }
+  const int cr = colour.red(), cg = colour.green(), cb = colour.blue();
+  for (int i = 1; i <= h - 1; ++i) {
+    const int dy = y + i - 1;
+    if (dy < 0 || dy >= image.height()) continue;
+    for (int j = 1; j <= w - 1; ++j) {
+      const int dx = x + j - 1;
+      if (dx < 0 || dx >= image.width()) continue;
+      int sum = 0;
+      for (int my = 3 * i - 1; my <= 3 * i + 1; ++my)
+        for (int mx = 3 * j - 1; mx <= 3 * j + 1; ++mx) sum += qBlue(mask.pixel(mx, my));
+      const int u = sum / 9;
+      if (u == 0) continue;
+      const QRgb old = image.pixel(dx, dy);
+      auto mix = [u](int o, int c) { return (o * (256 - u) + u * c) >> 8; };
+      image.setPixel(dx, dy, qRgb(mix(qRed(old), cr), mix(qGreen(old), cg), mix(qBlue(old), cb)));
+    }
+  }
 }
 
 void DrawShownText(Interp& in, const std::string& text) {

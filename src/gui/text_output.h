@@ -35,4 +35,9 @@ void DrawShownText(Interp& in, const std::string& text);
 int DrawTextLines(QImage& image, const QFont& font, const QColor& colour, const QStringList& lines, int x, int y,
                   int step, bool smooth);
 
+// One line anti-aliased by coverage: the text is drawn in white on black at
+// three times the size, and each pixel of the picture from (x, y) on is
+// blended toward `colour` by the mean of its 3 × 3 mask pixels.
+void DrawSmoothLine(QImage& image, const QFont& font, const QColor& colour, const QString& line, int x, int y);
+
 }  // namespace moruka
