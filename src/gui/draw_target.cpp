@@ -56,14 +56,14 @@ OverlayBox* OverlayOf(QWidget* control) {
   return new OverlayBox(control);
 }
 
-// Pictures are drawn on in 32 bits per pixel (a loaded picture may come
-// with a palette, which cannot be painted on).
+// Pictures are drawn on in 24 or 32 bits per pixel; one with a palette
+// (which cannot be painted on) becomes 24-bit first.
 void Paintable(QImage& image) {
   const QImage::Format f = image.format();
-  if (image.isNull() || f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+  if (image.isNull() || f == QImage::Format_RGB888 || f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
       f == QImage::Format_ARGB32_Premultiplied)
     return;
-  image.convertTo(QImage::Format_RGB32);
+  image.convertTo(QImage::Format_RGB888);
 }
 
 }  // namespace
