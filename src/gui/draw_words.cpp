@@ -73,9 +73,6 @@ std::vector<QPoint> PointLines(Interp& in, const std::string& text) {
   return points;
 }
 
-// The styles of both shapes and the main picture in one value.
-ShapeStyle StyleOf(Interp& in) { return CurrentShapeStyle(in); }
-
 // ---- styles ----
 
 int StyleIndex(const std::string& name, const char* const* names, int count) {
@@ -95,7 +92,8 @@ void SetBrushStyle(Interp& in, THashNode&) {
 
 // ---- shapes on 母艦 ----
 
-// Two-point words: with から omitted, `single` draws from the one argument.
+// The から and へ arguments of a shape word, raw; `omitted`: から was left
+// out (lines then start at the text cursor, boxes take へ as a rectangle).
 struct TwoPoints {
   bool omitted;
   std::string from, to;
@@ -105,13 +103,11 @@ TwoPoints ReadTwo(Interp& in, Args& a, std::size_t first) {
   return {in.FirstArgOmitted, a.Raw(first), a.Raw(first + 1)};
 }
 
-void Finish(const DrawTarget& t) { t.Changed(); }
-
 void LineOn(Interp& in, const DrawTarget& t, const TwoPoints& p) {
   const QPoint from = p.omitted ? QPoint(in.CursorX, in.CursorY) : PointArg(in, p.from);
   const QPoint to = PointArg(in, p.to);
-  DrawLine(*t.image, StyleOf(in), from, to);
-  Finish(t);
+  DrawLine(*t.image, CurrentShapeStyle(in), from, to);
+  t.Changed();
 }
 
 QRect BoxArgs(Interp& in, const TwoPoints& p) {
@@ -129,16 +125,16 @@ void Rectangle(Interp& in, THashNode&) {
   Args a(in, 2);
   const QRect box = BoxArgs(in, ReadTwo(in, a, 0));
   DrawTarget t = MainTarget();
-  DrawRectangle(*t.image, StyleOf(in), box);
-  Finish(t);
+  DrawRectangle(*t.image, CurrentShapeStyle(in), box);
+  t.Changed();
 }
 
 void Ellipse(Interp& in, THashNode&) {
   Args a(in, 2);
   const QRect box = BoxArgs(in, ReadTwo(in, a, 0));
   DrawTarget t = MainTarget();
-  DrawEllipse(*t.image, StyleOf(in), box);
-  Finish(t);
+  DrawEllipse(*t.image, CurrentShapeStyle(in), box);
+  t.Changed();
 }
 
 QSize CornerArg(Interp& in, const std::string& raw) {
@@ -152,16 +148,16 @@ void RoundRect(Interp& in, THashNode&) {
   const QRect box = BoxArgs(in, p);
   const QSize corner = CornerArg(in, a.Raw(2));
   DrawTarget t = MainTarget();
-  DrawRoundRect(*t.image, StyleOf(in), box, corner);
-  Finish(t);
+  DrawRoundRect(*t.image, CurrentShapeStyle(in), box, corner);
+  t.Changed();
 }
 
 void Polygon(Interp& in, THashNode&) {
   std::vector<QPoint> points = PointLines(in, in.GetArgText());
   if (points.size() < 3) RaisePlain("多角形を使うときは、座標配列を３つ以上指定する必要があります。"_sj);
   DrawTarget t = MainTarget();
-  DrawPolygon(*t.image, StyleOf(in), points);
-  Finish(t);
+  DrawPolygon(*t.image, CurrentShapeStyle(in), points);
+  t.Changed();
 }
 
 // ---- shapes on image objects ----
@@ -178,8 +174,8 @@ void RectangleOnImage(Interp& in, THashNode&) {
   const bool omitted = in.FirstArgOmitted;
   DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), omitted));
   const QRect box = BoxArgs(in, {false, a.Raw(1), a.Raw(2)});
-  DrawRectangle(*t.image, StyleOf(in), box);
-  Finish(t);
+  DrawRectangle(*t.image, CurrentShapeStyle(in), box);
+  t.Changed();
 }
 
 void EllipseOnImage(Interp& in, THashNode&) {
@@ -187,8 +183,8 @@ void EllipseOnImage(Interp& in, THashNode&) {
   const bool omitted = in.FirstArgOmitted;
   DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), omitted));
   const QRect box = BoxArgs(in, {false, a.Raw(1), a.Raw(2)});
-  DrawEllipse(*t.image, StyleOf(in), box);
-  Finish(t);
+  DrawEllipse(*t.image, CurrentShapeStyle(in), box);
+  t.Changed();
 }
 
 void RoundRectOnImage(Interp& in, THashNode&) {
@@ -197,8 +193,8 @@ void RoundRectOnImage(Interp& in, THashNode&) {
   DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), omitted));
   const QRect box = BoxArgs(in, {false, a.Raw(1), a.Raw(2)});
   const QSize corner = CornerArg(in, a.Raw(3));
-  DrawRoundRect(*t.image, StyleOf(in), box, corner);
-  Finish(t);
+  DrawRoundRect(*t.image, CurrentShapeStyle(in), box, corner);
+  t.Changed();
 }
 
 void PolygonOnImage(Interp& in, THashNode&) {
@@ -207,8 +203,8 @@ void PolygonOnImage(Interp& in, THashNode&) {
   DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), omitted));
   std::vector<QPoint> points = PointLines(in, a.Text(1));
   if (points.size() < 3) RaiseError("多角形描画で座標配列は３つ以上必要です。"_sj);
-  DrawPolygon(*t.image, StyleOf(in), points);
-  Finish(t);
+  DrawPolygon(*t.image, CurrentShapeStyle(in), points);
+  t.Changed();
 }
 
 // ---- points and colours ----
@@ -247,7 +243,7 @@ void SetPoint(Interp& in, THashNode&) {
   QPoint p;
   if (!SurfacePoint(in, t, p) || !t.image->valid(p)) return;
   t.image->setPixelColor(p, ToQColor(ColourValue(Variable(in, "ペン色"_sj))));
-  Finish(t);
+  t.Changed();
 }
 
 // The colour at a point as decimal, -1 when there is none there.
@@ -339,7 +335,7 @@ void TextOnImage(Interp& in, bool smooth) {
   } else {
     DrawTextLines(*t.image, font, ToQColor(style.colour), lines, at.x(), at.y(), step, false);
   }
-  Finish(t);
+  t.Changed();
 }
 
 void PlainText(Interp& in, THashNode&) { TextOnImage(in, false); }
