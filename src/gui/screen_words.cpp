@@ -118,8 +118,8 @@ void Capture(Interp& in, THashNode&) {
   DrawTarget t;
   if (Gui(in).FindObject(name)) t = ObjectCanvas(in, name);
   if (!t.image) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
-  // The console has no screen to copy.
-  if (in.host().IsConsole()) return;
+  // The console has no screen to copy; Wayland lets no program read others.
+  if (in.host().IsConsole() || QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
   QImage copy;
   if (title == "デスクトップ"_sj) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
