@@ -4,7 +4,8 @@
 // to x2 (exclusive) has its left and right outline at x1 + 0.5 and x2 − 0.5,
 // so a one-pixel pen paints x1 and x2 − 1 and a wide pen spreads evenly to
 // both sides. One-pixel pens are Qt's cosmetic pens (continuous on curves,
-// a line's last pixel left out); wider ones are filled strokes.
+// a line's last pixel left out); wider ones are filled strokes, an even
+// width reaching one pixel further left and up than right and down.
 #include "gui/shapes.h"
 
 #include <QPainter>
@@ -114,7 +115,9 @@ void Stroke(QImage& image, const ShapeStyle& s, const QPainterPath& path, bool l
   }
   p.setPen(Qt::NoPen);
   p.setBrush(s.pen);
-  p.drawPath(stroker.createStroke(path));
+  // An even width has no middle pixel: the extra one goes left and up, so
+  // the right and bottom edges stay inside the box.
+  p.drawPath(stroker.createStroke(w % 2 == 0 ? path.translated(-0.5, -0.5) : path));
 }
 
 // (2a + b) div 2b, rounding down: a / b to the nearest integer (b > 0).

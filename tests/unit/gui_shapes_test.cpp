@@ -103,6 +103,29 @@ TEST(Shapes, OddWidePensSpreadEvenlyAroundTheOutline) {
   }
 }
 
+TEST(Shapes, EvenWidePensReachLeftAndUpAndStayInsideRightAndDown) {
+  for (int w : {2, 4, 6}) {
+    QImage im = White();
+    DrawRectangle(im, Pen(w), BoxOf(30, 30, 90, 90));
+    const int half = w / 2;
+    // Left edge at x = 30: from 30 − w/2 to 30 + w/2 − 1; right edge at 89 likewise.
+    EXPECT_FALSE(Ink(im, 30 - half - 1, 60)) << w;
+    for (int x = 30 - half; x <= 30 + half - 1; ++x) EXPECT_TRUE(Ink(im, x, 60)) << w << " x " << x;
+    EXPECT_FALSE(Ink(im, 30 + half, 60)) << w;
+    for (int x = 89 - half; x <= 89 + half - 1; ++x) EXPECT_TRUE(Ink(im, x, 60)) << w << " x " << x;
+    EXPECT_FALSE(Ink(im, 89 + half, 60)) << w;
+    for (int y = 89 - half; y <= 89 + half - 1; ++y) EXPECT_TRUE(Ink(im, 60, y)) << w << " y " << y;
+    EXPECT_FALSE(Ink(im, 60, 89 + half)) << w;
+  }
+  // The default pen (2): a box (10,10)-(50,50) never paints x = 50.
+  QImage im = White();
+  DrawRectangle(im, Pen(2), BoxOf(10, 10, 50, 50));
+  EXPECT_TRUE(Ink(im, 10, 30));
+  EXPECT_TRUE(Ink(im, 49, 30));
+  EXPECT_FALSE(Ink(im, 50, 30));
+  EXPECT_FALSE(Ink(im, 30, 50));
+}
+
 TEST(Shapes, DashesAreFixedPixelsAtEveryWidth) {
   struct Case {
     int style;
