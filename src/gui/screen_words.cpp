@@ -113,7 +113,7 @@ QWidget* OwnWindow(const QString& title) {
 void Capture(Interp& in, THashNode&) {
   Args a(in, 2);
   const bool omitted = in.FirstArgOmitted;
-  const std::string name = omitted ? Trim(in.EvaluateTerm(a.Raw(0))) : Unquoted(ObjectNameOf(in, a.Raw(0)));
+  const std::string name = omitted ? std::string("母艦"_sj) : Unquoted(ObjectNameOf(in, a.Raw(0)));
   const std::string title = in.EvaluateTerm(a.Raw(1));
   DrawTarget t;
   if (Gui(in).FindObject(name)) t = ObjectCanvas(in, name);
