@@ -27,6 +27,7 @@
 #include "gui/gui_families.h"
 #include "gui/main_window.h"
 #include "gui/qt_host.h"
+#include "gui/text_output.h"
 #include "packaging/bundle.h"
 #include "platform/console_host.h"
 #include "platform/encoding.h"
@@ -181,7 +182,7 @@ class ConsoleWindowHost : public moruka::ConsoleHost {
       : ConsoleHost([] { QCoreApplication::processEvents(); }), window_(window) {}
   void Output(const std::string& text) override {
     ConsoleHost::Output(text);
-    window_.AppendText(QString::fromStdString(moruka::Utf8FromSjis(text)));
+    if (moruka::Interp* in = moruka::Interp::Current()) moruka::DrawShownText(*in, text);
   }
   // Shown on the offscreen platform: objects on it are visible and focusable, as in a window.
   void ShowMainWindow() override { window_.show(); }

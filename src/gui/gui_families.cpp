@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "gui/clipboard.h"
+#include "gui/draw_words.h"
 #include "gui/form_position_words.h"
 #include "gui/object_words.h"
 #include "gui/properties.h"
@@ -13,7 +14,8 @@
 namespace moruka {
 
 std::span<const WordFamily* const> GuiFamilies() {
-  static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily, &kFormPositionFamily, &kTrayFamily};
+  static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily, &kFormPositionFamily, &kTrayFamily,
+                                                 &kDrawFamily,   &kScreenFamily};
   // The interpreter reaches objects through the same library.
   static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()), true);
   (void)wired;

@@ -2,7 +2,6 @@
 #include "gui/main_window.h"
 
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -39,21 +38,6 @@ TfrmMoru::TfrmMoru(QWidget* parent) : QWidget(parent), app_title_(QStringLiteral
   canvas_.fill(Qt::white);
   setVisible(false);
   if (!g_instance) g_instance = this;
-}
-
-void TfrmMoru::AppendText(const QString& text) {
-  QString lines = text;
-  lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  QPainter painter(&canvas_);
-  painter.setFont(font());
-  painter.setPen(Qt::black);
-  QFontMetrics metrics(font());
-  const int line_height = static_cast<int>(1.2 * metrics.height());
-  for (const QString& line : lines.split(QLatin1Char('\n'))) {
-    painter.drawText(text_pos_.x(), text_pos_.y() + metrics.ascent(), line);
-    text_pos_.ry() += line_height;
-  }
-  update();
 }
 
 bool TfrmMoru::SaveSnapshot(const QString& png) {

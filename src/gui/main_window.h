@@ -1,7 +1,8 @@
 // The main window: the script's drawing surface and the owner of every dialog.
 //
-// Text output of 表示 is drawn onto a backing image that the window paints;
-// the image always covers at least the client area and starts white.
+// What scripts draw (text of 表示, shapes, pictures) goes onto a backing
+// image that the window paints under its objects; the image always covers
+// at least the client area and starts white.
 // Closing asks a hook first, so the exit handler of the run can refuse it.
 #pragma once
 #include <QImage>
@@ -31,12 +32,6 @@ class TfrmMoru : public QWidget {
   QString AppTitle() const { return app_title_; }
   void SetAppTitle(const QString& title) { app_title_ = title; }
 
-  // Draws text at the output position, one line below the other, and moves
-  // the position down by the line height for each line.
-  void AppendText(const QString& text);
-  QPoint TextPos() const { return text_pos_; }
-  void SetTextPos(QPoint pos) { text_pos_ = pos; }
-
   // Writes the client area (image and visible objects) to a PNG file.
   bool SaveSnapshot(const QString& png);
 
@@ -47,7 +42,6 @@ class TfrmMoru : public QWidget {
 
  private:
   QImage canvas_;
-  QPoint text_pos_{10, 10};
   QString app_title_;
   std::function<bool()> close_hook_;
 };

@@ -22,6 +22,7 @@
 #include "gui/message_dialog.h"
 #include "gui/progress_dialog.h"
 #include "gui/select_dialog.h"
+#include "gui/text_output.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -309,7 +310,9 @@ void QtHost::SetProgress(int64_t position, int64_t maximum) {
 
 void QtHost::CloseProgress() { delete progress_.data(); }
 
-void QtHost::Output(const std::string& text) { main_.AppendText(FromSjis(text)); }
+void QtHost::Output(const std::string& text) {
+  if (Interp* in = Interp::Current()) DrawShownText(*in, text);
+}
 
 ErrorChoice QtHost::ShowErrorDialog(const std::string& log, bool debug_button) {
   if (!error_dialog_) return ErrorChoice::Stop;

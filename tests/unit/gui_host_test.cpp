@@ -245,32 +245,15 @@ int InkIn(const QImage& image, const QRect& r) {
   return ink;
 }
 
-TEST(MainWindow, TextOutputDrawsAndMovesDown) {
+TEST(MainWindow, SnapshotOfTheBlankClientArea) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   TfrmMoru w;
-  EXPECT_EQ(w.TextPos(), QPoint(10, 10));
-  const int line_height = static_cast<int>(1.2 * QFontMetrics(w.font()).height());
-
   const QString blank = dir.filePath(QStringLiteral("blank.png"));
   ASSERT_TRUE(w.SaveSnapshot(blank));
   QImage before(blank);
   ASSERT_EQ(before.size(), QSize(640, 400));
   EXPECT_EQ(InkIn(before, before.rect()), 0);
-
-  w.AppendText(QStringLiteral("あいうえお\r\nABC"));
-  EXPECT_EQ(w.TextPos(), QPoint(10, 10 + 2 * line_height));
-  w.AppendText(QStringLiteral("三行目"));
-  EXPECT_EQ(w.TextPos(), QPoint(10, 10 + 3 * line_height));
-
-  const QString drawn = dir.filePath(QStringLiteral("drawn.png"));
-  ASSERT_TRUE(w.SaveSnapshot(drawn));
-  QImage after(drawn);
-  ASSERT_EQ(after.size(), QSize(640, 400));
-  for (int line = 0; line < 3; ++line)
-    EXPECT_GT(InkIn(after, QRect(10, 10 + line * line_height, 200, line_height)), 0) << line;
-  EXPECT_EQ(InkIn(after, QRect(0, 0, 640, 10)), 0);  // nothing above the first line
-  EXPECT_EQ(InkIn(after, QRect(0, 10 + 3 * line_height, 640, 400 - 10 - 3 * line_height)), 0);
 }
 
 // -------------------------------------------------------------------- GUI host
@@ -370,9 +353,9 @@ TEST(QtHost, InputLine) {
 TEST(QtHost, OutputShowAndClose) {
   TfrmMoru w;
   QtHost host(w);
-  const int line_height = static_cast<int>(1.2 * QFontMetrics(w.font()).height());
+  // Without a run there is no text cursor: nothing is drawn.
   host.Output(Sjis(u8"一\r\n二"));
-  EXPECT_EQ(w.TextPos().y(), 10 + 2 * line_height);
+  EXPECT_EQ(InkIn(w.Canvas(), w.Canvas().rect()), 0);
   host.ShowMainWindow();
   EXPECT_TRUE(w.isVisible());
   int asked = 0;

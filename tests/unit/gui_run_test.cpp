@@ -19,6 +19,7 @@
 #include "gui/main_window.h"
 #include "gui/message_dialog.h"
 #include "gui/qt_host.h"
+#include "gui/text_output.h"
 #include "platform/encoding.h"
 
 namespace moruka {
@@ -92,6 +93,30 @@ TEST(GuiRun, ExitHandlerCanRefuseTheClose) {
   run.in.vNoExit->Value = "0";
   run.window.close();
   EXPECT_FALSE(run.window.isVisible());
+}
+
+int InkIn(const QImage& image, const QRect& r) {
+  int ink = 0;
+  for (int y = std::max(0, r.top()); y <= std::min(image.height() - 1, r.bottom()); ++y)
+    for (int x = std::max(0, r.left()); x <= std::min(image.width() - 1, r.right()); ++x)
+      if (image.pixel(x, y) != qRgb(255, 255, 255)) ++ink;
+  return ink;
+}
+
+// 表示 draws each line inside [y, y + step) from the text cursor, the step
+// being the whole part of 1.2 × the font's height; the cursor ends below.
+TEST(GuiRun, TextOutputStepsByLineHeight) {
+  GuiRun run("「あいうえお\nABC」を表示\n「三行目」を表示\n");
+  const int step = LineStep(DrawingFont(run.in));
+  EXPECT_EQ(step, static_cast<int>(1.2 * QFontMetrics(DrawingFont(run.in)).height()));
+  EXPECT_EQ(run.in.CursorX, 10);
+  EXPECT_EQ(run.in.CursorY, 10 + 3 * step);
+  const QImage& canvas = run.window.Canvas();
+  for (int line = 0; line < 3; ++line)
+    EXPECT_GT(InkIn(canvas, QRect(10, 10 + line * step, 200, step)), 0) << line;
+  EXPECT_EQ(InkIn(canvas, QRect(0, 0, 640, 10)), 0);  // nothing above the first line
+  EXPECT_EQ(InkIn(canvas, QRect(0, 0, 10, 400)), 0);  // nor left of the cursor
+  EXPECT_EQ(InkIn(canvas, QRect(0, 10 + 3 * step, 640, 400)), 0);
 }
 
 // Acts on each modal dialog that opens, in order, then leaves the rest alone.
