@@ -349,7 +349,7 @@ class Interp {
   std::unordered_map<unsigned, std::vector<std::string>> endingIndex_;
   static unsigned FirstCharKey(std::string_view s, std::size_t i);
   void EventFallback(const std::string& verb);
-  void JoinMemberTerm(std::string& term);
+  void JoinMemberTerm(std::string& term, bool plainWord);
   bool TryAppendInPlace(const std::string& name, const TextPtr& valueText);
   bool AppendShapeFits(const TextPtr& text, std::size_t restBegin);
   bool MayCallWord(std::string_view text) const;

@@ -223,20 +223,23 @@ void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t t
     }
     term = (LastKind == kTagText ? QuoteValue(result) : result) + ReadEnding(cur);
   }
-  JoinMemberTerm(term);
+  JoinMemberTerm(term, plainWord);
   ArgStack.push_back(std::move(term));
   if (cur.atEnd()) ExecuteStep(cur);
 }
 
 // "辞書のキーを表示": the pushed "辞書の" and the term "キーを" form one term
 // when X names a dictionary or a GUI object and the term is no verb. After a
-// plain variable "の" is the particle of an argument (Aの「x」を「y」に置換).
-void Interp::JoinMemberTerm(std::string& term) {
+// plain variable "の" is the particle of an argument (Aの「x」を「y」に置換);
+// after a GUI object only a plain word (a property name) joins, so that
+// イメージ1の(10,10)から… and イメージ1の「文字」を… pass the object itself.
+void Interp::JoinMemberTerm(std::string& term, bool plainWord) {
   if (ArgStack.empty()) return;
   const std::string& top = ArgStack.back();
   if (top.size() <= 2 || !EndsWith(top, "の"_sj)) return;
   THashNode* x = Words.Find(std::string_view(top).substr(0, top.size() - 2), false);
   if (!x || (x->Kind != kDictionary && x->Kind != kObject)) return;
+  if (x->Kind == kObject && !plainWord) return;
   if (FindCallable(term)) return;
   term = top + term;
   ArgStack.pop_back();
