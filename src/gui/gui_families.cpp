@@ -5,7 +5,10 @@
 
 #include "gui/clipboard.h"
 #include "gui/form_position_words.h"
+#include "gui/image_load.h"
+#include "gui/image_target.h"
 #include "gui/object_words.h"
+#include "gui/picture_words.h"
 #include "gui/properties.h"
 #include "gui/timer_words.h"
 #include "gui/tray_words.h"
@@ -13,9 +16,11 @@
 namespace moruka {
 
 std::span<const WordFamily* const> GuiFamilies() {
-  static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily, &kFormPositionFamily, &kTrayFamily};
+  static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily, &kFormPositionFamily, &kTrayFamily,
+                                                  &kPictureFamily};
   // The interpreter reaches objects through the same library.
-  static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()), true);
+  static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()),
+                             SetImageObjectLookup(PictureOfObject), true);
   (void)wired;
   return kFamilies;
 }

@@ -65,5 +65,8 @@ DecodeResult DecodePng(std::string_view file, DecodedImage& out);
 // `dib` starts at its BITMAPINFOHEADER. With `iconMasks` the height holds the
 // colour rows and the AND mask, whose set bits are transparent.
 DecodeResult DecodeDib(std::string_view dib, bool iconMasks, DecodedImage& out);
+// A device-independent bitmap in two parts, as image plug-ins give it: the
+// header with its palette, and the rows. Neither part is read past its end.
+DecodeResult DecodeDibParts(std::string_view info, std::string_view rows, DecodedImage& out);
 
 }  // namespace moruka

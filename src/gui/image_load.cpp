@@ -6,11 +6,12 @@
 
 #include "core/errors.h"
 #include "core/interp.h"
+#include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "gui/image_decode.h"
+#include "gui/image_plugins.h"
 #include "platform/paths.h"
 #include "words/file_paths.h"
-#include "words/text_kana.h"
 
 namespace moruka {
 
@@ -45,13 +46,20 @@ QImage ToQImage(const DecodedImage& d) {
 
 // Decodes `path` (CP932); `shown` is the name in the messages.
 QImage DecodeFile(const std::string& path, const std::string& shown) {
-  const Decoder decode = DecoderFor(AsciiLower(CutExtension(path)));
-  if (!decode) RaiseError("\"%s\"が読込めません。"_sj + std::string("未対応のファイル形式です。"_sj), {shown});
+  const std::string extension = CutExtension(path);
+  Decoder decode = DecoderFor(AsciiLower(extension));
+  const bool plugin = !decode && ImagePluginSupports(extension);
+  if (!decode && !plugin)
+    RaiseError("\"%s\"が読込めません。"_sj + std::string("未対応のファイル形式です。"_sj), {shown});
   std::string bytes;
   if (!ReadWholeFile(NativePath(path), bytes)) RaiseError("画像ファイル\"%s\"が読込めません。"_sj, {shown});
   DecodedImage image;
-  const DecodeResult r = decode(bytes, image);
-  if (!r.ok) RaiseError("画像ファイル\"%s\"が読込めません。"_sj + r.message, {shown});
+  if (plugin) {
+    const DecodeResult r = DecodeWithImagePlugins(bytes, image);
+    if (!r.ok) RaiseError("\"%s\"が読込めません。"_sj + r.message, {shown});
+  } else if (const DecodeResult r = decode(bytes, image); !r.ok) {
+    RaiseError("画像ファイル\"%s\"が読込めません。"_sj + r.message, {shown});
+  }
   return ToQImage(image);
 }
 
@@ -69,7 +77,7 @@ QImage LoadImage(Interp& in, const std::string& sjisName) {
   }
   if (CutExtension(sjisName).empty()) {
     QImage image;
-    if (g_objectLookup && g_objectLookup(in, HalfWidthText(sjisName), image)) return image;
+    if (g_objectLookup && g_objectLookup(in, ToHalfWidthText(sjisName), image)) return image;
     return QImage();
   }
   return DecodeFile(ResolveFilePath(in, sjisName), sjisName);
