@@ -17,6 +17,7 @@ for t in $TARGETS; do
   mkdir -p $out/corpus/$t
   find tests/scripts -name '*.mrk' -exec cp {} $out/corpus/$t/ \;
   [ "$t" = container ] && cp tests/unit/pack_fixtures/*.fmx $out/corpus/$t/
+  [ "$t" = image ] && ./fuzz/image_seeds.sh $out/corpus/$t
   echo "== fuzz_$t for ${SECONDS_EACH}s"
   if ! ASAN_OPTIONS=detect_leaks=0 $out/fuzz/fuzz_$t -max_total_time=$SECONDS_EACH -timeout=10 -rss_limit_mb=4096 \
     -max_len=8192 -artifact_prefix=$out/artifacts/ $out/corpus/$t >$out/fuzz_$t.log 2>&1; then
