@@ -5,6 +5,8 @@
 
 #include "gui/clipboard.h"
 #include "gui/form_position_words.h"
+#include "gui/image_file_words.h"
+#include "gui/image_filter_words.h"
 #include "gui/image_load.h"
 #include "gui/image_target.h"
 #include "gui/object_words.h"
@@ -17,7 +19,7 @@ namespace moruka {
 
 std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily, &kFormPositionFamily, &kTrayFamily,
-                                                  &kPictureFamily};
+                                                  &kPictureFamily, &kImageFilterFamily, &kImageFileFamily};
   // The interpreter reaches objects through the same library.
   static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()),
                              SetImageObjectLookup(PictureOfObject), true);

@@ -58,6 +58,8 @@ inline uint8_t OnWhite(unsigned c, unsigned a) { return static_cast<uint8_t>((c 
 DecodeResult DecodeBmp(std::string_view file, DecodedImage& out);
 DecodeResult DecodeIco(std::string_view file, DecodedImage& out);
 DecodeResult DecodePeIcon(std::string_view file, DecodedImage& out);
+// The icon of the `index`-th icon group of a PE executable (0 the first).
+DecodeResult DecodePeIconAt(std::string_view file, uint64_t index, DecodedImage& out);
 DecodeResult DecodeJpeg(std::string_view file, DecodedImage& out);
 DecodeResult DecodePng(std::string_view file, DecodedImage& out);
 

@@ -36,13 +36,17 @@ Decoder DecoderFor(const std::string& ext) {
   return nullptr;
 }
 
-QImage ToQImage(const DecodedImage& d) {
+}  // namespace
+
+QImage PictureFromDecoded(const DecodedImage& d) {
   QImage image(d.width, d.height, QImage::Format_RGB888);
   for (int y = 0; y < d.height; ++y)
     std::copy_n(&d.rgb[static_cast<std::size_t>(y) * d.width * 3], static_cast<std::size_t>(d.width) * 3,
                 image.scanLine(y));
   return image;
 }
+
+namespace {
 
 // Decodes `path` (CP932); `shown` is the name in the messages.
 QImage DecodeFile(const std::string& path, const std::string& shown) {
@@ -60,7 +64,7 @@ QImage DecodeFile(const std::string& path, const std::string& shown) {
   } else if (const DecodeResult r = decode(bytes, image); !r.ok) {
     RaiseError("画像ファイル\"%s\"が読込めません。"_sj + r.message, {shown});
   }
-  return ToQImage(image);
+  return PictureFromDecoded(image);
 }
 
 }  // namespace

@@ -16,31 +16,11 @@
 #include "platform/console_host.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
+#include "picture_test_util.h"
 #include "words/vocabulary.h"
 
 namespace moruka {
 namespace {
-
-struct ScriptRun {
-  TfrmMoru window;
-  std::istringstream input;
-  std::ostringstream out, err;
-  ConsoleHost host{[] { QCoreApplication::processEvents(); }, input, out, err};
-  Interp in{host};
-  explicit ScriptRun(const std::string& utf8Script) {
-    in.ProgramFile = "t.mrk";
-    in.SourceText = SjisFromUtf8(utf8Script);
-    in.StartRoutine();
-  }
-  // Runs the label 描く (the script waits meanwhile).
-  void Draw() {
-    THashNode* label = in.Words.Find(SjisFromUtf8("描く"), false);
-    ASSERT_NE(label, nullptr);
-    in.RunHandler(label->Target);
-  }
-  QRgb At(int x, int y) { return window.Canvas().pixel(x, y); }
-  std::string Err() const { return err.str(); }  // the console writes UTF-8
-};
 
 class PictureWords : public ::testing::Test {
  protected:
