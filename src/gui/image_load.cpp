@@ -10,6 +10,7 @@
 #include "core/sjis_literal.h"
 #include "gui/image_decode.h"
 #include "gui/image_plugins.h"
+#include "packaging/bundle.h"
 #include "platform/paths.h"
 #include "words/file_paths.h"
 
@@ -74,6 +75,8 @@ void SetImageObjectLookup(ImageObjectLookup lookup) { g_objectLookup = lookup; }
 QImage LoadImage(const std::string& sjisPath) { return DecodeFile(sjisPath, sjisPath); }
 
 QImage LoadImage(Interp& in, const std::string& sjisName) {
+  // A picture packed into the running executable is read from its extracted file.
+  if (const std::string packed = PackedFilePath(in, sjisName); !packed.empty()) return DecodeFile(packed, sjisName);
   if (sjisName == "クリップボード"_sj) {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QImage image = clipboard ? clipboard->image() : QImage();
