@@ -31,8 +31,8 @@ namespace moruka {
 
 namespace {
 
-// The picture of a named object for the copy words (an object that has
-// none: nullptr; no object: "…作成されていません").
+// The object a copy word names (a name in quotes is that name); none:
+// "オブジェクト"%s"は、作成されていません。".
 TObjNode& Named(Interp& in, const std::string& raw) { return LiveObject(in, Unquoted(ObjectNameOf(in, raw))); }
 
 // A copy of `source` stretched to w × h, cut to at most `limit` (what can be
@@ -150,8 +150,11 @@ void ResizePicture(Interp& in, THashNode&) {
   QWidget* control = node->Control.data();
   QImage& picture = *PictureOf(*node);
   // The part of the picture the control shows, from its top-left corner.
-  QImage shown(control->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-  shown.fill(Qt::white);
+  QImage shown = BlankOfObjectSize(*node);
+  if (shown.isNull()) {  // a control of no size
+    shown = QImage(1, 1, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+  }
   if (!picture.isNull()) QPainter(&shown).drawImage(0, 0, picture);
   ResampleBitmap(shown, w, h);
   control->resize(std::max(w, 0), std::max(h, 0));
@@ -228,10 +231,7 @@ void SavePicture(Interp& in, THashNode&) {
   // white one of the object's size.
   if (node->Kind == okForm && control && !picture.isNull())
     picture = picture.copy(0, 0, control->width(), control->height());
-  if (picture.isNull() && control && control->width() > 0 && control->height() > 0) {
-    picture = QImage(control->size(), QImage::Format_RGB888);
-    picture.fill(Qt::white);
-  }
+  if (picture.isNull()) picture = BlankOfObjectSize(*node);
   if (file == "クリップボード"_sj) {
     if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(picture);
     return;

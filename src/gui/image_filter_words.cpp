@@ -43,15 +43,8 @@ void Simple(TObjNode& node, const std::function<QImage(QImage)>& op) {
 // it is empty) is transformed as a 32-bit copy, which becomes the picture.
 void Full(TObjNode& node, const std::function<QImage(QImage)>& op) {
   QImage& picture = *PictureOf(node);
-  QImage work;
-  if (!picture.isNull()) {
-    work = picture.convertToFormat(QImage::Format_RGB32);
-  } else if (QWidget* w = node.Control.data(); w && w->width() > 0 && w->height() > 0) {
-    work = QImage(w->size(), QImage::Format_RGB32);
-    work.fill(Qt::white);
-  } else {
-    return;
-  }
+  const QImage work = picture.isNull() ? BlankOfObjectSize(node) : picture.convertToFormat(QImage::Format_RGB32);
+  if (work.isNull()) return;
   picture = op(work).convertToFormat(QImage::Format_RGB32);
   PictureChanged(node);
 }

@@ -3,6 +3,7 @@
 
 #include "core/errors.h"
 #include "core/sjis_literal.h"
+#include "gui/image_decode.h"
 #include "gui/main_window.h"
 #include "gui/object_model.h"
 #include "gui/widgets.h"
@@ -35,6 +36,15 @@ TObjNode& ImageTarget(Interp& in, const std::string& name) {
   TObjNode& node = LiveObject(in, name);
   if (!PictureOf(node)) RaiseError("\"%s\"は、イメージではありません。"_sj, {name});
   return node;
+}
+
+QImage BlankOfObjectSize(TObjNode& node) {
+  QWidget* w = node.Control.data();
+  if (!w || w->width() < 1 || w->height() < 1) return QImage();
+  if (!ImageSizeOk(w->width(), w->height())) RaiseError(ImageTooLargeMessage());
+  QImage blank(w->size(), QImage::Format_RGB32);
+  blank.fill(Qt::white);
+  return blank;
 }
 
 bool PictureOfObject(Interp& in, const std::string& name, QImage& out) {

@@ -21,6 +21,10 @@ void PictureChanged(TObjNode& node);
 // ""%s"は、イメージではありません。" for another kind.
 TObjNode& ImageTarget(Interp& in, const std::string& name);
 
+// A blank (white, 32-bit) picture of an object's size, for words that work
+// on an empty picture; raises the image-size message past the picture caps.
+QImage BlankOfObjectSize(TObjNode& node);
+
 // LoadImage's view of objects: a copy of an image's or a form's picture;
 // false when no object has the name; raises for an object of another kind.
 bool PictureOfObject(Interp& in, const std::string& name, QImage& out);
