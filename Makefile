@@ -35,7 +35,7 @@ bench: deps build
 # The unit and script tests again under AddressSanitizer and UBSan.
 sanitize: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORUKA_SANITIZE=ON
-	cmake --build build-asan -j $(JOBS) --target moruka core_tests image_tests
+	cmake --build build-asan -j $(JOBS) --target moruka core_tests image_tests picture_tests
 	# AddressSanitizer runs scripts several times slower: a longer limit per script.
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 MORUKA_TEST_TIMEOUT=300 \
 		ctest --output-on-failure -j $(JOBS) -E gui_

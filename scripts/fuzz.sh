@@ -28,6 +28,7 @@ for t in $TARGETS; do
     dict="-dict=$out/$t.dict"
   fi
   [ "$t" = container ] && cp tests/unit/pack_fixtures/*.fmx $out/corpus/$t/
+  [ "$t" = image ] && ./fuzz/image_seeds.sh $out/corpus/$t
   echo "== fuzz_$t for ${SECONDS_EACH}s"
   if ! ASAN_OPTIONS=detect_leaks=0 $out/fuzz/fuzz_$t -max_total_time=$SECONDS_EACH -timeout=10 -rss_limit_mb=4096 \
     -max_len=8192 $dict -artifact_prefix=$out/artifacts/ $out/corpus/$t >$out/fuzz_$t.log 2>&1; then

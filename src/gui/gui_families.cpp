@@ -6,7 +6,12 @@
 #include "gui/clipboard.h"
 #include "gui/draw_words.h"
 #include "gui/form_position_words.h"
+#include "gui/image_file_words.h"
+#include "gui/image_filter_words.h"
+#include "gui/image_load.h"
+#include "gui/image_target.h"
 #include "gui/object_words.h"
+#include "gui/picture_words.h"
 #include "gui/properties.h"
 #include "gui/timer_words.h"
 #include "gui/tray_words.h"
@@ -15,9 +20,11 @@ namespace moruka {
 
 std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily, &kFormPositionFamily, &kTrayFamily,
-                                                 &kDrawFamily,   &kScreenFamily};
+                                                 &kDrawFamily,   &kScreenFamily, &kPictureFamily, &kImageFilterFamily,
+                                                 &kImageFileFamily};
   // The interpreter reaches objects through the same library.
-  static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()), true);
+  static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()),
+                             SetImageObjectLookup(PictureOfObject), true);
   (void)wired;
   return kFamilies;
 }

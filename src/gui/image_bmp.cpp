@@ -299,6 +299,18 @@ DecodeResult DecodeDib(std::string_view dib, bool iconMasks, DecodedImage& out) 
   return DecodeFrom(dib, kAfterPalette, iconMasks, out);
 }
 
+DecodeResult DecodeDibParts(std::string_view info, std::string_view rows, DecodedImage& out) {
+  // The header and its palette must lie in the info part, never in the rows.
+  Header h;
+  std::vector<uint32_t> palette;
+  DecodeResult r = ReadHeader(info, h);
+  if (!r.ok || !(r = ReadPalette(info, h, palette)).ok) return r;
+  if (info.size() < 12 || LittleU32(info, 0) > info.size()) return Broken();
+  std::string dib(info);
+  dib.append(rows);
+  return DecodeFrom(dib, info.size(), false, out);
+}
+
 DecodeResult DecodeBmp(std::string_view file, DecodedImage& out) {
   if (file.size() < 14 + 12 || file[0] != 'B' || file[1] != 'M') return Broken();
   const uint32_t bits = LittleU32(file, 10);

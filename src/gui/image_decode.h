@@ -58,6 +58,8 @@ inline uint8_t OnWhite(unsigned c, unsigned a) { return static_cast<uint8_t>((c 
 DecodeResult DecodeBmp(std::string_view file, DecodedImage& out);
 DecodeResult DecodeIco(std::string_view file, DecodedImage& out);
 DecodeResult DecodePeIcon(std::string_view file, DecodedImage& out);
+// The icon of the `index`-th icon group of a PE executable (0 the first).
+DecodeResult DecodePeIconAt(std::string_view file, uint64_t index, DecodedImage& out);
 DecodeResult DecodeJpeg(std::string_view file, DecodedImage& out);
 DecodeResult DecodePng(std::string_view file, DecodedImage& out);
 
@@ -65,5 +67,8 @@ DecodeResult DecodePng(std::string_view file, DecodedImage& out);
 // `dib` starts at its BITMAPINFOHEADER. With `iconMasks` the height holds the
 // colour rows and the AND mask, whose set bits are transparent.
 DecodeResult DecodeDib(std::string_view dib, bool iconMasks, DecodedImage& out);
+// A device-independent bitmap in two parts, as image plug-ins give it: the
+// header with its palette, and the rows. Neither part is read past its end.
+DecodeResult DecodeDibParts(std::string_view info, std::string_view rows, DecodedImage& out);
 
 }  // namespace moruka

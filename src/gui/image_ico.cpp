@@ -127,13 +127,17 @@ class PeFile {
     return out;
   }
 
-  // The data of the first language of a resource (type, then id or -1 for
-  // the first of the type).
-  std::string_view Resource(uint32_t type, int64_t id) const {
+  // The data of the first language of a resource (type, then id, or -1 for
+  // the `nth` of the type in directory order).
+  std::string_view Resource(uint32_t type, int64_t id, uint64_t nth = 0) const {
     for (const Entry& t : Entries(0)) {
       if (t.id != type || !t.directory) continue;
       for (const Entry& n : Entries(t.offset)) {
         if ((id >= 0 && n.id != id) || !n.directory) continue;
+        if (id < 0 && nth > 0) {
+          --nth;
+          continue;
+        }
         for (const Entry& lang : Entries(n.offset)) {
           if (lang.directory) continue;
           const std::string_view data = At(resourceRva_ + lang.offset, 16);
@@ -169,10 +173,12 @@ DecodeResult DecodeIco(std::string_view file, DecodedImage& out) {
   return DecodeChosen(entries, out);
 }
 
-DecodeResult DecodePeIcon(std::string_view file, DecodedImage& out) {
+DecodeResult DecodePeIcon(std::string_view file, DecodedImage& out) { return DecodePeIconAt(file, 0, out); }
+
+DecodeResult DecodePeIconAt(std::string_view file, uint64_t index, DecodedImage& out) {
   PeFile pe(file);
   if (!pe.Open()) return {false, "アイコンがありません。"_sj};
-  const std::string_view group = pe.Resource(kRtGroupIcon, -1);
+  const std::string_view group = pe.Resource(kRtGroupIcon, -1, index);
   if (group.size() < 6) return {false, "アイコンがありません。"_sj};
   const uint32_t count = LittleU16(group, 4);
   if (group.size() < 6 + 14ull * count) return Broken();

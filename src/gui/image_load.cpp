@@ -6,11 +6,13 @@
 
 #include "core/errors.h"
 #include "core/interp.h"
+#include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "gui/image_decode.h"
+#include "gui/image_plugins.h"
+#include "packaging/bundle.h"
 #include "platform/paths.h"
 #include "words/file_paths.h"
-#include "words/text_kana.h"
 
 namespace moruka {
 
@@ -35,7 +37,9 @@ Decoder DecoderFor(const std::string& ext) {
   return nullptr;
 }
 
-QImage ToQImage(const DecodedImage& d) {
+}  // namespace
+
+QImage PictureFromDecoded(const DecodedImage& d) {
   QImage image(d.width, d.height, QImage::Format_RGB888);
   for (int y = 0; y < d.height; ++y)
     std::copy_n(&d.rgb[static_cast<std::size_t>(y) * d.width * 3], static_cast<std::size_t>(d.width) * 3,
@@ -43,16 +47,25 @@ QImage ToQImage(const DecodedImage& d) {
   return image;
 }
 
+namespace {
+
 // Decodes `path` (CP932); `shown` is the name in the messages.
 QImage DecodeFile(const std::string& path, const std::string& shown) {
-  const Decoder decode = DecoderFor(AsciiLower(CutExtension(path)));
-  if (!decode) RaiseError("\"%s\"が読込めません。"_sj + std::string("未対応のファイル形式です。"_sj), {shown});
+  const std::string extension = CutExtension(path);
+  Decoder decode = DecoderFor(AsciiLower(extension));
+  const bool plugin = !decode && ImagePluginSupports(extension);
+  if (!decode && !plugin)
+    RaiseError("\"%s\"が読込めません。"_sj + std::string("未対応のファイル形式です。"_sj), {shown});
   std::string bytes;
   if (!ReadWholeFile(NativePath(path), bytes)) RaiseError("画像ファイル\"%s\"が読込めません。"_sj, {shown});
   DecodedImage image;
-  const DecodeResult r = decode(bytes, image);
-  if (!r.ok) RaiseError("画像ファイル\"%s\"が読込めません。"_sj + r.message, {shown});
-  return ToQImage(image);
+  if (plugin) {
+    const DecodeResult r = DecodeWithImagePlugins(bytes, image);
+    if (!r.ok) RaiseError("\"%s\"が読込めません。"_sj + r.message, {shown});
+  } else if (const DecodeResult r = decode(bytes, image); !r.ok) {
+    RaiseError("画像ファイル\"%s\"が読込めません。"_sj + r.message, {shown});
+  }
+  return PictureFromDecoded(image);
 }
 
 }  // namespace
@@ -62,6 +75,8 @@ void SetImageObjectLookup(ImageObjectLookup lookup) { g_objectLookup = lookup; }
 QImage LoadImage(const std::string& sjisPath) { return DecodeFile(sjisPath, sjisPath); }
 
 QImage LoadImage(Interp& in, const std::string& sjisName) {
+  // A picture packed into the running executable is read from its extracted file.
+  if (const std::string packed = PackedFilePath(in, sjisName); !packed.empty()) return DecodeFile(packed, sjisName);
   if (sjisName == "クリップボード"_sj) {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QImage image = clipboard ? clipboard->image() : QImage();
@@ -69,7 +84,7 @@ QImage LoadImage(Interp& in, const std::string& sjisName) {
   }
   if (CutExtension(sjisName).empty()) {
     QImage image;
-    if (g_objectLookup && g_objectLookup(in, HalfWidthText(sjisName), image)) return image;
+    if (g_objectLookup && g_objectLookup(in, ToHalfWidthText(sjisName), image)) return image;
     return QImage();
   }
   return DecodeFile(ResolveFilePath(in, sjisName), sjisName);

@@ -12,6 +12,7 @@
 namespace moruka {
 
 class Interp;
+struct DecodedImage;
 
 // The picture a name stands for (RGB, no alpha). Raises "画像ファイル"%s"が
 // 読込めません。" (with the reason when the file opened but did not decode)
@@ -20,6 +21,9 @@ class Interp;
 QImage LoadImage(Interp& in, const std::string& sjisName);
 // The same for a file path alone (no search, no objects).
 QImage LoadImage(const std::string& sjisPath);
+
+// A decoded picture as a 24-bit QImage.
+QImage PictureFromDecoded(const DecodedImage& d);
 
 // How a name without an extension becomes a picture: true with the picture
 // when the name is a picture object; it raises its own error for an object

@@ -5,7 +5,9 @@
 // PNG), each pixel compared with ImageMagick's decode flattened on white.
 // Hand-made files cover top-down rows, RLE4 and a PE icon; a table of
 // truncated and corrupt files must give the messages, never a crash, a hang
-// or a huge allocation. ImageMagick is Debian's /usr/bin/convert.
+// or a huge allocation, and so must every byte of each file overwritten.
+// ImageMagick is Debian's /usr/bin/convert (scripts/install-deps.sh); the
+// cases that need it are skipped when it is not installed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -29,12 +31,18 @@ namespace moruka {
 namespace {
 
 const char kConvert[] = "/usr/bin/convert";
+const char kIdentify[] = "/usr/bin/identify";
+
+bool HaveImageMagick() { return access(kConvert, X_OK) == 0 && access(kIdentify, X_OK) == 0; }
+#define NEEDS_IMAGEMAGICK() \
+  if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed"
 
 class Images : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
     char tmpl[] = "/tmp/moruka-image-test-XXXXXX";
     dir_ = mkdtemp(tmpl);
+    if (!HaveImageMagick()) return;
     // The pattern: a gradient with a circle and a half-transparent band.
     Convert("-size 37x23 gradient:red-blue -fill green -draw \"circle 18,11 18,4\" "
             "-fill \"rgba(255,255,0,0.5)\" -draw \"rectangle 0,15 36,19\" " +
@@ -110,6 +118,7 @@ void CheckCases(const std::vector<Case>& cases, DecodeResult (*decode)(std::stri
 }
 
 TEST_F(Images, BmpAtEveryDepthAndHeader) {
+  NEEDS_IMAGEMAGICK();
   const std::vector<Case> cases = {
       {"BMP3:info24.bmp", "-alpha off -type TrueColor", 0},
       {"BMP3:info8.bmp", "-alpha off -type Palette -colors 200 -compress None", 0},
@@ -118,17 +127,23 @@ TEST_F(Images, BmpAtEveryDepthAndHeader) {
       {"BMP3:rle8.bmp", "-alpha off -type Palette -colors 200 -compress RLE", 0},
       {"BMP2:core24.bmp", "-alpha off -type TrueColor", 0},
       {"BMP2:core8.bmp", "-alpha off -type Palette -colors 100", 0},
+      {"BMP2:core4.bmp", "-alpha off -colors 16", 0},
       {"BMP2:core1.bmp", "-alpha off -monochrome", 0},
       {"BMP:v5_24.bmp", "-alpha off -type TrueColor", 0},
       {"BMP:v5_565.bmp", "-alpha off -define bmp:subtype=RGB565", 0},
       {"BMP:v5_555.bmp", "-alpha off -define bmp:subtype=RGB555", 0},
       {"BMP:v5_32alpha.bmp", "-type TrueColorAlpha", 1},
       {"BMP:v5_8.bmp", "-alpha off -type Palette -colors 60 -compress None", 0},
+      {"BMP:v5_4.bmp", "-alpha off -colors 16 -compress None", 0},
+      {"BMP:v5_1.bmp", "-alpha off -monochrome -compress None", 0},
+      {"BMP:v5_rle8.bmp", "-alpha off -type Palette -colors 200 -compress RLE", 0},
+      {"BMP3:rle8_16.bmp", "-alpha off -colors 16 -compress RLE", 0},
   };
   CheckCases(cases, DecodeBmp);
 }
 
 TEST_F(Images, PngOfEachColourType) {
+  NEEDS_IMAGEMAGICK();
   const std::vector<Case> cases = {
       {"PNG24:rgb.png", "", 0},
       {"PNG32:rgba.png", "", 1},
@@ -139,6 +154,9 @@ TEST_F(Images, PngOfEachColourType) {
       {"PNG:gray16.png", "-alpha off -colorspace Gray -depth 16", 1},
       {"PNG:grayalpha.png", "-colorspace Gray -type GrayscaleAlpha", 1},
       {"PNG:gray1.png", "-alpha off -monochrome", 0},
+      {"PNG:gray2.png", "-alpha off -colorspace Gray -depth 2", 0},
+      {"PNG:gray4.png", "-alpha off -colorspace Gray -depth 4", 0},
+      {"PNG8:palette_trns.png", "-transparent blue", 1},  // tRNS on a palette
       {"PNG:interlaced.png", "-interlace PNG", 1},
       {"PNG24:trns.png", "-alpha off -transparent blue", 1},  // tRNS on an RGB picture
   };
@@ -146,6 +164,7 @@ TEST_F(Images, PngOfEachColourType) {
 }
 
 TEST_F(Images, JpegBaselineProgressiveGrayCmyk) {
+  NEEDS_IMAGEMAGICK();
   // Both sides decode with libjpeg's accurate integer IDCT: exactly equal.
   const std::vector<Case> cases = {
       {"JPEG:baseline.jpg", "-alpha off -quality 90", 0},
@@ -169,6 +188,7 @@ int FrameOf32(const std::string& ico) {
 }
 
 TEST_F(Images, IcoTakesTheThirtyTwoPixelEntry) {
+  NEEDS_IMAGEMAGICK();
   Convert(Path("pattern.png") + " -define icon:auto-resize=16,32,48,256 " + Path("multi.ico"));
   const std::string bytes = Read("multi.ico");
   ASSERT_EQ(LittleU16(bytes, 4), 4u);
@@ -335,6 +355,7 @@ std::string PeWithIcons(const std::vector<std::string>& pictures) {
 }
 
 TEST_F(Images, PeIconFromTheFirstGroup) {
+  NEEDS_IMAGEMAGICK();
   Convert(Path("pattern.png") + " -define icon:auto-resize=16,32 " + Path("two.ico"));
   const std::string ico = Read("two.ico");
   std::vector<std::string> pictures;
@@ -354,6 +375,7 @@ TEST_F(Images, PeIconFromTheFirstGroup) {
 // ---------------------------------------------------------------- bad files
 
 TEST_F(Images, TruncatedAndCorruptFilesGiveMessages) {
+  NEEDS_IMAGEMAGICK();
   Convert(Path("pattern.png") + " -alpha off -type Palette -colors 200 -compress RLE BMP3:" + Path("cut.bmp"));
   Convert(Path("pattern.png") + " -quality 80 " + Path("cut.jpg"));
   Convert(Path("pattern.png") + " " + Path("cut.png"));
@@ -376,7 +398,66 @@ TEST_F(Images, TruncatedAndCorruptFilesGiveMessages) {
   }
 }
 
+// The icons of an ICO file as the pictures of a PE icon group.
+std::vector<std::string> IcoPictures(const std::string& ico) {
+  std::vector<std::string> pictures;
+  for (uint32_t i = 0; i < LittleU16(ico, 4); ++i)
+    pictures.push_back(ico.substr(LittleU32(ico, 6 + 16 * i + 12), LittleU32(ico, 6 + 16 * i + 8)));
+  return pictures;
+}
+
+TEST_F(Images, TruncatedPeIconsGiveMessages) {
+  NEEDS_IMAGEMAGICK();
+  Convert(Path("pattern.png") + " -define icon:auto-resize=16,32 " + Path("pe.ico"));
+  const std::string pe = PeWithIcons(IcoPictures(Read("pe.ico")));
+  DecodedImage d;
+  ASSERT_TRUE(DecodePeIcon(pe, d).ok);
+  const std::string none = "アイコンがありません。"_sj;
+  // (The group directory at the end is padded by 2 bytes, which may go.)
+  for (std::size_t keep = 0; keep + 2 < pe.size(); keep += 7) {
+    const DecodeResult r = DecodePeIcon(pe.substr(0, keep), d);
+    EXPECT_FALSE(r.ok) << "cut to " << keep;
+    EXPECT_TRUE(r.message == BrokenImageMessage() || r.message == none) << "cut to " << keep;
+  }
+}
+
+// Every byte of each file overwritten in turn by 0, 0x80 and 0xFF: a picture
+// of the size it says, or a message; never a crash, a hang or a huge
+// allocation (the sanitizer run makes this count).
+TEST_F(Images, EveryByteOverwrittenGivesAPictureOrAMessage) {
+  NEEDS_IMAGEMAGICK();
+  Convert(Path("pattern.png") + " -resize 12x9! -alpha off -type Palette -colors 30 -compress RLE BMP3:" + Path("c1.bmp"));
+  Convert(Path("pattern.png") + " -resize 12x9! -define bmp:subtype=RGB565 BMP:" + Path("c2.bmp"));
+  Convert(Path("pattern.png") + " -resize 12x9! -quality 80 -interlace JPEG " + Path("c.jpg"));
+  Convert(Path("pattern.png") + " -resize 12x9! " + Path("c.png"));
+  Convert(Path("pattern.png") + " -define icon:auto-resize=16,32 " + Path("c.ico"));
+  struct Format {
+    std::string bytes;
+    DecodeResult (*decode)(std::string_view, DecodedImage&);
+  };
+  const std::vector<Format> formats = {{Read("c1.bmp"), DecodeBmp}, {Read("c2.bmp"), DecodeBmp},
+                                       {Read("c.jpg"), DecodeJpeg}, {Read("c.png"), DecodePng},
+                                       {Read("c.ico"), DecodeIco},  {PeWithIcons(IcoPictures(Read("c.ico"))), DecodePeIcon}};
+  int failures = 0;
+  for (const Format& f : formats) {
+    for (std::size_t at = 0; at < f.bytes.size(); ++at)
+      for (char v : {'\x00', '\x80', '\xFF'}) {
+        std::string bytes = f.bytes;
+        bytes[at] = v;
+        DecodedImage d;
+        const DecodeResult r = f.decode(bytes, d);
+        const bool sound = r.ok ? r.message.empty() && d.width > 0 && d.height > 0 &&
+                                      d.rgb.size() == static_cast<std::size_t>(d.width) * d.height * 3 &&
+                                      ImageSizeOk(d.width, d.height)
+                                : !r.message.empty();
+        if (!sound && ++failures < 5) ADD_FAILURE() << "byte " << at << " of a " << f.bytes.size() << "-byte file";
+      }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
 TEST_F(Images, HugeHeadersRunsAndIndicesAreRefused) {
+  NEEDS_IMAGEMAGICK();
   const std::vector<uint32_t> two = {0x000000, 0xFFFFFF};
   DecodedImage d;
   // 100,000 × 100,000 pixels claimed by a small file: refused before allocating.
@@ -422,9 +503,16 @@ TEST_F(Images, HugeHeadersRunsAndIndicesAreRefused) {
   std::string ico = Read("cut.ico");
   ico.replace(6 + 12, 4, Le32(0x7FFFFFFF));
   EXPECT_FALSE(DecodeIco(ico, d).ok);
+  // An ICO whose one entry's own header claims 100,000 × 100,000 pixels.
+  const std::string dib = Bmp(100000, 200000, 24, 0, {}, std::string(64, '\0')).substr(14);
+  const std::string oneEntry = Le16(0) + Le16(1) + Le16(1) + std::string(8, '\0') +
+                               Le32(static_cast<uint32_t>(dib.size())) + Le32(22) + dib;
+  EXPECT_EQ(DecodeIco(oneEntry, d).message, ImageTooLargeMessage());
+  EXPECT_EQ(DecodePeIcon(PeWithIcons({dib}), d).message, ImageTooLargeMessage());
 }
 
 TEST_F(Images, LoadImageMessages) {
+  NEEDS_IMAGEMAGICK();
   FakeHost host;
   Interp in{host};
   Convert(Path("pattern.png") + " -alpha off " + Path("ok.bmp"));

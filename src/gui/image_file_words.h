@@ -1,0 +1,7 @@
+// The image copy, size, depth, icon and save family.
+#pragma once
+#include "words/word_api.h"
+
+namespace moruka {
+extern const WordFamily kImageFileFamily;
+}
