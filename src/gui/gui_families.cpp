@@ -5,6 +5,8 @@
 
 #include "gui/clipboard.h"
 #include "gui/form_position_words.h"
+#include "gui/kind_words.h"
+#include "gui/menu_words.h"
 #include "gui/object_words.h"
 #include "gui/properties.h"
 #include "gui/timer_words.h"
@@ -13,7 +15,8 @@
 namespace moruka {
 
 std::span<const WordFamily* const> GuiFamilies() {
-  static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily, &kFormPositionFamily, &kTrayFamily};
+  static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily, &kFormPositionFamily, &kTrayFamily,
+                                                        &kMenuFamily, &kKindWordsFamily};
   // The interpreter reaches objects through the same library.
   static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()), true);
   (void)wired;

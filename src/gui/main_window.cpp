@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QActionEvent>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 
@@ -13,6 +15,37 @@ namespace {
 constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 400;
 TfrmMoru* g_instance = nullptr;
+
+// The menu bar tells the window when its items change: its height follows
+// them, and the client area keeps its size.
+class ShipMenuBar : public QMenuBar {
+ public:
+  ShipMenuBar(TfrmMoru* ship) : QMenuBar(ship), ship_(ship) {}
+
+ protected:
+  void actionEvent(QActionEvent* e) override {
+    QMenuBar::actionEvent(e);
+    ship_->FitMenuBar();
+  }
+
+ private:
+  TfrmMoru* ship_;
+};
+
+// The client area paints the window's image under the objects.
+class ClientArea : public QWidget {
+ public:
+  ClientArea(TfrmMoru* ship) : QWidget(ship), ship_(ship) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawImage(0, 0, ship_->Canvas());
+  }
+
+ private:
+  TfrmMoru* ship_;
+};
 }  // namespace
 
 TfrmMoru* TfrmMoru::Instance() { return g_instance; }
@@ -22,9 +55,42 @@ TfrmMoru::~TfrmMoru() {
 }
 
 void TfrmMoru::ClearCanvas(const QColor& colour) {
-  canvas_ = QImage(size(), QImage::Format_RGB32);
+  canvas_ = QImage(client_->size(), QImage::Format_RGB32);
   canvas_.fill(colour);
-  update();
+  client_->update();
+}
+
+int TfrmMoru::MenuHeight() const { return menu_bar_ ? menu_height_ : 0; }
+
+void TfrmMoru::FitMenuBar() {
+  if (!menu_bar_) return;
+  const int height = menu_bar_->actions().isEmpty() ? 0 : menu_bar_->sizeHint().height();
+  if (height == menu_height_) return;
+  const QSize client = client_->size();
+  menu_height_ = height;
+  ResizeClient(client);
+  resizeEvent(nullptr);
+}
+
+void TfrmMoru::ResizeClient(QSize size) { resize(size.width(), size.height() + MenuHeight()); }
+
+QMenuBar* TfrmMoru::MenuBar() {
+  if (menu_bar_) return menu_bar_;
+  menu_bar_ = new ShipMenuBar(this);
+  menu_bar_->setNativeMenuBar(false);
+  menu_height_ = 0;
+  menu_bar_->show();
+  return menu_bar_;
+}
+
+void TfrmMoru::RemoveMenuBar() {
+  if (!menu_bar_) return;
+  const QSize client = client_->size();
+  delete menu_bar_;
+  menu_bar_ = nullptr;
+  menu_height_ = 0;
+  ResizeClient(client);
+  resizeEvent(nullptr);
 }
 
 TfrmMoru::TfrmMoru(QWidget* parent) : QWidget(parent), app_title_(QStringLiteral("もるか")) {
@@ -35,6 +101,8 @@ TfrmMoru::TfrmMoru(QWidget* parent) : QWidget(parent), app_title_(QStringLiteral
     QRect work = screen->availableGeometry();
     move((work.x() + work.width() - width()) / 2, (work.y() + work.height() - height()) / 2);
   }
+  client_ = new ClientArea(this);
+  client_->setGeometry(rect());
   canvas_ = QImage(size(), QImage::Format_RGB32);
   canvas_.fill(Qt::white);
   setVisible(false);
@@ -53,28 +121,26 @@ void TfrmMoru::AppendText(const QString& text) {
     painter.drawText(text_pos_.x(), text_pos_.y() + metrics.ascent(), line);
     text_pos_.ry() += line_height;
   }
-  update();
+  client_->update();
 }
 
 bool TfrmMoru::SaveSnapshot(const QString& png) {
-  return grab().save(png, "PNG");
-}
-
-void TfrmMoru::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.drawImage(0, 0, canvas_);
+  return client_->grab().save(png, "PNG");
 }
 
 void TfrmMoru::resizeEvent(QResizeEvent* event) {
+  const int top = MenuHeight();
+  if (menu_bar_) menu_bar_->setGeometry(0, 0, width(), top);
+  client_->setGeometry(0, top, width(), std::max(0, height() - top));
   // Grow the backing image so drawing never falls off it; keep what is there.
-  QSize need = canvas_.size().expandedTo(size());
+  QSize need = canvas_.size().expandedTo(client_->size());
   if (need != canvas_.size()) {
     QImage bigger(need, QImage::Format_RGB32);
     bigger.fill(Qt::white);
     QPainter(&bigger).drawImage(0, 0, canvas_);
     canvas_ = bigger;
   }
-  QWidget::resizeEvent(event);
+  if (event) QWidget::resizeEvent(event);
 }
 
 void TfrmMoru::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 // The controls behind the 24 kinds, their creation sizes and their reset.
 #include "gui/object_kinds.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -199,6 +200,7 @@ void ResetForDestroy(TObjNode& node) {
     case okLabel: static_cast<QLabel*>(w)->clear(); break;
     case okCheck: static_cast<QCheckBox*>(w)->setText(QString()); break;
     case okAnime: static_cast<AnimeBox*>(w)->Stop(); break;
+    case okMenu: static_cast<MenuItemBox*>(w)->Action()->setVisible(false); break;
     case okForm:
       if (node.ObjNo != 0) w->close();  // its close slot runs
       break;
