@@ -64,9 +64,18 @@ void TreeAdd(Interp& in, THashNode&) {
   AddTreePaths(in, TreeOf(in, in.PopRaw(), "ツリーアイテム追加"_sj), text);
 }
 
+// The tree and the path of "ツリー1の「A\B」を…", however the reader joined them.
+QTreeWidget* TreeAndPath(Interp& in, const std::string& word, std::string& path) {
+  const std::string pathRaw = in.PopRaw();
+  std::string treeRaw = in.PopRaw(), rest;
+  if (in.FirstArgOmitted && SplitObjectTerm(in, pathRaw, treeRaw, rest)) path = in.EvaluateTerm(rest);
+  else path = in.EvaluateTerm(pathRaw);
+  return TreeOf(in, treeRaw, word);
+}
+
 void TreeDelete(Interp& in, THashNode&) {
-  const std::string path = in.GetArgText();
-  QTreeWidget* tree = TreeOf(in, in.PopRaw(), "ツリーアイテム削除"_sj);
+  std::string path;
+  QTreeWidget* tree = TreeAndPath(in, "ツリーアイテム削除"_sj, path);
   delete FindTreePath(tree, path);  // its children go with it
 }
 
@@ -78,8 +87,8 @@ void ExpandAll(QTreeWidgetItem* node, bool open) {
 // An empty path: every top-level node (expanding reaches all below them,
 // collapsing closes the top level only).
 void TreeOpenClose(Interp& in, const std::string& word, bool open) {
-  const std::string path = in.GetArgText();
-  QTreeWidget* tree = TreeOf(in, in.PopRaw(), word);
+  std::string path;
+  QTreeWidget* tree = TreeAndPath(in, word, path);
   if (Trim(path).empty()) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
       if (open) ExpandAll(tree->topLevelItem(i), true);

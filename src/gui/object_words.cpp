@@ -155,23 +155,13 @@ void Make(Interp& in, THashNode&) {
 
 // ---- properties ----
 
-// The object and the property of 設定 and 得る. The sentence reader joins
-// "ボタン1の" and "幅を" into one member term, leaving the の argument out;
-// such a term is split again at the "の" after the object's name.
+// The object and the property of 設定 and 得る.
 void ObjectAndProperty(Interp& in, std::string& object, std::string& property) {
   std::string propertyRaw = in.PopRaw();
   object = in.PopRaw();
-  if (in.FirstArgOmitted) {
-    const std::string no = "の"_sj;
-    for (std::size_t i = 0; i < propertyRaw.size(); i += CharLen(propertyRaw, i)) {
-      if (i == 0 || propertyRaw.compare(i, no.size(), no) != 0) continue;
-      THashNode* w = in.Words.Find(std::string_view(propertyRaw).substr(0, i), false);
-      if (!w || w->Kind != kObject) continue;
-      object = propertyRaw.substr(0, i);
-      property = propertyRaw.substr(i + no.size());
-      if (!property.empty() && (property[0] == '"' || property[0] == '`')) property = in.EvaluateTerm(property);
-      return;
-    }
+  if (in.FirstArgOmitted && SplitObjectTerm(in, propertyRaw, object, property)) {
+    if (!property.empty() && (property[0] == '"' || property[0] == '`')) property = in.EvaluateTerm(property);
+    return;
   }
   property = in.EvaluateTerm(propertyRaw);
 }
