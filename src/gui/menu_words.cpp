@@ -10,6 +10,7 @@
 #include "core/sjis.h"
 #include "gui/events.h"
 #include "gui/main_window.h"
+#include "gui/object_kinds.h"
 #include "gui/text_convert.h"
 #include "gui/widgets.h"
 
@@ -79,7 +80,10 @@ TObjNode& CreateMenuItem(Interp& in, const std::string& parent, std::string name
     if (w->Kind != kVariable) RaiseError(Fill("オブジェクト\"%s\"は、既に存在するので、作成できません。"_sj, {name}) + failSuffix);
   }
   const MenuParent where = FindParent(in, parent, failSuffix);
+  // Menus use 母艦's font, as the system's menus do.
   auto* item = new MenuItemBox(&MainForm());
+  item->setFont(MainWindowFont());
+  if (where.top) where.menu->setFont(MainWindowFont());
   item->SetCaption(Q(caption));
   where.menu->addAction(item->Action());
   auto node = std::make_unique<TObjNode>();

@@ -178,7 +178,11 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
       break;
     }
     case okSplitter: w = new SplitterBox(parent); takesFont = false; break;
-    case okPopup: w = new QMenu(parent); takesFont = false; break;
+    case okPopup:
+      w = new QMenu(parent);
+      w->setFont(MainWindowFont());  // menus use 母艦's font
+      takesFont = false;
+      break;
     default: return nullptr;
   }
   if (takesFont) w->setFont(style.font);

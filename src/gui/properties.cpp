@@ -1218,8 +1218,10 @@ void WriteCaption(TObjNode& node, const std::string& text) {
     case okButton: {
       auto* b = static_cast<QPushButton*>(w);
       b->setText(t);
-      int need = QFontMetrics(b->font()).horizontalAdvance(t);
-      if (b->width() < need) b->resize(std::min(need + 10, kMaxCoordinate), b->height());
+      // The caption needs 5 pixels of margin each side: a button exactly
+      // as wide as its caption draws the text over its frame.
+      int need = QFontMetrics(b->font()).horizontalAdvance(t) + 10;
+      if (b->width() < need) b->resize(std::min(need, kMaxCoordinate), b->height());
       break;
     }
     case okEdit: static_cast<QLineEdit*>(w)->setText(t); break;

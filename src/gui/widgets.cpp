@@ -278,6 +278,7 @@ MenuItemBox::MenuItemBox(QWidget* parent) : QWidget(parent), action_(new QAction
 QMenu* MenuItemBox::Submenu() {
   if (submenu_) return submenu_;
   submenu_ = new QMenu(this);
+  submenu_->setFont(font());  // a popup window does not inherit it
   action_->setMenu(submenu_);
   // A parent item reports its click when it opens, before its items show.
   QObject::connect(submenu_, &QMenu::aboutToShow, this, [this] {
