@@ -234,6 +234,11 @@ class EventRouter : public QObject {
       case QEvent::MouseMove: {
         auto& e = static_cast<QMouseEvent&>(*event);
         if (PropagatedFromChild(from, e.position().toPoint(), node->ObjNo)) return false;
+        // A scroll area reports its viewport's events; what the viewport
+        // ignored reaches the area too and must not be reported again.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(from); area && area->viewport() != from &&
+            area->viewport()->geometry().contains(e.position().toPoint()))
+          return false;
         if (node->ObjNo == 0 && from->property("moruka_image_mouse_off").toBool()) return false;
         if (from == TfrmMoru::Instance() && !MainForm().Client()->geometry().contains(e.position().toPoint())) return false;
         const bool dbl = event->type() == QEvent::MouseButtonDblClick;

@@ -131,7 +131,7 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
       w = l;
       break;
     }
-    case okCheck: w = new QCheckBox(parent); break;
+    case okCheck: w = new CheckBox(parent); break;
     case okTrack: w = new TrackBox(parent); break;
     case okAnime: w = new AnimeBox(parent); takesFont = false; break;
     case okBrowser: {

@@ -239,6 +239,7 @@ SplitterBox::SplitterBox(QWidget* parent) : QFrame(parent) {
 void SplitterBox::mousePressEvent(QMouseEvent* e) {
   dragging_ = e->button() == Qt::LeftButton;
   pressAt_ = e->position().toPoint();
+  startPos_ = pos();
   QFrame::mousePressEvent(e);
 }
 
@@ -256,7 +257,7 @@ void SplitterBox::mouseReleaseEvent(QMouseEvent* e) {
   bool was = dragging_;
   dragging_ = false;
   QFrame::mouseReleaseEvent(e);
-  if (was && onMoved) onMoved();
+  if (was && pos() != startPos_ && onMoved) onMoved();  // a click that moved nothing is no change
 }
 
 }  // namespace moruka

@@ -4,6 +4,7 @@
 // event code of objects stays in one place (events.cpp).
 #pragma once
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
@@ -124,6 +125,16 @@ class AnimeBox : public QWidget {
   QTimer timer_;
 };
 
+// A check box that toggles wherever it is clicked, as the system's does
+// (Qt's reacts only on its mark and caption).
+class CheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 // A thin bar the user drags; it stays inside its parent.
 class SplitterBox : public QFrame {
  public:
@@ -137,6 +148,7 @@ class SplitterBox : public QFrame {
 
  private:
   QPoint pressAt_;
+  QPoint startPos_;
   bool dragging_ = false;
 };
 

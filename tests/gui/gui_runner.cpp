@@ -196,7 +196,14 @@ class Runner {
     QWidget* target = MouseTarget(*node);
     auto number = [&](std::size_t i, int def) { return i < rest.size() ? std::atoi(rest[i].c_str()) : def; };
     const bool hasPoint = rest.size() >= 2 && std::isdigit(static_cast<unsigned char>(rest[0][0]));
-    const QPoint at = hasPoint ? QPoint(number(0, 0), number(1, 0)) : QPoint(target->width() / 2, target->height() / 2);
+    QCoreApplication::sendPostedEvents();  // children shown and placed first
+    QPoint at = hasPoint ? QPoint(number(0, 0), number(1, 0)) : QPoint(target->width() / 2, target->height() / 2);
+    // The mouse reaches the deepest widget under it, as a user's does (a
+    // radio button inside its group, a page inside a tab part).
+    if (QWidget* hit = target->childAt(at); hit && action != "drop") {
+      at = hit->mapFrom(target, at);
+      target = hit;
+    }
     const Qt::KeyboardModifiers mods = Modifiers(rest);
     if (action == "click") {
       QTest::mouseClick(target, Qt::LeftButton, mods, at);
