@@ -51,6 +51,96 @@ TEST(GuiObjects, ReadsLeaveTheirTags) {
   EXPECT_EQ(read("ポケット"), "x");
 }
 
+// Every kind made by 作成 without a position (stacked at the placement
+// cursor) and by 作る from its name, then its main properties written and
+// read back with the tag the reader leaves.
+TEST(GuiObjects, EveryKindCreatedAndItsMainPropertiesReadBack) {
+  const char* const kinds[] = {"ボタン", "エディタ", "イメージ", "バー", "コンボ", "リスト", "メモ", "フォーム",
+                               "グリッド", "ラベル", "チェック", "トラック", "アニメ", "ブラウザ", "パネル", "Tエディタ",
+                               "ラジオ", "スクロール", "タブページ", "ツリー", "リッチエディタ", "スプリッター", "ポップアップ"};
+  std::string script;
+  for (const char* k : kinds) script += std::string("作成") + k + "を" + k + "として作成\n「作る" + k + "」を作る\n";
+  script += "「作るメニュー」を作る\n待機\n";
+  ScriptRun run(script);
+  ASSERT_EQ(run.err.str(), "");
+  GuiState& gui = Gui(run.in);
+  for (const char* k : kinds) {
+    SCOPED_TRACE(k);
+    TObjNode* made = gui.FindObject(SjisFromUtf8(std::string("作成") + k));
+    TObjNode* fromName = gui.FindObject(SjisFromUtf8(std::string("作る") + k));
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(fromName, nullptr);
+    EXPECT_EQ(Utf8FromSjis(ObjectKindNames[made->Kind]), k);
+    // 作る takes the first kind in table order that ends the name: …Tエディタ
+    // and …リッチエディタ are エディタ.
+    const std::string expected = std::string(k) == "Tエディタ" || std::string(k) == "リッチエディタ" ? "エディタ" : k;
+    EXPECT_EQ(Utf8FromSjis(ObjectKindNames[fromName->Kind]), expected);
+  }
+  EXPECT_EQ(gui.FindObject(SjisFromUtf8("作るメニュー"))->Kind, okMenu);
+  struct Row {
+    const char* object;
+    const char* property;
+    const char* written;  // "" reads only
+    const char* read;
+    const char* tag;
+  };
+  const Row rows[] = {
+      {"作成ボタン", "テキスト", "実行", "実行", "s"},
+      {"作成ボタン", "幅", "90", "90", "e"},
+      {"作成エディタ", "テキスト", "あいう", "あいう", "s"},
+      {"作成エディタ", "選択位置", "2", "2", "e"},
+      {"作成イメージ", "高さ", "50", "50", "e"},
+      {"作成バー", "値", "7", "7", "e"},
+      {"作成コンボ", "アイテム", "赤\r\n青", "赤\r\n青\r\n", "s"},
+      {"作成コンボ", "値", "1", "1", "e"},
+      {"作成リスト", "アイテム", "甲\r\n乙", "甲\r\n乙\r\n", "s"},
+      {"作成リスト", "値", "1", "1", "e"},
+      {"作成リスト", "テキスト", "", "乙", "s"},
+      {"作成メモ", "テキスト", "一\r\n二", "一\r\n二", "s"},
+      {"作成フォーム", "テキスト", "窓", "窓", "s"},
+      {"作成フォーム", "幅", "200", "200", "e"},
+      {"作成グリッド", "テキスト", "a,b\r\nc,d", "a,b\r\nc,d\r\n", "s"},
+      {"作成ラベル", "テキスト", "見出し", "見出し", "s"},
+      {"作成チェック", "値", "1", "1", "e"},
+      {"作成トラック", "X", "33", "33", "e"},
+      {"作成アニメ", "値", "120", "120", "e"},
+      {"作成パネル", "テキスト", "枠", "枠", "s"},
+      {"作成Tエディタ", "テキスト", "*ラベル", "*ラベル", "s"},
+      {"作成ラジオ", "アイテム", "上\r\n下", "上\r\n下\r\n", "s"},
+      {"作成ラジオ", "値", "1", "1", "e"},
+      {"作成スクロール", "サイズ", "(1,2,101,52)", "(1,2,101,52)", "s"},
+      {"作成タブページ", "テキスト", "一\r\n二", "一\r\n二\r\n", "s"},
+      {"作成タブページ", "値", "1", "1", "e"},
+      {"作成ツリー", "アイテム", "根\\枝", "根\r\n根\\枝\r\n", "s"},
+      {"作成ツリー", "選択位置", "1", "1", "e"},
+      {"作成リッチエディタ", "テキスト", "太字", "太字", "s"},
+      {"作成スプリッター", "Y", "12", "12", "e"},
+      {"作るメニュー", "テキスト", "開く", "開く", "s"},
+      {"作るメニュー", "値", "1", "1", "e"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.object) + "の" + r.property);
+    const std::string object = SjisFromUtf8(r.object), property = SjisFromUtf8(r.property);
+    if (*r.written) WriteProperty(run.in, object, property, Interp::QuoteValue(SjisFromUtf8(r.written)));
+    run.in.LastKind = "x";
+    EXPECT_EQ(Utf8FromSjis(ReadProperty(run.in, object, property)), r.read);
+    EXPECT_EQ(run.in.LastKind, r.tag);
+  }
+}
+
+// Menus: the bar takes its own room above the client area, which keeps
+// 640 × 400; items and the bar go with the run.
+TEST(GuiObjects, MenuBarKeepsTheClientAreaAndGoesWithTheRun) {
+  auto run = std::make_unique<ScriptRun>("「ファイル\\\\開く」をメニューパス作成\n待機\n");
+  ASSERT_TRUE(run->window.HasMenuBar());
+  EXPECT_EQ(run->window.Client()->size(), QSize(640, 400));
+  EXPECT_GT(run->window.height(), 400);
+  EXPECT_EQ(Utf8FromSjis(ReadProperty(run->in, SjisFromUtf8("母艦"), SjisFromUtf8("高さ"))), "400");
+  run->in.EndFamilyStates();
+  EXPECT_FALSE(run->window.HasMenuBar());
+  EXPECT_EQ(run->window.size(), QSize(640, 400));
+}
+
 TEST(GuiObjects, NumbersAreNeverReused) {
   ScriptRun run("ボタン1をボタンとして作成\nボタン1を部品破壊\nボタン1をボタンとして作成\n待機\n");
   GuiState& gui = Gui(run.in);
