@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 namespace moruka {
 
@@ -23,13 +24,21 @@ class ShipMenuBar : public QMenuBar {
   ShipMenuBar(TfrmMoru* ship) : QMenuBar(ship), ship_(ship) {}
 
  protected:
+  // Items added in a row are fitted once, after them (a bar's size hint
+  // lays out every item).
   void actionEvent(QActionEvent* e) override {
     QMenuBar::actionEvent(e);
-    ship_->FitMenuBar();
+    if (fitting_) return;
+    fitting_ = true;
+    QTimer::singleShot(0, this, [this] {
+      fitting_ = false;
+      ship_->FitMenuBar();
+    });
   }
 
  private:
   TfrmMoru* ship_;
+  bool fitting_ = false;
 };
 
 // The client area paints the window's image under the objects.

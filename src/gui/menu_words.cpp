@@ -83,7 +83,7 @@ TObjNode& CreateMenuItem(Interp& in, const std::string& parent, std::string name
   // Menus use 母艦's font, as the system's menus do.
   auto* item = new MenuItemBox(&MainForm());
   item->setFont(MainWindowFont());
-  if (where.top) where.menu->setFont(MainWindowFont());
+  if (where.top && where.menu->font() != item->font()) where.menu->setFont(item->font());
   item->SetCaption(Q(caption));
   where.menu->addAction(item->Action());
   auto node = std::make_unique<TObjNode>();

@@ -132,6 +132,7 @@ TEST(GuiObjects, EveryKindCreatedAndItsMainPropertiesReadBack) {
 // 640 × 400; items and the bar go with the run.
 TEST(GuiObjects, MenuBarKeepsTheClientAreaAndGoesWithTheRun) {
   auto run = std::make_unique<ScriptRun>("「ファイル\\\\開く」をメニューパス作成\n待機\n");
+  QCoreApplication::processEvents();  // the bar is fitted after its items
   ASSERT_TRUE(run->window.HasMenuBar());
   EXPECT_EQ(run->window.Client()->size(), QSize(640, 400));
   EXPECT_GT(run->window.height(), 400);
