@@ -178,14 +178,12 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
       break;
     }
     case okSplitter: w = new SplitterBox(parent); takesFont = false; break;
-    case okPopup:
-      w = new QMenu(parent);
-      w->setFont(MainWindowFont());  // menus use 母艦's font
-      takesFont = false;
-      break;
+    case okPopup: w = new QMenu(parent); takesFont = false; break;
     default: return nullptr;
   }
-  if (takesFont) w->setFont(style.font);
+  // Kinds without the text style draw their captions in 母艦's font, as
+  // the system's controls take their parent's.
+  w->setFont(takesFont ? style.font : MainWindowFont());
   return w;
 }
 

@@ -211,6 +211,11 @@ void FillGrid(QTableWidget* g, const std::string& csv) {
   for (std::size_t r = 0; r < db.RowCount(); ++r)
     for (std::size_t c = 0; c < db.RowAt(r).size(); ++c)
       g->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(Q(db.Cell(c, r))));
+  // The fixed top row looks like a header.
+  for (int c = 0; c < cols; ++c) {
+    if (!g->item(0, c)) g->setItem(0, c, new QTableWidgetItem());
+    g->item(0, c)->setBackground(g->palette().button());
+  }
 }
 
 QStringList Lines(const std::string& text, bool skipEmpty) {
