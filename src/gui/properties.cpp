@@ -1256,7 +1256,8 @@ void MoveInto(Interp& in, TObjNode& obj, TObjNode& container, const std::string&
     RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {wordName}) + "パネルとフォームなど以外には乗せられません。"_sj);
   QWidget* inside = ContainerClient(container);
   QWidget* w = obj.Control.data();
-  if (!inside || !w || w == inside || w->isAncestorOf(inside) || obj.Kind == okForm)
+  if (!inside || !w || w == inside || w->isAncestorOf(inside) || obj.Kind == okForm || obj.Kind == okMenu ||
+      obj.Kind == okPopup)
     RaiseError(obj.Name + "を、"_sj + container.Name + "へ、親変更に失敗。"_sj);
   const QPoint at = w->pos();
   w->setParent(inside);

@@ -12,6 +12,7 @@
 //   key OBJ KEY [mods]  (KEY: a Qt key name without "Key_", e.g. A, F5, Return)
 //   type OBJ TEXT   drop OBJ FILE…   resize OBJ W H   close OBJ   wait MS
 //   link OBJ URL  (a click on a link of a ブラウザ part)
+//   context OBJ [x y]  (the context-menu request of a right click)
 //   menu OBJ  (a メニュー item chosen with the mouse: its menu bar item or
 //              popup is opened first, then the item clicked)
 //   dlgset NAME VALUE / dlgclick NAME  (a field or button, by object name,
@@ -19,6 +20,7 @@
 //   at MS ACTION…  (applied MS after the run starts, while the script runs:
 //                   events during 待つ)
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMetaEnum>
@@ -250,9 +252,19 @@ class Runner {
       auto* b = qobject_cast<QTextBrowser*>(w);
       const QUrl url = b && !rest.empty() ? b->source().resolved(QUrl(QString::fromStdString(rest[0]))) : QUrl();
       if (b) QMetaObject::invokeMethod(b, "anchorClicked", Q_ARG(QUrl, url));
+    } else if (action == "context") {
+      QContextMenuEvent e(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+      QApplication::sendEvent(target, &e);
+      QCoreApplication::processEvents();
+      if (!QApplication::activePopupWidget()) out_ += "(runner: no menu opened)\n";
     } else if (action == "menu") {
       auto* item = dynamic_cast<MenuItemBox*>(w);
-      while (QWidget* open = QApplication::activePopupWidget()) open->close();
+      // Menus the user left open close, except the popup a right click opened.
+      auto* holder = item ? qobject_cast<QMenu*>(item->Action()->associatedObjects().value(0)) : nullptr;
+      while (QWidget* open = QApplication::activePopupWidget()) {
+        if (open == holder) break;
+        open->close();
+      }
       if (!item || !ChooseMenuItem(item->Action())) out_ += "(runner: no menu " + name + ")\n";
     } else if (action == "resize") {
       w->resize(number(0, w->width()), number(1, w->height()));
