@@ -988,7 +988,8 @@ void ApplyWrite(Access& a, const std::string& raw) {
     case pHint: {
       std::string v = evaluated();
       a.node.Hint = v;
-      w->setToolTip(Q(v));
+      if (a.kind == okMenu) static_cast<MenuItemBox*>(w)->Action()->setToolTip(Q(v));
+      else w->setToolTip(Q(v));
       return;
     }
     case pWrap: {
