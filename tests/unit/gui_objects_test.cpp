@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/families.h"
 #include "core/interp.h"
@@ -158,6 +160,29 @@ TEST(GuiObjects, DestroyedControlsAreFreedOnceTheScriptWaits) {
   for (int i = 0; i < 20 && run.Buttons() > 1; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(run.Buttons(), 1);
   EXPECT_EQ(Gui(run.in).Length(), 10002);
+}
+
+long ResidentKilobytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// 10,000 objects made and destroyed twice: the second round reuses what the
+// first one freed (a leak of the controls would be tens of megabytes).
+TEST(GuiObjects, MemoryReturnsToItsLevelAfterManyObjects) {
+  auto round = [] {
+    ScriptRun run("10000回(\nボタン1をボタンとして作成\nボタン1を部品破壊\n)\n待機\n");
+    for (int i = 0; i < 50 && run.Buttons() > 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(run.Buttons(), 0);
+  };
+  round();
+  const long first = ResidentKilobytes();
+  round();
+  round();
+  const long third = ResidentKilobytes();
+  EXPECT_LT(third - first, 8 * 1024) << "resident " << first << " KB, then " << third << " KB";
 }
 
 TEST(GuiObjects, ControlsGoWithTheRun) {
