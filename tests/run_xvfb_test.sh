@@ -9,9 +9,15 @@ moruka=$(realpath "$1")
 example=$(realpath "$(dirname "$0")/../examples/form.mrk")
 shot=${2:-$PWD/form_screenshot.png}
 rm -f "$shot"
+# The screen is taken once the window is up (a busy machine may need longer).
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   "$1" "$2" & pid=$!
-  sleep 3
+  for i in $(seq 1 20); do
+    sleep 1
+    import -window root "$3"
+    [ "$(convert "$3" -trim -format %w info: 2>/dev/null)" = 640 ] && break
+  done
+  sleep 1
   import -window root "$3"
   kill $pid; wait $pid 2>/dev/null; true' _ "$moruka" "$example" "$shot"
 [ -s "$shot" ] || { echo "no screenshot"; exit 1; }
