@@ -78,10 +78,12 @@ void TfrmMoru::FitMenuBar() {
   const QSize client = client_->size();
   menu_height_ = height;
   ResizeClient(client);
-  resizeEvent(nullptr);
 }
 
-void TfrmMoru::ResizeClient(QSize size) { resize(size.width(), size.height() + MenuHeight()); }
+void TfrmMoru::ResizeClient(QSize size) {
+  resize(size.width(), size.height() + MenuHeight());
+  LayOut();  // read back at once, whenever the window system confirms it
+}
 
 QMenuBar* TfrmMoru::MenuBar() {
   if (menu_bar_) return menu_bar_;
@@ -99,7 +101,6 @@ void TfrmMoru::RemoveMenuBar() {
   menu_bar_ = nullptr;
   menu_height_ = 0;
   ResizeClient(client);
-  resizeEvent(nullptr);
 }
 
 TfrmMoru::TfrmMoru(QWidget* parent) : QWidget(parent), app_title_(QStringLiteral("もるか")) {
@@ -112,6 +113,7 @@ TfrmMoru::TfrmMoru(QWidget* parent) : QWidget(parent), app_title_(QStringLiteral
   }
   client_ = new ClientArea(this);
   client_->setGeometry(rect());
+  client_->setMouseTracking(true);  // 母艦 reports moves without a button held
   canvas_ = QImage(size(), QImage::Format_RGB32);
   canvas_.fill(Qt::white);
   setVisible(false);
@@ -138,6 +140,13 @@ bool TfrmMoru::SaveSnapshot(const QString& png) {
 }
 
 void TfrmMoru::resizeEvent(QResizeEvent* event) {
+  LayOut();
+  QWidget::resizeEvent(event);
+}
+
+// The menu bar on top, the client area below it; a hidden window gets its
+// resize event only when shown, so the menu words lay it out directly too.
+void TfrmMoru::LayOut() {
   const int top = MenuHeight();
   if (menu_bar_) menu_bar_->setGeometry(0, 0, width(), top);
   client_->setGeometry(0, top, width(), std::max(0, height() - top));
@@ -149,7 +158,6 @@ void TfrmMoru::resizeEvent(QResizeEvent* event) {
     QPainter(&bigger).drawImage(0, 0, canvas_);
     canvas_ = bigger;
   }
-  if (event) QWidget::resizeEvent(event);
 }
 
 void TfrmMoru::closeEvent(QCloseEvent* event) {

@@ -1,7 +1,7 @@
 // The main window: the script's drawing surface and the owner of every dialog.
 //
-// Text output of 表示 is drawn onto a backing image that the window paints;
-// the image always covers at least the client area and starts white.
+// Text output of 表示 is drawn onto a backing image that the client area
+// paints; the image always covers at least the client area and starts white.
 // Closing asks a hook first, so the exit handler of the run can refuse it.
 //
 // The client area is a child that fills the window below the menu bar (when
@@ -63,6 +63,7 @@ class TfrmMoru : public QWidget {
 
  private:
   int MenuHeight() const;
+  void LayOut();
   QImage canvas_;
   QWidget* client_ = nullptr;
   QMenuBar* menu_bar_ = nullptr;
