@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -160,6 +164,50 @@ TEST(GuiObjects, DestroyedControlsAreFreedOnceTheScriptWaits) {
   for (int i = 0; i < 20 && run.Buttons() > 1; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(run.Buttons(), 1);
   EXPECT_EQ(Gui(run.in).Length(), 10002);
+}
+
+template <class W>
+W* ControlOf(ScriptRun& run, const char* name) {
+  TObjNode* node = Gui(run.in).FindObject(SjisFromUtf8(name));
+  return node ? dynamic_cast<W*>(node->Control.data()) : nullptr;
+}
+
+// What the kind words do to their controls where a script cannot read it
+// back: tab position and enabled page, whole-row selection, expanded nodes,
+// the character format of a rich edit's selection.
+TEST(GuiObjects, KindWordsActOnTheirControls) {
+  ScriptRun run(
+      "タブ1をタブページとして作成\nタブ1に「一」のタブ追加\nタブ1に「二」のタブ追加\n"
+      "タブ1で「下」にタブ位置変更\nタブ1で「左」にタブ位置変更\nタブ1を0にタブ有効変更\n"
+      "グリッド1をグリッドとして作成\nグリッド1で「0」にグリッド一行選択変更\n"
+      "ツリー1をツリーとして作成\nツリー1に「A\\\\B\\\\C\\nD\\\\E」のツリーアイテム追加\n"
+      "ツリー1の「」をツリー展開\nツリー1の「A」をツリー折りたたむ\n"
+      "リッチ1をリッチエディタとして作成\nリッチ1は「あいう」\nリッチ1の全て選択を実行\n"
+      "文字色は「#0000FF」\n文字書体は「ＭＳ 明朝｜斜体｜20」\nリッチ1のリッチエディタ選択属性変更\n待機\n");
+  ASSERT_EQ(run.err.str(), "");
+  auto* tabs = ControlOf<QTabWidget>(run, "タブ1");
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->tabPosition(), QTabWidget::South);  // 左 left it at the bottom
+  EXPECT_FALSE(tabs->widget(0)->isEnabled());
+  EXPECT_TRUE(tabs->widget(1)->isEnabled());
+  auto* grid = ControlOf<QTableWidget>(run, "グリッド1");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectItems);
+  auto* tree = ControlOf<QTreeWidget>(run, "ツリー1");
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_FALSE(tree->topLevelItem(0)->isExpanded());               // A collapsed …
+  EXPECT_FALSE(tree->topLevelItem(0)->child(0)->isExpanded());     // … with all below it
+  EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());                // D still open
+  auto* rich = ControlOf<QTextEdit>(run, "リッチ1");
+  ASSERT_NE(rich, nullptr);
+  QTextCursor c(rich->document());
+  c.setPosition(1);
+  const QTextCharFormat f = c.charFormat();
+  EXPECT_EQ(f.foreground().color(), QColor(0, 0, 255));
+  EXPECT_TRUE(f.font().italic());
+  EXPECT_FALSE(f.font().bold());
+  EXPECT_EQ(f.font().family(), QStringLiteral("IPAMincho"));
 }
 
 long ResidentKilobytes() {
