@@ -68,8 +68,10 @@ void TreeAdd(Interp& in, THashNode&) {
 QTreeWidget* TreeAndPath(Interp& in, const std::string& word, std::string& path) {
   const std::string pathRaw = in.PopRaw();
   std::string treeRaw = in.PopRaw(), rest;
-  if (in.FirstArgOmitted && SplitObjectTerm(in, pathRaw, treeRaw, rest)) path = in.EvaluateTerm(rest);
-  else path = in.EvaluateTerm(pathRaw);
+  if (in.FirstArgOmitted && SplitObjectTerm(in, pathRaw, treeRaw, rest))
+    path = in.EvaluateTerm(rest);
+  else
+    path = in.EvaluateTerm(pathRaw);
   return TreeOf(in, treeRaw, word);
 }
 
@@ -91,8 +93,10 @@ void TreeOpenClose(Interp& in, const std::string& word, bool open) {
   QTreeWidget* tree = TreeAndPath(in, word, path);
   if (Trim(path).empty()) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-      if (open) ExpandAll(tree->topLevelItem(i), true);
-      else tree->topLevelItem(i)->setExpanded(false);
+      if (open)
+        ExpandAll(tree->topLevelItem(i), true);
+      else
+        tree->topLevelItem(i)->setExpanded(false);
     }
     return;
   }
@@ -105,7 +109,8 @@ void TreeCollapse(Interp& in, THashNode&) { TreeOpenClose(in, "ツリー折り�
 // ---- tabs ----
 
 QTabWidget* TabsOf(Interp& in, const std::string& raw, const std::string& word) {
-  return static_cast<QTabWidget*>(KindObject(in, raw, okTabPage, word, "タブページ部品を指定してください。"_sj).Control.data());
+  return static_cast<QTabWidget*>(
+      KindObject(in, raw, okTabPage, word, "タブページ部品を指定してください。"_sj).Control.data());
 }
 
 void TabAdd(Interp& in, THashNode&) {
@@ -123,9 +128,12 @@ void TabEnable(Interp& in, THashNode&) {
 void TabPosition(Interp& in, THashNode&) {
   const std::string where = Trim(in.GetArgText());
   QTabWidget* tabs = TabsOf(in, in.PopRaw(), "タブ位置変更"_sj);
-  if (where == "上"_sj) tabs->setTabPosition(QTabWidget::North);
-  else if (where == "下"_sj) tabs->setTabPosition(QTabWidget::South);
-  else if (where == "右"_sj) tabs->setTabPosition(QTabWidget::East);
+  if (where == "上"_sj)
+    tabs->setTabPosition(QTabWidget::North);
+  else if (where == "下"_sj)
+    tabs->setTabPosition(QTabWidget::South);
+  else if (where == "右"_sj)
+    tabs->setTabPosition(QTabWidget::East);
 }
 
 // ---- grid ----
@@ -133,7 +141,8 @@ void TabPosition(Interp& in, THashNode&) {
 void GridRowSelect(Interp& in, THashNode&) {
   const std::string on = Trim(in.GetArgText());
   auto* grid = static_cast<QTableWidget*>(
-      KindObject(in, in.PopRaw(), okGrid, "グリッド一行選択変更"_sj, "グリッド部品を指定してください。"_sj).Control.data());
+      KindObject(in, in.PopRaw(), okGrid, "グリッド一行選択変更"_sj, "グリッド部品を指定してください。"_sj)
+          .Control.data());
   grid->setSelectionBehavior(on == "1" ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 
@@ -161,10 +170,14 @@ std::string RtfEscaped(const QString& text) {
   const std::string bytes = SjisFromUtf8(text.toStdString());
   static const char* const hex = "0123456789abcdef";
   for (unsigned char c : bytes) {
-    if (c == '\\' || c == '{' || c == '}') out += '\\', out += static_cast<char>(c);
-    else if (c == '\t') out += "\\tab ";
-    else if (c >= 0x80) out += "\\'", out += hex[c >> 4], out += hex[c & 15];
-    else out += static_cast<char>(c);
+    if (c == '\\' || c == '{' || c == '}')
+      out += '\\', out += static_cast<char>(c);
+    else if (c == '\t')
+      out += "\\tab ";
+    else if (c >= 0x80)
+      out += "\\'", out += hex[c >> 4], out += hex[c & 15];
+    else
+      out += static_cast<char>(c);
   }
   return out;
 }
@@ -222,28 +235,41 @@ void EditCommand(Interp& in, void (*plain)(QPlainTextEdit*), void (*rich)(QTextE
   if (!node || !node->Control) RaisePlain("引数に部品名を指定してください。"_sj);
   QWidget* c = node->Control.data();
   switch (node->Kind) {
-    case okEdit: line(static_cast<QLineEdit*>(c)); return;
+    case okEdit:
+      line(static_cast<QLineEdit*>(c));
+      return;
     case okMemo:
-    case okTEditor: plain(static_cast<QPlainTextEdit*>(c)); return;
-    case okRichEdit: rich(static_cast<QTextEdit*>(c)); return;
-    default: RaisePlain(std::string(ObjectKindNames[node->Kind]) + "では、使えない命令"_sj);
+    case okTEditor:
+      plain(static_cast<QPlainTextEdit*>(c));
+      return;
+    case okRichEdit:
+      rich(static_cast<QTextEdit*>(c));
+      return;
+    default:
+      RaisePlain(std::string(ObjectKindNames[node->Kind]) + "では、使えない命令"_sj);
   }
 }
 
 void Undo(Interp& in, THashNode&) {
-  EditCommand(in, [](QPlainTextEdit* e) { e->undo(); }, [](QTextEdit* e) { e->undo(); }, [](QLineEdit* e) { e->undo(); });
+  EditCommand(
+      in, [](QPlainTextEdit* e) { e->undo(); }, [](QTextEdit* e) { e->undo(); }, [](QLineEdit* e) { e->undo(); });
 }
 void SelectAll(Interp& in, THashNode&) {
-  EditCommand(in, [](QPlainTextEdit* e) { e->selectAll(); }, [](QTextEdit* e) { e->selectAll(); }, [](QLineEdit* e) { e->selectAll(); });
+  EditCommand(
+      in, [](QPlainTextEdit* e) { e->selectAll(); }, [](QTextEdit* e) { e->selectAll(); },
+      [](QLineEdit* e) { e->selectAll(); });
 }
 void Cut(Interp& in, THashNode&) {
-  EditCommand(in, [](QPlainTextEdit* e) { e->cut(); }, [](QTextEdit* e) { e->cut(); }, [](QLineEdit* e) { e->cut(); });
+  EditCommand(
+      in, [](QPlainTextEdit* e) { e->cut(); }, [](QTextEdit* e) { e->cut(); }, [](QLineEdit* e) { e->cut(); });
 }
 void Copy(Interp& in, THashNode&) {
-  EditCommand(in, [](QPlainTextEdit* e) { e->copy(); }, [](QTextEdit* e) { e->copy(); }, [](QLineEdit* e) { e->copy(); });
+  EditCommand(
+      in, [](QPlainTextEdit* e) { e->copy(); }, [](QTextEdit* e) { e->copy(); }, [](QLineEdit* e) { e->copy(); });
 }
 void Paste(Interp& in, THashNode&) {
-  EditCommand(in, [](QPlainTextEdit* e) { e->paste(); }, [](QTextEdit* e) { e->paste(); }, [](QLineEdit* e) { e->paste(); });
+  EditCommand(
+      in, [](QPlainTextEdit* e) { e->paste(); }, [](QTextEdit* e) { e->paste(); }, [](QLineEdit* e) { e->paste(); });
 }
 
 // ---- Tエディタ settings ----
@@ -314,14 +340,22 @@ EditorSettings ParseSettings(const std::string& text, EditorSettings s) {
     const std::string key = Trim(item.substr(0, eq)), value = Trim(item.substr(eq + 1));
     int64_t n = 0;
     const bool number = ParseIntegerText(value, n);
-    if (key == "face") s.face = value;
-    else if (!number) continue;
-    else if (key == "size") s.size = static_cast<int>(std::clamp<int64_t>(n, 1, 1000));
-    else if (key == "tab") s.tab = static_cast<int>(std::clamp<int64_t>(n, 1, 100));
-    else if (key == "wrap") s.wrap = n != 0;
-    else if (key == "highlight") s.highlight = n != 0;
-    else if (key == "colour") s.colour = static_cast<unsigned>(n) & 0xFFFFFF;
-    else if (key == "back") s.back = static_cast<unsigned>(n) & 0xFFFFFF;
+    if (key == "face")
+      s.face = value;
+    else if (!number)
+      continue;
+    else if (key == "size")
+      s.size = static_cast<int>(std::clamp<int64_t>(n, 1, 1000));
+    else if (key == "tab")
+      s.tab = static_cast<int>(std::clamp<int64_t>(n, 1, 100));
+    else if (key == "wrap")
+      s.wrap = n != 0;
+    else if (key == "highlight")
+      s.highlight = n != 0;
+    else if (key == "colour")
+      s.colour = static_cast<unsigned>(n) & 0xFFFFFF;
+    else if (key == "back")
+      s.back = static_cast<unsigned>(n) & 0xFFFFFF;
   }
   return s;
 }
@@ -390,7 +424,8 @@ void EditorSettingsSave(Interp& in, THashNode&) {
   std::string acting;
   if (SecurityRefuses(in, file, "エディタの設定を、\""_sj + file + "\"に書きこみます。"_sj, &acting)) return;
   const std::string text = SettingsText(SettingsOf(node));
-  const bool ok = !acting.empty() && EditFileLocked(acting, [&](std::string& ini) { return IniWrite(ini, node.Name, "moru", text); });
+  const bool ok = !acting.empty() &&
+                  EditFileLocked(acting, [&](std::string& ini) { return IniWrite(ini, node.Name, "moru", text); });
   if (!ok) RaiseError("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj, {file});
 }
 

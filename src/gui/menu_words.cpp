@@ -54,7 +54,8 @@ MenuParent FindParent(Interp& in, const std::string& parent, const std::string& 
       RaiseError(Fill("オブジェクト\"%s\"は、作成されていません。"_sj, {parent}) + failSuffix);
   } else {
     node = gui.FindObject(parent);
-    if (!node || !node->Control) RaiseError(Fill("オブジェクト\"%s\"は、作成されていません。"_sj, {parent}) + failSuffix);
+    if (!node || !node->Control)
+      RaiseError(Fill("オブジェクト\"%s\"は、作成されていません。"_sj, {parent}) + failSuffix);
     if (node->Kind != okMenu && node->Kind != okPopup)
       RaiseError(Fill("オブジェクト\"%s\"は、\"%s\"ではありません。"_sj, {parent, "メニュー"_sj}) + failSuffix);
   }
@@ -77,7 +78,8 @@ TObjNode& CreateMenuItem(Interp& in, const std::string& parent, std::string name
   if (name.empty()) RaiseError(Fill("オブジェクト\"%s\"は、未定義なので、作成できません。"_sj, {name}) + failSuffix);
   if (THashNode* w = in.Words.Find(name, false)) {
     if (w->Reserved) RaiseError(Fill("\"%s\"は、読取専用です。"_sj, {name}) + failSuffix);
-    if (w->Kind != kVariable) RaiseError(Fill("オブジェクト\"%s\"は、既に存在するので、作成できません。"_sj, {name}) + failSuffix);
+    if (w->Kind != kVariable)
+      RaiseError(Fill("オブジェクト\"%s\"は、既に存在するので、作成できません。"_sj, {name}) + failSuffix);
   }
   const MenuParent where = FindParent(in, parent, failSuffix);
   // Menus use 母艦's font, as the system's menus do.
@@ -118,8 +120,10 @@ void AddMenu(Interp& in, THashNode&) {
 std::vector<std::string> PathParts(const std::string& line) {
   std::vector<std::string> parts(1);
   for (std::size_t i = 0; i < line.size(); i += CharLen(line, i)) {
-    if (line[i] == '\\') parts.emplace_back();
-    else parts.back().append(line, i, CharLen(line, i));
+    if (line[i] == '\\')
+      parts.emplace_back();
+    else
+      parts.back().append(line, i, CharLen(line, i));
   }
   return parts;
 }

@@ -16,8 +16,8 @@ namespace moruka {
 class Interp;
 
 struct TreeIndex {
-  std::vector<QString> paths;             // by absolute (depth-first) index
-  std::vector<QTreeWidgetItem*> nodes;    // the same order
+  std::vector<QString> paths;           // by absolute (depth-first) index
+  std::vector<QTreeWidgetItem*> nodes;  // the same order
   QHash<QString, QTreeWidgetItem*> byPath;
 };
 
