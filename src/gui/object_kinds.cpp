@@ -184,6 +184,9 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
   // Kinds without the text style draw their captions in 母艦's font, as
   // the system's controls take their parent's.
   w->setFont(takesFont ? style.font : MainWindowFont());
+  // A Tエディタ's tabs are 8 characters of its font (a Tエディタ setting).
+  if (auto* editor = qobject_cast<QPlainTextEdit*>(w); editor && kind == okTEditor)
+    editor->setTabStopDistance(QFontMetricsF(editor->font()).horizontalAdvance(QLatin1Char(' ')) * 8);
   return w;
 }
 
