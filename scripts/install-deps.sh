@@ -10,7 +10,7 @@ PACKAGES=(
   libonig-dev
   libsqlite3-dev
   libjpeg62-turbo-dev libpng-dev
-  imagemagick
+  imagemagick xvfb xauth
   fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
   python3
   binutils

@@ -75,8 +75,8 @@ void DrawTarget::Changed() const {
 DrawTarget MainTarget() {
   DrawTarget t;
   t.image = &MainForm().Canvas();
-  t.owner = &MainForm();
-  t.control = &MainForm();
+  t.owner = MainForm().Client();
+  t.control = MainForm().Client();
   return t;
 }
 

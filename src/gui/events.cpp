@@ -20,15 +20,18 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QStyle>
 #include <QUrl>
 
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "gui/main_window.h"
 #include "gui/object_kinds.h"
+#include "gui/tree_paths.h"
 #include "gui/widgets.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
+#include "words/text_kana.h"
 
 namespace moruka {
 
@@ -130,7 +133,9 @@ TObjNode* FormOf(Interp& in, QWidget* w) {
 
 void MouseVariables(Interp& in, QWidget* from, QWidget* control, const QMouseEvent& e, bool dbl) {
   QPoint p = e.position().toPoint();
-  if (from != control) p = from->mapTo(control, p);
+  // 母艦 reports points of its client area (below the menu bar).
+  if (control == TfrmMoru::Instance()) p = MainForm().Client()->mapFromGlobal(from->mapToGlobal(p));
+  else if (from != control) p = from->mapTo(control, p);
   SetSystemVariable(in, "マウスX"_sj, IntText(p.x()), "e");
   SetSystemVariable(in, "マウスY"_sj, IntText(p.y()), "e");
   Qt::MouseButtons buttons = e.buttons() | e.button();
@@ -179,21 +184,31 @@ bool PropagatedFromFocus(QWidget* from, int number) {
   return false;
 }
 
-// Sorts the rows after the fixed one by the texts of a column (stable).
+// Sorts the rows after the fixed one by a column's texts, compared as
+// upper-cased Shift-JIS bytes (stable; every data row takes part).
 void SortGridRows(QTableWidget* g, int column, bool descending) {
   const int rows = g->rowCount(), columns = g->columnCount();
   if (rows < 3 || column < 0 || column >= columns) return;
-  std::vector<std::vector<QString>> data;
-  for (int r = 1; r < rows; ++r) {
+  struct Row {
+    std::string key;
     std::vector<QString> cells;
-    for (int c = 0; c < columns; ++c) cells.push_back(g->item(r, c) ? g->item(r, c)->text() : QString());
-    data.push_back(std::move(cells));
+  };
+  std::vector<Row> data;
+  for (int r = 1; r < rows; ++r) {
+    Row row;
+    for (int c = 0; c < columns; ++c) row.cells.push_back(g->item(r, c) ? g->item(r, c)->text() : QString());
+    row.key = UpperText(SjisFromUtf8(row.cells[static_cast<std::size_t>(column)].toStdString()));
+    data.push_back(std::move(row));
   }
-  std::stable_sort(data.begin(), data.end(), [&](const auto& a, const auto& b) {
-    return descending ? b[column] < a[column] : a[column] < b[column];
-  });
+  std::stable_sort(data.begin(), data.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+  if (descending) std::reverse(data.begin(), data.end());
   for (int r = 1; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) g->setItem(r, c, new QTableWidgetItem(data[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c)]));
+    for (int c = 0; c < columns; ++c)
+      g->setItem(r, c, new QTableWidgetItem(data[static_cast<std::size_t>(r - 1)].cells[static_cast<std::size_t>(c)]));
+  // The sorted column's header shows the direction.
+  for (int c = 0; c < columns; ++c)
+    if (QTableWidgetItem* head = g->item(0, c))
+      head->setIcon(c == column ? g->style()->standardIcon(descending ? QStyle::SP_ArrowDown : QStyle::SP_ArrowUp) : QIcon());
 }
 
 // One filter for every control: mouse, keys, drops.
@@ -221,7 +236,13 @@ class EventRouter : public QObject {
       case QEvent::MouseMove: {
         auto& e = static_cast<QMouseEvent&>(*event);
         if (PropagatedFromChild(from, e.position().toPoint(), node->ObjNo)) return false;
+        // A scroll area reports its viewport's events; what the viewport
+        // ignored reaches the area too and must not be reported again.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(from); area && area->viewport() != from &&
+            area->viewport()->geometry().contains(e.position().toPoint()))
+          return false;
         if (node->ObjNo == 0 && from->property("moruka_image_mouse_off").toBool()) return false;
+        if (from == TfrmMoru::Instance() && !MainForm().Client()->geometry().contains(e.position().toPoint())) return false;
         const bool dbl = event->type() == QEvent::MouseButtonDblClick;
         MouseVariables(in, from, control, e, dbl);
         if (event->type() == QEvent::MouseMove) {
@@ -374,6 +395,9 @@ void WireEvents(Interp&, TObjNode& node) {
     case okSplitter:
       static_cast<SplitterBox*>(w)->onMoved = fire(evChange);
       break;
+    case okMenu:
+      static_cast<MenuItemBox*>(w)->onClicked = fire(evClick);
+      break;
     case okBrowser: {
       // Before navigating: the click slot sees the URL and may forbid it
       // through ブラウザURL移動許可 (only when it runs at once: code injected
@@ -422,6 +446,11 @@ void DispatchEvent(Interp& in, TObjNode& node) {
 void FireSlot(Interp& in, TObjNode& node, int slot) {
   if (in.StopRequested || node.EventTarget[slot].none()) return;
   GuiState& gui = Gui(in);
+  // A tree's click and change report the selected node's path.
+  if (node.Kind == okTree && (slot == evClick || slot == evChange)) {
+    QTreeWidgetItem* selected = static_cast<QTreeWidget*>(node.Control.data())->currentItem();
+    SetSystemVariable(in, "イベントの値"_sj, selected ? SjisFromUtf8(TreePath(selected).toStdString()) : std::string(), "s");
+  }
   const Pos saved = node.EventTarget[evGeneric];
   node.EventTarget[evGeneric] = node.EventTarget[slot];
   ++gui.dispatching;

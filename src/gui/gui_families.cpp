@@ -10,6 +10,8 @@
 #include "gui/image_filter_words.h"
 #include "gui/image_load.h"
 #include "gui/image_target.h"
+#include "gui/kind_words.h"
+#include "gui/menu_words.h"
 #include "gui/object_words.h"
 #include "gui/picture_words.h"
 #include "gui/properties.h"
@@ -21,7 +23,7 @@ namespace moruka {
 std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily, &kFormPositionFamily, &kTrayFamily,
                                                  &kDrawFamily,   &kScreenFamily, &kPictureFamily, &kImageFilterFamily,
-                                                 &kImageFileFamily};
+                                                 &kImageFileFamily, &kMenuFamily, &kKindWordsFamily};
   // The interpreter reaches objects through the same library.
   static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()),
                              SetImageObjectLookup(PictureOfObject), true);

@@ -80,6 +80,7 @@ QWidget* ContainerClient(TObjNode& node) {
   if (!w) return nullptr;
   if (node.Kind == okScroll) return static_cast<QScrollArea*>(w)->widget();
   if (node.Kind == okTabPage) return static_cast<QTabWidget*>(w)->currentWidget();
+  if (w == TfrmMoru::Instance()) return TfrmMoru::Instance()->Client();
   return w;
 }
 

@@ -3,8 +3,11 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QActionEvent>
+#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 namespace moruka {
 
@@ -12,6 +15,45 @@ namespace {
 constexpr int kClientWidth = 640;
 constexpr int kClientHeight = 400;
 TfrmMoru* g_instance = nullptr;
+
+// The menu bar tells the window when its items change: its height follows
+// them, and the client area keeps its size.
+class ShipMenuBar : public QMenuBar {
+ public:
+  ShipMenuBar(TfrmMoru* ship) : QMenuBar(ship), ship_(ship) {}
+
+ protected:
+  // Items added in a row are fitted once, after them (a bar's size hint
+  // lays out every item).
+  void actionEvent(QActionEvent* e) override {
+    QMenuBar::actionEvent(e);
+    if (fitting_) return;
+    fitting_ = true;
+    QTimer::singleShot(0, this, [this] {
+      fitting_ = false;
+      ship_->FitMenuBar();
+    });
+  }
+
+ private:
+  TfrmMoru* ship_;
+  bool fitting_ = false;
+};
+
+// The client area paints the window's image under the objects.
+class ClientArea : public QWidget {
+ public:
+  ClientArea(TfrmMoru* ship) : QWidget(ship), ship_(ship) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.drawImage(0, 0, ship_->Canvas());
+  }
+
+ private:
+  TfrmMoru* ship_;
+};
 }  // namespace
 
 TfrmMoru* TfrmMoru::Instance() { return g_instance; }
@@ -21,9 +63,43 @@ TfrmMoru::~TfrmMoru() {
 }
 
 void TfrmMoru::ClearCanvas(const QColor& colour) {
-  canvas_ = QImage(size(), QImage::Format_RGB32);
+  canvas_ = QImage(client_->size(), QImage::Format_RGB32);
   canvas_.fill(colour);
-  update();
+  client_->update();
+}
+
+int TfrmMoru::MenuHeight() const { return menu_bar_ ? menu_height_ : 0; }
+
+void TfrmMoru::FitMenuBar() {
+  if (!menu_bar_) return;
+  const int height = menu_bar_->actions().isEmpty() ? 0 : menu_bar_->sizeHint().height();
+  if (height == menu_height_) return;
+  const QSize client = client_->size();
+  menu_height_ = height;
+  ResizeClient(client);
+}
+
+void TfrmMoru::ResizeClient(QSize size) {
+  resize(size.width(), size.height() + MenuHeight());
+  LayOut();  // read back at once, whenever the window system confirms it
+}
+
+QMenuBar* TfrmMoru::MenuBar() {
+  if (menu_bar_) return menu_bar_;
+  menu_bar_ = new ShipMenuBar(this);
+  menu_bar_->setNativeMenuBar(false);
+  menu_height_ = 0;
+  menu_bar_->show();
+  return menu_bar_;
+}
+
+void TfrmMoru::RemoveMenuBar() {
+  if (!menu_bar_) return;
+  const QSize client = client_->size();
+  delete menu_bar_;
+  menu_bar_ = nullptr;
+  menu_height_ = 0;
+  ResizeClient(client);
 }
 
 TfrmMoru::TfrmMoru(QWidget* parent) : QWidget(parent), app_title_(QStringLiteral("もるか")) {
@@ -34,6 +110,9 @@ TfrmMoru::TfrmMoru(QWidget* parent) : QWidget(parent), app_title_(QStringLiteral
     QRect work = screen->availableGeometry();
     move((work.x() + work.width() - width()) / 2, (work.y() + work.height() - height()) / 2);
   }
+  client_ = new ClientArea(this);
+  client_->setGeometry(rect());
+  client_->setMouseTracking(true);  // 母艦 reports moves without a button held
   canvas_ = QImage(size(), QImage::Format_RGB32);
   canvas_.fill(Qt::white);
   setVisible(false);
@@ -41,24 +120,28 @@ TfrmMoru::TfrmMoru(QWidget* parent) : QWidget(parent), app_title_(QStringLiteral
 }
 
 bool TfrmMoru::SaveSnapshot(const QString& png) {
-  return grab().save(png, "PNG");
-}
-
-void TfrmMoru::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.drawImage(0, 0, canvas_);
+  return client_->grab().save(png, "PNG");
 }
 
 void TfrmMoru::resizeEvent(QResizeEvent* event) {
+  LayOut();
+  QWidget::resizeEvent(event);
+}
+
+// The menu bar on top, the client area below it; a hidden window gets its
+// resize event only when shown, so the menu words lay it out directly too.
+void TfrmMoru::LayOut() {
+  const int top = MenuHeight();
+  if (menu_bar_) menu_bar_->setGeometry(0, 0, width(), top);
+  client_->setGeometry(0, top, width(), std::max(0, height() - top));
   // Grow the backing image so drawing never falls off it; keep what is there.
-  QSize need = canvas_.size().expandedTo(size());
+  QSize need = canvas_.size().expandedTo(client_->size());
   if (need != canvas_.size()) {
     QImage bigger(need, QImage::Format_RGB32);
     bigger.fill(Qt::white);
     QPainter(&bigger).drawImage(0, 0, canvas_);
     canvas_ = bigger;
   }
-  QWidget::resizeEvent(event);
 }
 
 void TfrmMoru::closeEvent(QCloseEvent* event) {

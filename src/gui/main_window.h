@@ -1,15 +1,21 @@
 // The main window: the script's drawing surface and the owner of every dialog.
 //
 // What scripts draw (text of 表示, shapes, pictures) goes onto a backing
-// image that the window paints under its objects; the image always covers
-// at least the client area and starts white.
+// image that the client area paints under its objects; the image always
+// covers at least the client area and starts white.
 // Closing asks a hook first, so the exit handler of the run can refuse it.
+//
+// The client area is a child that fills the window below the menu bar (when
+// a script made one): objects live on it and their coordinates, like the
+// image's, start at its top left corner.
 #pragma once
 #include <QImage>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <functional>
+
+class QMenuBar;
 
 namespace moruka {
 
@@ -22,6 +28,17 @@ class TfrmMoru : public QWidget {
 
   // The drawing image "img" of 母艦: what the script drew, under the objects.
   QImage& Canvas() { return canvas_; }
+  // Where objects and the image live: the window below the menu bar.
+  QWidget* Client() const { return client_; }
+  // Resizes the window so that the client area gets `size`.
+  void ResizeClient(QSize size);
+  // The menu bar, made at first use (the window grows by its height, so the
+  // client area keeps its size); RemoveMenuBar gives the room back.
+  QMenuBar* MenuBar();
+  bool HasMenuBar() const { return menu_bar_ != nullptr; }
+  void RemoveMenuBar();
+  // Follows the menu bar's height after its items changed.
+  void FitMenuBar();
   // Clears the image to `colour`, sized to the client area.
   void ClearCanvas(const QColor& colour);
 
@@ -36,12 +53,16 @@ class TfrmMoru : public QWidget {
   bool SaveSnapshot(const QString& png);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  int MenuHeight() const;
+  void LayOut();
   QImage canvas_;
+  QWidget* client_ = nullptr;
+  QMenuBar* menu_bar_ = nullptr;
+  int menu_height_ = 0;
   QString app_title_;
   std::function<bool()> close_hook_;
 };

@@ -1,6 +1,7 @@
 // The controls behind the 24 kinds, their creation sizes and their reset.
 #include "gui/object_kinds.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -130,7 +131,7 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
       w = l;
       break;
     }
-    case okCheck: w = new QCheckBox(parent); break;
+    case okCheck: w = new CheckBox(parent); break;
     case okTrack: w = new TrackBox(parent); break;
     case okAnime: w = new AnimeBox(parent); takesFont = false; break;
     case okBrowser: {
@@ -180,7 +181,12 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
     case okPopup: w = new QMenu(parent); takesFont = false; break;
     default: return nullptr;
   }
-  if (takesFont) w->setFont(style.font);
+  // Kinds without the text style draw their captions in 母艦's font, as
+  // the system's controls take their parent's.
+  w->setFont(takesFont ? style.font : MainWindowFont());
+  // A Tエディタ's tabs are 8 characters of its font (a Tエディタ setting).
+  if (auto* editor = qobject_cast<QPlainTextEdit*>(w); editor && kind == okTEditor)
+    editor->setTabStopDistance(QFontMetricsF(editor->font()).horizontalAdvance(QLatin1Char(' ')) * 8);
   return w;
 }
 
@@ -199,6 +205,7 @@ void ResetForDestroy(TObjNode& node) {
     case okLabel: static_cast<QLabel*>(w)->clear(); break;
     case okCheck: static_cast<QCheckBox*>(w)->setText(QString()); break;
     case okAnime: static_cast<AnimeBox*>(w)->Stop(); break;
+    case okMenu: static_cast<MenuItemBox*>(w)->Action()->setVisible(false); break;
     case okForm:
       if (node.ObjNo != 0) w->close();  // its close slot runs
       break;

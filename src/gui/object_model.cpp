@@ -146,6 +146,19 @@ TObjNode& LiveObject(Interp& in, const std::string& name) {
   return *node;
 }
 
+bool SplitObjectTerm(Interp& in, const std::string& raw, std::string& object, std::string& rest) {
+  const std::string no = "の"_sj;
+  for (std::size_t i = 0; i < raw.size(); i += CharLen(raw, i)) {
+    if (i == 0 || raw.compare(i, no.size(), no) != 0) continue;
+    THashNode* w = in.Words.Find(std::string_view(raw).substr(0, i), false);
+    if (!w || w->Kind != kObject) continue;
+    object = raw.substr(0, i);
+    rest = raw.substr(i + no.size());
+    return true;
+  }
+  return false;
+}
+
 int PlacementGap(Interp& in) {
   THashNode* w = in.Words.Find("部品配置間隔"_sj, false);
   int64_t n;

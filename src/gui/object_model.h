@@ -106,6 +106,10 @@ std::string ObjectNameOf(Interp& in, const std::string& raw);
 TObjNode& ObjectForRead(Interp& in, const std::string& name, THashNode** word = nullptr);
 // The live object by FindObject, else "オブジェクト"%s"は、作成されていません。".
 TObjNode& LiveObject(Interp& in, const std::string& name);
+// The sentence reader joins "ボタン1の" and the next term into one member
+// term when a word's の argument comes first (ボタン1の「幅」を…): such a term
+// is split again at the "の" after an object's name. False when it is none.
+bool SplitObjectTerm(Interp& in, const std::string& raw, std::string& object, std::string& rest);
 // The integer value of 部品配置間隔 (8 when it is none).
 int PlacementGap(Interp& in);
 

@@ -13,6 +13,7 @@
 #include "core/sjis.h"
 #include "gui/events.h"
 #include "gui/main_window.h"
+#include "gui/menu_words.h"
 #include "gui/object_kinds.h"
 #include "gui/object_words.h"
 #include "gui/properties.h"
@@ -48,7 +49,7 @@ void Place(Interp& in, TObjNode& node, const QSize& size, int x, int y) {
     in.CursorY = y;
     return;
   }
-  QWidget& ship = MainForm();
+  QWidget& ship = *MainForm().Client();
   if (in.Centering) x = (ship.width() - size.width()) / 2;
   w->setGeometry(x, y, size.width(), size.height());
   w->show();
@@ -71,7 +72,7 @@ TObjNode& CreateObject(Interp& in, int kind, const std::string& name, bool atCur
   if (EndsWith(name, ObjectKindNames[kind]) && name.size() > std::strlen(ObjectKindNames[kind]))
     caption = name.substr(0, name.size() - std::strlen(ObjectKindNames[kind]));
   const int number = gui.Length();
-  QWidget* control = MakeControl(kind, style, kind == okForm ? nullptr : &MainForm());
+  QWidget* control = MakeControl(kind, style, kind == okForm ? nullptr : MainForm().Client());
   auto node = std::make_unique<TObjNode>();
   node->Name = name;
   node->Kind = kind;
@@ -144,30 +145,23 @@ void Make(Interp& in, THashNode&) {
     if (EndsWith(name, ObjectKindNames[k])) kind = k;
   if (THashNode* w = in.Words.Find(name, false); w && w->Kind != kVariable)
     RaiseError("\"%s\"命令の引数に誤りがあります。オブジェクト名\"%s\"は既に使われています。"_sj, {"作る"_sj, name});
-  if (kind == okMenu) RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {"メニュー作成"_sj});
+  if (kind == okMenu) {
+    CreateMenuItem(in, "__MainMenu__", name, "(\"作る\"命令にて)"_sj);
+    return;
+  }
   if (kind < 0) kind = okButton;
   CreateObject(in, kind, name, true, 0, 0, "(\"作る\"命令にて)"_sj);
 }
 
 // ---- properties ----
 
-// The object and the property of 設定 and 得る. The sentence reader joins
-// "ボタン1の" and "幅を" into one member term, leaving the の argument out;
-// such a term is split again at the "の" after the object's name.
+// The object and the property of 設定 and 得る.
 void ObjectAndProperty(Interp& in, std::string& object, std::string& property) {
   std::string propertyRaw = in.PopRaw();
   object = in.PopRaw();
-  if (in.FirstArgOmitted) {
-    const std::string no = "の"_sj;
-    for (std::size_t i = 0; i < propertyRaw.size(); i += CharLen(propertyRaw, i)) {
-      if (i == 0 || propertyRaw.compare(i, no.size(), no) != 0) continue;
-      THashNode* w = in.Words.Find(std::string_view(propertyRaw).substr(0, i), false);
-      if (!w || w->Kind != kObject) continue;
-      object = propertyRaw.substr(0, i);
-      property = propertyRaw.substr(i + no.size());
-      if (!property.empty() && (property[0] == '"' || property[0] == '`')) property = in.EvaluateTerm(property);
-      return;
-    }
+  if (in.FirstArgOmitted && SplitObjectTerm(in, propertyRaw, object, property)) {
+    if (!property.empty() && (property[0] == '"' || property[0] == '`')) property = in.EvaluateTerm(property);
+    return;
   }
   property = in.EvaluateTerm(propertyRaw);
 }
@@ -291,7 +285,7 @@ void Centre(Interp& in, THashNode&) {
   if (!parent) return;
   // Panels by their outer size, forms and the main window by their client size.
   QSize outer = parent->size();
-  if (!dynamic_cast<PanelBox*>(parent) && !dynamic_cast<FormWindow*>(parent) && parent != &MainForm()) return;
+  if (!dynamic_cast<PanelBox*>(parent) && !dynamic_cast<FormWindow*>(parent) && parent != MainForm().Client()) return;
   w->move((outer.width() - w->width()) / 2, (outer.height() - w->height()) / 2);
 }
 

@@ -11,6 +11,8 @@
 #include "gui/properties.h"
 
 #include <QAbstractSlider>
+#include <QAction>
+#include <QKeySequence>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -41,6 +43,7 @@
 #include "gui/main_window.h"
 #include "gui/object_kinds.h"
 #include "gui/text_convert.h"
+#include "gui/tree_paths.h"
 #include "gui/widgets.h"
 #include "words/word_api.h"
 
@@ -208,6 +211,11 @@ void FillGrid(QTableWidget* g, const std::string& csv) {
   for (std::size_t r = 0; r < db.RowCount(); ++r)
     for (std::size_t c = 0; c < db.RowAt(r).size(); ++c)
       g->setItem(static_cast<int>(r), static_cast<int>(c), new QTableWidgetItem(Q(db.Cell(c, r))));
+  // The fixed top row looks like a header.
+  for (int c = 0; c < cols; ++c) {
+    if (!g->item(0, c)) g->setItem(0, c, new QTableWidgetItem());
+    g->item(0, c)->setBackground(g->palette().button());
+  }
 }
 
 QStringList Lines(const std::string& text, bool skipEmpty) {
@@ -286,6 +294,7 @@ std::string ReadText(const Access& a) {
       for (int i = 0; i < t->count(); ++i) out += S(t->tabText(i)) + "\r\n";
       return out;
     }
+    case okMenu: return S(static_cast<MenuItemBox*>(w)->caption);
     default: return a.word.Value;
   }
 }
@@ -326,13 +335,20 @@ void WriteText(const Access& a, const std::string& v) {
     }
     case okGrid: FillGrid(static_cast<QTableWidget*>(w), v); return;
     case okTabPage: SetTabs(static_cast<QTabWidget*>(w), Lines(v, false)); return;
+    case okMenu: static_cast<MenuItemBox*>(w)->SetCaption(Q(v)); return;
     default: FailB(a);
   }
 }
 
 // ---- geometry ----
 
-QSize ClientSize(const Access& a) { return a.w->size(); }
+// 母艦's client area lies below its menu bar; a form's is the whole widget.
+QSize ClientSize(const Access& a) { return IsShip(a.node) ? MainForm().Client()->size() : a.w->size(); }
+
+void SetClientSize(const Access& a, QSize size) {
+  if (IsShip(a.node)) MainForm().ResizeClient(size);
+  else a.w->resize(size);
+}
 
 void AfterHeight(const Access& a) {
   a.in.CursorY = ClampCoordinate(static_cast<long double>(a.w->y()) + a.w->height() + PlacementGap(a.in));
@@ -510,13 +526,13 @@ void ApplyWrite(Access& a, const std::string& raw) {
     case pWidth:
     case pW:
       if (a.kind == okMenu) FailB(a);
-      w->resize(ClampSize(TextToNumber(evaluated())), w->height());
+      SetClientSize(a, QSize(ClampSize(TextToNumber(evaluated())), ClientSize(a).height()));
       CentreInParent(a);
       return;
     case pHeight:
     case pH:
       if (a.kind == okMenu) FailB(a);
-      w->resize(w->width(), ClampSize(TextToNumber(evaluated())));
+      SetClientSize(a, QSize(ClientSize(a).width(), ClampSize(TextToNumber(evaluated()))));
       if (a.kind != okForm) AfterHeight(a);
       return;
     case pSize: {
@@ -524,7 +540,8 @@ void ApplyWrite(Access& a, const std::string& raw) {
       std::vector<int> r = ReadRect(in, raw);
       int width = ClampSize(static_cast<long double>(r[2]) - r[0]);
       int height = ClampSize(static_cast<long double>(r[3]) - r[1]);
-      w->setGeometry(r[0], r[1], width, height);
+      w->move(r[0], r[1]);
+      SetClientSize(a, QSize(width, height));
       if (a.kind != okForm) {
         CentreInParent(a);
         in.CursorY = ClampCoordinate(static_cast<long double>(r[3]) + PlacementGap(in));
@@ -587,21 +604,7 @@ void ApplyWrite(Access& a, const std::string& raw) {
         case okTree: {
           auto* t = static_cast<QTreeWidget*>(w);
           t->clear();
-          for (const QString& path : Lines(v, true)) {
-            QTreeWidgetItem* parent = nullptr;
-            for (const QString& part : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-              QTreeWidgetItem* found = nullptr;
-              int count = parent ? parent->childCount() : t->topLevelItemCount();
-              for (int i = 0; i < count && !found; ++i) {
-                QTreeWidgetItem* c = parent ? parent->child(i) : t->topLevelItem(i);
-                if (c->text(0) == part) found = c;
-              }
-              if (!found) {
-                found = parent ? new QTreeWidgetItem(parent, {part}) : new QTreeWidgetItem(t, {part});
-              }
-              parent = found;
-            }
-          }
+          AddTreePaths(in, t, v);
           return;
         }
         default: FailA(a);
@@ -646,6 +649,7 @@ void ApplyWrite(Access& a, const std::string& raw) {
           return;
         }
         case okCheck: static_cast<QCheckBox*>(w)->setChecked(IntOr(v, 0) != 0); return;
+        case okMenu: static_cast<MenuItemBox*>(w)->SetChecked(IntOr(v, 0) != 0); return;
         case okAnime: static_cast<AnimeBox*>(w)->interval = std::clamp(IntOr(v, 300), 1, 0x7FFFFFFF); return;
         case okTabPage: {
           auto* t = static_cast<QTabWidget*>(w);
@@ -660,8 +664,13 @@ void ApplyWrite(Access& a, const std::string& raw) {
     case pAddPicture: {
       std::string v = asText();
       if (a.prop == pAddPicture && a.kind != okAnime) FailA(a);
-      if (!Is(a.kind, {okButton, okImage, okForm, okAnime})) FailB(a);
+      if (!Is(a.kind, {okButton, okImage, okForm, okAnime, okMenu})) FailB(a);
       a.word.Value = v;
+      if (a.kind == okMenu) {
+        QAction* item = static_cast<MenuItemBox*>(w)->Action();
+        item->setIcon(Trim(v).empty() ? QIcon() : QIcon(QPixmap::fromImage(LoadImage(a.in, Trim(v)))));
+        return;
+      }
       if (Trim(v).empty()) {
         if (a.kind == okButton) static_cast<QPushButton*>(w)->setIcon(QIcon());
         else if (a.kind == okImage) static_cast<ImageBox*>(w)->SetPicture(QImage());
@@ -723,7 +732,8 @@ void ApplyWrite(Access& a, const std::string& raw) {
       static_cast<AnimeBox*>(w)->buttonMode = std::clamp(IntOr(evaluated(), 0), 0, 2);
       return;
     case pVisible:
-      w->setVisible(IntOr(evaluated(), 0) != 0);
+      if (a.kind == okMenu) static_cast<MenuItemBox*>(w)->Action()->setVisible(IntOr(evaluated(), 0) != 0);
+      else w->setVisible(IntOr(evaluated(), 0) != 0);
       return;
     case pEdit: {
       std::string v = evaluated();
@@ -839,8 +849,13 @@ void ApplyWrite(Access& a, const std::string& raw) {
       SetFormStyle(*w, a.node.FormStyle);
       return;
     }
-    case pShortcut:
-      FailA(a);  // menu items only
+    case pShortcut: {
+      if (a.kind != okMenu) FailA(a);
+      std::string v = evaluated();
+      mirror(v);
+      static_cast<MenuItemBox*>(w)->Action()->setShortcut(QKeySequence::fromString(Q(Trim(v)), QKeySequence::PortableText));
+      return;
+    }
     case pIme: {
       if (!Is(a.kind, {okEdit, okCombo, okMemo, okTEditor, okRichEdit})) FailA(a);
       std::string v = evaluated();
@@ -873,7 +888,8 @@ void ApplyWrite(Access& a, const std::string& raw) {
       FailA(a);
     }
     case pEnabled:
-      w->setEnabled(IntOr(evaluated(), 0) != 0);
+      if (a.kind == okMenu) static_cast<MenuItemBox*>(w)->Action()->setEnabled(IntOr(evaluated(), 0) != 0);
+      else w->setEnabled(IntOr(evaluated(), 0) != 0);
       return;
     case pSelStart: {
       int n = ClampSize(TextToNumber(evaluated()));
@@ -903,7 +919,7 @@ void ApplyWrite(Access& a, const std::string& raw) {
         b->setSource(target);
       } else {
         // Network pages need the HTTP client, which this build lacks.
-        RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {"ブラウザのHTTP"_sj});
+        RaiseError("\"%s\"は、開けません。ブラウザのHTTP通信は、この環境では使えません。"_sj, {url});
       }
       return;
     }
@@ -972,7 +988,8 @@ void ApplyWrite(Access& a, const std::string& raw) {
     case pHint: {
       std::string v = evaluated();
       a.node.Hint = v;
-      w->setToolTip(Q(v));
+      if (a.kind == okMenu) static_cast<MenuItemBox*>(w)->Action()->setToolTip(Q(v));
+      else w->setToolTip(Q(v));
       return;
     }
     case pWrap: {
@@ -1015,8 +1032,8 @@ std::string ApplyRead(Access& a) {
     case pH: if (menu) FailA(a); return Num(ClientSize(a).height(), in);
     case pSize:
       if (menu) FailA(a);
-      return Txt("(" + IntText(w->x()) + "," + IntText(w->y()) + "," + IntText(w->x() + w->width()) + "," +
-                     IntText(w->y() + w->height()) + ")",
+      return Txt("(" + IntText(w->x()) + "," + IntText(w->y()) + "," + IntText(w->x() + ClientSize(a).width()) + "," +
+                     IntText(w->y() + ClientSize(a).height()) + ")",
                  in);
     case pPos: if (menu) FailA(a); return Txt(Point(w->x(), w->y()), in);
     case pRight: if (menu) FailA(a); return Txt(Point(w->x() + w->width() + PlacementGap(in), w->y()), in);
@@ -1039,12 +1056,7 @@ std::string ApplyRead(Access& a) {
         }
         case okTree: {
           std::string out;
-          QTreeWidgetItemIterator it(static_cast<QTreeWidget*>(w));
-          for (; *it; ++it) {
-            QString path;
-            for (QTreeWidgetItem* i = *it; i; i = i->parent()) path = i->text(0) + (path.isEmpty() ? "" : "\\") + path;
-            out += S(path) + "\r\n";
-          }
+          for (const QString& path : BuildTreeIndex(static_cast<QTreeWidget*>(w)).paths) out += S(path) + "\r\n";
           return Txt(out, in);
         }
         default: return Txt(std::string(), in);
@@ -1057,6 +1069,7 @@ std::string ApplyRead(Access& a) {
         case okRadio: return Num(static_cast<RadioGroup*>(w)->Selected(), in);
         case okGrid: return Num(static_cast<QTableWidget*>(w)->currentRow(), in);
         case okCheck: return Num(static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0, in);
+        case okMenu: return Num(static_cast<MenuItemBox*>(w)->Checked() ? 1 : 0, in);
         case okAnime: return Num(static_cast<AnimeBox*>(w)->interval, in);
         case okTabPage: return Num(static_cast<QTabWidget*>(w)->currentIndex(), in);
         default: return Num(0, in);
@@ -1076,7 +1089,9 @@ std::string ApplyRead(Access& a) {
     case pButtonMode:
       if (a.kind != okAnime) FailA(a);
       return Num(static_cast<AnimeBox*>(w)->buttonMode, in);
-    case pVisible: return Num(w->isVisible() || (!w->isHidden() && !w->isWindow()) ? 1 : 0, in);
+    case pVisible:
+      if (menu) return Num(static_cast<MenuItemBox*>(w)->Action()->isVisible() ? 1 : 0, in);
+      return Num(w->isVisible() || (!w->isHidden() && !w->isWindow()) ? 1 : 0, in);
     case pEvent:
       DispatchEvent(in, a.node);
       in.LastKind = "s";
@@ -1122,7 +1137,9 @@ std::string ApplyRead(Access& a) {
     case pFileDrop: return Txt(std::string(), in);
     case pResize: return Num(a.kind == okForm && a.node.FormStyle == 2 ? 1 : 0, in);
     case pStyle: return Num(a.kind == okForm ? a.node.FormStyle : 0, in);
-    case pShortcut: FailA(a);
+    case pShortcut:
+      if (!menu) return Txt(std::string(), in);
+      return Txt(S(static_cast<MenuItemBox*>(w)->Action()->shortcut().toString(QKeySequence::PortableText)), in);
     case pIme: return Num(Is(a.kind, {okEdit, okCombo, okMemo, okTEditor, okRichEdit}) ? a.node.Ime : 0, in);
     case pRepeat: return Num(a.kind == okAnime ? static_cast<AnimeBox*>(w)->repeatSetting : 0, in);
     case pSound: return Txt(a.kind == okAnime ? static_cast<AnimeBox*>(w)->waveFile : std::string(), in);
@@ -1145,7 +1162,7 @@ std::string ApplyRead(Access& a) {
       if (a.kind == okForm && QGuiApplication::platformName() != QLatin1String("offscreen"))
         return Num(static_cast<long long>(w->winId()), in);
       return Num(0, in);
-    case pEnabled: return Num(w->isEnabled() ? 1 : 0, in);
+    case pEnabled: return Num((menu ? static_cast<MenuItemBox*>(w)->Action()->isEnabled() : w->isEnabled()) ? 1 : 0, in);
     case pSelStart:
       if (HasSelection(a.kind)) {
         Selection s = GetSelection(a);
@@ -1207,8 +1224,10 @@ void WriteCaption(TObjNode& node, const std::string& text) {
     case okButton: {
       auto* b = static_cast<QPushButton*>(w);
       b->setText(t);
-      int need = QFontMetrics(b->font()).horizontalAdvance(t);
-      if (b->width() < need) b->resize(std::min(need + 10, kMaxCoordinate), b->height());
+      // The caption needs 5 pixels of margin each side: a button exactly
+      // as wide as its caption draws the text over its frame.
+      int need = QFontMetrics(b->font()).horizontalAdvance(t) + 10;
+      if (b->width() < need) b->resize(std::min(need, kMaxCoordinate), b->height());
       break;
     }
     case okEdit: static_cast<QLineEdit*>(w)->setText(t); break;
@@ -1238,7 +1257,8 @@ void MoveInto(Interp& in, TObjNode& obj, TObjNode& container, const std::string&
     RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {wordName}) + "パネルとフォームなど以外には乗せられません。"_sj);
   QWidget* inside = ContainerClient(container);
   QWidget* w = obj.Control.data();
-  if (!inside || !w || w == inside || w->isAncestorOf(inside) || obj.Kind == okForm)
+  if (!inside || !w || w == inside || w->isAncestorOf(inside) || obj.Kind == okForm || obj.Kind == okMenu ||
+      obj.Kind == okPopup)
     RaiseError(obj.Name + "を、"_sj + container.Name + "へ、親変更に失敗。"_sj);
   const QPoint at = w->pos();
   w->setParent(inside);

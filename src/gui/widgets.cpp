@@ -2,7 +2,9 @@
 // box and splitter.
 #include "gui/widgets.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -237,6 +239,7 @@ SplitterBox::SplitterBox(QWidget* parent) : QFrame(parent) {
 void SplitterBox::mousePressEvent(QMouseEvent* e) {
   dragging_ = e->button() == Qt::LeftButton;
   pressAt_ = e->position().toPoint();
+  startPos_ = pos();
   QFrame::mousePressEvent(e);
 }
 
@@ -254,7 +257,7 @@ void SplitterBox::mouseReleaseEvent(QMouseEvent* e) {
   bool was = dragging_;
   dragging_ = false;
   QFrame::mouseReleaseEvent(e);
-  if (was && onMoved) onMoved();
+  if (was && pos() != startPos_ && onMoved) onMoved();  // a click that moved nothing is no change
 }
 
 }  // namespace moruka
@@ -263,7 +266,42 @@ namespace moruka {
 
 // ---- the Tエディタ's colouring ----
 
+// ---- menu item ----
+
+MenuItemBox::MenuItemBox(QWidget* parent) : QWidget(parent), action_(new QAction(this)) {
+  hide();  // the action is what the user sees
+  QObject::connect(action_, &QAction::triggered, this, [this] {
+    if (action_->isCheckable()) action_->setChecked(checked_);  // Qt toggled it
+    if (onClicked) onClicked();
+  });
+}
+
+QMenu* MenuItemBox::Submenu() {
+  if (submenu_) return submenu_;
+  submenu_ = new QMenu(this);
+  submenu_->setFont(font());  // a popup window does not inherit it
+  action_->setMenu(submenu_);
+  // A parent item reports its click when it opens, before its items show.
+  QObject::connect(submenu_, &QMenu::aboutToShow, this, [this] {
+    if (onClicked) onClicked();
+  });
+  return submenu_;
+}
+
+void MenuItemBox::SetChecked(bool on) {
+  checked_ = on;
+  action_->setCheckable(true);
+  action_->setChecked(on);
+}
+
+void MenuItemBox::SetCaption(const QString& text) {
+  caption = text;
+  action_->setText(text);
+  action_->setSeparator(text == QLatin1String("-"));
+}
+
 void ScriptHighlighter::highlightBlock(const QString& text) {
+  if (!enabled) return;
   const QColor literal(0x80, 0x00, 0x00), comment(0x00, 0x80, 0x00), label(0x00, 0x00, 0xC0);
   if (text.startsWith(QLatin1Char('*')) || text.startsWith(QChar(0xFF0A))) setFormat(0, static_cast<int>(text.size()), label);
   QChar close;

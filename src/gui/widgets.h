@@ -4,6 +4,7 @@
 // event code of objects stays in one place (events.cpp).
 #pragma once
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImage>
@@ -124,6 +125,16 @@ class AnimeBox : public QWidget {
   QTimer timer_;
 };
 
+// A check box that toggles wherever it is clicked, as the system's does
+// (Qt's reacts only on its mark and caption).
+class CheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 // A thin bar the user drags; it stays inside its parent.
 class SplitterBox : public QFrame {
  public:
@@ -137,7 +148,39 @@ class SplitterBox : public QFrame {
 
  private:
   QPoint pressAt_;
+  QPoint startPos_;
   bool dragging_ = false;
+};
+
+}  // namespace moruka
+
+class QAction;
+class QMenu;
+
+namespace moruka {
+
+// A menu item: an action in the menu bar, a popup or a parent item's
+// submenu. The widget itself is never shown; it owns the action and, once
+// an item is added under it, the submenu. The caption is kept as written
+// (themes may add accelerators to the action's text).
+class MenuItemBox : public QWidget {
+ public:
+  explicit MenuItemBox(QWidget* parent);
+  QAction* Action() const { return action_; }
+  // The submenu, made at the first child item.
+  QMenu* Submenu();
+  bool HasSubmenu() const { return submenu_ != nullptr; }
+  void SetCaption(const QString& caption);
+  // A check mark the script sets (値); choosing the item leaves it alone.
+  void SetChecked(bool on);
+  bool Checked() const { return checked_; }
+  QString caption;
+  std::function<void()> onClicked;  // a leaf chosen, or a parent opened
+
+ private:
+  QAction* action_;
+  QMenu* submenu_ = nullptr;
+  bool checked_ = false;
 };
 
 }  // namespace moruka
@@ -150,6 +193,7 @@ namespace moruka {
 class ScriptHighlighter : public QSyntaxHighlighter {
  public:
   explicit ScriptHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+  bool enabled = true;  // a Tエディタ setting
 
  protected:
   void highlightBlock(const QString& text) override;

@@ -12,13 +12,26 @@
 //   key OBJ KEY [mods]  (KEY: a Qt key name without "Key_", e.g. A, F5, Return)
 //   type OBJ TEXT   drop OBJ FILE…   resize OBJ W H   close OBJ   wait MS
 //   link OBJ URL  (a click on a link of a ブラウザ part)
+//   context OBJ [x y]  (the context-menu request of a right click)
+//   menu OBJ  (a メニュー item chosen with the mouse: its menu bar item or
+//              popup is opened first, then the item clicked)
+//   dlgset NAME VALUE / dlgclick NAME  (a field or button, by object name,
+//              of the dialog a word opened)
 //   at MS ACTION…  (applied MS after the run starts, while the script runs:
 //                   events during 待つ)
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMetaEnum>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QSpinBox>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTextBrowser>
@@ -105,6 +118,7 @@ QWidget* MouseTarget(TObjNode& node) {
   QWidget* w = node.Control.data();
   if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) return area->viewport();
   if (auto* form = dynamic_cast<FormWindow*>(w)) return form->Image();
+  if (auto* ship = dynamic_cast<TfrmMoru*>(w)) return ship->Client();
   return w;
 }
 
@@ -112,6 +126,37 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
                Qt::KeyboardModifiers mods) {
   QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, mods);
   QApplication::sendEvent(w, &e);
+}
+
+// Opens the menus down to an item as a user does, then clicks the item.
+bool ChooseMenuItem(QAction* action) {
+  QWidget* holder = nullptr;
+  for (QObject* o : action->associatedObjects())
+    if (qobject_cast<QMenuBar*>(o)) holder = static_cast<QWidget*>(o);  // (not its overflow menu)
+    else if (qobject_cast<QMenu*>(o) && o != action->menu() && !qobject_cast<QMenuBar*>(o->parent()) && !holder)
+      holder = static_cast<QWidget*>(o);
+  if (!holder) return false;
+  if (auto* bar = qobject_cast<QMenuBar*>(holder)) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+    return true;
+  }
+  auto* menu = static_cast<QMenu*>(holder);
+  if (!menu->isVisible()) {
+    if (auto* owner = dynamic_cast<MenuItemBox*>(menu->parent())) ChooseMenuItem(owner->Action());
+    else menu->popup(QPoint(0, 0));
+    QCoreApplication::processEvents();
+  }
+
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+  return true;
+}
+
+// A child of the open dialog by object name.
+QWidget* DialogChild(const std::string& name) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible())
+      if (auto* w = d->findChild<QWidget*>(QString::fromStdString(name))) return w;
+  return nullptr;
 }
 
 class Runner {
@@ -129,6 +174,19 @@ class Runner {
       return true;
     }
     ss >> name;
+    if (action == "dlgset" || action == "dlgclick") {
+      QWidget* w = DialogChild(name);
+      std::string value;
+      std::getline(ss, value);
+      value = value.empty() ? value : value.substr(1);
+      if (!w) out_ += "(runner: no dialog field " + name + ")\n";
+      else if (action == "dlgclick") QTest::mouseClick(w, Qt::LeftButton);
+      else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(QString::fromStdString(value));
+      else if (auto* n = qobject_cast<QSpinBox*>(w)) n->setValue(std::atoi(value.c_str()));
+      else if (auto* c = qobject_cast<QCheckBox*>(w)) c->setChecked(value == "1");
+      QCoreApplication::processEvents();
+      return w != nullptr;
+    }
     std::vector<std::string> rest;
     for (std::string w; ss >> w;) rest.push_back(w);
     TObjNode* node = Gui(in_).FindObject(SjisFromUtf8(name));
@@ -140,7 +198,14 @@ class Runner {
     QWidget* target = MouseTarget(*node);
     auto number = [&](std::size_t i, int def) { return i < rest.size() ? std::atoi(rest[i].c_str()) : def; };
     const bool hasPoint = rest.size() >= 2 && std::isdigit(static_cast<unsigned char>(rest[0][0]));
-    const QPoint at = hasPoint ? QPoint(number(0, 0), number(1, 0)) : QPoint(target->width() / 2, target->height() / 2);
+    QCoreApplication::sendPostedEvents();  // children shown and placed first
+    QPoint at = hasPoint ? QPoint(number(0, 0), number(1, 0)) : QPoint(target->width() / 2, target->height() / 2);
+    // The mouse reaches the deepest widget under it, as a user's does (a
+    // radio button inside its group, a page inside a tab part).
+    if (QWidget* hit = target->childAt(at); hit && action != "drop") {
+      at = hit->mapFrom(target, at);
+      target = hit;
+    }
     const Qt::KeyboardModifiers mods = Modifiers(rest);
     if (action == "click") {
       QTest::mouseClick(target, Qt::LeftButton, mods, at);
@@ -187,6 +252,20 @@ class Runner {
       auto* b = qobject_cast<QTextBrowser*>(w);
       const QUrl url = b && !rest.empty() ? b->source().resolved(QUrl(QString::fromStdString(rest[0]))) : QUrl();
       if (b) QMetaObject::invokeMethod(b, "anchorClicked", Q_ARG(QUrl, url));
+    } else if (action == "context") {
+      QContextMenuEvent e(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+      QApplication::sendEvent(target, &e);
+      QCoreApplication::processEvents();
+      if (!QApplication::activePopupWidget()) out_ += "(runner: no menu opened)\n";
+    } else if (action == "menu") {
+      auto* item = dynamic_cast<MenuItemBox*>(w);
+      // Menus the user left open close, except the popup a right click opened.
+      auto* holder = item ? qobject_cast<QMenu*>(item->Action()->associatedObjects().value(0)) : nullptr;
+      while (QWidget* open = QApplication::activePopupWidget()) {
+        if (open == holder) break;
+        open->close();
+      }
+      if (!item || !ChooseMenuItem(item->Action())) out_ += "(runner: no menu " + name + ")\n";
     } else if (action == "resize") {
       w->resize(number(0, w->width()), number(1, w->height()));
     } else if (action == "close") {

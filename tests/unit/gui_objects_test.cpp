@@ -5,7 +5,13 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "app/families.h"
 #include "core/interp.h"
@@ -51,6 +57,97 @@ TEST(GuiObjects, ReadsLeaveTheirTags) {
   EXPECT_EQ(read("ポケット"), "x");
 }
 
+// Every kind made by 作成 without a position (stacked at the placement
+// cursor) and by 作る from its name, then its main properties written and
+// read back with the tag the reader leaves.
+TEST(GuiObjects, EveryKindCreatedAndItsMainPropertiesReadBack) {
+  const char* const kinds[] = {"ボタン", "エディタ", "イメージ", "バー", "コンボ", "リスト", "メモ", "フォーム",
+                               "グリッド", "ラベル", "チェック", "トラック", "アニメ", "ブラウザ", "パネル", "Tエディタ",
+                               "ラジオ", "スクロール", "タブページ", "ツリー", "リッチエディタ", "スプリッター", "ポップアップ"};
+  std::string script;
+  for (const char* k : kinds) script += std::string("作成") + k + "を" + k + "として作成\n「作る" + k + "」を作る\n";
+  script += "「作るメニュー」を作る\n待機\n";
+  ScriptRun run(script);
+  ASSERT_EQ(run.err.str(), "");
+  GuiState& gui = Gui(run.in);
+  for (const char* k : kinds) {
+    SCOPED_TRACE(k);
+    TObjNode* made = gui.FindObject(SjisFromUtf8(std::string("作成") + k));
+    TObjNode* fromName = gui.FindObject(SjisFromUtf8(std::string("作る") + k));
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(fromName, nullptr);
+    EXPECT_EQ(Utf8FromSjis(ObjectKindNames[made->Kind]), k);
+    // 作る takes the first kind in table order that ends the name: …Tエディタ
+    // and …リッチエディタ are エディタ.
+    const std::string expected = std::string(k) == "Tエディタ" || std::string(k) == "リッチエディタ" ? "エディタ" : k;
+    EXPECT_EQ(Utf8FromSjis(ObjectKindNames[fromName->Kind]), expected);
+  }
+  EXPECT_EQ(gui.FindObject(SjisFromUtf8("作るメニュー"))->Kind, okMenu);
+  struct Row {
+    const char* object;
+    const char* property;
+    const char* written;  // "" reads only
+    const char* read;
+    const char* tag;
+  };
+  const Row rows[] = {
+      {"作成ボタン", "テキスト", "実行", "実行", "s"},
+      {"作成ボタン", "幅", "90", "90", "e"},
+      {"作成エディタ", "テキスト", "あいう", "あいう", "s"},
+      {"作成エディタ", "選択位置", "2", "2", "e"},
+      {"作成イメージ", "高さ", "50", "50", "e"},
+      {"作成バー", "値", "7", "7", "e"},
+      {"作成コンボ", "アイテム", "赤\r\n青", "赤\r\n青\r\n", "s"},
+      {"作成コンボ", "値", "1", "1", "e"},
+      {"作成リスト", "アイテム", "甲\r\n乙", "甲\r\n乙\r\n", "s"},
+      {"作成リスト", "値", "1", "1", "e"},
+      {"作成リスト", "テキスト", "", "乙", "s"},
+      {"作成メモ", "テキスト", "一\r\n二", "一\r\n二", "s"},
+      {"作成フォーム", "テキスト", "窓", "窓", "s"},
+      {"作成フォーム", "幅", "200", "200", "e"},
+      {"作成グリッド", "テキスト", "a,b\r\nc,d", "a,b\r\nc,d\r\n", "s"},
+      {"作成ラベル", "テキスト", "見出し", "見出し", "s"},
+      {"作成チェック", "値", "1", "1", "e"},
+      {"作成トラック", "X", "33", "33", "e"},
+      {"作成アニメ", "値", "120", "120", "e"},
+      {"作成パネル", "テキスト", "枠", "枠", "s"},
+      {"作成Tエディタ", "テキスト", "*ラベル", "*ラベル", "s"},
+      {"作成ラジオ", "アイテム", "上\r\n下", "上\r\n下\r\n", "s"},
+      {"作成ラジオ", "値", "1", "1", "e"},
+      {"作成スクロール", "サイズ", "(1,2,101,52)", "(1,2,101,52)", "s"},
+      {"作成タブページ", "テキスト", "一\r\n二", "一\r\n二\r\n", "s"},
+      {"作成タブページ", "値", "1", "1", "e"},
+      {"作成ツリー", "アイテム", "根\\枝", "根\r\n根\\枝\r\n", "s"},
+      {"作成ツリー", "選択位置", "1", "1", "e"},
+      {"作成リッチエディタ", "テキスト", "太字", "太字", "s"},
+      {"作成スプリッター", "Y", "12", "12", "e"},
+      {"作るメニュー", "テキスト", "開く", "開く", "s"},
+      {"作るメニュー", "値", "1", "1", "e"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.object) + "の" + r.property);
+    const std::string object = SjisFromUtf8(r.object), property = SjisFromUtf8(r.property);
+    if (*r.written) WriteProperty(run.in, object, property, Interp::QuoteValue(SjisFromUtf8(r.written)));
+    run.in.LastKind = "x";
+    EXPECT_EQ(Utf8FromSjis(ReadProperty(run.in, object, property)), r.read);
+    EXPECT_EQ(run.in.LastKind, r.tag);
+  }
+}
+
+// Menus: the bar takes its own room above the client area, which keeps
+// 640 × 400; items and the bar go with the run.
+TEST(GuiObjects, MenuBarKeepsTheClientAreaAndGoesWithTheRun) {
+  auto run = std::make_unique<ScriptRun>("「ファイル\\\\開く」をメニューパス作成\n待機\n");
+  QCoreApplication::processEvents();  // the bar is fitted after its items
+  ASSERT_TRUE(run->window.HasMenuBar());
+  EXPECT_EQ(run->window.Client()->size(), QSize(640, 400));
+  EXPECT_GT(run->window.height(), 400);
+  EXPECT_EQ(Utf8FromSjis(ReadProperty(run->in, SjisFromUtf8("母艦"), SjisFromUtf8("高さ"))), "400");
+  run->in.EndFamilyStates();
+  EXPECT_FALSE(run->window.HasMenuBar());
+  EXPECT_EQ(run->window.size(), QSize(640, 400));
+}
+
 TEST(GuiObjects, NumbersAreNeverReused) {
   ScriptRun run("ボタン1をボタンとして作成\nボタン1を部品破壊\nボタン1をボタンとして作成\n待機\n");
   GuiState& gui = Gui(run.in);
@@ -67,6 +164,73 @@ TEST(GuiObjects, DestroyedControlsAreFreedOnceTheScriptWaits) {
   for (int i = 0; i < 20 && run.Buttons() > 1; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(run.Buttons(), 1);
   EXPECT_EQ(Gui(run.in).Length(), 10002);
+}
+
+template <class W>
+W* ControlOf(ScriptRun& run, const char* name) {
+  TObjNode* node = Gui(run.in).FindObject(SjisFromUtf8(name));
+  return node ? dynamic_cast<W*>(node->Control.data()) : nullptr;
+}
+
+// What the kind words do to their controls where a script cannot read it
+// back: tab position and enabled page, whole-row selection, expanded nodes,
+// the character format of a rich edit's selection.
+TEST(GuiObjects, KindWordsActOnTheirControls) {
+  ScriptRun run(
+      "タブ1をタブページとして作成\nタブ1に「一」のタブ追加\nタブ1に「二」のタブ追加\n"
+      "タブ1で「下」にタブ位置変更\nタブ1で「左」にタブ位置変更\nタブ1を0にタブ有効変更\n"
+      "グリッド1をグリッドとして作成\nグリッド1で「0」にグリッド一行選択変更\n"
+      "ツリー1をツリーとして作成\nツリー1に「A\\\\B\\\\C\\nD\\\\E」のツリーアイテム追加\n"
+      "ツリー1の「」をツリー展開\nツリー1の「A」をツリー折りたたむ\n"
+      "リッチ1をリッチエディタとして作成\nリッチ1は「あいう」\nリッチ1の全て選択を実行\n"
+      "文字色は「#0000FF」\n文字書体は「ＭＳ 明朝｜斜体｜20」\nリッチ1のリッチエディタ選択属性変更\n待機\n");
+  ASSERT_EQ(run.err.str(), "");
+  auto* tabs = ControlOf<QTabWidget>(run, "タブ1");
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(tabs->tabPosition(), QTabWidget::South);  // 左 left it at the bottom
+  EXPECT_FALSE(tabs->widget(0)->isEnabled());
+  EXPECT_TRUE(tabs->widget(1)->isEnabled());
+  auto* grid = ControlOf<QTableWidget>(run, "グリッド1");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectItems);
+  auto* tree = ControlOf<QTreeWidget>(run, "ツリー1");
+  ASSERT_NE(tree, nullptr);
+  ASSERT_EQ(tree->topLevelItemCount(), 2);
+  EXPECT_FALSE(tree->topLevelItem(0)->isExpanded());               // A collapsed …
+  EXPECT_FALSE(tree->topLevelItem(0)->child(0)->isExpanded());     // … with all below it
+  EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());                // D still open
+  auto* rich = ControlOf<QTextEdit>(run, "リッチ1");
+  ASSERT_NE(rich, nullptr);
+  QTextCursor c(rich->document());
+  c.setPosition(1);
+  const QTextCharFormat f = c.charFormat();
+  EXPECT_EQ(f.foreground().color(), QColor(0, 0, 255));
+  EXPECT_TRUE(f.font().italic());
+  EXPECT_FALSE(f.font().bold());
+  EXPECT_EQ(f.font().family(), QStringLiteral("IPAMincho"));
+}
+
+long ResidentKilobytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// 10,000 objects made and destroyed twice: the second round reuses what the
+// first one freed (a leak of the controls would be tens of megabytes).
+TEST(GuiObjects, MemoryReturnsToItsLevelAfterManyObjects) {
+  auto round = [] {
+    ScriptRun run("10000回(\nボタン1をボタンとして作成\nボタン1を部品破壊\n)\n待機\n");
+    for (int i = 0; i < 50 && run.Buttons() > 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(run.Buttons(), 0);
+  };
+  round();
+  const long first = ResidentKilobytes();
+  round();
+  round();
+  const long third = ResidentKilobytes();
+  EXPECT_LT(third - first, 8 * 1024) << "resident " << first << " KB, then " << third << " KB";
 }
 
 TEST(GuiObjects, ControlsGoWithTheRun) {
