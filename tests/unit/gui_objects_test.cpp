@@ -244,15 +244,3 @@ TEST(GuiObjects, ControlsGoWithTheRun) {
 
 }  // namespace
 }  // namespace moruka
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  std::vector<const moruka::WordFamily*> families;
-  for (const moruka::WordFamily* f : moruka::StandardFamilies()) families.push_back(f);
-  for (const moruka::WordFamily* f : moruka::GuiFamilies()) families.push_back(f);
-  static const moruka::Vocabulary words(families);
-  moruka::SetDefaultWordSource(&words);
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
