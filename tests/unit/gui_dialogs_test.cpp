@@ -320,6 +320,28 @@ TEST(QtHostDialogs, YesNoClosesOnlyByItsButtons) {
   EXPECT_EQ(texts, (QStringList{QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)")}));
 }
 
+TEST(QtHostDialogs, QuestionsWithoutCaptionShowTheApplicationTitle) {
+  TfrmMoru w;
+  w.SetAppTitle(QStringLiteral("わたしの道具"));
+  QtHost host(w);
+  QStringList captions;
+  WhileModal act([&] {
+    auto* box = ActiveModal<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    captions << box->windowTitle();
+    box->button(QMessageBox::No)->click();
+  });
+  host.AskYesNo(Sjis(u8"続けますか？"), "");
+  WhileModal again([&] {
+    auto* box = ActiveModal<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    captions << box->windowTitle();
+    box->button(QMessageBox::No)->click();
+  });
+  host.AskYesNoCancel(Sjis(u8"保存？"), "");
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("わたしの道具"), QStringLiteral("わたしの道具")}));
+}
+
 TEST(QtHostDialogs, WarningHasItsCaption) {
   TfrmMoru w;
   QtHost host(w);
