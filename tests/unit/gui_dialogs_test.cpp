@@ -494,11 +494,13 @@ TEST(QtHostDialogs, FilePickersTakeTheFilterAndGiveFullNames) {
   });
   std::vector<std::string> files;
   ASSERT_TRUE(host.PickOpenFiles(Sjis(u8"txt 形式(*.txt)|*.txt|全て(*.*)|*.*"), "", files));
-  EXPECT_EQ(filters, (QStringList{QStringLiteral("txt 形式(*.txt) (*.txt)"), QStringLiteral("全て(*.*) (*.*)")}));
+  // Labels that already show their patterns are not given them twice.
+  EXPECT_EQ(filters, (QStringList{QStringLiteral("txt 形式(*.txt)"), QStringLiteral("全て(*.*)")}));
   EXPECT_EQ(QDir(start).canonicalPath(), QDir(dir.path()).canonicalPath());  // starts in the current folder
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(QString::fromStdString(files[0]), QFileInfo(dir.filePath(QStringLiteral("a.txt"))).absoluteFilePath());
   EXPECT_EQ(NameFilters(QStringLiteral("画像|*.png;*.bmp")), QStringList{QStringLiteral("画像 (*.png *.bmp)")});
+  EXPECT_EQ(NameFilters(QStringLiteral("画像(*.png)|*.png;*.bmp")), QStringList{QStringLiteral("画像(*.png) (*.png *.bmp)")});
 
   WhileModal folder([&] {
     auto* box = ActiveModal<QFileDialog>();
