@@ -34,6 +34,7 @@ class Host {
   virtual void ShowMessage(const std::string& text) = 0;
   // A warning box with its own caption (the security warning).
   virtual void ShowWarning(const std::string& text, const std::string& caption) = 0;
+  // Yes/no questions; an empty caption is the application title.
   virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
   virtual YesNoCancel AskYesNoCancel(const std::string& text, const std::string& caption) = 0;
   // Returns false when cancelled.

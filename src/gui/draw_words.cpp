@@ -40,7 +40,7 @@ std::string Variable(Interp& in, const char* name) {
 // or a value holding one.
 QPoint PointArg(Interp& in, const std::string& raw) {
   int x = 0, y = 0;
-  if (!ReadPoint(in, raw, x, y) && !ReadPoint(in, Trim(in.EvaluateTerm(raw)), x, y)) RaiseError("座標の指定エラー"_sj);
+  ReadPointArgument(in, raw, x, y);
   return QPoint(x, y);
 }
 
@@ -260,7 +260,7 @@ void PointColour(Interp& in, THashNode&) {
       colour = FromQColor(t.image->pixelColor(p));
     }
   }
-  in.SetResult(std::to_string(colour), "e");
+  in.SetResultNumber(static_cast<Num>(colour));
 }
 
 int64_t Truncated(Num v) {

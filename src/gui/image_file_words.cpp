@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "core/sjis.h"
+#include "gui/draw_target.h"
 #include "gui/image_decode.h"
 #include "gui/image_encode.h"
 #include "gui/image_file_words.h"
@@ -48,15 +49,17 @@ QImage Stretched(const QImage& source, int w, int h, QSize limit) {
 // ---- イメージコピー ----
 
 void CopyPicture(Interp& in, THashNode&) {
-  const std::vector<int> r = ReadRect(in, in.GetArgText());
+  const std::vector<int> r = ReadRect(in, in.PopRaw());
   const std::string destRaw = in.PopRaw(), sourceRaw = in.PopRaw();
   TObjNode& sourceNode = Named(in, sourceRaw);
   TObjNode& destNode = Named(in, destRaw);
   const QImage* source = HeldPicture(sourceNode);
-  QImage* dest = HeldPicture(destNode);
-  if (!source || !dest || source->isNull() || dest->isNull()) return;
+  if (!source || source->isNull()) return;
   const QImage picture = *source;  // the source may be the destination
-  QPainter painter(dest);
+  // The destination's surface: a fresh image's is white of its size.
+  const DrawTarget dest = CanvasOf(destNode);
+  if (!dest.image) return;
+  QPainter painter(dest.image);
   if (r[2] > 0 || r[3] > 0) {
     const int w = r[2] - r[0], h = r[3] - r[1];
     QImage resized = picture;
@@ -69,7 +72,7 @@ void CopyPicture(Interp& in, THashNode&) {
     painter.drawImage(r[0], r[1], picture);
   }
   painter.end();
-  PictureChanged(destNode);
+  dest.Changed();
 }
 
 // ---- イメージ部分コピー ----
@@ -87,13 +90,12 @@ void CopyPart(Interp& in, THashNode&) {
   };
   TObjNode* sourceNode = lookup(sourceRaw);
   TObjNode* destNode = lookup(destRaw);
-  QImage* source = HeldPicture(*sourceNode);
-  QImage* dest = HeldPicture(*destNode);
-  if (!source || !dest) return;
+  const DrawTarget source = CanvasOf(*sourceNode), dest = CanvasOf(*destNode);
+  if (!source.image || !dest.image) return;
   std::vector<int> from, to;
   try {
-    from = ReadRect(in, a.Text(1));
-    to = ReadRect(in, a.Text(3));
+    from = ReadRect(in, a.Raw(1));
+    to = ReadRect(in, a.Raw(3));
   } catch (const EMoru&) {
     RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {word});
   }
@@ -106,19 +108,18 @@ void CopyPart(Interp& in, THashNode&) {
   if (sourceRect.width() <= 0 || sourceRect.height() <= 0 || destRect.width() <= 0 || destRect.height() <= 0 ||
       !ImageSizeOk(sourceRect.width(), sourceRect.height()))
     RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {word});
-  if (dest->isNull()) return;
-  const QImage part = source->copy(sourceRect);  // first: source and destination may be one picture
-  QPainter painter(dest);
+  const QImage part = source.image->copy(sourceRect);  // first: source and destination may be one picture
+  QPainter painter(dest.image);
   painter.drawImage(destRect, part);
   painter.end();
-  PictureChanged(*destNode);
+  dest.Changed();
 }
 
 // ---- イメージ半透明コピー ----
 
 void CopyTranslucent(Interp& in, THashNode&) {
   const Num percent = in.GetArgNumber();
-  const std::vector<int> r = ReadRect(in, in.GetArgText());
+  const std::vector<int> r = ReadRect(in, in.PopRaw());
   TObjNode& destNode = ImageObject(in, Unquoted(ObjectNameOf(in, in.PopRaw())));
   TObjNode& sourceNode = ImageObject(in, Unquoted(ObjectNameOf(in, in.PopRaw())));
   const Num a = std::trunc(percent / 100 * 256);
@@ -138,10 +139,10 @@ void CopyTranslucent(Interp& in, THashNode&) {
 // ---- イメージサイズ変更 ----
 
 void ResizePicture(Interp& in, THashNode&) {
-  const std::string sizeText = in.GetArgText();
+  const std::string sizeRaw = in.PopRaw();
   const std::string raw = in.PopRaw();
   int w = 0, h = 0;
-  if (!ReadPoint(in, sizeText, w, h)) RaiseError("座標の指定エラー"_sj);
+  ReadPointArgument(in, sizeRaw, w, h);
   GuiState& gui = Gui(in);
   TObjNode* node = gui.FindObject(Unquoted(raw));
   if (!node) node = gui.FindObject(in.EvaluateTerm(Trim(raw)));

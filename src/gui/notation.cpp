@@ -262,4 +262,9 @@ std::vector<int> ReadRect(Interp& in, const std::string& text) {
   return r;
 }
 
+void ReadPointArgument(Interp& in, const std::string& raw, int& x, int& y) {
+  if (!ReadPoint(in, raw, x, y) && !ReadPoint(in, Trim(in.EvaluateTerm(raw)), x, y))
+    RaiseError("座標の指定エラー"_sj);
+}
+
 }  // namespace moruka

@@ -37,10 +37,10 @@ void ShowPicture(Interp& in, THashNode&) {
 }
 
 void ShowPictureResized(Interp& in, THashNode&) {
-  const std::string sizeText = in.GetArgText();
+  const std::string sizeRaw = in.PopRaw();
   const std::string name = Trim(in.GetArgText());
   int width = 0, height = 0;
-  if (!ReadPoint(in, sizeText, width, height)) RaiseError("座標の指定エラー"_sj);
+  ReadPointArgument(in, sizeRaw, width, height);
   QImage picture = LoadImage(in, name);
   if (!picture.isNull() && width > 0 && height > 0 && !ImageSizeOk(width, height))
     RaiseError("\"%s\"が読込めません。"_sj + std::string(ImageTooLargeMessage()), {name});

@@ -137,6 +137,10 @@ DialogStyle QtHost::CurrentStyle() const {
   return style;
 }
 
+QString QtHost::Caption(const std::string& caption) const {
+  return caption.empty() ? main_.AppTitle() : FromSjis(caption);
+}
+
 int QtHost::Exec(QDialog& dialog) {
   open_.emplace_back(&dialog);
   int r = dialog.exec();
@@ -167,13 +171,13 @@ void QtHost::ShowWarning(const std::string& text, const std::string& caption) {
 }
 
 bool QtHost::AskYesNo(const std::string& text, const std::string& caption) {
-  QuestionBox box(FromSjis(caption), FromSjis(text), false, &main_);
+  QuestionBox box(Caption(caption), FromSjis(text), false, &main_);
   Exec(box);
   return box.clickedButton() == box.button(QMessageBox::Yes);
 }
 
 YesNoCancel QtHost::AskYesNoCancel(const std::string& text, const std::string& caption) {
-  QuestionBox box(FromSjis(caption), FromSjis(text), true, &main_);
+  QuestionBox box(Caption(caption), FromSjis(text), true, &main_);
   Exec(box);
   if (box.clickedButton() == box.button(QMessageBox::Yes)) return YesNoCancel::Yes;
   if (box.clickedButton() == box.button(QMessageBox::No)) return YesNoCancel::No;

@@ -64,6 +64,8 @@ class QtHost : public Host {
   TfrmProg* Progress() const { return progress_.data(); }
 
  private:
+  // A question's caption: the one given, or the application title.
+  QString Caption(const std::string& caption) const;
   // Runs a modal dialog, remembered so that the end of the run can close it.
   int Exec(QDialog& dialog);
   template <class F>

@@ -150,7 +150,7 @@ void FontList(Interp& in, THashNode&) {
     if (!lines.empty()) lines += "\r\n";
     lines += name;
   }
-  in.SetResult(lines, "s");
+  in.SetResultText(lines);
 }
 
 const WordDef kWords[] = {

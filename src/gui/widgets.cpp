@@ -220,11 +220,26 @@ void AnimeBox::Tick() {
   timer_.start(std::max(1, interval));
 }
 
+// A frame drawn transparently: the pixels of its top-left colour let the
+// background show.
+static QImage Keyed(const QImage& frame) {
+  if (frame.isNull()) return frame;
+  QImage keyed = frame.convertToFormat(QImage::Format_ARGB32);
+  const QRgb key = keyed.pixel(0, 0) & 0xFFFFFF;
+  for (int y = 0; y < keyed.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+    for (int x = 0; x < keyed.width(); ++x)
+      if ((row[x] & 0xFFFFFF) == key) row[x] = 0;
+  }
+  return keyed;
+}
+
 void AnimeBox::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (transparent) p.fillRect(rect(), colour);
   if (frames_.empty()) return;
-  const QImage& f = frames_[static_cast<std::size_t>(std::max(index_, 0))];
+  const QImage& shown = frames_[static_cast<std::size_t>(std::max(index_, 0))];
+  const QImage f = transparent ? Keyed(shown) : shown;
   if (stretch) p.drawImage(rect(), f);
   else p.drawImage(0, 0, f);
 }

@@ -14,7 +14,6 @@ namespace moruka {
 
 namespace {
 
-const char* kTitle = "もるか"_sj;
 constexpr std::size_t kMaxButtons = 50;
 
 // Sets それ with its tag (LastKind follows, as for every result).
@@ -87,7 +86,7 @@ void Ask(Interp& in, THashNode&) {
 void YesNo(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
   DialogScope scope(in);
-  bool yes = in.host().AskYesNo(text, kTitle);
+  bool yes = in.host().AskYesNo(text, "");
   if (scope.EndedMeanwhile()) return;
   in.SetResultNumber(yes ? 1 : 0);
 }
@@ -95,7 +94,7 @@ void YesNo(Interp& in, THashNode&) {
 void AskThree(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
   DialogScope scope(in);
-  YesNoCancel r = in.host().AskYesNoCancel(text, kTitle);
+  YesNoCancel r = in.host().AskYesNoCancel(text, "");
   if (scope.EndedMeanwhile()) return;
   in.SetResultNumber(r == YesNoCancel::Yes ? 1 : r == YesNoCancel::No ? 0 : 2);
 }

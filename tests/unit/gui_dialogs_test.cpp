@@ -320,6 +320,28 @@ TEST(QtHostDialogs, YesNoClosesOnlyByItsButtons) {
   EXPECT_EQ(texts, (QStringList{QStringLiteral("いいえ(&N)"), QStringLiteral("はい(&Y)")}));
 }
 
+TEST(QtHostDialogs, QuestionsWithoutCaptionShowTheApplicationTitle) {
+  TfrmMoru w;
+  w.SetAppTitle(QStringLiteral("わたしの道具"));
+  QtHost host(w);
+  QStringList captions;
+  WhileModal act([&] {
+    auto* box = ActiveModal<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    captions << box->windowTitle();
+    box->button(QMessageBox::No)->click();
+  });
+  host.AskYesNo(Sjis(u8"続けますか？"), "");
+  WhileModal again([&] {
+    auto* box = ActiveModal<QMessageBox>();
+    ASSERT_NE(box, nullptr);
+    captions << box->windowTitle();
+    box->button(QMessageBox::No)->click();
+  });
+  host.AskYesNoCancel(Sjis(u8"保存？"), "");
+  EXPECT_EQ(captions, (QStringList{QStringLiteral("わたしの道具"), QStringLiteral("わたしの道具")}));
+}
+
 TEST(QtHostDialogs, WarningHasItsCaption) {
   TfrmMoru w;
   QtHost host(w);
@@ -472,11 +494,13 @@ TEST(QtHostDialogs, FilePickersTakeTheFilterAndGiveFullNames) {
   });
   std::vector<std::string> files;
   ASSERT_TRUE(host.PickOpenFiles(Sjis(u8"txt 形式(*.txt)|*.txt|全て(*.*)|*.*"), "", files));
-  EXPECT_EQ(filters, (QStringList{QStringLiteral("txt 形式(*.txt) (*.txt)"), QStringLiteral("全て(*.*) (*.*)")}));
+  // Labels that already show their patterns are not given them twice.
+  EXPECT_EQ(filters, (QStringList{QStringLiteral("txt 形式(*.txt)"), QStringLiteral("全て(*.*)")}));
   EXPECT_EQ(QDir(start).canonicalPath(), QDir(dir.path()).canonicalPath());  // starts in the current folder
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(QString::fromStdString(files[0]), QFileInfo(dir.filePath(QStringLiteral("a.txt"))).absoluteFilePath());
   EXPECT_EQ(NameFilters(QStringLiteral("画像|*.png;*.bmp")), QStringList{QStringLiteral("画像 (*.png *.bmp)")});
+  EXPECT_EQ(NameFilters(QStringLiteral("画像(*.png)|*.png;*.bmp")), QStringList{QStringLiteral("画像(*.png) (*.png *.bmp)")});
 
   WhileModal folder([&] {
     auto* box = ActiveModal<QFileDialog>();

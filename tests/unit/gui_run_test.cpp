@@ -190,7 +190,8 @@ TEST(GuiRun, FilePickerFiltersFromAnExtension) {
     });
   GuiRun run("「txt」の読込ファイル選択\n「.txt」の読込ファイル選択\n「画像|*.png;*.bmp|全て|*.*」の書込ファイル選択\n");
   ASSERT_EQ(filters.size(), 3u);
-  const QStringList two = {QStringLiteral("txt 形式(*.txt) (*.txt)"), QStringLiteral("全て(*.*) (*.*)")};
+  // Two entries, labelled txt 形式(*.txt) and 全て(*.*), each with its pattern.
+  const QStringList two = {QStringLiteral("txt 形式(*.txt)"), QStringLiteral("全て(*.*)")};
   EXPECT_EQ(filters[0], two);
   EXPECT_EQ(filters[1], two);
   EXPECT_EQ(filters[2], (QStringList{QStringLiteral("画像 (*.png *.bmp)"), QStringLiteral("全て (*.*)")}));
