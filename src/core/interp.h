@@ -186,6 +186,9 @@ class Interp {
   // ---- statements ----
   void ExecuteStep(Pos& cur);
   void ExecuteVerb();
+  // Fails with the too-many-arguments message when terms are left on
+  // ArgStack after `name` has taken its own (and empties the stack).
+  void CheckNoLeftoverTerms(const std::string& name);
   void InvokeWord(THashNode* w);
   std::string ReadRestOfSentence(Pos& cur);
   TextPtr ReadRestOfSentenceText(Pos& cur);

@@ -278,12 +278,15 @@ void Interp::ExecuteVerb() {
     return;
   }
   InvokeWord(w);
-  if (!ArgStack.empty()) {
-    std::string rest;
-    for (const std::string& a : ArgStack) rest += a + "\r\n";
-    ArgStack.clear();
-    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。引数が多いです。\""_sj, {w->Name}) + rest + "\"");
-  }
+  CheckNoLeftoverTerms(w->Name);
+}
+
+void Interp::CheckNoLeftoverTerms(const std::string& name) {
+  if (ArgStack.empty()) return;
+  std::string rest;
+  for (const std::string& a : ArgStack) rest += a + "\r\n";
+  ArgStack.clear();
+  RaiseError(Fill("\"%s\"命令の引数に誤りがあります。引数が多いです。\""_sj, {name}) + rest + "\"");
 }
 
 void Interp::EventFallback(const std::string& verb) {
@@ -729,6 +732,9 @@ std::string Interp::FunctionCall(const std::string& name, Pos& cur, bool push) {
     if (w->Kind == kCommand) {
       DispatchCommand(*w);
     } else if (w->Kind == kLabel) {
+      // A label without a parameter pattern takes no arguments: left on the
+      // stack they would become stray terms of the body's first sentence.
+      if (Trim(w->Pattern).empty()) CheckNoLeftoverTerms(w->Name);
       RunNested([&] {
         Cursor = Pos();
         CallLabel(*w);

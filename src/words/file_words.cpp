@@ -289,20 +289,22 @@ void MakeFolder(Interp& in, THashNode& w) {
 }
 
 // Deletes what a folder pattern names with everything inside. A path with
-// a final separator also removes the folder it names once emptied; the
-// folder that merely holds the pattern's matches is never removed. Every
-// entry that goes is judged first; links inside are removed, not followed.
+// a final separator names the folder itself: it goes whole, dot entries
+// included, as a plain folder name does (a listing of its content would
+// skip dot folders and leave the folder behind). The folder that merely
+// holds a pattern's matches is never removed. Every entry that goes is
+// judged first; links inside are removed, not followed.
 void DeleteFolder(Interp& in, THashNode&) {
   std::string path = Trim(in.GetArgText());
   if (path.empty()) return;
   std::string slash = SlashPath(path);
-  std::vector<std::string> entries = MatchedPlaces(slash);
-  std::vector<std::string> places = TreesOf(entries);
   std::string named = slash.back() == '/' ? ActingPath(slash) : std::string();
-  if (slash.back() == '/') places.push_back(named);
+  std::vector<std::string> entries;
+  if (named.empty()) entries = MatchedPlaces(slash);
+  else if (named != "/" && IsFolder(named)) entries.push_back(named);
+  std::vector<std::string> places = TreesOf(entries);
   if (SecurityRefusesPlaces(in, places, HasWildcard(slash), "フォルダ\""_sj + path + "\"を、削除します。"_sj)) return;
   for (const std::string& e : entries) RemoveTree(e);
-  if (!named.empty() && named != "/") ::rmdir(named.c_str());
 }
 
 // ---- attributes, dates, sizes ----
