@@ -160,7 +160,7 @@ void THash::LoadText(std::string_view text, int level) {
 
 std::string THash::ValueOf(std::string_view name) const {
   THashNode* r = FindExact(name);
-  return r ? r->Value : std::string();
+  return r ? r->Value.str() : std::string();
 }
 
 void THash::CopyFrom(const THash& src) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/position.h"
+#include "core/value.h"
 
 namespace moruka {
 
@@ -39,7 +40,7 @@ enum WordType : unsigned char {
 struct THashNode {
   std::string Name;
   std::string Pattern;
-  std::string Value;
+  TValue Value;                // text, with the table and lines parsed from it
   std::string Tag;
   unsigned char Kind = kVariable;
   int Id = 0;

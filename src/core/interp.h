@@ -92,7 +92,7 @@ struct TRunControl {
   std::string FileName;
   std::string Condition;
   THashNode* Item = nullptr;
-  std::shared_ptr<std::vector<std::string>> Items;
+  std::shared_ptr<const std::vector<std::string>> Items;  // 反復: the lines walked
   std::shared_ptr<SentenceState> Saved;  // events injected mid-sentence
   int Line = 0;   // blocks: the line the body starts on; calls and events: the caller's line
 };
@@ -335,7 +335,7 @@ class Interp {
   std::string ReadParticle(Pos& cur);
   std::string ReadWordValue(const std::string& w, Pos& cur);
   std::string MemberAccess(THashNode* x, Pos& cur);
-  std::string CsvIndexValue(const std::string& table, Pos& cur);
+  std::string CsvIndexValue(const TCsvDb& db, Pos& cur);
   std::string ReadEnding(Pos& cur);
   std::size_t CutSentenceWord(std::string_view span) const;
   bool SpanNamesWord(std::string_view span) const;
@@ -349,6 +349,7 @@ class Interp {
   static unsigned FirstCharKey(std::string_view s, std::size_t i);
   void EventFallback(const std::string& verb);
   void JoinMemberTerm(std::string& term);
+  bool AssignCellInPlace(THashNode& v, int64_t row, int64_t col, bool hasCol, const std::string& value);
   bool TryAppendInPlace(const std::string& name, const TextPtr& valueText);
   bool AppendShapeFits(const TextPtr& text, std::size_t restBegin);
   bool MayCallWord(std::string_view text) const;

@@ -420,8 +420,9 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
     if (!ParseIntegerText(Trim(EvaluateTerm(rowText)), row)) row = -1;
     if (csvCol && !ParseIntegerText(Trim(EvaluateTerm(*csvCol)), col)) col = -1;
     THashNode* v = Words.Find(target, false);
+    if (v && v->Kind == kVariable && !v->Reserved && AssignCellInPlace(*v, row, col, csvCol != nullptr, value)) return;
     TCsvDb db;
-    db.LoadCsv(v ? v->Value : std::string());
+    db.LoadCsv(v ? v->Value.str() : std::string());
     if (row >= 0 && row < 0x7FFFFFFF) {
       if (col < 0 || !csvCol) {
         TCsvDb one;
@@ -490,6 +491,17 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
     default:
       RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {target}) + "代入出来ません。"_sj);
   }
+}
+
+// A cell or row written inside the table a variable already has: the kept
+// table is changed where it stands and the text is made from it when next
+// read, so a loop of writes is linear. Writes that grow the table take the
+// general way.
+bool Interp::AssignCellInPlace(THashNode& v, int64_t row, int64_t col, bool hasCol, const std::string& value) {
+  if (row < 0 || row >= 0x7FFFFFFF || (hasCol && col >= 0x7FFFFFFF)) return false;
+  if (!v.Value.WriteInPlace(static_cast<std::size_t>(row), hasCol ? col : -1, value)) return false;
+  v.Tag = kTagText;
+  return true;
 }
 
 // "X = X & a & b": when the terms after X are only literals, numbers, groups

@@ -174,8 +174,10 @@ std::string Interp::ReadWordValue(const std::string& w, Pos& cur) {
     case kVariable: {
       LastKind = r->Tag;
       if (cur.ch() == '#' && !cur.atEnd()) {
-        std::string table = r->Value;
-        return CsvIndexValue(table, cur);
+        // The table parsed once and kept with the value; held here, since
+        // reading the index may run code that changes the variable.
+        std::shared_ptr<const TCsvDb> table = r->Value.SharedTable();
+        return CsvIndexValue(*table, cur);
       }
       return r->Value;
     }
@@ -270,7 +272,7 @@ std::string Interp::MemberAccess(THashNode* x, Pos& cur) {
   }
 }
 
-std::string Interp::CsvIndexValue(const std::string& table, Pos& cur) {
+std::string Interp::CsvIndexValue(const TCsvDb& db, Pos& cur) {
   // An index is a group, a literal, or a word whose value is taken without
   // reading on: a "#" after it starts the column (T#i#j).
   auto readIndex = [&]() -> int {
@@ -286,8 +288,6 @@ std::string Interp::CsvIndexValue(const std::string& table, Pos& cur) {
   int row = readIndex();
   int col = -1;
   if (cur.ch() == '#' && !cur.atEnd()) col = readIndex();
-  TCsvDb db;
-  db.LoadCsv(table);
   std::string v;
   bool single = false;
   if (row >= 0 && static_cast<std::size_t>(row) < db.RowCount()) {
