@@ -516,14 +516,14 @@ bool Interp::TryAppendInPlace(const std::string& name, const TextPtr& valueText)
   SkipGaps(cur);
   if (cur.ch() != '&' || cur.ch(1) == '&') return false;
   const std::size_t restBegin = cur.off + 1;
-  // Whether the shape fits is remembered with the text, per dictionary epoch.
+  // Whether the shape fits is remembered with the text, per binding epoch.
   if (valueText->rememberCuts) {
     auto& cuts = valueText->cuts;
     if (!cuts) cuts = std::make_unique<std::unordered_map<uint64_t, WordCut>>();
     const uint64_t key = ~0ull;
     auto it = cuts->find(key);
-    if (it == cuts->end() || it->second.epoch != Words.Epoch())
-      (*cuts)[key] = WordCut{AppendShapeFits(cur.text, restBegin) ? 1u : 0u, Words.Epoch()};
+    if (it == cuts->end() || it->second.epoch != Words.BindingEpoch())
+      (*cuts)[key] = WordCut{AppendShapeFits(cur.text, restBegin) ? 1u : 0u, Words.BindingEpoch()};
     if (!(*cuts)[key].length) return false;
   } else if (!AppendShapeFits(cur.text, restBegin)) {
     return false;
