@@ -56,10 +56,25 @@ bool TValue::WriteInPlace(std::size_t row, long long col, const std::string& val
   if (width_ < 1 || table->RowCount() < 2) {
     // First write since the text was set: the whole table, edited, as its
     // text reads back, kept only when every row is then equally wide.
-    TCsvDb copy = *table;
-    copy.Rows()[row] = edited;
+    std::string text;
+    if (!textStale_ && table.use_count() == 2) {
+      // Nobody else holds the table and the text can make it again: edit it
+      // where it is and let it go before the table is read back.
+      TCsvDb::Row old = std::move(table->Rows()[row]);
+      table->Rows()[row] = edited;
+      text = table->ToCsv();
+      table->Rows()[row] = std::move(old);
+      table.reset();
+      table_.reset();
+    } else {
+      TCsvDb copy = *table;
+      copy.Rows()[row] = edited;
+      text = copy.ToCsv();
+    }
     auto normal = std::make_shared<TCsvDb>();
-    normal->LoadCsv(copy.ToCsv());
+    normal->LoadCsv(text);
+    text.clear();
+    text.shrink_to_fit();
     const std::size_t width = normal->Width();
     if (width < 1) return false;
     for (const TCsvDb::Row& r : normal->Rows())
