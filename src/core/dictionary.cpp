@@ -39,8 +39,7 @@ THashNode* THash::FindExact(std::string_view name) const {
 }
 
 THashNode* THash::Add(std::unique_ptr<THashNode> r) {
-  if (!buckets_) buckets_ = std::make_unique<std::array<BucketList, 256>>();
-  BucketList& list = (*buckets_)[Bucket(r->Name)];
+  BucketList& list = buckets_[Bucket(r->Name)];
   THashNode* raw = r.get();
   if (r->Name.size() > maxNameLength_) maxNameLength_ = r->Name.size();
   // The index says whether the name is there: the bucket is scanned only to
@@ -85,13 +84,15 @@ THashNode* THash::Find(std::string_view name, bool normalise) const {
 }
 
 std::unique_ptr<THashNode> THash::Detach(const THashNode* r) {
-  if (!buckets_) return nullptr;
-  BucketList& list = (*buckets_)[Bucket(r->Name)];
+  auto bucket = buckets_.find(Bucket(r->Name));
+  if (bucket == buckets_.end()) return nullptr;
+  BucketList& list = bucket->second;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() == r) {
       if (owner_) owner_->Unbind(it->get(), depth_);
       std::unique_ptr<THashNode> out = std::move(*it);
       list.erase(it);
+      if (list.empty()) buckets_.erase(bucket);
       index_.erase(out->Name);
       --count_;
       return out;
@@ -112,17 +113,16 @@ int THash::Remove(std::string_view name, bool normalise) {
 
 void THash::Clear() {
   if (owner_)
-    for (THashNode* r : AllRecords()) owner_->Unbind(r, depth_);
+    for (const auto& [name, r] : index_) owner_->Unbind(r, depth_);
   index_.clear();
-  buckets_.reset();
+  buckets_.clear();
   count_ = 0;
 }
 
 std::vector<THashNode*> THash::AllRecords() const {
   std::vector<THashNode*> out;
-  if (!buckets_) return out;
   out.reserve(count_);
-  for (const BucketList& list : *buckets_)
+  for (const auto& [bucket, list] : buckets_)
     for (const auto& r : list) out.push_back(r.get());
   return out;
 }

@@ -9,6 +9,7 @@
 // records; a record's address stays fixed while it is in the table.
 #pragma once
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -100,8 +101,9 @@ class THash {
   THashHi* owner_ = nullptr;
   int depth_ = 0;
   using BucketList = std::vector<std::unique_ptr<THashNode>>;
-  // Buckets are made on first use, so an empty scope costs nothing.
-  std::unique_ptr<std::array<BucketList, 256>> buckets_;
+  // Only the buckets in use, in bucket order: a scope holding one local
+  // costs one small node, not 256 lists.
+  std::map<unsigned, BucketList> buckets_;
   std::unordered_map<std::string_view, THashNode*> index_;
   int count_ = 0;
   std::size_t maxNameLength_ = 0;
