@@ -197,6 +197,11 @@ class Interp {
   Num GetArgNumber();
   int GetArgInt();  // GetArgNumber truncated, range-checked to 32 bits
   std::string PopRaw();
+  // The value of the next argument when it names a plain variable: popped
+  // and read where it stands (no copy of a long text); null, nothing popped,
+  // otherwise.
+  const TValue* PopArgVariable();
+  THashNode* PlainVariable(std::string_view term) const;
   THashNode* RequireObjectWord(bool create);
   void SetResult(std::string value, std::string tag);
   void SetResultNumber(Num v);

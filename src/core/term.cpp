@@ -42,15 +42,25 @@ bool Interp::QuickTerm(std::string_view term, std::string& value) {
     LastKind = kTagNumber;
     return true;
   }
-  if (first < 0x80 && IsWordDelimiter(first)) return false;
-  for (std::size_t i = 0; i < term.size(); i += CharLen(term, i))
-    if (IsWordDelimiter(static_cast<unsigned char>(term[i]))) return false;
-  if (term.size() > 2 && term.substr(term.size() - 2) == "の"_sj) return false;  // may be member access
-  THashNode* r = Words.Find(term, false);
-  if (!r || r->Kind != kVariable) return false;
+  THashNode* r = PlainVariable(term);
+  if (!r) return false;
   value = r->Value;
   LastKind = r->Tag;
   return true;
+}
+
+// The variable a term is the plain name of (no literal, number, operator or
+// member access in it), or null.
+THashNode* Interp::PlainVariable(std::string_view term) const {
+  if (term.empty()) return nullptr;
+  const unsigned char first = static_cast<unsigned char>(term[0]);
+  if (first == '`' || (first >= '0' && first <= '9')) return nullptr;
+  if (first < 0x80 && IsWordDelimiter(first)) return nullptr;
+  for (std::size_t i = 0; i < term.size(); i += CharLen(term, i))
+    if (IsWordDelimiter(static_cast<unsigned char>(term[i]))) return nullptr;
+  if (term.size() > 2 && term.substr(term.size() - 2) == "の"_sj) return nullptr;  // may be member access
+  THashNode* r = Words.Find(term, false);
+  return r && r->Kind == kVariable ? r : nullptr;
 }
 
 std::string Interp::EvaluateTerm(std::string_view term) {
