@@ -121,6 +121,15 @@ std::string Interp::PopRaw() {
 
 std::string Interp::GetArgText() { return EvaluateTerm(PopRaw()); }
 
+const TValue* Interp::PopArgVariable() {
+  if (ArgStack.empty()) return nullptr;
+  THashNode* r = PlainVariable(ArgStack.back());
+  if (!r) return nullptr;
+  ArgStack.pop_back();
+  LastKind = r->Tag;
+  return &r->Value;
+}
+
 Num Interp::GetArgNumber() { return TextToNumber(GetArgText()); }
 
 int Interp::GetArgInt() { return ToInt32(std::trunc(GetArgNumber())); }

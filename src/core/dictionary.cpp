@@ -1,6 +1,8 @@
 // The word dictionary: byte-sum buckets with insertion order, plus scopes.
 #include "core/dictionary.h"
 
+#include <algorithm>
+
 #include "core/errors.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
@@ -37,8 +39,7 @@ THashNode* THash::FindExact(std::string_view name) const {
 }
 
 THashNode* THash::Add(std::unique_ptr<THashNode> r) {
-  if (!buckets_) buckets_ = std::make_unique<std::array<BucketList, 256>>();
-  BucketList& list = (*buckets_)[Bucket(r->Name)];
+  BucketList& list = buckets_[Bucket(r->Name)];
   THashNode* raw = r.get();
   if (r->Name.size() > maxNameLength_) maxNameLength_ = r->Name.size();
   // The index says whether the name is there: the bucket is scanned only to
@@ -47,15 +48,18 @@ THashNode* THash::Add(std::unique_ptr<THashNode> r) {
     for (auto& slot : list) {
       if (slot.get() != found->second) continue;
       if (slot->Reserved) RaiseError("\"%s\"は予約語なので、登録できません。"_sj, {r->Name});
+      if (owner_) owner_->Unbind(slot.get(), depth_);
       index_.erase(found);
       slot = std::move(r);
       index_[raw->Name] = raw;
+      if (owner_) owner_->Bind(raw, depth_);
       return raw;
     }
   }
   list.push_back(std::move(r));
   index_[raw->Name] = raw;
   ++count_;
+  if (owner_) owner_->Bind(raw, depth_);
   return raw;
 }
 
@@ -80,12 +84,15 @@ THashNode* THash::Find(std::string_view name, bool normalise) const {
 }
 
 std::unique_ptr<THashNode> THash::Detach(const THashNode* r) {
-  if (!buckets_) return nullptr;
-  BucketList& list = (*buckets_)[Bucket(r->Name)];
+  auto bucket = buckets_.find(Bucket(r->Name));
+  if (bucket == buckets_.end()) return nullptr;
+  BucketList& list = bucket->second;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() == r) {
+      if (owner_) owner_->Unbind(it->get(), depth_);
       std::unique_ptr<THashNode> out = std::move(*it);
       list.erase(it);
+      if (list.empty()) buckets_.erase(bucket);
       index_.erase(out->Name);
       --count_;
       return out;
@@ -105,16 +112,17 @@ int THash::Remove(std::string_view name, bool normalise) {
 }
 
 void THash::Clear() {
+  if (owner_)
+    for (const auto& [name, r] : index_) owner_->Unbind(r, depth_);
   index_.clear();
-  buckets_.reset();
+  buckets_.clear();
   count_ = 0;
 }
 
 std::vector<THashNode*> THash::AllRecords() const {
   std::vector<THashNode*> out;
-  if (!buckets_) return out;
   out.reserve(count_);
-  for (const BucketList& list : *buckets_)
+  for (const auto& [bucket, list] : buckets_)
     for (const auto& r : list) out.push_back(r.get());
   return out;
 }
@@ -160,7 +168,7 @@ void THash::LoadText(std::string_view text, int level) {
 
 std::string THash::ValueOf(std::string_view name) const {
   THashNode* r = FindExact(name);
-  return r ? r->Value : std::string();
+  return r ? r->Value.str() : std::string();
 }
 
 void THash::CopyFrom(const THash& src) {
@@ -173,39 +181,131 @@ void THash::CopyFrom(const THash& src) {
   }
 }
 
-THashNode* THashHi::Find(std::string_view name, bool normalise) const {
-  for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
-    if (THashNode* r = (*it)->Find(name, normalise)) return r;
+namespace {
+
+// What decides where the reader cuts: callable, object, or a plain value.
+int NameClass(const THashNode* r) {
+  switch (r->Kind) {
+    case kCommand:
+    case kLabel:
+    case kDllFunction:
+      return 1;
+    case kObject:
+      return 2;
+    default:
+      return 0;
   }
-  return global_.Find(name, normalise);
+}
+
+}  // namespace
+
+const THashHi::Binding* THashHi::Top(std::string_view name) const {
+  auto it = bindings_.find(name);
+  if (it == bindings_.end() || it->second.empty()) return nullptr;
+  return &it->second.back();
+}
+
+THashNode* THashHi::Find(std::string_view name, bool normalise) const {
+  const Binding* byName = Top(name);
+  if (normalise && MayHaveOkurigana(name)) {
+    // Within one level the key without okurigana is tried first.
+    static thread_local std::string key;
+    StripOkuriganaInto(name, key);
+    if (key != name) {
+      const Binding* byKey = Top(key);
+      if (byKey && (!byName || byKey->depth >= byName->depth)) return byKey->record;
+    }
+  }
+  return byName ? byName->record : nullptr;
+}
+
+bool THashHi::ShadowNeutral(const THashNode* r, const THashNode* other) const {
+  if (!other || NameClass(r) != NameClass(other)) return false;
+  if (MayHaveOkurigana(r->Name) && StripOkurigana(r->Name) != r->Name) return false;
+  auto owners = keyOwners_.find(std::string_view(r->Name));
+  return owners == keyOwners_.end() || owners->second == 0;
+}
+
+void THashHi::Bind(THashNode* r, int depth) {
+  ++bindingEpoch_;
+  auto it = bindings_.find(std::string_view(r->Name));
+  if (it == bindings_.end()) it = bindings_.emplace(r->Name, std::vector<Binding>()).first;
+  std::vector<Binding>& stack = it->second;
+  std::size_t at = stack.size();
+  while (at > 0 && stack[at - 1].depth > depth) --at;
+  // A local over a visible record of the same class changes no cut; below
+  // the top it changes no lookup at all.
+  const bool onTop = at == stack.size();
+  if (!(depth > 0 && (!onTop || ShadowNeutral(r, stack.empty() ? nullptr : stack.back().record)))) ++grammarEpoch_;
+  stack.insert(stack.begin() + static_cast<std::ptrdiff_t>(at), Binding{r, depth});
+  if (MayHaveOkurigana(r->Name)) {
+    std::string key = StripOkurigana(r->Name);
+    if (key != r->Name) ++keyOwners_[key];
+  }
+}
+
+void THashHi::Unbind(THashNode* r, int depth) {
+  ++bindingEpoch_;
+  auto it = bindings_.find(std::string_view(r->Name));
+  if (it == bindings_.end()) {
+    ++grammarEpoch_;
+    return;
+  }
+  std::vector<Binding>& stack = it->second;
+  std::size_t at = stack.size();
+  while (at > 0 && stack[at - 1].record != r) --at;
+  if (at == 0) {
+    ++grammarEpoch_;
+    return;
+  }
+  --at;
+  const bool onTop = at + 1 == stack.size();
+  if (MayHaveOkurigana(r->Name)) {
+    std::string key = StripOkurigana(r->Name);
+    if (key != r->Name) {
+      auto owners = keyOwners_.find(std::string_view(key));
+      if (owners != keyOwners_.end() && owners->second > 0) --owners->second;
+    }
+  }
+  if (!(depth > 0 && (!onTop || ShadowNeutral(r, at > 0 ? stack[at - 1].record : nullptr)))) ++grammarEpoch_;
+  stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 THashNode* THashHi::AddLocal(std::unique_ptr<THashNode> r) {
-  ++epoch_;
   if (scopes_.empty()) return global_.Add(std::move(r));
-  return scopes_.back()->Add(std::move(r));
+  std::unique_ptr<THash>& scope = scopes_.back();
+  if (!scope) {
+    scope = std::make_unique<THash>();
+    scope->AttachTo(this, static_cast<int>(scopes_.size()));
+  }
+  return scope->Add(std::move(r));
 }
 
-// An empty scope changes no lookup, so pushing one, or popping one that
-// stayed empty, keeps the epoch.
 std::size_t THashHi::MaxNameLength() const {
   std::size_t n = global_.MaxNameLength();
-  for (const auto& s : scopes_) n = std::max(n, s->MaxNameLength());
+  for (const auto& s : scopes_)
+    if (s) n = std::max(n, s->MaxNameLength());
   return n;
 }
 
-void THashHi::PushScope() { scopes_.push_back(std::make_unique<THash>()); }
+// A scope's table is made when its first local is declared: most calls
+// declare none.
+void THashHi::PushScope() { scopes_.push_back(nullptr); }
 
 void THashHi::PopScope() {
   if (scopes_.empty()) return;
-  if (scopes_.back()->Count() > 0) ++epoch_;
+  if (scopes_.back()) scopes_.back()->Clear();
   scopes_.pop_back();
 }
 
 void THashHi::Clear() {
-  ++epoch_;
+  Touch();
+  for (auto& s : scopes_)
+    if (s) s->AttachTo(nullptr, 0);
   scopes_.clear();
   global_.Clear();
+  bindings_.clear();
+  keyOwners_.clear();
 }
 
 }  // namespace moruka

@@ -9,6 +9,7 @@
 // records; a record's address stays fixed while it is in the table.
 #pragma once
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,10 +17,12 @@
 #include <vector>
 
 #include "core/position.h"
+#include "core/value.h"
 
 namespace moruka {
 
 class THash;
+class THashHi;
 
 // The kind tags a value carries: text, number, dictionary. Any other tag
 // (a variable's description before its first assignment) is neither.
@@ -39,7 +42,7 @@ enum WordType : unsigned char {
 struct THashNode {
   std::string Name;
   std::string Pattern;
-  std::string Value;
+  TValue Value;                // text, with the table and lines parsed from it
   std::string Tag;
   unsigned char Kind = kVariable;
   int Id = 0;
@@ -86,41 +89,89 @@ class THash {
   void LoadText(std::string_view text, int level);
   std::string ValueOf(std::string_view name) const;
   void CopyFrom(const THash& src);
+  // Makes this table a level of a scope hierarchy (0 global, 1… scopes):
+  // every record added or taken out is reported to it.
+  void AttachTo(THashHi* owner, int depth) {
+    owner_ = owner;
+    depth_ = depth;
+  }
 
  private:
   THashNode* FindExact(std::string_view name) const;
+  THashHi* owner_ = nullptr;
+  int depth_ = 0;
   using BucketList = std::vector<std::unique_ptr<THashNode>>;
-  // Buckets are made on first use, so an empty scope costs nothing.
-  std::unique_ptr<std::array<BucketList, 256>> buckets_;
+  // Only the buckets in use, in bucket order: a scope holding one local
+  // costs one small node, not 256 lists.
+  std::map<unsigned, BucketList> buckets_;
   std::unordered_map<std::string_view, THashNode*> index_;
   int count_ = 0;
   std::size_t maxNameLength_ = 0;
 };
 
 // The global table plus a stack of local scopes, innermost last.
+//
+// Beside the tables it keeps, per name, the stack of records bound to that
+// name (one per level at most, innermost last), so a lookup costs the same
+// at any call depth while resolving exactly as a search of the scopes from
+// the innermost outwards would.
+//
+// Two counters say what may have changed. The binding epoch moves whenever
+// any name may resolve to another record. The grammar epoch moves only when
+// the set of visible names, each with whether it is callable (or an
+// object), changes: that is what decides where the reader cuts words. A
+// local that shadows a visible name of the same class, and its pop, leave
+// the grammar epoch alone, unless the name is also another visible word's
+// key without okurigana (or has okurigana itself).
 class THashHi {
  public:
+  THashHi() { global_.AttachTo(this, 0); }
+  THashHi(const THashHi&) = delete;
+  THashHi& operator=(const THashHi&) = delete;
   THash& Global() { return global_; }
-  // Searches the scopes from the innermost outwards, then the global table.
+  // Resolves as a search of the scopes from the innermost outwards, then
+  // the global table, would.
   THashNode* Find(std::string_view name, bool normalise) const;
-  THashNode* Add(std::unique_ptr<THashNode> r) {
-    ++epoch_;
-    return global_.Add(std::move(r));
-  }
+  THashNode* Add(std::unique_ptr<THashNode> r) { return global_.Add(std::move(r)); }
   THashNode* AddLocal(std::unique_ptr<THashNode> r);
   void PushScope();
   void PopScope();
   std::size_t ScopeCount() const { return scopes_.size(); }
   std::size_t MaxNameLength() const;
   void Clear();
-  // Bumped whenever a name may resolve differently (add, remove, scopes).
-  unsigned long long Epoch() const { return epoch_; }
-  void Touch() { ++epoch_; }
+  unsigned long long GrammarEpoch() const { return grammarEpoch_; }
+  unsigned long long BindingEpoch() const { return bindingEpoch_; }
+  // A record changed in place (kind, copied fields): both epochs move.
+  void Touch() {
+    ++grammarEpoch_;
+    ++bindingEpoch_;
+  }
 
  private:
+  friend class THash;
+  struct Binding {
+    THashNode* record;
+    int depth;
+  };
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  using NameMap = std::unordered_map<std::string, std::vector<Binding>, NameHash, std::equal_to<>>;
+  void Bind(THashNode* r, int depth);
+  void Unbind(THashNode* r, int depth);
+  const Binding* Top(std::string_view name) const;
+  // True when binding or unbinding r over (or from above) `other`, a record
+  // of the same name, leaves every cut the reader makes as it was.
+  bool ShadowNeutral(const THashNode* r, const THashNode* other) const;
+
   THash global_;
   std::vector<std::unique_ptr<THash>> scopes_;
-  unsigned long long epoch_ = 0;
+  NameMap bindings_;
+  // Per key without okurigana: how many visible records, named otherwise, have it.
+  std::unordered_map<std::string, int, NameHash, std::equal_to<>> keyOwners_;
+  unsigned long long grammarEpoch_ = 0;
+  unsigned long long bindingEpoch_ = 0;
 };
 
 }  // namespace moruka

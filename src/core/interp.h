@@ -92,7 +92,7 @@ struct TRunControl {
   std::string FileName;
   std::string Condition;
   THashNode* Item = nullptr;
-  std::shared_ptr<std::vector<std::string>> Items;
+  std::shared_ptr<const std::vector<std::string>> Items;  // 反復: the lines walked
   std::shared_ptr<SentenceState> Saved;  // events injected mid-sentence
   int Line = 0;   // blocks: the line the body starts on; calls and events: the caller's line
 };
@@ -201,6 +201,11 @@ class Interp {
   Num GetArgNumber();
   int GetArgInt();  // GetArgNumber truncated, range-checked to 32 bits
   std::string PopRaw();
+  // The value of the next argument when it names a plain variable: popped
+  // and read where it stands (no copy of a long text); null, nothing popped,
+  // otherwise.
+  const TValue* PopArgVariable();
+  THashNode* PlainVariable(std::string_view term) const;
   THashNode* RequireObjectWord(bool create);
   void SetResult(std::string value, std::string tag);
   void SetResultNumber(Num v);
@@ -339,7 +344,7 @@ class Interp {
   std::string ReadParticle(Pos& cur);
   std::string ReadWordValue(const std::string& w, Pos& cur);
   std::string MemberAccess(THashNode* x, Pos& cur);
-  std::string CsvIndexValue(const std::string& table, Pos& cur);
+  std::string CsvIndexValue(const TCsvDb& db, Pos& cur);
   std::string ReadEnding(Pos& cur);
   std::size_t CutSentenceWord(std::string_view span) const;
   bool SpanNamesWord(std::string_view span) const;
@@ -353,6 +358,7 @@ class Interp {
   static unsigned FirstCharKey(std::string_view s, std::size_t i);
   void EventFallback(const std::string& verb);
   void JoinMemberTerm(std::string& term, bool plainWord);
+  bool AssignCellInPlace(THashNode& v, int64_t row, int64_t col, bool hasCol, const std::string& value);
   bool TryAppendInPlace(const std::string& name, const TextPtr& valueText);
   bool AppendShapeFits(const TextPtr& text, std::size_t restBegin);
   bool MayCallWord(std::string_view text) const;

@@ -16,7 +16,7 @@
 namespace moruka {
 
 // Where a word read at one position of a text ends, valid while the
-// dictionary's epoch is the one it was read under.
+// dictionary's epoch (grammar or binding) is the one it was read under.
 struct WordCut {
   uint32_t length;
   uint64_t epoch;

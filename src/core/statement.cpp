@@ -426,8 +426,9 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
     if (!ParseIntegerText(Trim(EvaluateTerm(rowText)), row)) row = -1;
     if (csvCol && !ParseIntegerText(Trim(EvaluateTerm(*csvCol)), col)) col = -1;
     THashNode* v = Words.Find(target, false);
+    if (v && v->Kind == kVariable && !v->Reserved && AssignCellInPlace(*v, row, col, csvCol != nullptr, value)) return;
     TCsvDb db;
-    db.LoadCsv(v ? v->Value : std::string());
+    db.LoadCsv(v ? v->Value.str() : std::string());
     if (row >= 0 && row < 0x7FFFFFFF) {
       if (col < 0 || !csvCol) {
         TCsvDb one;
@@ -498,6 +499,17 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
   }
 }
 
+// A cell or row written inside the table a variable already has: the kept
+// table is changed where it stands and the text is made from it when next
+// read, so a loop of writes is linear. Writes that grow the table take the
+// general way.
+bool Interp::AssignCellInPlace(THashNode& v, int64_t row, int64_t col, bool hasCol, const std::string& value) {
+  if (row < 0 || row >= 0x7FFFFFFF || (hasCol && col >= 0x7FFFFFFF)) return false;
+  if (!v.Value.WriteInPlace(static_cast<std::size_t>(row), hasCol ? col : -1, value)) return false;
+  v.Tag = kTagText;
+  return true;
+}
+
 // "X = X & a & b": when the terms after X are only literals, numbers, groups
 // and variables joined by "&", and nothing in them can call a word (so X cannot
 // change meanwhile), their values are appended to X where it stands instead of
@@ -510,14 +522,14 @@ bool Interp::TryAppendInPlace(const std::string& name, const TextPtr& valueText)
   SkipGaps(cur);
   if (cur.ch() != '&' || cur.ch(1) == '&') return false;
   const std::size_t restBegin = cur.off + 1;
-  // Whether the shape fits is remembered with the text, per dictionary epoch.
+  // Whether the shape fits is remembered with the text, per binding epoch.
   if (valueText->rememberCuts) {
     auto& cuts = valueText->cuts;
     if (!cuts) cuts = std::make_unique<std::unordered_map<uint64_t, WordCut>>();
     const uint64_t key = ~0ull;
     auto it = cuts->find(key);
-    if (it == cuts->end() || it->second.epoch != Words.Epoch())
-      (*cuts)[key] = WordCut{AppendShapeFits(cur.text, restBegin) ? 1u : 0u, Words.Epoch()};
+    if (it == cuts->end() || it->second.epoch != Words.BindingEpoch())
+      (*cuts)[key] = WordCut{AppendShapeFits(cur.text, restBegin) ? 1u : 0u, Words.BindingEpoch()};
     if (!(*cuts)[key].length) return false;
   } else if (!AppendShapeFits(cur.text, restBegin)) {
     return false;

@@ -42,15 +42,25 @@ bool Interp::QuickTerm(std::string_view term, std::string& value) {
     LastKind = kTagNumber;
     return true;
   }
-  if (first < 0x80 && IsWordDelimiter(first)) return false;
-  for (std::size_t i = 0; i < term.size(); i += CharLen(term, i))
-    if (IsWordDelimiter(static_cast<unsigned char>(term[i]))) return false;
-  if (term.size() > 2 && term.substr(term.size() - 2) == "の"_sj) return false;  // may be member access
-  THashNode* r = Words.Find(term, false);
-  if (!r || r->Kind != kVariable) return false;
+  THashNode* r = PlainVariable(term);
+  if (!r) return false;
   value = r->Value;
   LastKind = r->Tag;
   return true;
+}
+
+// The variable a term is the plain name of (no literal, number, operator or
+// member access in it), or null.
+THashNode* Interp::PlainVariable(std::string_view term) const {
+  if (term.empty()) return nullptr;
+  const unsigned char first = static_cast<unsigned char>(term[0]);
+  if (first == '`' || (first >= '0' && first <= '9')) return nullptr;
+  if (first < 0x80 && IsWordDelimiter(first)) return nullptr;
+  for (std::size_t i = 0; i < term.size(); i += CharLen(term, i))
+    if (IsWordDelimiter(static_cast<unsigned char>(term[i]))) return nullptr;
+  if (term.size() > 2 && term.substr(term.size() - 2) == "の"_sj) return nullptr;  // may be member access
+  THashNode* r = Words.Find(term, false);
+  return r && r->Kind == kVariable ? r : nullptr;
 }
 
 std::string Interp::EvaluateTerm(std::string_view term) {
@@ -174,8 +184,10 @@ std::string Interp::ReadWordValue(const std::string& w, Pos& cur) {
     case kVariable: {
       LastKind = r->Tag;
       if (cur.ch() == '#' && !cur.atEnd()) {
-        std::string table = r->Value;
-        return CsvIndexValue(table, cur);
+        // The table parsed once and kept with the value; held here, since
+        // reading the index may run code that changes the variable.
+        std::shared_ptr<const TCsvDb> table = r->Value.SharedTable();
+        return CsvIndexValue(*table, cur);
       }
       return r->Value;
     }
@@ -270,7 +282,7 @@ std::string Interp::MemberAccess(THashNode* x, Pos& cur) {
   }
 }
 
-std::string Interp::CsvIndexValue(const std::string& table, Pos& cur) {
+std::string Interp::CsvIndexValue(const TCsvDb& db, Pos& cur) {
   // An index is a group, a literal, or a word whose value is taken without
   // reading on: a "#" after it starts the column (T#i#j).
   auto readIndex = [&]() -> int {
@@ -286,8 +298,6 @@ std::string Interp::CsvIndexValue(const std::string& table, Pos& cur) {
   int row = readIndex();
   int col = -1;
   if (cur.ch() == '#' && !cur.atEnd()) col = readIndex();
-  TCsvDb db;
-  db.LoadCsv(table);
   std::string v;
   bool single = false;
   if (row >= 0 && static_cast<std::size_t>(row) < db.RowCount()) {

@@ -164,7 +164,7 @@ bool Interp::SpanNamesWord(std::string_view span) const {
 std::string Interp::ReadWord(Pos& cur) {
   SkipTabsSpaces(cur);
   std::string_view span = SpanAt(cur);
-  std::size_t take = CachedCut(cur, false, Words.Epoch(), [&] {
+  std::size_t take = CachedCut(cur, false, Words.GrammarEpoch(), [&] {
     if (span.empty() || SpanNamesWord(span) || EndsWith(span, "の時"_sj)) return span.size();
     if (std::size_t n = VerbEndingSpan(span, Pos(cur.text, cur.off + span.size()))) return n;
     return CutSentenceWord(span);
@@ -238,7 +238,7 @@ std::size_t Interp::CutSentenceWord(std::string_view span) const {
 std::string Interp::ReadWordTerm(Pos& cur) {
   SkipTabsSpaces(cur);
   std::string_view span = SpanAt(cur);
-  std::size_t take = CachedCut(cur, true, Words.Epoch(), [&] {
+  std::size_t take = CachedCut(cur, true, Words.GrammarEpoch(), [&] {
     if (span.empty() || SpanNamesWord(span)) return span.size();
     // Longest "Xの" where X names a word: member access.
     std::size_t best = 0;

@@ -812,7 +812,7 @@ void ApplyWrite(Access& a, const std::string& raw) {
     case pFontFace: {
       if (!TakesFont(a.kind)) FailA(a);
       FontSpec spec = ParseFontSpec(evaluated());
-      int size = spec.size > 0 ? spec.size : IntOr(in.Words.Find("文字サイズ"_sj, false) ? in.Words.Find("文字サイズ"_sj, false)->Value : "12", 12);
+      int size = spec.size > 0 ? spec.size : IntOr(in.Words.Find("文字サイズ"_sj, false) ? in.Words.Find("文字サイズ"_sj, false)->Value.str() : "12", 12);
       w->setFont(MakeFont(spec, size));
       a.node.FontFace = spec.face;
       a.node.FontPoints = size;

@@ -324,13 +324,16 @@ void CountLoop(Interp& in, THashNode& w) {
 
 void EachLoop(Interp& in, THashNode&) {
   std::string arg = in.PopRaw();
-  std::string text;
-  if (THashNode* w = in.Words.Find(arg, false)) text = (w->Kind == kDictionary && w->Dict) ? w->Dict->NamesText() : w->Value;
-  else text = in.EvaluateTerm(arg);
+  // A variable's lines are the ones its value keeps: walked without a copy.
+  std::shared_ptr<const std::vector<std::string>> items;
+  if (THashNode* w = in.Words.Find(arg, false)) {
+    if (w->Kind == kDictionary && w->Dict) items = TValue(w->Dict->NamesText()).LinesOf();
+    else items = w->Value.LinesOf();
+  } else {
+    items = TValue(in.EvaluateTerm(arg)).LinesOf();
+  }
   TRunControl e;
   in.ReadBlock(e, in.Cursor);
-  auto items = std::make_shared<std::vector<std::string>>();
-  SplitLines(text, *items);
   if (items->empty()) return;
   e.Limit = static_cast<int64_t>(items->size());
   e.Counter = 1;

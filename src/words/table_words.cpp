@@ -104,7 +104,9 @@ bool Contains(std::string_view text, std::string_view word) { return FindChar(te
 // ---- array words ----
 
 void RowCount(Interp& in, THashNode&) {
-  std::size_t n = TCsvDb::CountCsvRows(in.GetArgText());
+  // A variable's kept table answers at once: 要素数 in a loop stays cheap.
+  const TValue* v = in.PopArgVariable();
+  std::size_t n = v ? v->Table().RowCount() : TCsvDb::CountCsvRows(in.GetArgText());
   if (FieldNamesOn(in) && n > 0) --n;
   SetInteger(in, static_cast<long long>(n));
 }

@@ -906,7 +906,7 @@ void BinarySet(Interp& in, THashNode& w) {
   std::string value = in.GetArgText();
   THashNode* v = BinaryVariable(in, w, name);
   long long pos = p < 1 ? 0 : (p > 9e18L ? 0 : static_cast<long long>(p));
-  std::string& target = v->Value;
+  std::string& target = v->Value.Edit();
   auto number = [&]() { return std::trunc(CheckedNumber(TextToNumber(value))); };
   auto unsignedIn32 = [&]() {
     Num n = number();

@@ -1,0 +1,14 @@
+local dir = arg[0]:match("(.*/)") or "./"
+local f = assert(io.open(dir .. "h_log.txt", "rb"))
+local text = f:read("a")
+f:close()
+local n, s = 0, 0
+for line in text:gmatch("([^\r\n]*)\r\n") do
+  local ms = line:match("ERROR.*ms=(%d+)")
+  if ms then
+    n = n + 1
+    s = s + tonumber(ms)
+  end
+end
+print(n)
+print(s)

@@ -1,0 +1,166 @@
+// A value's kept table and lines against the text they were parsed from, and
+// the binding stacks of the scoped dictionary against a search of its scopes.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/csv.h"
+#include "core/dictionary.h"
+#include "core/sjis.h"
+#include "core/sjis_literal.h"
+#include "core/value.h"
+
+namespace moruka {
+namespace {
+
+// A write by index as it was done on the text alone: parse, set, write back.
+std::string WriteOnText(const std::string& text, std::size_t row, long long col, const std::string& value) {
+  TCsvDb db;
+  db.LoadCsv(text);
+  if (col < 0) {
+    TCsvDb one;
+    one.LoadCsv(value);
+    db.SetRow(row, one.RowCount() ? one.RowAt(0) : TCsvDb::Row{value});
+  } else {
+    db.SetCell(static_cast<std::size_t>(col), row, value);
+  }
+  return db.ToCsv();
+}
+
+TEST(KeptTable, WritesInPlaceGiveTheTextAndTableOfWritesOnTheText) {
+  const char* cells[] = {"1", "22", "a b", " x ", "\"q,1\"", "", "ID", "z\"z", "007", "\"m\r\nn\"", "x,y"};
+  std::mt19937 rng(14);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  int inPlace = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (int r = pick(6) + 1; r > 0; --r) {
+      for (int c = pick(3); c >= 0; --c) text += std::string(cells[pick(11)]) + (c ? "," : "");
+      text += "\r\n";
+    }
+    TValue v;
+    v = text;
+    std::string expected = text;
+    for (int step = 0; step < 12; ++step) {
+      std::size_t row = static_cast<std::size_t>(pick(7));
+      long long col = pick(3) - 1;
+      std::string value = cells[pick(11)];
+      std::shared_ptr<const TCsvDb> held = v.SharedTable();
+      const std::string heldText = held->ToCsv();
+      if (v.WriteInPlace(row, col, value)) {
+        ++inPlace;
+        expected = WriteOnText(expected, row, col, value);
+      } else {
+        // The caller's general way: the whole text written again.
+        expected = WriteOnText(v.str(), row, col, value);
+        v = expected;
+      }
+      ASSERT_EQ(v.str(), expected) << "round " << round << " step " << step;
+      TCsvDb reread;
+      reread.LoadCsv(expected);
+      ASSERT_EQ(v.Table().Rows(), reread.Rows()) << "round " << round << " step " << step;
+      // A table held by a reader before the write stays as it was.
+      EXPECT_EQ(held->ToCsv(), heldText);
+      std::vector<std::string> lines;
+      SplitLines(expected, lines);
+      ASSERT_EQ(*v.LinesOf(), lines);
+    }
+  }
+  EXPECT_GT(inPlace, 300);  // the in-place way is the one taken most
+}
+
+TEST(KeptTable, AnyChangeOfTheTextDropsTheParsedForms) {
+  TValue v;
+  v = std::string("a\r\nb\r\n");
+  EXPECT_EQ(v.Table().RowCount(), 2u);
+  EXPECT_EQ(v.LinesOf()->size(), 2u);
+  v += "c\r\n";
+  EXPECT_EQ(v.Table().RowCount(), 3u);
+  v.Edit()[0] = 'z';
+  EXPECT_EQ(v.Table().Cell(0, 0), "z");
+  ASSERT_TRUE(v.WriteInPlace(1, -1, "q"));
+  TValue copy = v;
+  EXPECT_EQ(copy.str(), "z\r\nq\r\nc\r\n");
+  v.clear();
+  EXPECT_EQ(v.Table().RowCount(), 0u);
+  EXPECT_EQ(copy.Table().RowCount(), 3u);
+}
+
+// The scopes searched one by one, innermost first: the reference for Find.
+THashNode* SearchScopes(const std::vector<std::vector<THashNode*>>& levels, std::string_view name, bool normalise) {
+  const std::string key = StripOkurigana(name);
+  for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+    if (normalise && key != name)
+      for (THashNode* r : *level)
+        if (r->Name == key) return r;
+    for (THashNode* r : *level)
+      if (r->Name == name) return r;
+  }
+  return nullptr;
+}
+
+TEST(Bindings, FindResolvesAsTheScopeSearchAtEveryDepth) {
+  const std::string names[] = {"A", "足す"_sj, "足"_sj, "足して"_sj, "数える"_sj, "数"_sj, "X"};
+  std::mt19937 rng(7);
+  THashHi words;
+  std::vector<std::vector<THashNode*>> levels(1);
+  for (int step = 0; step < 3000; ++step) {
+    const int op = static_cast<int>(rng() % 10);
+    const std::string& name = names[rng() % 7];
+    if (op < 4) {
+      auto r = std::make_unique<THashNode>(name, rng() % 2 ? kVariable : kLabel);
+      auto& level = levels.back();
+      std::erase_if(level, [&](THashNode* n) { return n->Name == name; });
+      level.push_back(levels.size() == 1 ? words.Add(std::move(r)) : words.AddLocal(std::move(r)));
+    } else if (op < 6 && levels.size() < 12) {
+      words.PushScope();
+      levels.emplace_back();
+    } else if (op < 8 && levels.size() > 1) {
+      words.PopScope();
+      levels.pop_back();
+    } else if (op == 8) {
+      // A global record made while scopes are open (an assignment in a call).
+      std::erase_if(levels.front(), [&](THashNode* n) { return n->Name == name; });
+      levels.front().push_back(words.Add(std::make_unique<THashNode>(name, kVariable)));
+    }
+    for (const std::string& n : names)
+      for (bool normalise : {false, true}) ASSERT_EQ(words.Find(n, normalise), SearchScopes(levels, n, normalise)) << step;
+  }
+}
+
+TEST(Bindings, ShadowingTheSameClassKeepsTheGrammarEpoch) {
+  THashHi words;
+  words.Add(std::make_unique<THashNode>("N", kVariable));
+  words.Add(std::make_unique<THashNode>("表示"_sj, kCommand));
+  words.PushScope();
+  const auto grammar = words.GrammarEpoch();
+  const auto binding = words.BindingEpoch();
+  words.AddLocal(std::make_unique<THashNode>("N", kVariable));
+  words.PopScope();
+  EXPECT_EQ(words.GrammarEpoch(), grammar);
+  EXPECT_GT(words.BindingEpoch(), binding);
+  // A local that shadows a command, or a name not visible before, moves it.
+  words.PushScope();
+  words.AddLocal(std::make_unique<THashNode>("表示"_sj, kVariable));
+  const auto shadowed = words.GrammarEpoch();
+  EXPECT_GT(shadowed, grammar);
+  words.PopScope();
+  EXPECT_GT(words.GrammarEpoch(), shadowed);
+  words.PushScope();
+  const auto before = words.GrammarEpoch();
+  words.AddLocal(std::make_unique<THashNode>("M", kVariable));
+  EXPECT_GT(words.GrammarEpoch(), before);
+  words.PopScope();
+  // A visible variable that is another word's key without okurigana: its
+  // shadow changes what that word's spellings find.
+  words.Add(std::make_unique<THashNode>("足"_sj, kVariable));
+  words.Add(std::make_unique<THashNode>("足す"_sj, kCommand));
+  words.PushScope();
+  const auto keyed = words.GrammarEpoch();
+  words.AddLocal(std::make_unique<THashNode>("足"_sj, kVariable));
+  EXPECT_GT(words.GrammarEpoch(), keyed);
+  words.PopScope();
+}
+
+}  // namespace
+}  // namespace moruka
