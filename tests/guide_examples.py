@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Runs the examples of the tutorial in docs/guide.md, so guide and runtime
-cannot drift apart.
+"""Runs the examples of docs/guide.md, so guide and runtime cannot drift apart.
 
 The tutorial lies between the lines "<!-- tutorial:begin -->" and
-"<!-- tutorial:end -->". Every fenced block tagged `mrk` there is a script;
+"<!-- tutorial:end -->", and family sections mark their examples with
+"<!-- examples:begin -->" and "<!-- examples:end -->". Every fenced block
+tagged `mrk` there is a script;
 the blocks right after it give what it needs and what it must do:
 
   ```file NAME   a file the script finds beside it (UTF-8 in the guide; written
@@ -24,29 +25,44 @@ import tempfile
 FENCE = re.compile(r"^```(\S*)(?:[ \t]+(\S+))?[ \t]*$")
 
 
+def checked_regions(lines):
+    """(begin, end) line indexes of every region whose examples are run: the
+    tutorial, and each family section between "<!-- examples:begin -->" and
+    "<!-- examples:end -->"."""
+    regions, start = [], None
+    for i, line in enumerate(lines):
+        if line in ("<!-- tutorial:begin -->", "<!-- examples:begin -->"):
+            start = i
+        elif line in ("<!-- tutorial:end -->", "<!-- examples:end -->") and start is not None:
+            regions.append((start, i))
+            start = None
+    return regions
+
+
 def tutorial_blocks(path):
-    """(tag, argument, body, line) of each fenced block in the tutorial."""
+    """(tag, argument, body, line) of each fenced block in the checked regions."""
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
-    try:
-        begin = lines.index("<!-- tutorial:begin -->")
-        end = lines.index("<!-- tutorial:end -->")
-    except ValueError:
+    regions = checked_regions(lines)
+    if not regions:
         sys.exit("guide_examples: no tutorial markers in " + path)
-    blocks, i = [], begin
-    while i < end:
-        m = FENCE.match(lines[i])
-        if not m:
-            i += 1
-            continue
-        j = i + 1
-        while j < end and lines[j] != "```":
-            j += 1
-        if j >= end:
-            sys.exit("guide_examples: unclosed block at line %d" % (i + 1))
-        body = "\n".join(lines[i + 1:j])
-        blocks.append((m.group(1), m.group(2), body + "\n" if body else "", i + 1))
-        i = j + 1
+    blocks = []
+    for begin, end in regions:
+        i = begin
+        while i < end:
+            m = FENCE.match(lines[i])
+            if not m:
+                i += 1
+                continue
+            j = i + 1
+            while j < end and lines[j] != "```":
+                j += 1
+            if j >= end:
+                sys.exit("guide_examples: unclosed block at line %d" % (i + 1))
+            body = "\n".join(lines[i + 1:j])
+            blocks.append((m.group(1), m.group(2), body + "\n" if body else "", i + 1))
+            i = j + 1
+        blocks.append(("", None, "", end))  # a region's end ends its last example
     return blocks
 
 
