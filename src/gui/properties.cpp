@@ -1304,7 +1304,14 @@ void WriteProperty(Interp& in, const std::string& object, const std::string& pro
   if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   Access a{in, *node, *word, Trim(property), PropertyIndex(property), node->Control.data(), node->Kind};
   if (a.prop < 0 || !a.w) FailA(a);
-  ApplyWrite(a, value);
+  // A failed write leaves the object as it was, its mirrored value included.
+  const TValue kept = word->Value;
+  try {
+    ApplyWrite(a, value);
+  } catch (...) {
+    word->Value = kept;
+    throw;
+  }
 }
 
 namespace {
