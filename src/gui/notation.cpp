@@ -90,6 +90,15 @@ QString InstalledFamily(const std::string& face) {
   return it == FontNameCache().end() ? QString() : it.value();
 }
 
+// The installed font's own name for a face that matched: a Windows face
+// stands for its stand-in family, any other name is the family's.
+std::string OwnFaceName(const std::string& name, const QString& family) {
+  const std::string key = NormalFaceName(name);
+  for (const FontAlias& a : kAliases)
+    if (NormalFaceName(a.face) == key) return a.face;
+  return SjisFromUtf8(family.toStdString());
+}
+
 FontSpec ParseFontSpec(const std::string& text) {
   const std::string bar = "｜"_sj;
   std::string t = FullWidthText(UpperText(text));
@@ -109,9 +118,7 @@ FontSpec ParseFontSpec(const std::string& text) {
     spec.face = "ＭＳ ゴシック"_sj;
     spec.family = InstalledFamily(spec.face);
   } else {
-    // Read back as the script wrote it (its own case and width).
-    std::string own = text.substr(0, FindChar(text, bar) == std::string::npos ? FindChar(text, "|") : FindChar(text, bar));
-    spec.face = CleanPart(own);
+    spec.face = OwnFaceName(name, spec.family);
   }
   spec.bold = Has(style, "ボールド"_sj) || Has(style, "太字"_sj);
   spec.italic = Has(style, "イタリック"_sj) || Has(style, "傾斜"_sj) || Has(style, "斜体"_sj);

@@ -23,7 +23,7 @@ QColor ToQColor(unsigned colourValue);
 unsigned FromQColor(const QColor& c);
 
 struct FontSpec {
-  std::string face;  // the name as the script gave it, or ＭＳ ゴシック when unknown
+  std::string face;  // the installed font's own name, or ＭＳ ゴシック when unknown
   QString family;    // the installed family drawn with
   bool bold = false, italic = false, underline = false;
   int size = 0;      // points; 0 when the text gives none
