@@ -562,7 +562,6 @@ void ApplyWrite(Access& a, const std::string& raw) {
     case pTitle: {
       std::string v = evaluated();
       mirror(v);
-      if (a.prop == pTitle && a.kind != okForm) return;
       WriteText(a, v);
       return;
     }
