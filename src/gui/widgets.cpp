@@ -208,6 +208,10 @@ void AnimeBox::Stop() {
 
 void AnimeBox::Tick() {
   if (frames_.empty()) return;
+  if (buttonMode == 1 && pressed_) {
+    timer_.start(std::max(1, interval));
+    return;
+  }
   if (++index_ >= static_cast<int>(frames_.size())) {
     index_ = (buttonMode == 2 && frames_.size() > 1) ? 1 : 0;
     if (repeat > 0 && --repeat < 1) {
@@ -242,6 +246,59 @@ void AnimeBox::paintEvent(QPaintEvent*) {
   const QImage f = transparent ? Keyed(shown) : shown;
   if (stretch) p.drawImage(rect(), f);
   else p.drawImage(0, 0, f);
+  PaintButtonState(p);
+}
+
+void AnimeBox::PaintButtonState(QPainter& p) {
+  if (buttonMode == 1 && hover_) {
+    const int pen = width() / 24 + 1;
+    const QPalette& pal = palette();
+    const int w = width(), h = height();
+    p.fillRect(0, 0, w, pen, pal.color(QPalette::Light));
+    p.fillRect(0, 0, pen, h, pal.color(QPalette::Light));
+    p.fillRect(0, h - pen, w, pen, pal.color(QPalette::Dark));
+    p.fillRect(w - pen, 0, pen, h, pal.color(QPalette::Dark));
+  }
+  if (buttonMode != 0 && pressed_) {
+    p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p.fillRect(rect(), Qt::white);
+  }
+}
+
+void AnimeBox::enterEvent(QEnterEvent* e) {
+  if (buttonMode == 2) {
+    Start();
+  } else {
+    hover_ = true;
+    update();
+  }
+  QWidget::enterEvent(e);
+}
+
+void AnimeBox::leaveEvent(QEvent* e) {
+  if (buttonMode == 2) {
+    Stop();
+  } else {
+    hover_ = false;
+    update();
+  }
+  QWidget::leaveEvent(e);
+}
+
+void AnimeBox::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) {
+    pressed_ = true;
+    update();
+  }
+  QWidget::mousePressEvent(e);
+}
+
+void AnimeBox::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) {
+    pressed_ = false;
+    update();
+  }
+  QWidget::mouseReleaseEvent(e);
 }
 
 // ---- splitter ----

@@ -117,11 +117,21 @@ class AnimeBox : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  // Button modes: 1 raises the box under the mouse and holds the frame while
+  // pressed; 2 plays the animation only while the mouse is over the box;
+  // either inverts the box while it is pressed.
+  void enterEvent(QEnterEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   void Tick();
+  void PaintButtonState(QPainter& p);
   std::vector<QImage> frames_;
   int index_ = -1;
+  bool hover_ = false;
+  bool pressed_ = false;
   QTimer timer_;
 };
 

@@ -19,6 +19,7 @@
 #include "gui/main_window.h"
 #include "gui/object_model.h"
 #include "gui/properties.h"
+#include "gui/widgets.h"
 #include "platform/console_host.h"
 #include "platform/encoding.h"
 #include "words/vocabulary.h"
@@ -208,6 +209,35 @@ TEST(GuiObjects, KindWordsActOnTheirControls) {
   EXPECT_TRUE(f.font().italic());
   EXPECT_FALSE(f.font().bold());
   EXPECT_EQ(f.font().family(), QStringLiteral("IPAMincho"));
+}
+
+// An アニメ in button mode 1 is raised under the mouse (light top-left,
+// dark bottom-right edges) and inverted while the left button is down.
+TEST(GuiObjects, AnimeButtonModeRaisesAndInverts) {
+  AnimeBox box;
+  QImage frame(48, 48, QImage::Format_RGB32);
+  frame.fill(QColor(0x80, 0x80, 0x80));
+  box.buttonMode = 1;
+  box.SetFrames({frame});
+  box.show();
+  auto pixel = [&](int x, int y) { return box.grab().toImage().pixel(x, y) & 0xFFFFFF; };
+  EXPECT_EQ(pixel(24, 24), 0x808080u);
+  QEnterEvent enter(QPointF(24, 24), QPointF(24, 24), QPointF(24, 24));
+  QCoreApplication::sendEvent(&box, &enter);
+  EXPECT_EQ(pixel(0, 0), box.palette().color(QPalette::Light).rgb() & 0xFFFFFF);
+  EXPECT_EQ(pixel(47, 47), box.palette().color(QPalette::Dark).rgb() & 0xFFFFFF);
+  EXPECT_EQ(pixel(24, 24), 0x808080u);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(24, 24), QPointF(24, 24), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(&box, &press);
+  EXPECT_EQ(pixel(24, 24), 0x7F7F7Fu);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(24, 24), QPointF(24, 24), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(&box, &release);
+  EXPECT_EQ(pixel(24, 24), 0x808080u);
+  box.buttonMode = 0;
+  QCoreApplication::sendEvent(&box, &press);
+  EXPECT_EQ(pixel(24, 24), 0x808080u);  // mode 0: a plain picture
 }
 
 long ResidentKilobytes() {
