@@ -143,7 +143,11 @@ std::string Interp::ReadTerm(Pos& cur) {
 
 std::string Interp::RunCommandAsValue(THashNode& cmd) {
   std::string savedValue = vSore->Value, savedTag = vSore->Tag;
+  const bool running = !Cursor.none();
   DispatchCommand(cmd);
+  // A command that ended the run or began waiting (終わる, 待機 read as a
+  // value) leaves no sentence to read on: unwind to the run loop.
+  if (running && Cursor.none()) throw RunStopped{};
   std::string v = vSore->Value;
   LastKind = vSore->Tag;
   vSore->Value = std::move(savedValue);
