@@ -501,8 +501,8 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
 
 // A cell or row written inside the table a variable already has: the kept
 // table is changed where it stands and the text is made from it when next
-// read, so a loop of writes is linear. Writes that grow the table take the
-// general way.
+// read, so a loop of writes is linear. A write one row past the end of a
+// table already kept this way appends; other growth takes the general way.
 bool Interp::AssignCellInPlace(THashNode& v, int64_t row, int64_t col, bool hasCol, const std::string& value) {
   if (row < 0 || row >= 0x7FFFFFFF || (hasCol && col >= 0x7FFFFFFF)) return false;
   if (!v.Value.WriteInPlace(static_cast<std::size_t>(row), hasCol ? col : -1, value)) return false;

@@ -42,17 +42,24 @@ bool ReadBack(const TCsvDb::Row& row, std::size_t width, TCsvDb::Row& out) {
 
 bool TValue::WriteInPlace(std::size_t row, long long col, const std::string& value) {
   std::shared_ptr<TCsvDb> table = std::const_pointer_cast<TCsvDb>(SharedTable());
-  if (row >= table->RowCount()) return false;
+  // A write one row past the end appends, so an array filled row by row
+  // grows in amortised O(1); writes further out take the general way.
+  const bool appends = row == table->RowCount();
+  if (row > table->RowCount()) return false;
   TCsvDb::Row edited;
   if (col < 0) {
     TCsvDb one;
     one.LoadCsv(value);
     edited = one.RowCount() ? one.RowAt(0) : TCsvDb::Row{value};
+  } else if (appends) {
+    edited.resize(static_cast<std::size_t>(col) + 1);
+    edited[static_cast<std::size_t>(col)] = value;
   } else {
     if (static_cast<std::size_t>(col) >= table->RowAt(row).size()) return false;
     edited = table->RowAt(row);
     edited[static_cast<std::size_t>(col)] = value;
   }
+  if (appends) TCsvDb::CheckGrowth(row + 1, std::max(width_ >= 1 ? static_cast<std::size_t>(width_) : table->Width(), edited.size()));
   if (width_ < 1 || table->RowCount() < 2) {
     // First write since the text was set: the whole table, edited, as its
     // text reads back, kept only when every row is then equally wide.
@@ -60,15 +67,22 @@ bool TValue::WriteInPlace(std::size_t row, long long col, const std::string& val
     if (!textStale_ && table.use_count() == 2) {
       // Nobody else holds the table and the text can make it again: edit it
       // where it is and let it go before the table is read back.
-      TCsvDb::Row old = std::move(table->Rows()[row]);
-      table->Rows()[row] = edited;
-      text = table->ToCsv();
-      table->Rows()[row] = std::move(old);
+      if (appends) {
+        table->Rows().push_back(edited);
+        text = table->ToCsv();
+        table->Rows().pop_back();
+      } else {
+        TCsvDb::Row old = std::move(table->Rows()[row]);
+        table->Rows()[row] = edited;
+        text = table->ToCsv();
+        table->Rows()[row] = std::move(old);
+      }
       table.reset();
       table_.reset();
     } else {
       TCsvDb copy = *table;
-      copy.Rows()[row] = edited;
+      if (appends) copy.Rows().push_back(edited);
+      else copy.Rows()[row] = edited;
       text = copy.ToCsv();
     }
     auto normal = std::make_shared<TCsvDb>();
@@ -88,7 +102,8 @@ bool TValue::WriteInPlace(std::size_t row, long long col, const std::string& val
     if (edited.size() > width || !ReadBack(edited, width, back)) return false;
     // A reader still holds the kept table: it keeps its own, unchanged.
     if (table.use_count() > 2) table = std::make_shared<TCsvDb>(*table);
-    table->Rows()[row] = std::move(back);
+    if (appends) table->Rows().push_back(std::move(back));
+    else table->Rows()[row] = std::move(back);
     table_ = std::move(table);
   }
   writtenRow_ = row;

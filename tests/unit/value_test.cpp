@@ -42,7 +42,8 @@ TEST(KeptTable, WritesInPlaceGiveTheTextAndTableOfWritesOnTheText) {
     v = text;
     std::string expected = text;
     for (int step = 0; step < 12; ++step) {
-      std::size_t row = static_cast<std::size_t>(pick(7));
+      // Rows inside, one past the end (growth row by row) and further out.
+      std::size_t row = pick(4) == 0 ? v.Table().RowCount() : static_cast<std::size_t>(pick(7));
       long long col = pick(3) - 1;
       std::string value = cells[pick(11)];
       std::shared_ptr<const TCsvDb> held = v.SharedTable();
