@@ -7,8 +7,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <QPalette>
 #include <QScreen>
 #include <cerrno>
@@ -23,6 +21,7 @@
 #include "app/word_list.h"
 #include "core/interp.h"
 #include "core/sjis.h"
+#include "gui/application.h"
 #include "gui/font_spec.h"
 #include "gui/gui_families.h"
 #include "gui/main_window.h"
@@ -174,21 +173,33 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
   if (type == QtFatalMsg || std::getenv("MORUKA_QT_DEBUG")) std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
 }
 
-// The console host whose 表示 also draws on the (offscreen) main window, so a
+void PumpIfRunning() {
+  if (moruka::GuiRunning()) QCoreApplication::processEvents();
+}
+
+// The console host. The (offscreen) window system starts at the first word
+// that needs it; once it runs, 表示 also draws on the main window, so a
 // snapshot of a console run shows it.
 class ConsoleWindowHost : public moruka::ConsoleHost {
  public:
-  explicit ConsoleWindowHost(moruka::TfrmMoru& window)
-      : ConsoleHost([] { QCoreApplication::processEvents(); }), window_(window) {}
+  explicit ConsoleWindowHost(moruka::GuiApplication& gui) : ConsoleHost(PumpIfRunning), gui_(gui) {
+    SetFontResolver([this](const std::string& spec, moruka::FontChoice& font) {
+      gui_.Ensure();
+      font = moruka::ResolveFontSpec(spec);
+      return true;
+    });
+  }
   void Output(const std::string& text) override {
     ConsoleHost::Output(text);
+    if (!gui_.Started()) return;
     if (moruka::Interp* in = moruka::Interp::Current()) moruka::DrawShownText(*in, text);
   }
   // Shown on the offscreen platform: objects on it are visible and focusable, as in a window.
-  void ShowMainWindow() override { window_.show(); }
+  void ShowMainWindow() override { gui_.ShowWindow(); }
+  void PrepareWindowSystem() override { gui_.Ensure(); }
 
  private:
-  moruka::TfrmMoru& window_;
+  moruka::GuiApplication& gui_;
 };
 
 }  // namespace
@@ -237,33 +248,29 @@ int main(int argc, char** argv) {
   // With DISPLAY set: X11, falling back to no window (never Qt's abort).
   if (!console && !platformChosen && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
   qInstallMessageHandler(QuietQtMessages);
-  QApplication app(argc, argv);
-  app.setQuitOnLastWindowClosed(true);
-  // Qt's own dialogs (pickers) in Japanese, from qt6-translations-l10n.
-  QTranslator qtJapanese;
-  if (qtJapanese.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    app.installTranslator(&qtJapanese);
-  if (!console && QGuiApplication::platformName() == QLatin1String("offscreen")) {
-    const char* display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "moruka: cannot open display %s; running in the console\n", display ? display : "");
-    console = true;
+  moruka::Interp* running = nullptr;
+  moruka::GuiApplication gui(argc, argv, [&running](moruka::TfrmMoru& window) {
+    window.SetCloseHook([&running] { return !running || running->QueryClose(); });
+  });
+  if (!console) {
+    gui.Ensure();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+      const char* display = std::getenv("DISPLAY");
+      std::fprintf(stderr, "moruka: cannot open display %s; running in the console\n", display ? display : "");
+      console = true;
+    } else {
+      // The desktop's size and colours, for the system variables.
+      FillMachineInfo();
+    }
   }
-  FillMachineInfo();
+  // A snapshot shows everything the run put on the window, 表示 included.
+  if (!opts.snapshot.empty()) gui.Ensure();
 
-  moruka::TfrmMoru window;
   std::unique_ptr<moruka::Host> host;
-  if (console) {
-    auto console_host = std::make_unique<ConsoleWindowHost>(window);
-    console_host->SetFontResolver([](const std::string& spec, moruka::FontChoice& font) {
-      font = moruka::ResolveFontSpec(spec);
-      return true;
-    });
-    host = std::move(console_host);
-  } else {
-    host = std::make_unique<moruka::QtHost>(window);
-  }
+  if (console) host = std::make_unique<ConsoleWindowHost>(gui);
+  else host = std::make_unique<moruka::QtHost>(gui.Window());
   moruka::Interp in(*host);
-  window.SetCloseHook([&in] { return in.QueryClose(); });
+  running = &in;
   // A busy loop still repaints and can be closed; input waits for a pump.
   moruka::KeepWindowsResponsive(in);
 
@@ -280,14 +287,16 @@ int main(int argc, char** argv) {
   in.StartRoutine();
 
   if (!console && !in.CloseRequested() && !in.StopRequested && in.HasProgram()) {
-    app.exec();
+    QApplication::exec();
   } else if (console) {
     // 待機 in the console: events run while something can still deliver one.
-    while (in.WaitRequested && !in.CloseRequested() && !in.StopRequested && in.CanDeliverEvents())
+    while (gui.Started() && in.WaitRequested && !in.CloseRequested() && !in.StopRequested && in.CanDeliverEvents())
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     if (in.CloseRequested() && !in.StopRequested) in.QueryClose();
   }
   // The snapshot is taken however the run ended, before anything is freed.
-  if (!opts.snapshot.empty()) window.SaveSnapshot(QString::fromStdString(opts.snapshot));
-  return in.ExitStatus;
+  if (!opts.snapshot.empty()) gui.Window().SaveSnapshot(QString::fromStdString(opts.snapshot));
+  const int status = in.ExitStatus;
+  running = nullptr;
+  return status;
 }

@@ -99,6 +99,10 @@ void Interp::DispatchCommand(THashNode& w) {
   try {
     WordRoutine fn = (w.Id >= 0 && w.Id <= kMaxCommandId) ? (*routines_)[w.Id] : nullptr;
     if (!fn) RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {name});
+    if (!windowSystemPrepared_ && (*windowWords_)[static_cast<std::size_t>(w.Id)]) {
+      windowSystemPrepared_ = true;
+      host_.PrepareWindowSystem();
+    }
     fn(*this, w);
   } catch (const EMoru&) {
     RaiseError("『"_sj + name + "』命令の実行中にエラー。"_sj);

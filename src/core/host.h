@@ -82,6 +82,9 @@ class Host {
   virtual void CloseMainWindow() = 0;
   // True for the console host.
   virtual bool IsConsole() const = 0;
+  // Starts the window system if this host starts it on first need; called
+  // before the first word that draws, opens a window or reads the screen.
+  virtual void PrepareWindowSystem() {}
 };
 
 }  // namespace moruka

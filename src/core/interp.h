@@ -8,6 +8,7 @@
 // CP932 throughout; the host converts at the edges.
 #pragma once
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,8 @@ class Interp;
 using WordRoutine = void (*)(Interp&, THashNode& word);
 constexpr int kMaxCommandId = 521;
 using RoutineTable = std::array<WordRoutine, kMaxCommandId + 1>;
+// Per command id: whether its routine needs the window system.
+using WordFlags = std::bitset<kMaxCommandId + 1>;
 
 // What a word family keeps for one run (words/word_api.h); its factory is
 // also its key.
@@ -56,6 +59,12 @@ class WordSource {
   virtual ~WordSource() = default;
   virtual void AddWords(Interp& in) const = 0;
   virtual const RoutineTable& Routines() const = 0;
+  // The commands whose routines need the window system: the host starts it
+  // before the first of them runs.
+  virtual const WordFlags& WindowWords() const {
+    static const WordFlags kNone;
+    return kNone;
+  }
 };
 // The source an interpreter made without one uses (set once by the program).
 void SetDefaultWordSource(const WordSource* source);
@@ -371,6 +380,8 @@ class Interp {
   Host& host_;
   const WordSource* words_;
   const RoutineTable* routines_;
+  const WordFlags* windowWords_;
+  bool windowSystemPrepared_ = false;
   std::vector<std::pair<StateFactory, std::unique_ptr<FamilyState>>> familyStates_;
   bool closeRequested_ = false;
   bool statesEnding_ = false;

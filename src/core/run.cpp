@@ -94,6 +94,7 @@ Interp::Interp(Host& host, const WordSource* words) : PendingCase(kNoCase), host
   words_ = words ? words : g_defaultWords ? g_defaultWords : &none;
   Objects = DefaultObjectAccess();
   routines_ = &words_->Routines();
+  windowWords_ = &words_->WindowWords();
   g_current = this;
 }
 

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "core/clipboard.h"
+#include "gui/application.h"
 #include "gui/clipboard.h"
 #include "gui/text_convert.h"
 
@@ -23,7 +24,10 @@ class QtClipboard final : public TextClipboard {
   }
 
  private:
-  static QClipboard* Board() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr; }
+  static QClipboard* Board() {
+    EnsureGui();
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+  }
   std::string kept_;
 };
 

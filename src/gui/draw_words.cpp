@@ -381,6 +381,6 @@ ShapeStyle CurrentShapeStyle(Interp& in) {
   return s;
 }
 
-const WordFamily kDrawFamily{"draw", kWords, kNoState, kActsOutside};
+const WordFamily kDrawFamily{"draw", kWords, kNoState, kActsOutside, kNeedsWindowSystem};
 
 }  // namespace moruka

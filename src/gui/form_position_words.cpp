@@ -71,6 +71,6 @@ const WordDef kWords[] = {
 
 }  // namespace
 
-const WordFamily kFormPositionFamily{"form position", kWords, kNoState, kActsOutside};
+const WordFamily kFormPositionFamily{"form position", kWords, kNoState, kActsOutside, kNeedsWindowSystem};
 
 }  // namespace moruka

@@ -32,7 +32,9 @@ std::span<const WordFamily* const> GuiFamilies() {
 }
 
 void KeepWindowsResponsive(Interp& in) {
-  in.BusyHook = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+  in.BusyHook = [] {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  };
 }
 
 }  // namespace moruka

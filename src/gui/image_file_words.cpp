@@ -280,6 +280,6 @@ const WordDef kWords[] = {
 
 }  // namespace
 
-const WordFamily kImageFileFamily{"image_file", kWords, kNoState, kActsOutside};
+const WordFamily kImageFileFamily{"image_file", kWords, kNoState, kActsOutside, kNeedsWindowSystem};
 
 }  // namespace moruka

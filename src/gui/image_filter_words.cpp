@@ -150,6 +150,6 @@ const WordDef kWords[] = {
 
 }  // namespace
 
-const WordFamily kImageFilterFamily{"image_filter", kWords, kNoState, kActsOutside};
+const WordFamily kImageFilterFamily{"image_filter", kWords, kNoState, kActsOutside, kNeedsWindowSystem};
 
 }  // namespace moruka

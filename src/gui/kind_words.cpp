@@ -472,6 +472,6 @@ const WordDef kWords[] = {
 
 }  // namespace
 
-const WordFamily kKindWordsFamily{"gui kind words", kWords, kNoState, kActsOutside};
+const WordFamily kKindWordsFamily{"gui kind words", kWords, kNoState, kActsOutside, kNeedsWindowSystem};
 
 }  // namespace moruka

@@ -154,6 +154,6 @@ const WordDef kWords[] = {
 
 }  // namespace
 
-const WordFamily kMenuFamily{"gui menus", kWords, kNoState, kActsOutside};
+const WordFamily kMenuFamily{"gui menus", kWords, kNoState, kActsOutside, kNeedsWindowSystem};
 
 }  // namespace moruka

@@ -6,6 +6,7 @@
 
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "gui/application.h"
 #include "gui/events.h"
 #include "gui/main_window.h"
 #include "gui/object_kinds.h"
@@ -114,7 +115,10 @@ void GuiState::FreePending() {
 
 GuiState& Gui(Interp& in) { return State<GuiState>(in); }
 
-TfrmMoru& MainForm() { return *TfrmMoru::Instance(); }
+TfrmMoru& MainForm() {
+  EnsureGui();
+  return *TfrmMoru::Instance();
+}
 
 void SetSono(Interp& in, const THashNode& word) {
   if (!in.vSo || in.vSo == &word) return;

@@ -490,6 +490,6 @@ const WordDef kWords[] = {
 
 }  // namespace
 
-const WordFamily kObjectFamily{"gui objects", kWords, kNoState, kActsOutside};
+const WordFamily kObjectFamily{"gui objects", kWords, kNoState, kActsOutside, kNeedsWindowSystem};
 
 }  // namespace moruka

@@ -55,6 +55,6 @@ const WordDef kWords[] = {
 
 }  // namespace
 
-const WordFamily kPictureFamily{"picture", kWords, kNoState, kActsOutside};
+const WordFamily kPictureFamily{"picture", kWords, kNoState, kActsOutside, kNeedsWindowSystem};
 
 }  // namespace moruka

@@ -37,6 +37,7 @@
 #include "core/csv.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "gui/application.h"
 #include "gui/events.h"
 #include "gui/image_load.h"
 #include "gui/layout.h"
@@ -1330,15 +1331,20 @@ int MainProperty(int kind) {
   }
 }
 
+// Reached from any sentence that names an object (母艦 exists from the start):
+// the window system starts at the first of them.
 class Objects final : public ObjectAccess {
  public:
   std::string ReadProperty(Interp& in, const std::string& object, const std::string& property) override {
+    EnsureGui();
     return moruka::ReadProperty(in, object, property);
   }
   void WriteProperty(Interp& in, const std::string& object, const std::string& property, const std::string& value) override {
+    EnsureGui();
     moruka::WriteProperty(in, object, property, value);
   }
   std::string ReadValue(Interp& in, const THashNode& word) override {
+    EnsureGui();
     TObjNode* node = Gui(in).ObjectAt(word.Id);
     if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {word.Name});
     if (node->Kind == okImage) {
@@ -1360,6 +1366,7 @@ class Objects final : public ObjectAccess {
   }
   std::size_t PropertyNameAt(std::string_view text) const override { return PropertyNameLength(text); }
   void WriteValue(Interp& in, const THashNode& word, const std::string& value) override {
+    EnsureGui();
     TObjNode* node = Gui(in).ObjectAt(word.Id);
     if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {word.Name});
     int prop = MainProperty(node->Kind);

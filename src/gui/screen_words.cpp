@@ -163,6 +163,6 @@ const WordDef kWords[] = {
 
 }  // namespace
 
-const WordFamily kScreenFamily{"screen", kWords, kNoState, kActsOutside};
+const WordFamily kScreenFamily{"screen", kWords, kNoState, kActsOutside, kNeedsWindowSystem};
 
 }  // namespace moruka

@@ -49,6 +49,6 @@ const WordDef kWords[] = {
 
 }  // namespace
 
-const WordFamily kTimerFamily{"timer", kWords, kNoState, kActsOutside};
+const WordFamily kTimerFamily{"timer", kWords, kNoState, kActsOutside, kNeedsWindowSystem};
 
 }  // namespace moruka

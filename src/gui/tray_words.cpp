@@ -89,6 +89,6 @@ const WordDef kWords[] = {
 
 }  // namespace
 
-const WordFamily kTrayFamily{"tray", kWords, kNoState, kActsOutside};
+const WordFamily kTrayFamily{"tray", kWords, kNoState, kActsOutside, kNeedsWindowSystem};
 
 }  // namespace moruka

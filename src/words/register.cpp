@@ -111,6 +111,7 @@ Vocabulary::Vocabulary(std::span<const WordFamily* const> families) {
                             ") already has a routine from " + owner[id]);
       } else {
         routines_[id] = d.routine;
+        windowWords_[static_cast<std::size_t>(id)] = f->needsWindowSystem;
         owner[id] = f->name;
       }
     }

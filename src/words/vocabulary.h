@@ -17,12 +17,14 @@ class Vocabulary : public WordSource {
   explicit Vocabulary(std::span<const WordFamily* const> families);
   void AddWords(Interp& in) const override;
   const RoutineTable& Routines() const override { return routines_; }
+  const WordFlags& WindowWords() const override { return windowWords_; }
   // Names no catalogue command has, and ids two families both claim
   // (the first family keeps the id). Empty for a sound list.
   const std::vector<std::string>& Problems() const { return problems_; }
 
  private:
   RoutineTable routines_{};
+  WordFlags windowWords_;
   std::vector<std::string> problems_;
 };
 

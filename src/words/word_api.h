@@ -52,11 +52,13 @@ struct WordFamily {
   std::span<const WordDef> words;
   StateFactory state;             // its per-run state, or kNoState
   bool computeOnly;               // touches no file, process, network or window and never waits
+  bool needsWindowSystem = false; // its words draw, open windows or read the screen
 };
 
 inline constexpr StateFactory kNoState = nullptr;
 inline constexpr bool kComputeOnly = true;
 inline constexpr bool kActsOutside = false;
+inline constexpr bool kNeedsWindowSystem = true;
 
 // The factory of a state type, which is also its key inside the interpreter.
 template <class T>

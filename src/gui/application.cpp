@@ -1,0 +1,61 @@
+// The application object and the main window, made at the first word that
+// needs them.
+#include "gui/application.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include "gui/main_window.h"
+
+namespace moruka {
+
+namespace {
+GuiApplication* g_current = nullptr;
+}
+
+GuiApplication::GuiApplication(int& argc, char** argv, std::function<void(TfrmMoru&)> onWindow)
+    : argc_(argc), argv_(argv), onWindow_(std::move(onWindow)) {
+  g_current = this;
+}
+
+GuiApplication::~GuiApplication() {
+  // The window goes before the application that owns its resources.
+  window_.reset();
+  translator_.reset();
+  app_.reset();
+  if (g_current == this) g_current = nullptr;
+}
+
+void GuiApplication::Ensure() {
+  if (window_) return;
+  if (!app_) {
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+    app_->setQuitOnLastWindowClosed(true);
+    // Qt's own dialogs (pickers) in Japanese, from qt6-translations-l10n.
+    translator_ = std::make_unique<QTranslator>();
+    if (translator_->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      app_->installTranslator(translator_.get());
+  }
+  window_ = std::make_unique<TfrmMoru>();
+  if (onWindow_) onWindow_(*window_);
+  if (showWhenMade_) window_->show();
+}
+
+void GuiApplication::ShowWindow() {
+  if (window_) window_->show();
+  else showWhenMade_ = true;
+}
+
+TfrmMoru& GuiApplication::Window() {
+  Ensure();
+  return *window_;
+}
+
+void EnsureGui() {
+  if (g_current) g_current->Ensure();
+}
+
+bool GuiRunning() { return QCoreApplication::instance() != nullptr; }
+
+}  // namespace moruka
