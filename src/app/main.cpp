@@ -191,8 +191,10 @@ class ConsoleWindowHost : public moruka::ConsoleHost {
   }
   void Output(const std::string& text) override {
     ConsoleHost::Output(text);
-    if (!gui_.Started()) return;
-    if (moruka::Interp* in = moruka::Interp::Current()) moruka::DrawShownText(*in, text);
+    moruka::Interp* in = moruka::Interp::Current();
+    if (!in) return;
+    if (gui_.Started()) moruka::DrawShownText(*in, text);
+    else moruka::KeepShownText(*in, text);
   }
   // Shown on the offscreen platform: objects on it are visible and focusable, as in a window.
   void ShowMainWindow() override { gui_.ShowWindow(); }
@@ -251,6 +253,8 @@ int main(int argc, char** argv) {
   moruka::Interp* running = nullptr;
   moruka::GuiApplication gui(argc, argv, [&running](moruka::TfrmMoru& window) {
     window.SetCloseHook([&running] { return !running || running->QueryClose(); });
+    // What 表示 wrote in the console before now goes on the new window.
+    if (running) moruka::DrawKeptShownTexts(*running);
   });
   if (!console) {
     gui.Ensure();

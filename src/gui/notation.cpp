@@ -143,23 +143,29 @@ QFont MakeFont(const FontSpec& spec, int points) {
   return f;
 }
 
-TextStyle CurrentTextStyle(Interp& in) {
+TextStyleValues CurrentTextStyleValues(Interp& in) {
   auto value = [&](const char* name) {
     THashNode* w = in.Words.Find(name, false);
     return w ? w->Value : std::string();
   };
+  return {value("文字書体"_sj), value("文字サイズ"_sj), value("文字色"_sj)};
+}
+
+TextStyle StyleOf(const TextStyleValues& values) {
   TextStyle style;
-  style.spec = ParseFontSpec(value("文字書体"_sj));
+  style.spec = ParseFontSpec(values.face);
   int size = style.spec.size;
   if (size <= 0) {
     int64_t n;
-    size = ParseIntegerText(Trim(value("文字サイズ"_sj)), n) && n > 0 && n < 1000 ? static_cast<int>(n) : 12;
+    size = ParseIntegerText(Trim(values.size), n) && n > 0 && n < 1000 ? static_cast<int>(n) : 12;
   }
   style.spec.size = size;
   style.font = MakeFont(style.spec, size);
-  style.colour = ColourValue(value("文字色"_sj));
+  style.colour = ColourValue(values.colour);
   return style;
 }
+
+TextStyle CurrentTextStyle(Interp& in) { return StyleOf(CurrentTextStyleValues(in)); }
 
 int ClampCoordinate(long double v) {
   if (!(v == v)) return 0;

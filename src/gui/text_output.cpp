@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "core/interp.h"
+#include "words/word_api.h"
 #include "core/sjis.h"
 #include "gui/main_window.h"
 #include "gui/object_model.h"
@@ -107,23 +108,86 @@ void DrawSmoothLine(QImage& image, const QFont& font, const QColor& colour, cons
   }
 }
 
-void DrawShownText(Interp& in, const std::string& text) {
+namespace {
+
+QStringList ShownLines(const std::string& text) {
+  return TextLines(text.size() > kDrawnBytes ? CutBytes(text, kDrawnBytes) : text);
+}
+
+// Draws `lines` from the text cursor on, or (`draw` false) only moves the
+// cursor past them.
+void ShowLines(Interp& in, const TextStyle& style, const QStringList& lines, qsizetype count, bool draw) {
   TfrmMoru& ship = MainForm();
-  const std::string drawn = text.size() > kDrawnBytes ? CutBytes(text, kDrawnBytes) : text;
-  const TextStyle style = CurrentTextStyle(in);
   const QFont font = PreparedFont(style);
   const QColor colour = ToQColor(style.colour);
   const int step = LineStep(font);
   const QFontMetrics metrics(font);
   int y = in.CursorY;
-  for (const QString& line : TextLines(drawn)) {
-    const int x = in.Centering ? (ship.width() - metrics.horizontalAdvance(line)) / 2 : in.CursorX;
-    y = DrawTextLines(ship.Canvas(), font, colour, {line}, x, y, step, true);
+  for (qsizetype i = 0; i < count; ++i) {
+    if (draw) {
+      const QString& line = lines[i];
+      const int x = in.Centering ? (ship.width() - metrics.horizontalAdvance(line)) / 2 : in.CursorX;
+      y = DrawTextLines(ship.Canvas(), font, colour, {line}, x, y, step, true);
+    } else {
+      y += step;
+    }
     // Kept within the coordinates scripts can write.
     y = ClampCoordinate(y);
+    if (!draw && y == kMaxCoordinate) break;
   }
   in.CursorY = y;
   ship.update();
+}
+
+// 表示 before the window system runs. The texts are kept up to a bound;
+// past it only how many lines each style wrote (they land far below the
+// first window's picture anyway).
+struct KeptShownTexts : FamilyState {
+  struct Entry {
+    TextStyleValues style;
+    std::string text;  // empty when only counted
+    std::size_t lines;
+  };
+  static constexpr std::size_t kKeptBytes = 256 * 1024;
+  std::vector<Entry> entries;
+  std::size_t keptBytes = 0;
+};
+
+}  // namespace
+
+void DrawShownText(Interp& in, const std::string& text) {
+  const QStringList lines = ShownLines(text);
+  ShowLines(in, CurrentTextStyle(in), lines, lines.size(), true);
+}
+
+void KeepShownText(Interp& in, const std::string& text) {
+  KeptShownTexts& kept = State<KeptShownTexts>(in);
+  TextStyleValues style = CurrentTextStyleValues(in);
+  const std::size_t lines = static_cast<std::size_t>(ShownLines(text).size());
+  if (kept.keptBytes < KeptShownTexts::kKeptBytes) {
+    kept.keptBytes += std::min(text.size(), kDrawnBytes) + style.face.size() + 16;
+    kept.entries.push_back({std::move(style), text.size() > kDrawnBytes ? CutBytes(text, kDrawnBytes) : text, lines});
+  } else if (!kept.entries.empty() && kept.entries.back().text.empty() && kept.entries.back().style == style) {
+    kept.entries.back().lines += lines;
+  } else {
+    kept.entries.push_back({std::move(style), std::string(), lines});
+  }
+}
+
+void DrawKeptShownTexts(Interp& in) {
+  KeptShownTexts& kept = State<KeptShownTexts>(in);
+  std::vector<KeptShownTexts::Entry> entries = std::move(kept.entries);
+  kept.entries.clear();
+  kept.keptBytes = 0;
+  for (const KeptShownTexts::Entry& e : entries) {
+    const TextStyle style = StyleOf(e.style);
+    if (!e.text.empty()) {
+      const QStringList lines = TextLines(e.text);
+      ShowLines(in, style, lines, lines.size(), true);
+    } else {
+      ShowLines(in, style, {}, static_cast<qsizetype>(std::min<std::size_t>(e.lines, kMaxCoordinate + 1)), false);
+    }
+  }
 }
 
 }  // namespace moruka
