@@ -124,8 +124,10 @@ void Interp::EnterBlock(TRunControl& e, RcKind kind, const Pos& after) {
 }
 
 void Interp::SetLoopCount(int64_t n) {
-  vKaisu->Value = IntText(n);
-  vKaisu->Tag = kTagNumber;
+  // Written into the string 回数 already has: no allocation per pass.
+  char digits[24];
+  vKaisu->Value = IntDigits(n, digits);
+  if (vKaisu->Tag != kTagNumber) vKaisu->Tag = kTagNumber;
 }
 
 void Interp::ReturnFrom(TRunControl& e) {
@@ -144,7 +146,57 @@ void Interp::ReturnFrom(TRunControl& e) {
   }
 }
 
+// A loop that goes round again: its entry stays on the stack and only its
+// counter moves (no copy of the entry per pass).
+bool Interp::NextPassInPlace() {
+  TRunControl* top = RunStack.Top();
+  if (!top) return false;
+  TRunControl& e = *top;
+  const int64_t pass = e.Counter + 1;
+  switch (e.ControlKind) {
+    case rcRepeat:
+    case rcCount:
+      if (e.Counter >= e.Limit) return false;
+      break;
+    case rcEach:
+      if (e.Counter >= static_cast<int64_t>(e.Items->size())) return false;
+      break;
+    default:
+      return false;
+  }
+  e.Counter = pass;
+  const std::size_t depth = RunStack.Depth();
+  try {
+    if (e.ControlKind == rcRepeat) {
+      SetLoopCount(pass);
+    } else if (e.ControlKind == rcCount) {
+      char digits[24];
+      SetVar(e.Item, std::string(IntDigits(pass, digits)), kTagNumber);
+    } else {
+      SetResult((*e.Items)[static_cast<std::size_t>(pass - 1)], kTagText);
+      SetLoopCount(pass);
+    }
+  } catch (...) {
+    // As when the entry was taken off to go round: a failed pass leaves the loop.
+    TRunControl gone;
+    if (RunStack.Depth() == depth) RunStack.Pop(gone);
+    throw;
+  }
+  if (RunStack.Depth() < depth) return true;
+  const TRunControl& now = RunStack.Peek(depth - 1);
+  Cursor = Pos(now.Body, 0);
+  CurrentLine = now.Line;
+  return true;
+}
+
 void Interp::PopRunControl() {
+  try {
+    if (NextPassInPlace()) return;
+  } catch (const EMoru& ex) {
+    RaiseError("実行制御でエラー。"_sj + EmbeddedMessage(ex.message()) + ".制御スタック："_sj + IntText(RunDepth()));
+  } catch (const EPlain& ex) {
+    RaiseError("実行制御でエラー。"_sj + EmbeddedMessage(ex.message()) + ".制御スタック："_sj + IntText(RunDepth()));
+  }
   TRunControl e;
   if (!RunStack.Pop(e)) return;
   try {

@@ -110,6 +110,7 @@ class TRunControlStack {
  public:
   void Push(TRunControl e) { current_.push_back(std::move(e)); }
   bool Pop(TRunControl& out);
+  TRunControl* Top() { return current_.empty() ? nullptr : &current_.back(); }
   const TRunControl& Peek(std::size_t index) const { return current_[index]; }
   std::size_t Depth() const { return current_.size(); }
   void Clear() { current_.clear(); }
@@ -222,6 +223,7 @@ class Interp {
 
   // ---- control flow ----
   void PopRunControl();
+  bool NextPassInPlace();
   void CallLabel(THashNode& label);
   void JumpToLabel(const std::string& name);
   void IfStatement(Pos& cur);

@@ -162,8 +162,7 @@ std::string ExpandTabs(std::string_view s, int width) {
   return out;
 }
 
-std::string IntText(long long v) {
-  char buf[24];
+std::string_view IntDigits(long long v, char (&buf)[24]) {
   char* p = buf + sizeof buf;
   unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   do {
@@ -171,7 +170,12 @@ std::string IntText(long long v) {
     u /= 10;
   } while (u);
   if (v < 0) *--p = '-';
-  return std::string(p, buf + sizeof buf - p);
+  return std::string_view(p, static_cast<std::size_t>(buf + sizeof buf - p));
+}
+
+std::string IntText(long long v) {
+  char buf[24];
+  return std::string(IntDigits(v, buf));
 }
 
 std::size_t FindChar(std::string_view s, std::string_view needle, std::size_t from) {

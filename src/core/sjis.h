@@ -87,6 +87,8 @@ std::string Unquote(std::string_view raw, bool orDoubleQuotes = false);
 
 // Decimal text of an integer.
 std::string IntText(long long v);
+// The same digits written into `buf` (24 bytes), for callers that keep a string.
+std::string_view IntDigits(long long v, char (&buf)[24]);
 
 // Byte-safe search: position of needle at or after from, stepping by characters.
 std::size_t FindChar(std::string_view s, std::string_view needle, std::size_t from = 0);

@@ -516,11 +516,11 @@ bool Interp::AssignCellInPlace(THashNode& v, int64_t row, int64_t col, bool hasC
 // copying X. Building a long text is then linear.
 bool Interp::TryAppendInPlace(const std::string& name, const TextPtr& valueText) {
   if (valueText->size() <= name.size() + 1 || valueText->compare(0, name.size(), name) != 0) return false;
-  THashNode* x = Words.Find(name, false);
-  if (!x || x->Kind != kVariable || x->Reserved) return false;
   Pos cur(valueText, name.size());
   SkipGaps(cur);
   if (cur.ch() != '&' || cur.ch(1) == '&') return false;
+  THashNode* x = Words.Find(name, false);
+  if (!x || x->Kind != kVariable || x->Reserved) return false;
   const std::size_t restBegin = cur.off + 1;
   // Whether the shape fits is remembered with the text, per binding epoch.
   if (valueText->rememberCuts) {
