@@ -286,6 +286,19 @@ std::string Interp::ReadConditionText(Pos& cur) {
   return t.substr(begin, cur.off - begin);
 }
 
+// The condition of もし at cur, rewritten as an expression. It depends on the
+// text alone, so it is remembered at its position (unless it spans a line
+// break, whose reading moves the current line).
+TextPtr Interp::ConditionAt(Pos& cur) {
+  const TextPtr text = cur.text;
+  return RememberedSlice(
+      cur, kSliceCondition, [&] { return RewriteCondition(ReadConditionText(cur)); },
+      [&](std::size_t start, std::size_t end) {
+        return std::string_view(*text).substr(start, end - start).find_first_of("\r\n") == std::string_view::npos;
+      },
+      [](std::string t) { return MakeText(std::move(t)); });
+}
+
 std::string Interp::RewriteCondition(std::string_view condView) {
   TextPtr text = MakeText(std::string(condView));
   Pos cur(text, 0);
@@ -346,7 +359,7 @@ std::string Interp::RewriteCondition(std::string_view condView) {
 
 void Interp::IfStatement(Pos& cur) {
   struct Branch {
-    std::string cond;
+    TextPtr cond;
     bool takesTrue = true;
     TRunControl block;
   };
@@ -358,7 +371,7 @@ void Interp::IfStatement(Pos& cur) {
   };
   for (;;) {
     Branch b;
-    b.cond = RewriteCondition(ReadConditionText(cur));
+    b.cond = ConditionAt(cur);
     if (cur.startsWith("ならば"_sj) || cur.startsWith("なら"_sj)) {
       consume(BranchKeywordLength(cur, 0));
       ReadBlockAndSkip(b.block, cur);
@@ -386,7 +399,7 @@ void Interp::IfStatement(Pos& cur) {
   }
   TRunControl* chosen = nullptr;
   for (Branch& b : branches) {
-    std::string r = EvaluateExpressionText(b.cond);
+    std::string r = EvaluateExpressionOn(b.cond);
     int64_t n;
     int truth = (ParseIntegerText(r, n) && n == 0) ? 0 : 1;
     CondValue = truth;

@@ -31,6 +31,7 @@ extern const char* const kNoCase;
 // Kinds of pieces a program text remembers per position.
 inline constexpr uint64_t kSliceRest = 0;
 inline constexpr uint64_t kSliceGroup = 1;
+inline constexpr uint64_t kSliceCondition = 2;
 
 class Interp;
 using WordRoutine = void (*)(Interp&, THashNode& word);
@@ -375,6 +376,7 @@ class Interp {
   bool MayCallWord(std::string_view text) const;
   std::size_t ArgumentExtent(const Pos& from);
   std::string ReadConditionText(Pos& cur);
+  TextPtr ConditionAt(Pos& cur);
   std::string RewriteCondition(std::string_view cond);
   std::string RunLabelAsValue(THashNode& label);
   std::string RunCommandAsValue(THashNode& cmd);
