@@ -296,7 +296,36 @@ std::string Interp::ReadStringLiteral(Pos& cur) {
   return t.substr(s, k - s);
 }
 
+namespace {
+
+// The inside of a single `…` or "…" literal that holds nothing to expand
+// (no escape, no embedded term, no doubled quote), or false. Most literals
+// are like this, and their value needs no walk through the expander.
+bool PlainLiteral(std::string_view t, std::string_view& inside) {
+  if (t.size() < 2 || (t[0] != '`' && t[0] != '"')) return false;
+  const char quote = t[0];
+  std::size_t k = 1;
+  while (k < t.size() && t[k] != quote) {
+    if (quote == '"') {
+      const unsigned char c = static_cast<unsigned char>(t[k]);
+      if (c == '\\' || c == '{' || c == '}') return false;
+      if (t.compare(k, 2, "\x81\x8F") == 0 || t.compare(k, 2, "\x81\x6F") == 0 || t.compare(k, 2, "\x81\x70") == 0)
+        return false;
+    }
+    k += CharLen(t, k);
+  }
+  if (k + 1 != t.size()) return false;
+  inside = t.substr(1, k - 1);
+  return true;
+}
+
+}  // namespace
+
 std::string Interp::ExpandLiteral(std::string_view rawView) {
+  if (std::string_view inside; PlainLiteral(rawView, inside)) {
+    LastKind = kTagText;
+    return std::string(inside);
+  }
   TextPtr raw = MakeText(std::string(rawView));
   const std::string& t = *raw;
   std::string value;
