@@ -48,7 +48,8 @@ class ClientArea : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    painter.drawImage(0, 0, ship_->Canvas());
+    if (ship_->stretch) painter.drawImage(rect(), ship_->Canvas());
+    else painter.drawImage(0, 0, ship_->Canvas());
   }
 
  private:
@@ -65,6 +66,14 @@ TfrmMoru::~TfrmMoru() {
 void TfrmMoru::ClearCanvas(const QColor& colour) {
   canvas_ = QImage(client_->size(), QImage::Format_RGB32);
   canvas_.fill(colour);
+  client_->update();
+}
+
+void TfrmMoru::SetCanvasPicture(const QImage& picture) {
+  // White beyond the picture, so that drawing never falls off the image.
+  canvas_ = QImage(picture.size().expandedTo(client_->size()), QImage::Format_RGB32);
+  canvas_.fill(Qt::white);
+  QPainter(&canvas_).drawImage(0, 0, picture);
   client_->update();
 }
 

@@ -41,6 +41,11 @@ class TfrmMoru : public QWidget {
   void FitMenuBar();
   // Clears the image to `colour`, sized to the client area.
   void ClearCanvas(const QColor& colour);
+  // Makes `picture` the image, at least as large as the client area.
+  void SetCanvasPicture(const QImage& picture);
+  // The image's 拡大機能 (drawn scaled to the client area) and 透過処理 flags.
+  bool stretch = false;
+  bool transparent = false;
 
   // Called when the window is asked to close; returning false refuses.
   void SetCloseHook(std::function<bool()> hook) { close_hook_ = std::move(hook); }

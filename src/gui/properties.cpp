@@ -674,6 +674,7 @@ void ApplyWrite(Access& a, const std::string& raw) {
       if (Trim(v).empty()) {
         if (a.kind == okButton) static_cast<QPushButton*>(w)->setIcon(QIcon());
         else if (a.kind == okImage) static_cast<ImageBox*>(w)->SetPicture(QImage());
+        else if (IsShip(a.node)) MainForm().ClearCanvas(Qt::white);
         else if (auto* f = dynamic_cast<FormWindow*>(w)) f->Image()->ResizePicture(f->size(), f->colour);
         else if (a.kind == okAnime) static_cast<AnimeBox*>(w)->SetFrames({});
         return;
@@ -698,6 +699,8 @@ void ApplyWrite(Access& a, const std::string& raw) {
       } else if (a.kind == okImage) {
         static_cast<ImageBox*>(w)->SetPicture(picture);
         w->resize(picture.size());  // the object takes the picture's size
+      } else if (IsShip(a.node)) {
+        MainForm().SetCanvasPicture(picture);
       } else if (auto* f = dynamic_cast<FormWindow*>(w)) {
         f->Image()->SetPicture(picture);
       }
@@ -706,9 +709,11 @@ void ApplyWrite(Access& a, const std::string& raw) {
     case pStretch: {
       bool on = IntOr(evaluated(), 0) > 0;
       if (a.kind == okImage) static_cast<ImageBox*>(w)->stretch = on;
+      else if (IsShip(a.node)) MainForm().stretch = on;
       else if (auto* f = dynamic_cast<FormWindow*>(w)) f->Image()->stretch = on;
       else if (a.kind == okAnime) static_cast<AnimeBox*>(w)->stretch = on;
       else FailA(a);
+      if (IsShip(a.node)) MainForm().Client()->update();
       w->update();
       return;
     }
@@ -763,6 +768,7 @@ void ApplyWrite(Access& a, const std::string& raw) {
       std::string v = evaluated();
       bool on = TextToNumber(v) > 0;
       if (a.kind == okImage) static_cast<ImageBox*>(w)->transparent = on;
+      else if (IsShip(a.node)) MainForm().transparent = on;
       else if (auto* f = dynamic_cast<FormWindow*>(w)) f->Image()->transparent = on;
       else if (a.kind == okLabel) static_cast<QLabel*>(w)->setAutoFillBackground(!on);
       else if (a.kind == okAnime) static_cast<AnimeBox*>(w)->transparent = on;
@@ -1078,6 +1084,7 @@ std::string ApplyRead(Access& a) {
     case pAddPicture: return Txt(a.word.Value, in);
     case pStretch:
       if (a.kind == okImage) return Num(static_cast<ImageBox*>(w)->stretch, in);
+      if (IsShip(a.node)) return Num(MainForm().stretch, in);
       if (auto* f = dynamic_cast<FormWindow*>(w)) return Num(f->Image()->stretch, in);
       if (a.kind == okAnime) return Num(static_cast<AnimeBox*>(w)->stretch, in);
       return Txt(std::string(), in);
