@@ -122,8 +122,8 @@ printf '[エラー] (0行目): ファイルの展開に失敗しました。"%s"
   "$tmp/third/truncated" >"$tmp/truncated.err"
 expect truncated 1 "$tmp/empty" "$tmp/truncated.err" ./truncated --console
 
-printf '指定されたプログラムファイルは壊れています。\n' >"$tmp/broken.out"
-expect runtime-plain 1 "$tmp/broken.out" "$tmp/empty" "$moruka" --console -runtime other.mrk
+printf '指定されたプログラムファイルは壊れています。\n' >"$tmp/broken.err"
+expect runtime-plain 1 "$tmp/empty" "$tmp/broken.err" "$moruka" --console -runtime other.mrk
 
 # The run folder goes on SIGTERM, after おわり and after an error.
 cat >"$tmp/src/wait.mrk" <<'M'

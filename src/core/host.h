@@ -32,6 +32,9 @@ class Host {
   // A plain message box (言う and the ?「…」 form). The text is already cut
   // to 4095 bytes and its tabs expanded.
   virtual void ShowMessage(const std::string& text) = 0;
+  // A script that cannot start (missing, unreadable, broken): a message box
+  // in the window; the console prints it on standard error.
+  virtual void ShowStartupFailure(const std::string& text) { ShowMessage(text); }
   // A warning box with its own caption (the security warning).
   virtual void ShowWarning(const std::string& text, const std::string& caption) = 0;
   // Yes/no questions; an empty caption is the application title.

@@ -221,7 +221,7 @@ void Interp::ParseCommandLine(const std::vector<std::string>& args, std::size_t 
         }
       }
       if (!loaded) {
-        host_.ShowMessage("指定されたプログラムファイルは壊れています。"_sj);
+        host_.ShowStartupFailure("指定されたプログラムファイルは壊れています。"_sj);
         ExitStatus = 1;
         start.clear();
         ProgramFile.clear();
@@ -257,7 +257,7 @@ bool Interp::LoadBundleScript(const std::string& exe) {
 void Interp::LoadStartFile(const std::string& path) {
   std::string text;
   if (!ReadProgramFile(path, text)) {
-    host_.ShowMessage("起動ファイル「"_sj + path + "」が読込めません。"_sj);
+    host_.ShowStartupFailure("起動ファイル「"_sj + path + "」が読込めません。"_sj);
     ProgramFile.clear();
     ExitStatus = 1;
     return;

@@ -269,6 +269,12 @@ bool ConsoleHost::PickFolder(const std::string& root, std::string& folder) {
   return true;
 }
 
+void ConsoleHost::ShowStartupFailure(const std::string& text) {
+  out_.flush();
+  err_ << ConsoleText(text) << '\n';
+  err_.flush();
+}
+
 ErrorChoice ConsoleHost::ShowErrorDialog(const std::string& log, bool /*debug_button*/) {
   out_.flush();
   std::string text = ConsoleText(log);

@@ -29,6 +29,7 @@ class ConsoleHost : public Host {
   void SetFontResolver(FontResolver resolver) { font_resolver_ = std::move(resolver); }
 
   void ShowMessage(const std::string& text) override;
+  void ShowStartupFailure(const std::string& text) override;
   // Printed as a message; the console shows no caption.
   void ShowWarning(const std::string& text, const std::string&) override { ShowMessage(text); }
   bool AskYesNo(const std::string& text, const std::string& caption) override;

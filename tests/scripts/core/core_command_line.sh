@@ -20,5 +20,12 @@ check 2 --console -security bogus x.mrk
 check 2 --console -runtime
 check 1 --console /nonexistent/script.mrk
 grep -q "low, mid or high" <(QT_QPA_PLATFORM=offscreen "$moruka" --console -security x a.mrk 2>&1) || { echo "no message for -security x"; fail=1; }
+# A script that cannot start is reported on standard error, nothing on standard output.
+for missing in /nonexistent/script.mrk "$(dirname "$0")"; do
+  out=$(QT_QPA_PLATFORM=offscreen "$moruka" --console "$missing" 2>/tmp/moruka-cli-$$.err </dev/null)
+  [ -z "$out" ] || { echo "moruka --console $missing printed on standard output: $out"; fail=1; }
+  grep -q "起動ファイル「.*」が読込めません。" /tmp/moruka-cli-$$.err || { echo "no start-up message on standard error for $missing"; fail=1; }
+done
+QT_QPA_PLATFORM=offscreen "$moruka" -h 2>/dev/null | grep -q "^使い方: moruka" || { echo "-h prints no usage"; fail=1; }
 rm -f /tmp/moruka-cli-$$.err
 exit $fail
