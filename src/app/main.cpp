@@ -173,6 +173,20 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
   if (type == QtFatalMsg || std::getenv("MORUKA_QT_DEBUG")) std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
 }
 
+// Qt's platform, chosen so that Qt never aborts for want of a display: the
+// console runs offscreen; a window goes to X11 or Wayland as the session
+// offers; whatever was asked for falls back to offscreen (then the run
+// continues in the console).
+void ChoosePlatform(bool console) {
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  std::string platform;
+  if (chosen && *chosen) platform = chosen;
+  else if (console) platform = "offscreen";
+  else platform = std::getenv("DISPLAY") ? "xcb" : "wayland";
+  if (platform != "offscreen" && platform.find(';') == std::string::npos) platform += ";offscreen";
+  setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+}
+
 void PumpIfRunning() {
   if (moruka::GuiRunning()) QCoreApplication::processEvents();
 }
@@ -245,10 +259,7 @@ int main(int argc, char** argv) {
   }
 
   bool console = opts.console || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
-  const bool platformChosen = std::getenv("QT_QPA_PLATFORM") != nullptr;
-  if (console && !platformChosen) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  // With DISPLAY set: X11, falling back to no window (never Qt's abort).
-  if (!console && !platformChosen && std::getenv("DISPLAY")) setenv("QT_QPA_PLATFORM", "xcb;offscreen", 1);
+  ChoosePlatform(console);
   qInstallMessageHandler(QuietQtMessages);
   moruka::Interp* running = nullptr;
   moruka::GuiApplication gui(argc, argv, [&running](moruka::TfrmMoru& window) {
@@ -260,6 +271,7 @@ int main(int argc, char** argv) {
     gui.Ensure();
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
       const char* display = std::getenv("DISPLAY");
+      if (!display) display = std::getenv("WAYLAND_DISPLAY");
       std::fprintf(stderr, "moruka: cannot open display %s; running in the console\n", display ? display : "");
       console = true;
     } else {
