@@ -55,6 +55,7 @@ std::size_t Interp::BranchKeywordLength(const Pos& cur, unsigned prevCode) const
 }
 
 void Interp::RunNested(const std::function<void()>& enter) {
+  CheckRunNestingRoom();
   const Pos savedCursor = Cursor;
   const std::string savedFile = ProgramFile;
   const int savedLine = CurrentLine;

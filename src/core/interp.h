@@ -269,14 +269,20 @@ class Interp {
   // reach (or recreate) a state then.
   bool StatesEnding() const { return statesEnding_; }
 
-  // Guards C++ recursion (nested runs, groups, evaluations).
+  // Guards C++ recursion. Nested runs (a label used as a value, a function
+  // call, もるかする, a handler) count against the script's nesting limit;
+  // groups and evaluations inside one run against their own, larger one.
+  // Raises the endless-loop message where one more nested run would not fit
+  // (checked before the cursor moves, so the message names the calling line).
+  void CheckRunNestingRoom() const;
   class DepthGuard {
    public:
-    explicit DepthGuard(Interp& in);
-    ~DepthGuard() { --in_.nestDepth_; }
+    enum Kind { kEvaluation, kNestedRun };
+    explicit DepthGuard(Interp& in, Kind kind = kEvaluation);
+    ~DepthGuard() { --*counter_; }
 
    private:
-    Interp& in_;
+    int* counter_;
   };
 
   // ---- state (fields named as the run state names them) ----
@@ -399,7 +405,8 @@ class Interp {
   std::string startFolder_;  // absolute folder of the start file
   const THashNode* runningWord_ = nullptr;  // the command whose routine is running
   bool firstRun_ = true;
-  int nestDepth_ = 0;
+  int runDepth_ = 0;
+  int evaluationDepth_ = 0;
   friend struct StatementAccess;
  public:
   // Helpers shared by the statement, term and control files.

@@ -21,9 +21,10 @@ const char* const kNoCase = "\\~未定義"_sj;
 
 namespace {
 Interp* g_current = nullptr;
-// Nested runs and evaluations recurse in C++; past this depth the run stops
-// with the endless-loop message instead of overflowing the stack.
-constexpr int kMaxNestDepth = 2500;
+// Nested runs and evaluations recurse in C++; past these depths the run
+// stops with the endless-loop message instead of overflowing the stack.
+constexpr int kMaxRunDepth = 2500;
+constexpr int kMaxEvaluationDepth = 20000;
 
 
 }  // namespace
@@ -150,14 +151,23 @@ const char* StackFloor() {
 }
 }  // namespace
 
-Interp::DepthGuard::DepthGuard(Interp& in) : in_(in) {
+namespace {
+// Raises the endless-loop message when one more level would pass `limit` or
+// the stack is near its end.
+void CheckRoom(int depth, int limit) {
   char here = 0;
   const char* floor = StackFloor();
-  if (++in_.nestDepth_ > kMaxNestDepth || (floor && &here < floor)) {
-    --in_.nestDepth_;
-    RaiseError("実行が無限ループしている可能性があるので終了します。"_sj);
-  }
+  if (depth >= limit || (floor && &here < floor)) RaiseError("実行が無限ループしている可能性があるので終了します。"_sj);
 }
+}  // namespace
+
+Interp::DepthGuard::DepthGuard(Interp& in, Kind kind)
+    : counter_(kind == kNestedRun ? &in.runDepth_ : &in.evaluationDepth_) {
+  CheckRoom(*counter_, kind == kNestedRun ? kMaxRunDepth : kMaxEvaluationDepth);
+  ++*counter_;
+}
+
+void Interp::CheckRunNestingRoom() const { CheckRoom(runDepth_, kMaxRunDepth); }
 
 // ---- choosing the program ----
 
@@ -356,7 +366,7 @@ void Interp::StartRoutine() {
 }
 
 void Interp::RunLoop() {
-  DepthGuard guard(*this);
+  DepthGuard guard(*this, DepthGuard::kNestedRun);
   Pos prev;
   while (!Cursor.none()) {
     if (StopRequested) return;

@@ -3,8 +3,9 @@
 # quotes the earlier message and the expression cut short, so 100 nested
 # groups around a failing call give 100 short log lines, not a log that
 # grows with the square of the depth. A label that calls itself with a
-# malformed nested call as its argument ends with the endless-loop message or
-# the unmatched-parenthesis message, exit status 1, never a crash. A label
+# malformed nested call as its argument ends with the endless-loop message
+# (quoted by the expression around the call) or the unmatched-parenthesis
+# message, exit status 1, never a crash. A label
 # without a pattern takes no arguments, so its first call with one may end
 # with the too-many-arguments message instead.
 set -u
@@ -35,7 +36,7 @@ for label in '*再帰' '*再帰(?を)'; do
     status=$?
     last=$(tail -n 1 err.txt)
     case "$last" in
-      *"実行が無限ループしている可能性があるので終了します。"|*'")"が対応していません。'|*'"("が対応していません。') ;;
+      *"実行が無限ループしている可能性があるので終了します。"*|*'")"が対応していません。'|*'"("が対応していません。') ;;
       *'"再帰"命令の引数に誤りがあります。引数が多いです。"1\r\n"')
         [ "$label" = '*再帰' ] || { echo "$label / $body: ends with: $last"; fail=1; } ;;
       *) echo "$label / $body: ends with: $last"; fail=1 ;;
