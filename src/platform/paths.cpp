@@ -538,8 +538,19 @@ bool MoveToTrash(const std::string& native) {
   bool ok = WriteAll(fd, "[Trash Info]\nPath=" + enc + "\nDeletionDate=" + date + "\n");
   ::close(fd);
   std::string dest = trash + "/files/" + name;
-  if (ok && MoveEntry(native, dest)) return true;
-  ::unlink((trash + "/info/" + name + ".trashinfo").c_str());
+  const std::string info = trash + "/info/" + name + ".trashinfo";
+  if (ok && ::rename(native.c_str(), dest.c_str()) == 0) return true;
+  if (ok && errno == EXDEV) {
+    // Across file systems: copy, then remove the original.
+    if (CopyTree(native, dest)) {
+      if (RemoveTree(native)) return true;
+      // A folder may be partly gone: its copy stays, listed by its info, so
+      // nothing is lost. A file still stands whole: its copy goes.
+      if (S_ISDIR(st.st_mode)) return false;
+    }
+    RemoveTree(dest);
+  }
+  ::unlink(info.c_str());
   return false;
 }
 
