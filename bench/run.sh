@@ -117,3 +117,14 @@ done
 d1=$(scaled_time "$MORUKA" --console "$tmp/depth100.mrk")
 d8=$(scaled_time "$MORUKA" --console "$tmp/depth800.mrk")
 echo "recursion, 80,000 calls: 100 deep ${d1}s, 800 deep ${d8}s; ratio $(ratio "$d8" "$d1")"
+
+# A line with no break between its words reads in time linear in its length:
+# "A" followed by ここから (or それを) 2,000 and 8,000 times.
+for w in ここから それを; do
+  for n in 2000 8000; do
+    { printf 'A'; for i in $(seq $n); do printf '%s' "$w"; done; printf '\n'; } >"$tmp/line$n.mrk"
+  done
+  l1=$(scaled_time "$MORUKA" --console "$tmp/line2000.mrk")
+  l4=$(scaled_time "$MORUKA" --console "$tmp/line8000.mrk")
+  echo "one line of $w × 2,000: ${l1}s; × 8,000: ${l4}s; ratio $(ratio "$l4" "$l1") (linear: about 4)"
+done

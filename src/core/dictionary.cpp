@@ -228,6 +228,7 @@ bool THashHi::ShadowNeutral(const THashNode* r, const THashNode* other) const {
 
 void THashHi::Bind(THashNode* r, int depth) {
   ++bindingEpoch_;
+  maxNameLength_ = std::max(maxNameLength_, r->Name.size());
   auto it = bindings_.find(std::string_view(r->Name));
   if (it == bindings_.end()) it = bindings_.emplace(r->Name, std::vector<Binding>()).first;
   std::vector<Binding>& stack = it->second;
@@ -279,13 +280,6 @@ THashNode* THashHi::AddLocal(std::unique_ptr<THashNode> r) {
     scope->AttachTo(this, static_cast<int>(scopes_.size()));
   }
   return scope->Add(std::move(r));
-}
-
-std::size_t THashHi::MaxNameLength() const {
-  std::size_t n = global_.MaxNameLength();
-  for (const auto& s : scopes_)
-    if (s) n = std::max(n, s->MaxNameLength());
-  return n;
 }
 
 // A scope's table is made when its first local is declared: most calls

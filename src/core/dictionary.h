@@ -137,7 +137,8 @@ class THashHi {
   void PushScope();
   void PopScope();
   std::size_t ScopeCount() const { return scopes_.size(); }
-  std::size_t MaxNameLength() const;
+  // No visible name is longer (an upper bound: it never shrinks).
+  std::size_t MaxNameLength() const { return maxNameLength_; }
   void Clear();
   unsigned long long GrammarEpoch() const { return grammarEpoch_; }
   unsigned long long BindingEpoch() const { return bindingEpoch_; }
@@ -172,6 +173,7 @@ class THashHi {
   std::unordered_map<std::string, int, NameHash, std::equal_to<>> keyOwners_;
   unsigned long long grammarEpoch_ = 0;
   unsigned long long bindingEpoch_ = 0;
+  std::size_t maxNameLength_ = 0;
 };
 
 }  // namespace moruka

@@ -46,6 +46,9 @@ struct ProgramText : std::string {
   const bool rememberCuts;
   mutable std::unique_ptr<std::unordered_map<uint64_t, WordCut>> cuts;
   mutable std::unique_ptr<std::unordered_map<uint64_t, TextSlice>> slices;
+  // The last long run without a word delimiter: every position inside it
+  // ends where it ends, so words cut from it do not rescan it.
+  mutable std::size_t runBegin = 0, runEnd = 0;
 };
 
 // A text read once (a term, an expression being evaluated).

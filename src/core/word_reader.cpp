@@ -65,9 +65,17 @@ const std::vector<std::string>& Particles() {
 
 // The span a delimiter-only reader takes at cur (after tabs and spaces).
 std::string_view SpanAt(const Pos& cur) {
-  const std::string& t = *cur.text;
+  const ProgramText& t = *cur.text;
   std::size_t k = cur.off;
-  while (k < t.size() && !IsWordDelimiter(static_cast<unsigned char>(t[k]))) k += CharLen(t, k);
+  if (k >= t.runBegin && k < t.runEnd) {
+    k = t.runEnd;
+  } else {
+    while (k < t.size() && !IsWordDelimiter(static_cast<unsigned char>(t[k]))) k += CharLen(t, k);
+    if (k - cur.off > 256) {
+      t.runBegin = cur.off;
+      t.runEnd = k;
+    }
+  }
   return std::string_view(t).substr(cur.off, k - cur.off);
 }
 
@@ -155,6 +163,9 @@ static std::size_t CachedCut(const Pos& cur, bool termReader, uint64_t epoch, Cu
 // True when the whole span names a word: as written, or without its
 // okurigana for a word that is called (足して is 足す; 行はそれ is not 行).
 bool Interp::SpanNamesWord(std::string_view span) const {
+  // Longer than any name with its okurigana: no lookup (a long run without a
+  // break would otherwise be hashed whole for every word read in it).
+  if (span.size() > Words.MaxNameLength() + 64) return false;
   THashNode* w = Words.Find(span, true);
   if (!w) return false;
   if (w->Kind == kCommand || w->Kind == kLabel || w->Kind == kDllFunction || w->Name.size() == span.size()) return true;
@@ -192,7 +203,9 @@ std::size_t Interp::PropertyCut(std::string_view span) const {
     THashNode* w = Words.Find(name, false);
     return w && w->Kind == kObject;
   };
-  for (std::size_t i = 0; i < span.size(); i += CharLen(span, i)) {
+  // An object's name is no longer than the dictionary's longest.
+  const std::size_t limit = std::min(span.size(), Words.MaxNameLength() + 1);
+  for (std::size_t i = 0; i < limit; i += CharLen(span, i)) {
     if (i > 0 && span.compare(i, 2, "の"_sj) == 0 && isObject(span.substr(0, i)) && Objects->PropertyNameAt(span.substr(i + 2)))
       return i + 2;
   }
