@@ -27,5 +27,12 @@ for missing in /nonexistent/script.mrk "$(dirname "$0")"; do
   grep -q "起動ファイル「.*」が読込めません。" /tmp/moruka-cli-$$.err || { echo "no start-up message on standard error for $missing"; fail=1; }
 done
 QT_QPA_PLATFORM=offscreen "$moruka" -h 2>/dev/null | grep -q "^使い方: moruka" || { echo "-h prints no usage"; fail=1; }
+# The step limit hit inside a nested run (a label used as a value) is reported once.
+printf 'X=(f)\n*f\n  1000000回(A=1)\n  戻る\n' >/tmp/moruka-cli-$$.mrk
+QT_QPA_PLATFORM=offscreen "$moruka" --console --max-steps 500 /tmp/moruka-cli-$$.mrk >/dev/null 2>/tmp/moruka-cli-$$.err </dev/null
+[ $? -eq 1 ] || { echo "--max-steps in a nested run: exit status not 1"; fail=1; }
+[ "$(grep -c '実行ステップ数が上限(500)に達したので終了します。' /tmp/moruka-cli-$$.err)" = 1 ] ||
+  { echo "--max-steps in a nested run:"; cat /tmp/moruka-cli-$$.err; fail=1; }
+rm -f /tmp/moruka-cli-$$.mrk
 rm -f /tmp/moruka-cli-$$.err
 exit $fail
