@@ -23,6 +23,10 @@ void FixAndCentre(QWidget& window, QSize client, bool topAtLeastZero) {
   window.move(x, y);
 }
 
+void ApplyInputMethod(QWidget& edit, const DialogStyle& style) {
+  edit.setAttribute(Qt::WA_InputMethodEnabled, style.inputMethod);
+}
+
 void ApplyStyle(QWidget& widget, const DialogStyle& style) {
   widget.setFont(style.font);
   QPalette p = widget.palette();

@@ -20,6 +20,8 @@ namespace moruka {
 struct DialogStyle {
   QFont font;
   QColor colour = Qt::black;
+  // ダイアログIMEの状態 1–4: the edit fields take the input method; else not.
+  bool inputMethod = false;
 };
 
 // The primary screen's geometry (1024 × 768 when there is none).
@@ -27,6 +29,8 @@ QRect ScreenRect();
 // Sizes the window to a fixed client size and centres it on the screen,
 // from (screen size − window size) div 2; `topAtLeastZero` keeps it on the screen.
 void FixAndCentre(QWidget& window, QSize client, bool topAtLeastZero = false);
+// The input-method state of the style on an edit field.
+void ApplyInputMethod(QWidget& edit, const DialogStyle& style);
 // The style on a widget (font and text colour).
 void ApplyStyle(QWidget& widget, const DialogStyle& style);
 // The panel of the input and list dialogs: "&OK" and "キャンセル(&C)",

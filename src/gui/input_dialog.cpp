@@ -50,6 +50,7 @@ bool TfrmInputBox::Run(const QString& caption, const QString& prompt, const QStr
                        const DialogStyle& style, QString& answer) {
   ApplyStyle(*lbl_msg_, style);
   ApplyStyle(*edt_input_, style);
+  ApplyInputMethod(*edt_input_, style);
   edt_input_->resize(edt_input_->width(), edt_input_->sizeHint().height());
   lbl_msg_->setText(prompt);
   edt_input_->setText(initial);

@@ -110,6 +110,7 @@ void TfrmMemoDialog::Save() {
 
 bool TfrmMemoDialog::Run(const QString& text, const DialogStyle& style, QString& answer) {
   ApplyStyle(*memo_, style);
+  ApplyInputMethod(*memo_, style);
   memo_->setPlainText(text);
   cancelled_ = false;
   memo_->setFocus();

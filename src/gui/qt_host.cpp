@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include "core/interp.h"
+#include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "gui/button_dialog.h"
 #include "gui/font_spec.h"
@@ -134,6 +135,8 @@ DialogStyle QtHost::CurrentStyle() const {
   }
   style.font = QtFont(font);
   style.colour = ColourOfText(VariableText(*in, "文字色"_sj));
+  int64_t ime = 0;
+  style.inputMethod = ParseIntegerText(Trim(VariableText(*in, "ダイアログIMEの状態"_sj)), ime) && ime >= 1 && ime <= 4;
   return style;
 }
 

@@ -98,6 +98,7 @@ bool TfrmSelectDialog::Run(const QString& caption, const QString& message, const
                            const QString& initial, bool editable, const DialogStyle& style, QString& answer) {
   ApplyStyle(*label_, style);
   ApplyStyle(*edit_, style);
+  ApplyInputMethod(*edit_, style);
   ApplyStyle(*list_, style);
   edit_->resize(edit_->width(), edit_->sizeHint().height());
   label_->setText(message);

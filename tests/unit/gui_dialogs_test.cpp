@@ -122,6 +122,22 @@ TEST(InputBox, EnterEscapeAndClose) {
   }
 }
 
+TEST(InputBox, TakesTheInputMethodStateOfTheStyle) {
+  for (bool on : {true, false}) {
+    TfrmInputBox box;
+    bool seen = !on;
+    WhileModal act([&] {
+      seen = box.edtInput()->testAttribute(Qt::WA_InputMethodEnabled);
+      QTest::keyClick(box.edtInput(), Qt::Key_Return);
+    });
+    DialogStyle style = Style();
+    style.inputMethod = on;
+    QString answer;
+    box.Run(QStringLiteral("t"), QStringLiteral("p"), QString(), style, answer);
+    EXPECT_EQ(seen, on);
+  }
+}
+
 // ---------------------------------------------------------------- list choice
 
 const QStringList kFruit = {QStringLiteral("りんご"), QStringLiteral("みかん"), QStringLiteral("ぶどう"),
