@@ -14,7 +14,15 @@ cat >ask.mrk <<'M'
   戻る
 M
 printf '名前は？\nタイマー\n答え:花子\n' >expected
-(sleep 1; echo 花子) | QT_QPA_PLATFORM=offscreen timeout 60 "$moruka" --console ask.mrk >out 2>err
+# The answer is written only once the timer's line is out, however slow the machine.
+mkfifo answer
+QT_QPA_PLATFORM=offscreen timeout 60 "$moruka" --console ask.mrk <answer >out 2>err &
+runner=$!
+exec 3>answer
+for _ in $(seq 600); do grep -q タイマー out 2>/dev/null && break; sleep 0.05; done
+echo 花子 >&3
+exec 3>&-
+wait $runner
 status=$?
 fail=0
 [ $status -eq 0 ] || { echo "exit status $status"; cat err; fail=1; }
