@@ -17,6 +17,10 @@ class WordReaderTest : public ::testing::Test {
     in.SourceText = "*足し算する\r\n"_sj;
     in.StartRun();
     in.CreateGlobalVariable("A", "5", "e", 0);
+    // Kanji and katakana names of variables that exist.
+    in.CreateGlobalVariable("行"_sj, "x", "s", 0);
+    in.CreateGlobalVariable("名前"_sj, "x", "s", 0);
+    in.CreateGlobalVariable("データ"_sj, "x", "s", 0);
   }
   std::string Cut(const std::string& sentence, bool term = false) {
     Pos cur(MakeText(sentence), 0);
@@ -51,6 +55,9 @@ TEST_F(WordReaderTest, Sentences) {
       {"変数名列挙"_sj, "変数名列挙"_sj},
       {"Cはそれ"_sj, "Cは|それ"_sj},
       {"Aをそれに足す"_sj, "Aを|それに|足す"_sj},
+      {"行はそれ"_sj, "行は|それ"_sj},
+      {"データはそれ"_sj, "データは|それ"_sj},
+      {"名前の文字数を表示"_sj, "名前の|文字数を|表示"_sj},
   };
   for (auto& [s, expected] : cases) EXPECT_EQ(Cut(s), expected) << s;
 }
