@@ -31,14 +31,14 @@ constexpr int kMaxEvaluationDepth = 20000;
 
 namespace {
 // A script's bytes as program text: UTF-8 made CP932, every line ending in
-// CR LF. A UTF-8 character that could not be read gives one warning, on
+// CR LF. A character that has no CP932 form (or a stray byte) gives one warning, on
 // standard error, naming the first line that lost one.
 std::string ProgramTextFromBytes(const std::string& bytes, const std::string& name) {
   int badLine = 0;
   std::string text = ScriptTextFromFile(bytes, &badLine);
   if (badLine > 0) {
     std::string warning = "[注　意] "_sj + FileNamePart(name) + "(" + IntText(badLine) + "行目): "_sj +
-                          "UTF-8として読めない文字を「?」にしました。"_sj + "\n";
+                          "Shift_JISに変換できない文字を「?」にしました。"_sj + "\n";
     std::fputs(NativeNameFromSjis(warning).c_str(), stderr);  // a file name keeps its bytes
   }
   std::string out;

@@ -53,6 +53,6 @@ check "argument name" "$(printf 'five\n%s.dat' "$latin")" "$out"
 # byte, and the error log.
 printf '「あいうえお」を表示\n「か\xffき」を表示\n無い命令\n' >ü.mrk
 err=$(QT_QPA_PLATFORM=offscreen "$moruka" --console ü.mrk 2>&1 >/dev/null)
-check "messages naming ü.mrk" "[注　意] ü.mrk(2行目): UTF-8として読めない文字を「?」にしました。
+check "messages naming ü.mrk" "[注　意] ü.mrk(2行目): Shift_JISに変換できない文字を「?」にしました。
 [エラー] ü.mrk(3行目): \"無い命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！" "$err"
 exit $fail
