@@ -35,10 +35,13 @@ bench: deps build
 # The unit and script tests again under AddressSanitizer and UBSan.
 sanitize: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORUKA_SANITIZE=ON
-	cmake --build build-asan -j $(JOBS) --target moruka core_tests image_tests picture_tests
+	cmake --build build-asan -j $(JOBS) --target moruka core_tests image_tests picture_tests gui_runner gui_object_tests
 	# AddressSanitizer runs scripts several times slower: a longer limit per script.
+	# GUI scripts and runner cases run too (objects freed in their own handlers);
+	# the dialog and host unit tests are left to the plain build.
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 MORUKA_TEST_TIMEOUT=300 \
-		ctest --output-on-failure -j $(JOBS) -E gui_
+		ctest --output-on-failure -j $(JOBS) -E '^gui_(tests|run_tests|xvfb_form)$$'
+
 
 # Each fuzz target for FUZZ_SECONDS (default 60); needs clang (scripts/install-deps.sh --fuzz).
 fuzz:

@@ -1,6 +1,9 @@
 // The object model on the offscreen platform: the tags property reads
 // leave, object numbers never reused, controls of destroyed objects freed
 // once no script code runs, and the object list after many objects.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -240,11 +243,17 @@ TEST(GuiObjects, AnimeButtonModeRaisesAndInverts) {
   EXPECT_EQ(pixel(24, 24), 0x808080u);  // mode 0: a plain picture
 }
 
-long ResidentKilobytes() {
+// The memory in use: resident pages, or under AddressSanitizer (whose own
+// caches keep pages resident) the live heap as its allocator counts it.
+long MemoryInUseKilobytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
   std::ifstream statm("/proc/self/statm");
   long pages = 0, resident = 0;
   statm >> pages >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
+#endif
 }
 
 // 10,000 objects made and destroyed twice: the second round reuses what the
@@ -256,11 +265,11 @@ TEST(GuiObjects, MemoryReturnsToItsLevelAfterManyObjects) {
     EXPECT_EQ(run.Buttons(), 0);
   };
   round();
-  const long first = ResidentKilobytes();
+  const long first = MemoryInUseKilobytes();
   round();
   round();
-  const long third = ResidentKilobytes();
-  EXPECT_LT(third - first, 8 * 1024) << "resident " << first << " KB, then " << third << " KB";
+  const long third = MemoryInUseKilobytes();
+  EXPECT_LT(third - first, 8 * 1024) << "in use " << first << " KB, then " << third << " KB";
 }
 
 TEST(GuiObjects, ControlsGoWithTheRun) {
