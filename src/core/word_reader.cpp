@@ -20,6 +20,8 @@
 // one word there.
 #include <algorithm>
 
+#include <array>
+
 #include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
@@ -28,16 +30,17 @@ namespace moruka {
 
 bool IsGapChar(unsigned char c) { return c == '\t' || c == ' ' || c == ',' || c == 0xA4; }
 
-bool IsWordDelimiter(unsigned char c) {
-  switch (c) {
-    case '\t': case '\r': case '\n': case ' ': case '"': case '#': case '%': case '&': case '(': case ')':
-    case '*': case '+': case ',': case '-': case '/': case ':': case ';': case '<': case '=': case '>':
-    case '?': case '\\': case '^': case '`': case 0xA4:
-      return true;
-    default:
-      return false;
-  }
-}
+namespace {
+// The bytes that end a word, as a table: the span scan is the reader's
+// innermost loop.
+constexpr std::array<bool, 256> kWordDelimiters = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : std::string_view("\t\r\n \"#%&()*+,-/:;<=>?\\^`\xA4")) table[c] = true;
+  return table;
+}();
+}  // namespace
+
+bool IsWordDelimiter(unsigned char c) { return kWordDelimiters[c]; }
 
 bool IsOperatorChar(unsigned char c) {
   switch (c) {
@@ -70,7 +73,7 @@ std::string_view SpanAt(const Pos& cur) {
   if (k >= t.runBegin && k < t.runEnd) {
     k = t.runEnd;
   } else {
-    while (k < t.size() && !IsWordDelimiter(static_cast<unsigned char>(t[k]))) k += CharLen(t, k);
+    while (k < t.size() && !kWordDelimiters[static_cast<unsigned char>(t[k])]) k += CharLen(t, k);
     if (k - cur.off > 256) {
       t.runBegin = cur.off;
       t.runEnd = k;
