@@ -1,9 +1,6 @@
 // The object model on the offscreen platform: the tags property reads
 // leave, object numbers never reused, controls of destroyed objects freed
 // once no script code runs, and the object list after many objects.
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
-#endif
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -242,6 +239,11 @@ TEST(GuiObjects, AnimeButtonModeRaisesAndInverts) {
   QCoreApplication::sendEvent(&box, &press);
   EXPECT_EQ(pixel(24, 24), 0x808080u);  // mode 0: a plain picture
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of live heap bytes (g++ ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 // The memory in use: resident pages, or under AddressSanitizer (whose own
 // caches keep pages resident) the live heap as its allocator counts it.
