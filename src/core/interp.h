@@ -32,6 +32,7 @@ extern const char* const kNoCase;
 inline constexpr uint64_t kSliceRest = 0;
 inline constexpr uint64_t kSliceGroup = 1;
 inline constexpr uint64_t kSliceCondition = 2;
+inline constexpr uint64_t kSliceAppendedTerms = 3;
 
 class Interp;
 using WordRoutine = void (*)(Interp&, THashNode& word);

@@ -298,33 +298,43 @@ std::string Interp::ReadStringLiteral(Pos& cur) {
 
 namespace {
 
-// The inside of a single `…` or "…" literal that holds nothing to expand
-// (no escape, no embedded term, no doubled quote), or false. Most literals
-// are like this, and their value needs no walk through the expander.
-bool PlainLiteral(std::string_view t, std::string_view& inside) {
+// The value of a single `…` or "…" literal that embeds no term, escapes
+// applied, or false (then the general reader takes it, errors included).
+// Most literals are like this and need no walk through the expander.
+bool SimpleLiteral(std::string_view t, std::string& value) {
   if (t.size() < 2 || (t[0] != '`' && t[0] != '"')) return false;
   const char quote = t[0];
+  value.clear();
   std::size_t k = 1;
   while (k < t.size() && t[k] != quote) {
+    std::size_t len = CharLen(t, k);
+    std::string_view ch = t.substr(k, len);
     if (quote == '"') {
-      const unsigned char c = static_cast<unsigned char>(t[k]);
-      if (c == '\\' || c == '{' || c == '}') return false;
-      if (t.compare(k, 2, "\x81\x8F") == 0 || t.compare(k, 2, "\x81\x6F") == 0 || t.compare(k, 2, "\x81\x70") == 0)
-        return false;
+      if (ch == "{" || ch == "}" || ch == "\x81\x6F" || ch == "\x81\x70") return false;
+      if (ch == "\\" || ch == "\x81\x8F") {
+        k += len;
+        if (k >= t.size()) return false;
+        len = CharLen(t, k);
+        std::string_view next = t.substr(k, len);
+        if (next == "n" || next == "\x82\x8E") value.append("\r\n");
+        else if (next == "t" || next == "\x82\x94") value += '\t';
+        else value.append(next);
+        k += len;
+        continue;
+      }
     }
-    k += CharLen(t, k);
+    value.append(ch);
+    k += len;
   }
-  if (k + 1 != t.size()) return false;
-  inside = t.substr(1, k - 1);
-  return true;
+  return k + 1 == t.size();
 }
 
 }  // namespace
 
 std::string Interp::ExpandLiteral(std::string_view rawView) {
-  if (std::string_view inside; PlainLiteral(rawView, inside)) {
+  if (std::string value; SimpleLiteral(rawView, value)) {
     LastKind = kTagText;
-    return std::string(inside);
+    return value;
   }
   TextPtr raw = MakeText(std::string(rawView));
   const std::string& t = *raw;
