@@ -291,7 +291,7 @@ std::string Interp::CsvIndexValue(const TCsvDb& db, Pos& cur) {
   // reading on: a "#" after it starts the column (T#i#j).
   auto readIndex = [&]() -> int {
     ++cur.off;  // "#"
-    if (cur.ch() == '(') return IndexOf(EvaluateExpressionText(ReadParenGroup(cur)));
+    if (cur.ch() == '(') return IndexOf(EvaluateExpressionOn(ReadParenGroupText(cur)));
     unsigned char c = cur.ch();
     if (cur.atEnd() || c == '$' || c == '-' || c == '"' || c == '`' || (c >= '0' && c <= '9')) return IndexOf(ReadTerm(cur));
     std::string w = ReadWordTerm(cur);
