@@ -314,5 +314,6 @@ int main(int argc, char** argv) {
   if (!opts.snapshot.empty()) gui.Window().SaveSnapshot(QString::fromStdString(opts.snapshot));
   const int status = in.ExitStatus;
   running = nullptr;
+  in.LeaveMemoryAtExit();
   return status;
 }

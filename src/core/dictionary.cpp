@@ -119,6 +119,14 @@ void THash::Clear() {
   count_ = 0;
 }
 
+void THash::LeaveRecords() {
+  for (auto& [bucket, list] : buckets_)
+    for (auto& r : list) static_cast<void>(r.release());
+  index_.clear();
+  buckets_.clear();
+  count_ = 0;
+}
+
 std::vector<THashNode*> THash::AllRecords() const {
   std::vector<THashNode*> out;
   out.reserve(count_);
@@ -290,6 +298,15 @@ void THashHi::PopScope() {
   if (scopes_.empty()) return;
   if (scopes_.back()) scopes_.back()->Clear();
   scopes_.pop_back();
+}
+
+void THashHi::LeaveToTheSystem() {
+  global_.LeaveRecords();
+  for (auto& scope : scopes_)
+    if (scope) scope->LeaveRecords();
+  scopes_.clear();
+  bindings_.clear();
+  keyOwners_.clear();
 }
 
 void THashHi::Clear() {

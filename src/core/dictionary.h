@@ -68,6 +68,8 @@ class THash {
   THash(const THash&) = delete;
   THash& operator=(const THash&) = delete;
 
+  // Forgets every record without freeing it (see THashHi::LeaveToTheSystem).
+  void LeaveRecords();
   static unsigned Bucket(std::string_view name);
 
   // Adds r; replaces a non-reserved record of the same name (freeing it);
@@ -140,6 +142,10 @@ class THashHi {
   // No visible name is longer (an upper bound: it never shrinks).
   std::size_t MaxNameLength() const { return maxNameLength_; }
   void Clear();
+  // The process is ending: the records are left to the system, which takes
+  // the memory back at once (freeing a large dictionary record by record
+  // only adds time). The tables are empty afterwards.
+  void LeaveToTheSystem();
   unsigned long long GrammarEpoch() const { return grammarEpoch_; }
   unsigned long long BindingEpoch() const { return bindingEpoch_; }
   // A record changed in place (kind, copied fields): both epochs move.

@@ -152,6 +152,10 @@ class Interp {
  public:
   explicit Interp(Host& host, const WordSource* words = nullptr);
   ~Interp();
+  // The program ends with this interpreter: its dictionary is left to the
+  // system instead of being freed record by record (what the run opened is
+  // still closed).
+  void LeaveMemoryAtExit() { leaveMemoryAtExit_ = true; }
   Interp(const Interp&) = delete;
   Interp& operator=(const Interp&) = delete;
 
@@ -406,6 +410,7 @@ class Interp {
   std::string startFolder_;  // absolute folder of the start file
   const THashNode* runningWord_ = nullptr;  // the command whose routine is running
   bool firstRun_ = true;
+  bool leaveMemoryAtExit_ = false;
   int runDepth_ = 0;
   int evaluationDepth_ = 0;
   friend struct StatementAccess;

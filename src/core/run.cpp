@@ -103,6 +103,7 @@ Interp::~Interp() {
   EndFamilyStates();
   Bundle.reset();
   RunStack.ClearAll();
+  if (leaveMemoryAtExit_) Words.LeaveToTheSystem();
   Words.Clear();
   if (g_current == this) g_current = nullptr;
 }
