@@ -193,44 +193,18 @@ bool Interp::NextPassInPlace() {
 void Interp::PopRunControl() {
   try {
     if (NextPassInPlace()) return;
-  } catch (const EMoru& ex) {
-    RaiseError("実行制御でエラー。"_sj + EmbeddedMessage(ex.message()) + ".制御スタック："_sj + IntText(RunDepth()));
-  } catch (const EPlain& ex) {
-    RaiseError("実行制御でエラー。"_sj + EmbeddedMessage(ex.message()) + ".制御スタック："_sj + IntText(RunDepth()));
-  }
-  TRunControl e;
-  if (!RunStack.Pop(e)) return;
-  try {
+    TRunControl e;
+    if (!RunStack.Pop(e)) return;
     switch (e.ControlKind) {
       case rcThen:
       case rcElse:
       case rcCase:
-        Cursor = e.Continue;
-        break;
+      // A counted or walking loop is taken off only when it has ended: its
+      // passes go round in place.
       case rcRepeat:
       case rcCount:
-        if (e.Counter >= e.Limit) {
-          Cursor = e.Continue;
-          break;
-        }
-        ++e.Counter;
-        if (e.ControlKind == rcRepeat) SetLoopCount(e.Counter);
-        else SetVar(e.Item, IntText(e.Counter), kTagNumber);
-        Cursor = Pos(e.Body, 0);
-        CurrentLine = e.Line;
-        RunStack.Push(std::move(e));
-        break;
       case rcEach:
-        if (e.Counter >= static_cast<int64_t>(e.Items->size())) {
-          Cursor = e.Continue;
-          break;
-        }
-        ++e.Counter;
-        SetResult((*e.Items)[e.Counter - 1], kTagText);
-        SetLoopCount(e.Counter);
-        Cursor = Pos(e.Body, 0);
-        CurrentLine = e.Line;
-        RunStack.Push(std::move(e));
+        Cursor = e.Continue;
         break;
       case rcWhile: {
         std::string r = EvaluateExpressionText(e.Condition);

@@ -26,13 +26,9 @@ Interp* g_current = nullptr;
 constexpr int kMaxRunDepth = 2500;
 constexpr int kMaxEvaluationDepth = 20000;
 
-
-}  // namespace
-
-namespace {
 // A script's bytes as program text: UTF-8 made CP932, every line ending in
-// CR LF. A character that has no CP932 form (or a stray byte) gives one warning, on
-// standard error, naming the first line that lost one.
+// CR LF. A character that has no CP932 form (or a stray byte) gives one
+// warning, on standard error, naming the first line that lost one.
 std::string ProgramTextFromBytes(const std::string& bytes, const std::string& name) {
   int badLine = 0;
   std::string text = ScriptTextFromFile(bytes, &badLine);

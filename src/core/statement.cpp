@@ -534,22 +534,17 @@ bool Interp::TryAppendInPlace(const std::string& name, const TextPtr& valueText)
   } else if (!AppendShapeFits(cur.text, restBegin)) {
     return false;
   }
-  std::string rest;
-  if (valueText->rememberCuts) {
-    // The appended terms as a text of their own, kept with the program text,
-    // so their words are cut once and not on every pass.
-    Pos at(valueText, restBegin);
-    TextPtr terms = RememberedSlice(
-        at, kSliceAppendedTerms,
-        [&] {
-          at.off = valueText->size();
-          return valueText->substr(restBegin);
-        },
-        [](std::size_t, std::size_t) { return true; }, [](std::string t) { return MakeText(std::move(t)); });
-    rest = EvaluateTermText(terms);
-  } else {
-    rest = EvaluateTerm(std::string_view(*cur.text).substr(restBegin));
-  }
+  // The appended terms as a text of their own, kept with the program text,
+  // so their words are cut once and not on every pass.
+  Pos at(valueText, restBegin);
+  TextPtr terms = RememberedSlice(
+      at, kSliceAppendedTerms,
+      [&] {
+        at.off = valueText->size();
+        return valueText->substr(restBegin);
+      },
+      [](std::size_t, std::size_t) { return true; }, [](std::string t) { return MakeText(std::move(t)); });
+  std::string rest = EvaluateTermText(terms);
   x->Value += rest;
   x->Tag = kTagText;
   LastKind = kTagText;

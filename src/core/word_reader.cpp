@@ -19,7 +19,6 @@
 // "Xの" where X names a word, for member access; a span such as Aが5以上 is
 // one word there.
 #include <algorithm>
-
 #include <array>
 
 #include "core/interp.h"

@@ -538,19 +538,16 @@ bool MoveToTrash(const std::string& native) {
   bool ok = WriteAll(fd, "[Trash Info]\nPath=" + enc + "\nDeletionDate=" + date + "\n");
   ::close(fd);
   std::string dest = trash + "/files/" + name;
-  const std::string info = trash + "/info/" + name + ".trashinfo";
-  if (ok && ::rename(native.c_str(), dest.c_str()) == 0) return true;
-  if (ok && errno == EXDEV) {
-    // Across file systems: copy, then remove the original.
-    if (CopyTree(native, dest)) {
-      if (RemoveTree(native)) return true;
-      // A folder may be partly gone: its copy stays, listed by its info, so
-      // nothing is lost. A file still stands whole: its copy goes.
-      if (S_ISDIR(st.st_mode)) return false;
-    }
-    RemoveTree(dest);
+  if (ok && MoveEntry(native, dest)) return true;
+  // Across file systems the original is copied, then removed. When it could
+  // not go: a file still stands whole, so its copy goes; a folder may be
+  // partly moved, so its copy stays, listed by its info (nothing is lost).
+  struct stat copied;
+  if (ok && ::lstat(dest.c_str(), &copied) == 0) {
+    if (S_ISDIR(copied.st_mode)) return false;
+    ::unlink(dest.c_str());
   }
-  ::unlink(info.c_str());
+  ::unlink((trash + "/info/" + name + ".trashinfo").c_str());
   return false;
 }
 
