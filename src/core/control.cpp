@@ -334,19 +334,28 @@ std::string Interp::RewriteCondition(std::string_view condView) {
 
 void Interp::IfStatement(Pos& cur) {
   struct Branch {
-    TextPtr cond;
     bool takesTrue = true;
     TRunControl block;
   };
   std::vector<Branch> branches;
   TRunControl elseBlock;
+  int chosen = -1;  // the branch taken, once one is
   auto consume = [&](std::size_t n) {
     cur.off += n;
     SkipGaps(cur);
   };
   for (;;) {
     Branch b;
-    b.cond = ConditionAt(cur);
+    TextPtr cond = ConditionAt(cur);
+    // Each condition up to the one taken is evaluated where it stands (its
+    // errors name its own line), before the block after it is read.
+    int truth = -1;
+    if (chosen < 0) {
+      std::string r = EvaluateExpressionOn(cond);
+      int64_t n;
+      truth = (ParseIntegerText(r, n) && n == 0) ? 0 : 1;
+      CondValue = truth;
+    }
     if (cur.startsWith("ならば"_sj) || cur.startsWith("なら"_sj)) {
       consume(BranchKeywordLength(cur, 0));
       ReadBlockAndSkip(b.block, cur);
@@ -355,6 +364,7 @@ void Interp::IfStatement(Pos& cur) {
       ReadBlockAndSkip(b.block, cur);
       b.takesTrue = false;
     }
+    if (truth >= 0 && (truth == 1) == b.takesTrue) chosen = static_cast<int>(branches.size());
     branches.push_back(std::move(b));
     if (cur.startsWith("違"_sj) || cur.startsWith("でなければ"_sj)) {
       cur.skip("違えば"_sj) || cur.skip("違"_sj) || cur.skip("でなければ"_sj);
@@ -372,19 +382,8 @@ void Interp::IfStatement(Pos& cur) {
     }
     break;
   }
-  TRunControl* chosen = nullptr;
-  for (Branch& b : branches) {
-    std::string r = EvaluateExpressionOn(b.cond);
-    int64_t n;
-    int truth = (ParseIntegerText(r, n) && n == 0) ? 0 : 1;
-    CondValue = truth;
-    if ((truth == 1) == b.takesTrue) {
-      chosen = &b.block;
-      break;
-    }
-  }
-  if (!chosen) chosen = &elseBlock;
-  if (chosen->HasBlock) EnterBlock(*chosen, rcThen, cur);
+  TRunControl* block = chosen >= 0 ? &branches[chosen].block : &elseBlock;
+  if (block->HasBlock) EnterBlock(*block, rcThen, cur);
   CondValue = -1;
 }
 

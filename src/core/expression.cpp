@@ -12,6 +12,7 @@
 
 #include "core/faults.h"
 #include "core/interp.h"
+#include "core/operators.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 
@@ -236,15 +237,6 @@ namespace {
 
 enum class Tok { Text, Number, Start, Op };
 
-struct TStrNum {
-  std::string text;
-  Num number = 0;
-  bool isNumber = false;
-};
-
-// Negation of a term's text: "-" in front, or a leading "-" removed.
-std::string Negate(const std::string& s) { return (!s.empty() && s[0] == '-') ? s.substr(1) : "-" + s; }
-
 struct Evaluator {
   Interp& in;
   Pos& cur;
@@ -296,104 +288,117 @@ struct Evaluator {
     return v;
   }
 
-  static void SetTruth(TStrNum& l, bool b) {
-    l.number = b ? 1 : 0;
-    l.isNumber = true;
-  }
-
-  TStrNum Multiplicative() {
-    TStrNum l = Operand();
-    while (kind == Tok::Op && (token == "*" || token == "/" || token == "%" || token == "^")) {
-      std::string op = token;
+  // One level: operands of the next tighter level joined by this level's operators.
+  TStrNum Level(OperatorLevel level) {
+    TStrNum l = level == kLevelMultiplicative ? Operand() : Level(static_cast<OperatorLevel>(level + 1));
+    BinaryOp op;
+    while (kind == Tok::Op && OperatorAt(token, level, op)) {
       Next();
-      TStrNum r = Operand();
-      if (op == "*") {
-        l.number = CheckedNumber(l.number * r.number);
-      } else if (op == "/") {
-        l.number = r.number == 0 ? 0 : CheckedNumber(l.number / r.number);
-      } else if (op == "%") {
-        if (r.number == 0) {
-          l.number = 0;
-        } else {
-          int64_t a = ToInt64(std::trunc(l.number)), b = ToInt64(std::trunc(r.number));
-          if (b == 0) RaisePlain(fault::kInvalidOp);
-          l.number = (b == -1) ? 0 : static_cast<Num>(a % b);
-        }
-      } else {
-        if (r.number == 0) l.number = 1;
-        else if (l.number == 0 && r.number < 0) RaisePlain(fault::kInvalidOp);
-        else l.number = CheckedNumber(std::pow(l.number, r.number));
-      }
-      l.isNumber = true;
+      TStrNum r = level == kLevelMultiplicative ? Operand() : Level(static_cast<OperatorLevel>(level + 1));
+      ApplyOperator(op, l, r);
     }
     return l;
   }
 
-  TStrNum Additive() {
-    TStrNum l = Multiplicative();
-    while (kind == Tok::Op && (token == "+" || token == "-" || token == "&")) {
-      std::string op = token;
-      Next();
-      TStrNum r = Multiplicative();
-      if (op == "&") {
-        l.text += r.text;
-        l.isNumber = false;
-      } else {
-        l.number = CheckedNumber(op == "+" ? l.number + r.number : l.number - r.number);
-        l.isNumber = true;
-      }
-    }
-    return l;
-  }
-
-  static bool IsComparison(const std::string& t) {
-    return t == "=" || t == "<>" || t == "><" || t == "<" || t == ">" || t == ">=" || t == "=>" || t == "<=" ||
-           t == "=<" || t == "=&" || t == "==";
-  }
-
-  TStrNum Comparison() {
-    TStrNum l = Additive();
-    while (kind == Tok::Op && IsComparison(token)) {
-      std::string op = token;
-      Next();
-      TStrNum r = Additive();
-      int cmp;
-      if (op == "=&") {
-        cmp = l.text.compare(r.text);
-        SetTruth(l, cmp == 0);
-        continue;
-      }
-      if (op == "==") {
-        SetTruth(l, l.number == r.number);
-        continue;
-      }
-      if (r.isNumber) cmp = l.number < r.number ? -1 : (l.number > r.number ? 1 : 0);
-      else cmp = l.text.compare(r.text) < 0 ? -1 : (l.text == r.text ? 0 : 1);
-      bool b;
-      if (op == "=") b = cmp == 0;
-      else if (op == "<>" || op == "><") b = cmp != 0;
-      else if (op == "<") b = cmp < 0;
-      else if (op == ">") b = cmp > 0;
-      else if (op == ">=" || op == "=>") b = cmp >= 0;
-      else b = cmp <= 0;
-      SetTruth(l, b);
-    }
-    return l;
-  }
-
-  TStrNum Logic() {
-    TStrNum l = Comparison();
-    while (kind == Tok::Op && (token == "&&" || token == "||")) {
-      std::string op = token;
-      Next();
-      TStrNum r = Comparison();
-      SetTruth(l, op == "&&" ? (l.number > 0 && r.number > 0) : (l.number > 0 || r.number > 0));
-    }
-    return l;
-  }
+  TStrNum Logic() { return Level(kLevelLogic); }
 };
 
 }  // namespace
+
+std::string Negate(const std::string& s) { return (!s.empty() && s[0] == '-') ? s.substr(1) : "-" + s; }
+
+bool OperatorAt(std::string_view t, OperatorLevel level, BinaryOp& op) {
+  struct Entry {
+    const char* token;
+    OperatorLevel level;
+    BinaryOp op;
+  };
+  static constexpr Entry kOperators[] = {
+      {"*", kLevelMultiplicative, BinaryOp::kMul}, {"/", kLevelMultiplicative, BinaryOp::kDiv},
+      {"%", kLevelMultiplicative, BinaryOp::kMod}, {"^", kLevelMultiplicative, BinaryOp::kPow},
+      {"+", kLevelAdditive, BinaryOp::kAdd},       {"-", kLevelAdditive, BinaryOp::kSub},
+      {"&", kLevelAdditive, BinaryOp::kConcat},    {"=", kLevelComparison, BinaryOp::kEqual},
+      {"<>", kLevelComparison, BinaryOp::kNotEqual}, {"><", kLevelComparison, BinaryOp::kNotEqual},
+      {"<", kLevelComparison, BinaryOp::kLess},    {">", kLevelComparison, BinaryOp::kGreater},
+      {">=", kLevelComparison, BinaryOp::kGreaterEqual}, {"=>", kLevelComparison, BinaryOp::kGreaterEqual},
+      {"<=", kLevelComparison, BinaryOp::kLessEqual}, {"=<", kLevelComparison, BinaryOp::kLessEqual},
+      {"=&", kLevelComparison, BinaryOp::kTextEqual}, {"==", kLevelComparison, BinaryOp::kNumberEqual},
+      {"&&", kLevelLogic, BinaryOp::kAnd},         {"||", kLevelLogic, BinaryOp::kOr},
+  };
+  for (const Entry& e : kOperators) {
+    if (e.level == level && t == e.token) {
+      op = e.op;
+      return true;
+    }
+  }
+  return false;
+}
+
+void ApplyOperator(BinaryOp op, TStrNum& l, const TStrNum& r) {
+  auto truth = [&l](bool b) {
+    l.number = b ? 1 : 0;
+    l.isNumber = true;
+  };
+  // Comparisons: by number when the right operand is one, else by text.
+  auto order = [&] {
+    if (r.isNumber) return l.number < r.number ? -1 : (l.number > r.number ? 1 : 0);
+    int c = l.text.compare(r.text);
+    return c < 0 ? -1 : (c == 0 ? 0 : 1);
+  };
+  switch (op) {
+    case BinaryOp::kMul:
+      l.number = CheckedNumber(l.number * r.number);
+      break;
+    case BinaryOp::kDiv:
+      l.number = r.number == 0 ? 0 : CheckedNumber(l.number / r.number);
+      break;
+    case BinaryOp::kMod:
+      if (r.number == 0) {
+        l.number = 0;
+      } else {
+        int64_t a = ToInt64(std::trunc(l.number)), b = ToInt64(std::trunc(r.number));
+        if (b == 0) RaisePlain(fault::kInvalidOp);
+        l.number = (b == -1) ? 0 : static_cast<Num>(a % b);
+      }
+      break;
+    case BinaryOp::kPow:
+      if (r.number == 0) l.number = 1;
+      else if (l.number == 0 && r.number < 0) RaisePlain(fault::kInvalidOp);
+      else l.number = CheckedNumber(std::pow(l.number, r.number));
+      break;
+    case BinaryOp::kAdd:
+      l.number = CheckedNumber(l.number + r.number);
+      break;
+    case BinaryOp::kSub:
+      l.number = CheckedNumber(l.number - r.number);
+      break;
+    case BinaryOp::kConcat:
+      l.text += r.text;
+      l.isNumber = false;
+      return;
+    case BinaryOp::kTextEqual:
+      return truth(l.text == r.text);
+    case BinaryOp::kNumberEqual:
+      return truth(l.number == r.number);
+    case BinaryOp::kEqual:
+      return truth(order() == 0);
+    case BinaryOp::kNotEqual:
+      return truth(order() != 0);
+    case BinaryOp::kLess:
+      return truth(order() < 0);
+    case BinaryOp::kGreater:
+      return truth(order() > 0);
+    case BinaryOp::kGreaterEqual:
+      return truth(order() >= 0);
+    case BinaryOp::kLessEqual:
+      return truth(order() <= 0);
+    case BinaryOp::kAnd:
+      return truth(l.number > 0 && r.number > 0);
+    case BinaryOp::kOr:
+      return truth(l.number > 0 || r.number > 0);
+  }
+  l.isNumber = true;
+}
 
 namespace {
 
@@ -476,8 +481,9 @@ TextPtr Interp::ReadParenGroupText(Pos& cur) {
 }
 
 std::string Interp::EvaluateExpressionOn(const TextPtr& text) {
-  Pos cur(text, 0);
   std::string result;
+  if (text->rememberCuts && PlannedValue(text, false, result)) return result;
+  Pos cur(text, 0);
   EvaluateExpression(cur, result);
   return result;
 }

@@ -258,6 +258,13 @@ class Interp {
   std::string ReadParenGroup(Pos& cur);
   TextPtr ReadParenGroupText(Pos& cur);
   std::string EvaluateExpressionOn(const TextPtr& text);
+  // A program text evaluated through its compiled plan (core/plan.cpp), as a
+  // term (EvaluateTermText) or as an expression (EvaluateExpressionOn): false,
+  // with nothing changed, when the text has no plan or the plan cannot run.
+  bool PlannedValue(const TextPtr& text, bool asTerm, std::string& result);
+  // The value of a CSV table's cell or row as the index "#row#col" reads it
+  // (col -1: the whole row), with its kind in LastKind.
+  std::string CsvCellValue(const TCsvDb& db, int row, int col);
   std::string ReadNumberLiteral(Pos& cur, bool& ok);
 
   // ---- words ----
@@ -442,6 +449,9 @@ class Interp {
 bool IsGapChar(unsigned char c);
 bool IsWordDelimiter(unsigned char c);
 bool IsOperatorChar(unsigned char c);
+
+// The value of a `…` or "…" literal that embeds no term, or false.
+bool SimpleLiteral(std::string_view raw, std::string& value);
 
 // Number conversion and formatting shared by every numeric word.
 Num TextToNumber(std::string_view text);

@@ -23,6 +23,7 @@ struct WordCut {
 };
 
 struct ProgramText;
+struct ValuePlan;
 using TextPtr = std::shared_ptr<const ProgramText>;
 
 // How many positions one text remembers at most: a huge script run once
@@ -49,6 +50,8 @@ struct ProgramText : std::string {
   // The last long run without a word delimiter: every position inside it
   // ends where it ends, so words cut from it do not rescan it.
   mutable std::size_t runBegin = 0, runEnd = 0;
+  // The text compiled as a term and as an expression (core/plan.cpp).
+  mutable std::shared_ptr<ValuePlan> termPlan, expressionPlan;
 };
 
 // A text read once (a term, an expression being evaluated).

@@ -296,8 +296,6 @@ std::string Interp::ReadStringLiteral(Pos& cur) {
   return t.substr(s, k - s);
 }
 
-namespace {
-
 // The value of a single `…` or "…" literal that embeds no term, escapes
 // applied, or false (then the general reader takes it, errors included).
 // Most literals are like this and need no walk through the expander.
@@ -328,8 +326,6 @@ bool SimpleLiteral(std::string_view t, std::string& value) {
   }
   return k + 1 == t.size();
 }
-
-}  // namespace
 
 std::string Interp::ExpandLiteral(std::string_view rawView) {
   if (std::string value; SimpleLiteral(rawView, value)) {

@@ -78,6 +78,7 @@ std::string Interp::EvaluateTermText(const TextPtr& text) {
     LastKind = kTagText;
     return std::string();
   }
+  if (std::string planned; text->rememberCuts && PlannedValue(text, true, planned)) return planned;
   if (std::string quick; QuickTerm(*text, quick)) return quick;
   return EvaluateTermOn(text);
 }
@@ -302,6 +303,10 @@ std::string Interp::CsvIndexValue(const TCsvDb& db, Pos& cur) {
   int row = readIndex();
   int col = -1;
   if (cur.ch() == '#' && !cur.atEnd()) col = readIndex();
+  return CsvCellValue(db, row, col);
+}
+
+std::string Interp::CsvCellValue(const TCsvDb& db, int row, int col) {
   std::string v;
   bool single = false;
   if (row >= 0 && static_cast<std::size_t>(row) < db.RowCount()) {
