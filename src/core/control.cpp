@@ -125,9 +125,8 @@ void Interp::EnterBlock(TRunControl& e, RcKind kind, const Pos& after) {
 }
 
 void Interp::SetLoopCount(int64_t n) {
-  // Written into the string 回数 already has: no allocation per pass.
-  char digits[24];
-  vKaisu->Value = IntDigits(n, digits);
+  // Kept as the number: its text is written only when a pass reads it.
+  vKaisu->Value.SetInteger(n);
   if (vKaisu->Tag != kTagNumber) vKaisu->Tag = kTagNumber;
 }
 

@@ -251,6 +251,7 @@ class Interp {
   std::string EvaluateTerm(std::string_view term);
   bool QuickTerm(std::string_view term, std::string& value);
   std::string EvaluateTermText(const TextPtr& text);
+  std::string EvaluateTermUnplanned(const TextPtr& text);  // the same without its plan
   std::string EvaluateTermOn(const TextPtr& text);
   std::string ReadTerm(Pos& cur);
   bool AccessValue(std::string_view text, std::string& value);
@@ -261,7 +262,10 @@ class Interp {
   // A program text evaluated through its compiled plan (core/plan.cpp), as a
   // term (EvaluateTermText) or as an expression (EvaluateExpressionOn): false,
   // with nothing changed, when the text has no plan or the plan cannot run.
-  bool PlannedValue(const TextPtr& text, bool asTerm, std::string& result);
+  // With `integer`, a whole-number result is handed back there instead of
+  // as text (kNoInteger there otherwise).
+  static constexpr long long kNoInteger = INT64_MIN;
+  bool PlannedValue(const TextPtr& text, bool asTerm, std::string& result, long long* integer = nullptr);
   // The value of a CSV table's cell or row as the index "#row#col" reads it
   // (col -1: the whole row), with its kind in LastKind.
   std::string CsvCellValue(const TCsvDb& db, int row, int col);

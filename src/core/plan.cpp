@@ -15,6 +15,7 @@
 // is the one it was compiled under: that is what decides where the reader
 // cuts words and which names are callable. Records are looked up again
 // whenever the binding epoch has moved.
+#include <cmath>
 #include <cstring>
 
 #include "core/csv.h"
@@ -46,9 +47,13 @@ struct PlanStep {
 };
 
 // A value on the plan's stack: the operand, and the kind its reading gave.
+// A whole number read from a variable or computed stands for its text until
+// an operator needs the text (`pending`).
 struct PlanValue {
   TStrNum v;
   const char* tag = kTagText;
+  bool pending = false;
+  long long integer = 0;  // the text's number, while pending
 };
 
 struct PlanName {
@@ -320,21 +325,53 @@ THashNode* Resolve(const THashHi& words, const PlanName& n) {
   return n.record;
 }
 
+const std::string& TextOf(PlanValue& pv) {
+  if (pv.pending) {
+    char digits[24];
+    pv.v.text.assign(IntDigits(pv.integer, digits));
+    pv.pending = false;
+  }
+  return pv.v.text;
+}
+
 void SetOperandNumber(PlanValue& top) {
-  top.v.number = TextToNumber(top.v.text);
+  top.v.number = top.pending ? static_cast<Num>(top.integer) : TextToNumber(top.v.text);
   top.v.isNumber = top.tag == kTagNumber;
 }
 
+// An evaluation's result: a number leaves as its text, a whole one pending.
+void Finish(PlanValue& top) {
+  if (!top.v.isNumber) {
+    top.tag = kTagText;
+    return;
+  }
+  const Num n = CheckedNumber(top.v.number);
+  if (n == std::floor(n) && std::fabs(n) < 1e15L) {
+    top.pending = true;
+    top.integer = static_cast<long long>(n);
+  } else {
+    top.v.text = FormatNumber(n);
+    top.pending = false;
+  }
+  top.tag = kTagNumber;
+}
+
 // Reads an index as the table index does: a whole number in range, else -1.
-int IndexOf(std::string_view v) {
+int IndexOf(PlanValue& pv) {
   int64_t n;
-  if (!ParseIntegerText(Trim(v), n) || n < -1 || n > 0x7FFFFFFF) return -1;
-  return static_cast<int>(n);
+  if (pv.pending) n = pv.integer;
+  else if (!ParseIntegerText(Trim(pv.v.text), n)) return -1;
+  return n < -1 || n > 0x7FFFFFFF ? -1 : static_cast<int>(n);
+}
+
+// Operators that may read their operands' texts.
+bool ReadsText(BinaryOp op) {
+  return op == BinaryOp::kConcat || (op >= BinaryOp::kEqual && op <= BinaryOp::kTextEqual);
 }
 
 }  // namespace
 
-bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result) {
+bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result, long long* integer) {
   std::shared_ptr<ValuePlan>& slot = asTerm ? text->termPlan : text->expressionPlan;
   if (!slot || slot->grammarEpoch != Words.GrammarEpoch()) {
     slot = std::make_shared<ValuePlan>();
@@ -367,19 +404,26 @@ bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result)
           const char* tag = KnownTag(r->Tag);
           if (!tag) throw PlanMiss{};
           stack.emplace_back();
-          stack.back().v.text = r->Value.str();
-          stack.back().tag = tag;
+          PlanValue& top = stack.back();
+          top.tag = tag;
+          if (r->Value.HasInteger()) {
+            top.pending = true;
+            top.integer = r->Value.Integer();
+          } else {
+            top.v.text = r->Value.str();
+          }
           break;
         }
         case PlanOp::kCell: {
           const THashNode* r = Resolve(Words, plan.names[s.a]);
           int col = -1;
           if (s.b) {
-            col = IndexOf(stack.back().v.text);
+            col = IndexOf(stack.back());
             stack.pop_back();
           }
           PlanValue& top = stack.back();
-          top.v.text = CsvCellValue(r->Value.Table(), IndexOf(top.v.text), col);
+          top.v.text = CsvCellValue(r->Value.Table(), IndexOf(top), col);
+          top.pending = false;
           top.tag = KnownTag(LastKind);
           break;
         }
@@ -387,7 +431,7 @@ bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result)
           const THashNode* x = Resolve(Words, plan.names[s.a]);
           if (!x->Dict) throw PlanMiss{};
           PlanValue& top = stack.back();
-          const THashNode* e = x->Dict->Find(top.v.text, false);
+          const THashNode* e = x->Dict->Find(TextOf(top), false);
           if (!e) {
             top.v.text.clear();
             top.tag = kTagText;
@@ -402,26 +446,20 @@ bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result)
         case PlanOp::kOperand:
           SetOperandNumber(stack.back());
           break;
-        case PlanOp::kFinish: {
-          PlanValue& top = stack.back();
-          if (top.v.isNumber) {
-            top.v.text = FormatNumber(CheckedNumber(top.v.number));
-            top.tag = kTagNumber;
-          } else {
-            top.tag = kTagText;
-          }
+        case PlanOp::kFinish:
+          Finish(stack.back());
           break;
-        }
         case PlanOp::kNegate: {
           PlanValue& top = stack.back();
-          top.v.text = Negate(top.v.text);
+          top.v.text = Negate(TextOf(top));
           if (s.b) top.tag = kTagNumber;
           break;
         }
         case PlanOp::kJoin: {
           PlanValue r = std::move(stack.back());
           stack.pop_back();
-          stack.back().v.text += r.v.text;
+          TextOf(stack.back());
+          stack.back().v.text += TextOf(r);
           stack.back().tag = kTagText;
           break;
         }
@@ -429,7 +467,12 @@ bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result)
           PlanValue r = std::move(stack.back());
           stack.pop_back();
           PlanValue& l = stack.back();
-          ApplyOperator(static_cast<BinaryOp>(s.b), l.v, r.v);
+          const BinaryOp op = static_cast<BinaryOp>(s.b);
+          if (ReadsText(op)) {
+            TextOf(l);
+            TextOf(r);
+          }
+          ApplyOperator(op, l.v, r.v);
           l.tag = l.v.isNumber ? kTagNumber : kTagText;
           break;
         }
@@ -442,8 +485,15 @@ bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result)
     stack.resize(base);
     return false;
   }
-  result = std::move(stack.back().v.text);
-  LastKind = stack.back().tag;
+  PlanValue& top = stack.back();
+  LastKind = top.tag;
+  if (integer && top.pending && top.tag == kTagNumber) {
+    *integer = top.integer;
+    result.clear();
+  } else {
+    if (integer) *integer = kNoInteger;
+    result = std::move(TextOf(top));
+  }
   stack.resize(base);
   return true;
 }

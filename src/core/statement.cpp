@@ -414,7 +414,13 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
                "『変数名は、「内容」』のように書いてください。"_sj);
   TextPtr valueText = ReadRestOfSentenceText(cur);
   if (!csvRow && TryAppendInPlace(name, valueText)) return;
-  std::string value = EvaluateTermText(valueText);
+  // A whole-number result of a plan is stored as the number (no text made).
+  std::string value;
+  long long integer = kNoInteger;
+  if (!(valueText->rememberCuts && PlannedValue(valueText, true, value, csvRow ? nullptr : &integer))) {
+    value = EvaluateTermUnplanned(valueText);
+    integer = kNoInteger;
+  }
   std::string kind = LastKind;
   std::string target = name;
   if (csvRow) {
@@ -442,6 +448,10 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
     kind = kTagText;
   }
   THashNode* w = Words.Find(target, false);
+  if (integer != kNoInteger && !(w && w->Kind == kVariable && (!w->Reserved || w == vNoExit))) {
+    value = IntText(integer);
+    integer = kNoInteger;
+  }
   if (!w) {
     CreateGlobalVariable(target, std::move(value), std::move(kind), RunDepth());
     return;
@@ -470,6 +480,9 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
         w->Dict->LoadText(value, RunDepth());
         w->Value.clear();
         w->Tag = kTagDictionary;
+      } else if (integer != kNoInteger) {
+        w->Value.SetInteger(integer);
+        w->Tag = std::move(kind);
       } else {
         w->Value = std::move(value);
         w->Tag = std::move(kind);

@@ -79,6 +79,14 @@ std::string Interp::EvaluateTermText(const TextPtr& text) {
     return std::string();
   }
   if (std::string planned; text->rememberCuts && PlannedValue(text, true, planned)) return planned;
+  return EvaluateTermUnplanned(text);
+}
+
+std::string Interp::EvaluateTermUnplanned(const TextPtr& text) {
+  if (text->empty()) {
+    LastKind = kTagText;
+    return std::string();
+  }
   if (std::string quick; QuickTerm(*text, quick)) return quick;
   return EvaluateTermOn(text);
 }

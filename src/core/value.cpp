@@ -6,12 +6,14 @@
 
 namespace moruka {
 
-TValue::TValue(const TValue& o) : text_(o.str()), table_(nullptr), lines_(o.lines_) {}
+TValue::TValue(const TValue& o) : text_(o.str()), hasInteger_(o.hasInteger_), integer_(o.integer_), table_(nullptr), lines_(o.lines_) {}
 
 TValue& TValue::operator=(const TValue& o) {
   if (this == &o) return *this;
   text_ = o.str();
   Drop();
+  hasInteger_ = o.hasInteger_;
+  integer_ = o.integer_;
   lines_ = o.lines_;
   return *this;
 }
@@ -19,7 +21,7 @@ TValue& TValue::operator=(const TValue& o) {
 std::shared_ptr<const TCsvDb> TValue::SharedTable() const {
   if (!table_) {
     auto t = std::make_shared<TCsvDb>();
-    t->LoadCsv(text_);
+    t->LoadCsv(str());
     table_ = std::move(t);
   }
   return table_;
@@ -116,6 +118,12 @@ bool TValue::WriteInPlace(std::size_t row, long long col, const std::string& val
 // The text the table was written as: every row padded to the width, the
 // last row written as it was given.
 void TValue::MakeText() const {
+  if (integerPending_) {
+    char digits[24];
+    text_.assign(IntDigits(integer_, digits));
+    integerPending_ = false;
+    return;
+  }
   const std::size_t width = static_cast<std::size_t>(width_);
   std::string out;
   out.reserve(text_.size() + 64);

@@ -7,6 +7,10 @@
 // leaves the text to be made again from it when it is next read, so a loop
 // of writes never rebuilds the text. Every change of the text goes through
 // this class (assignment, +=, Edit()), which drops the parsed forms.
+//
+// A whole number can also stand in for the text: counters and arithmetic
+// results are stored as the number and written out as text only when read
+// (the text is then exactly what formatting the number gives).
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -46,7 +50,7 @@ class TValue {
 
   // ---- the text ----
   const std::string& str() const {
-    if (textStale_) MakeText();
+    if (textStale_ | integerPending_) MakeText();
     return text_;
   }
   operator const std::string&() const { return str(); }
@@ -88,6 +92,17 @@ class TValue {
   }
   void resize(std::size_t n, char c = '\0') { Edit().resize(n, c); }
 
+  // ---- a whole number kept instead of the text ----
+  void SetInteger(long long n) {
+    Drop();
+    integer_ = n;
+    hasInteger_ = true;
+    integerPending_ = true;
+  }
+  // True when the value is a whole number set by SetInteger (its text unchanged since).
+  bool HasInteger() const { return hasInteger_; }
+  long long Integer() const { return integer_; }
+
   // ---- parsed forms ----
   // The text read as a CSV table (TCsvDb::LoadCsv), kept until the text changes.
   const TCsvDb& Table() const { return *SharedTable(); }
@@ -105,6 +120,8 @@ class TValue {
  private:
   void Drop() {
     textStale_ = false;
+    integerPending_ = false;
+    hasInteger_ = false;
     width_ = -1;
     writtenRow_ = kNoRow;
     written_.clear();
@@ -115,6 +132,9 @@ class TValue {
 
   mutable std::string text_;
   mutable bool textStale_ = false;  // the table was edited: text_ is old
+  mutable bool integerPending_ = false;  // text_ is still to be written from integer_
+  bool hasInteger_ = false;
+  long long integer_ = 0;
   mutable std::shared_ptr<TCsvDb> table_;
   // >= 1: the kept table reads back from its own text unchanged, every row
   // this many cells wide; -1: not known.
