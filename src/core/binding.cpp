@@ -47,6 +47,23 @@ std::size_t ParticleMatchLength(std::string_view term, std::string_view p) {
 
 }  // namespace
 
+// The common case of binding: the terms already stand in the pattern's
+// order, each ending with its item's particle. Searching the stack from the
+// top for each item from the last would take exactly these, so their
+// particles are cut where they stand. False, with nothing changed, otherwise.
+bool Interp::BindInOrder(const std::vector<std::string>& items) {
+  const std::size_t n = items.size();
+  if (ArgStack.size() != n || n > 8) return false;
+  std::size_t cuts[8];
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::string& item = items[k];
+    cuts[k] = item.empty() ? 0 : ParticleMatchLength(ArgStack[k], item);
+    if (!PositionalBinding && !item.empty() && cuts[k] == 0) return false;
+  }
+  for (std::size_t k = 0; k < n; ++k) ArgStack[k].resize(ArgStack[k].size() - cuts[k]);
+  return true;
+}
+
 void Interp::BindArguments(THashNode& w) {
   // Each word keeps the items of its pattern.
   if (w.Pattern != w.ItemsCacheOf) {
@@ -64,6 +81,7 @@ void Interp::BindArguments(THashNode& w) {
   if (ArgStack.size() < n)
     RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}) + "\"" + w.Pattern +
                "\"の形式で指定してください。引数が少ないです。"_sj);
+  if (BindInOrder(items)) return;
   std::vector<std::string> found(n);
   for (std::size_t k = n; k-- > 0;) {
     const std::string& item = items[k];

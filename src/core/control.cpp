@@ -448,13 +448,14 @@ void Interp::RepeatCount(const std::string& countTerm, Pos& cur) {
 }
 
 void Interp::CallLabel(THashNode& label) {
-  if (!Trim(label.Pattern).empty()) {
+  if (label.Pattern.find_first_not_of(" \t\r\n") != std::string::npos) {
     BindArguments(label);
     std::size_t n = 0;
     for (char c : label.Pattern)
       if (c == '?') ++n;
     if (n > 0 && n <= ArgStack.size()) {
-      std::vector<std::string> terms(ArgStack.end() - static_cast<std::ptrdiff_t>(n), ArgStack.end());
+      std::vector<std::string> terms(std::make_move_iterator(ArgStack.end() - static_cast<std::ptrdiff_t>(n)),
+                                     std::make_move_iterator(ArgStack.end()));
       ArgStack.resize(ArgStack.size() - n);
       FuncArgs.clear();
       for (const std::string& t : terms) FuncArgs.push_back(EvaluateTerm(t));
@@ -468,7 +469,7 @@ void Interp::CallLabel(THashNode& label) {
   e.Start = Cursor;
   e.Continue = label.Target;
   Words.PushScope();
-  RunStack.Push(e);
+  RunStack.Push(std::move(e));
   Cursor = label.Target;
 }
 

@@ -212,6 +212,7 @@ class Interp {
 
   // ---- binding and word invocation ----
   void BindArguments(THashNode& w);
+  bool BindInOrder(const std::vector<std::string>& items);
   void DispatchCommand(THashNode& w);
   std::string GetArgText();
   Num GetArgNumber();
@@ -386,6 +387,7 @@ class Interp {
   std::size_t EndingAt(std::string_view s, std::size_t i, bool needBoundary) const;
   bool WordMayStartAt(std::string_view s, std::size_t i) const;
   std::vector<std::string> endings_;
+  uint64_t endingsVersion_ = 0;  // moves when the endings are set anew
   std::vector<std::string> verbEndings_;  // pattern endings that hold a verb (へ飛ぶ)
   std::size_t VerbEndingSpan(std::string_view span, const Pos& after) const;
   std::unordered_map<unsigned, std::vector<std::string>> endingIndex_;

@@ -90,6 +90,7 @@ bool BoundaryAt(std::string_view s, std::size_t i) { return i >= s.size() || !Is
 const std::vector<std::string>& Interp::Endings() const { return endings_; }
 
 void Interp::SetEndings(const std::vector<std::string>& patternItems, const std::vector<std::string>& verbEndings) {
+  ++endingsVersion_;
   verbEndings_ = verbEndings;
   std::vector<std::string> all = Particles();
   all.push_back("回"_sj);
@@ -144,13 +145,17 @@ std::string Interp::ReadSpan(Pos& cur) {
   return std::string(span);
 }
 
-// The length of the word at cur, from the text's memory when the dictionary
-// has not changed since it was read there.
+// What a cut at a position is for: the sentence reader's word, the term
+// reader's word, an ending.
+enum CutKind : uint64_t { kCutWord = 0, kCutTerm = 1, kCutEnding = 2 };
+
+// The length of the piece at cur, from the text's memory when what decides
+// it (the dictionary, the endings) has not changed since it was read there.
 template <typename Cut>
-static std::size_t CachedCut(const Pos& cur, bool termReader, uint64_t epoch, Cut cut) {
+static std::size_t CachedCut(const Pos& cur, CutKind kind, uint64_t epoch, Cut cut) {
   if (!cur.text->rememberCuts) return cut();
   auto& cuts = cur.text->cuts;
-  const uint64_t key = (static_cast<uint64_t>(cur.off) << 1) | (termReader ? 1 : 0);
+  const uint64_t key = (static_cast<uint64_t>(cur.off) << 2) | kind;
   if (cuts) {
     auto it = cuts->find(key);
     if (it != cuts->end() && it->second.epoch == epoch) return it->second.length;
@@ -176,14 +181,15 @@ bool Interp::SpanNamesWord(std::string_view span) const {
 
 std::string Interp::ReadWord(Pos& cur) {
   SkipTabsSpaces(cur);
-  std::string_view span = SpanAt(cur);
-  std::size_t take = CachedCut(cur, false, Words.GrammarEpoch(), [&] {
+  std::size_t take = CachedCut(cur, kCutWord, Words.GrammarEpoch(), [&] {
+    std::string_view span = SpanAt(cur);
     if (span.empty() || SpanNamesWord(span) || EndsWith(span, "の時"_sj)) return span.size();
     if (std::size_t n = VerbEndingSpan(span, Pos(cur.text, cur.off + span.size()))) return n;
     return CutSentenceWord(span);
   });
+  std::string w = cur.text->substr(cur.off, take);
   cur.off += take;
-  return std::string(span.substr(0, take));
+  return w;
 }
 
 // A span ending in a pattern ending that holds a verb (時報へ飛ぶ) is one
@@ -252,8 +258,8 @@ std::size_t Interp::CutSentenceWord(std::string_view span) const {
 
 std::string Interp::ReadWordTerm(Pos& cur) {
   SkipTabsSpaces(cur);
-  std::string_view span = SpanAt(cur);
-  std::size_t take = CachedCut(cur, true, Words.GrammarEpoch(), [&] {
+  std::size_t take = CachedCut(cur, kCutTerm, Words.GrammarEpoch(), [&] {
+    std::string_view span = SpanAt(cur);
     if (span.empty() || SpanNamesWord(span)) return span.size();
     // Longest "Xの" where X names a word: member access.
     std::size_t best = 0;
@@ -262,8 +268,9 @@ std::string Interp::ReadWordTerm(Pos& cur) {
     }
     return best ? best : span.size();
   });
+  std::string w = cur.text->substr(cur.off, take);
   cur.off += take;
-  return std::string(span.substr(0, take));
+  return w;
 }
 
 std::string Interp::ReadParticle(Pos& cur) {
@@ -292,11 +299,14 @@ std::string Interp::ReadParticle(Pos& cur) {
 
 std::string Interp::ReadEnding(Pos& cur) {
   SkipTabsSpaces(cur);
-  std::string_view span = SpanAt(cur);
-  // A case such as 10以上の時 keeps its whole ending.
-  std::size_t n = EndsWith(span, "の時"_sj) ? span.size() : EndingAt(span, 0, false);
+  std::size_t n = CachedCut(cur, kCutEnding, endingsVersion_, [&] {
+    std::string_view span = SpanAt(cur);
+    // A case such as 10以上の時 keeps its whole ending.
+    return EndsWith(span, "の時"_sj) ? span.size() : EndingAt(span, 0, false);
+  });
+  std::string e = cur.text->substr(cur.off, n);
   cur.off += n;
-  return std::string(span.substr(0, n));
+  return e;
 }
 
 void Interp::ConsumeLineBreak(Pos& cur) {
