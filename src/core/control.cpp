@@ -267,9 +267,7 @@ TextPtr Interp::ConditionAt(Pos& cur) {
   const TextPtr text = cur.text;
   return RememberedSlice(
       cur, kSliceCondition, [&] { return RewriteCondition(ReadConditionText(cur)); },
-      [&](std::size_t start, std::size_t end) {
-        return std::string_view(*text).substr(start, end - start).find_first_of("\r\n") == std::string_view::npos;
-      },
+      [&](std::size_t start, std::size_t end) { return WithinOneLine(*text, start, end); },
       [](std::string t) { return MakeText(std::move(t)); });
 }
 

@@ -372,6 +372,9 @@ class Interp {
   void ParseCommandLine(const std::vector<std::string>& args, std::size_t from, std::string& start);
   void AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t termEnd);
   void Assign(const std::string& name, Pos& cur, const std::string* csvRow, const std::string* csvCol);
+  void StoreAssignment(const std::string& name, const TextPtr& valueText, const std::string* csvRow, const std::string* csvCol);
+  bool RememberAssignment(Pos& cur, std::size_t wordStart, const std::string& name);
+  bool RunRememberedAssignment(Pos& cur);
   void AssignMember(const std::string& member, Pos& cur);
   void CsvIndexTerm(Pos& cur);
   void ConditionMark(Pos& cur);

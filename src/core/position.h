@@ -37,6 +37,22 @@ struct TextSlice {
   std::size_t end;
 };
 
+// A sentence "name = value" read at one position: what it assigns to, the
+// value's text, and where reading ended; valid under the grammar epoch it
+// was read in (that decides where the name's word ends).
+struct AssignmentSite {
+  std::string target;
+  TextPtr value;
+  std::size_t end;
+  uint64_t grammarEpoch;
+};
+
+// True when text[start, end) holds no line break: a piece read there may be
+// remembered, since reading it again does not move the current line.
+inline bool WithinOneLine(const std::string& text, std::size_t start, std::size_t end) {
+  return std::string_view(text).substr(start, end - start).find_first_of("\r\n") == std::string_view::npos;
+}
+
 // An immutable program text. It also remembers what was read at its
 // positions (where words end, the pieces read out), since the same positions
 // are read again in every iteration; a piece read out is itself such a text.
@@ -47,6 +63,7 @@ struct ProgramText : std::string {
   const bool rememberCuts;
   mutable std::unique_ptr<std::unordered_map<uint64_t, WordCut>> cuts;
   mutable std::unique_ptr<std::unordered_map<uint64_t, TextSlice>> slices;
+  mutable std::unique_ptr<std::unordered_map<std::size_t, AssignmentSite>> assignments;
   // The last long run without a word delimiter: every position inside it
   // ends where it ends, so words cut from it do not rescan it.
   mutable std::size_t runBegin = 0, runEnd = 0;

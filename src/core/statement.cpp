@@ -142,6 +142,8 @@ void Interp::ExecuteStep(Pos& cur) {
     }
     cur = save;
   }
+  if (ArgStack.empty() && RunRememberedAssignment(cur)) return;
+  const std::size_t wordStart = cur.off;
   std::string w = ReadWord(cur);
   if (w.empty()) {
     std::string ch(1, static_cast<char>(c));
@@ -155,7 +157,42 @@ void Interp::ExecuteStep(Pos& cur) {
     ExecuteVerb();
     return;
   }
+  if (ArgStack.empty() && RememberAssignment(cur, wordStart, w)) return;
   AfterTerm(cur, std::move(w), true, cur.off);
+}
+
+// A sentence "name = value" at the start of a sentence: read once, its
+// name, value text and end are remembered at the position and the
+// assignment runs from there on later passes without reading the name again.
+bool Interp::RememberAssignment(Pos& cur, std::size_t wordStart, const std::string& name) {
+  if (!cur.text->rememberCuts || name[0] == '"' || name[0] == '`' || name[0] == '@') return false;
+  const std::string& t = *cur.text;
+  std::size_t k = cur.off;
+  while (k < t.size() && IsGapChar(static_cast<unsigned char>(t[k]))) ++k;
+  if (k >= t.size() || t[k] != '=') return false;
+  cur.off = k + 1;
+  const std::size_t valueStart = cur.off;
+  TextPtr value = ReadRestOfSentenceText(cur);
+  auto& sites = cur.text->assignments;
+  if (WithinOneLine(*cur.text, valueStart, cur.off) && (!sites || sites->size() < kRememberedPerText)) {
+    if (!sites) sites = std::make_unique<std::unordered_map<std::size_t, AssignmentSite>>();
+    (*sites)[wordStart] = AssignmentSite{name, value, cur.off, Words.GrammarEpoch()};
+  }
+  StoreAssignment(name, value, nullptr, nullptr);
+  return true;
+}
+
+bool Interp::RunRememberedAssignment(Pos& cur) {
+  const auto& sites = cur.text->assignments;
+  if (!sites) return false;
+  auto it = sites->find(cur.off);
+  if (it == sites->end() || it->second.grammarEpoch != Words.GrammarEpoch()) return false;
+  // Copied out: the assignment may remember other sites of this text.
+  const std::string target = it->second.target;
+  const TextPtr value = it->second.value;
+  cur.off = it->second.end;
+  StoreAssignment(target, value, nullptr, nullptr);
+  return true;
 }
 
 // What follows a term: assignment, a chain, or its ending decides.
@@ -354,9 +391,7 @@ void Interp::InvokeWord(THashNode* w) {
 TextPtr Interp::ReadRestOfSentenceText(Pos& cur) {
   return RememberedSlice(
       cur, kSliceRest, [&] { return ReadRestOfSentence(cur); },
-      [&](std::size_t start, std::size_t end) {
-        return std::string_view(*cur.text).substr(start, end - start).find_first_of("\r\n") == std::string_view::npos;
-      },
+      [&](std::size_t start, std::size_t end) { return WithinOneLine(*cur.text, start, end); },
       [](std::string t) { return MakeText(std::move(t)); });
 }
 
@@ -412,7 +447,12 @@ void Interp::Assign(const std::string& name, Pos& cur, const std::string* csvRow
   if (!name.empty() && (name[0] == '"' || name[0] == '`' || name[0] == '@'))
     RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {name + "の代入文"_sj}) +
                "『変数名は、「内容」』のように書いてください。"_sj);
-  TextPtr valueText = ReadRestOfSentenceText(cur);
+  StoreAssignment(name, ReadRestOfSentenceText(cur), csvRow, csvCol);
+}
+
+// Evaluates the value text and stores it in the variable, cell or row named.
+void Interp::StoreAssignment(const std::string& name, const TextPtr& valueText, const std::string* csvRow,
+                             const std::string* csvCol) {
   if (!csvRow && TryAppendInPlace(name, valueText)) return;
   // A whole-number result of a plan is stored as the number (no text made).
   std::string value;
