@@ -200,6 +200,18 @@ class Interp {
   TextPtr AddProgramText(std::string prepared);
 
   // ---- statements ----
+  // A sentence being read term by term, to be remembered as a plan when
+  // every term turns out to come from the text alone (core/sentence_plan.cpp).
+  struct SentenceRecording {
+    bool active = false;
+    TextPtr text;
+    std::size_t start = 0, end = 0;
+    uint64_t grammarEpoch = 0;
+    std::vector<std::string> terms;
+  };
+  // One step of the run loop: a remembered sentence's terms pushed at once,
+  // or ExecuteStep (recording the sentence when it starts one).
+  void PlannedStep(Pos& cur, SentenceRecording& rec);
   void ExecuteStep(Pos& cur);
   void ExecuteVerb();
   // Fails with the too-many-arguments message when terms are left on
@@ -371,6 +383,13 @@ class Interp {
   bool LoadBundleScript(const std::string& exe);
   void ParseCommandLine(const std::vector<std::string>& args, std::size_t from, std::string& start);
   void AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t termEnd);
+  // What a step pushed, for the sentence being recorded: terms read from the
+  // text alone, and whether it pushed anything else.
+  bool termFromText_ = false;  // the term given to AfterTerm was read from the text alone
+  int textPushes_ = 0;
+  bool otherPush_ = false;
+  void NotePush(bool fromText);
+  bool NamesOwner(const std::string& term) const;
   void Assign(const std::string& name, Pos& cur, const std::string* csvRow, const std::string* csvCol);
   void StoreAssignment(const std::string& name, const TextPtr& valueText, const std::string* csvRow, const std::string* csvCol);
   bool RememberAssignment(Pos& cur, std::size_t wordStart, const std::string& name);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace moruka {
 
@@ -47,6 +48,17 @@ struct AssignmentSite {
   uint64_t grammarEpoch;
 };
 
+// The terms a sentence pushes before its verb runs, read once at its start:
+// valid under the grammar epoch it was read in, when every term was read
+// from the text alone (a word, a number, a literal that embeds nothing).
+// `usable` false marks a sentence that is read term by term.
+struct SentencePlan {
+  std::vector<std::string> terms;
+  std::size_t end = 0;  // where the last term ended
+  uint64_t grammarEpoch = 0;
+  bool usable = false;
+};
+
 // True when text[start, end) holds no line break: a piece read there may be
 // remembered, since reading it again does not move the current line.
 inline bool WithinOneLine(const std::string& text, std::size_t start, std::size_t end) {
@@ -64,6 +76,7 @@ struct ProgramText : std::string {
   mutable std::unique_ptr<std::unordered_map<uint64_t, WordCut>> cuts;
   mutable std::unique_ptr<std::unordered_map<uint64_t, TextSlice>> slices;
   mutable std::unique_ptr<std::unordered_map<std::size_t, AssignmentSite>> assignments;
+  mutable std::unique_ptr<std::unordered_map<std::size_t, SentencePlan>> sentences;
   // The last long run without a word delimiter: every position inside it
   // ends where it ends, so words cut from it do not rescan it.
   mutable std::size_t runBegin = 0, runEnd = 0;

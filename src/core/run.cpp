@@ -365,6 +365,7 @@ void Interp::StartRoutine() {
 void Interp::RunLoop() {
   DepthGuard guard(*this, DepthGuard::kNestedRun);
   Pos prev;
+  SentenceRecording recording;
   while (!Cursor.none()) {
     if (StopRequested) return;
     if (Cursor.atEnd()) {
@@ -400,7 +401,7 @@ void Interp::RunLoop() {
           explicit StepScope(int& d) : depth(d) { ++depth; }
           ~StepScope() { --depth; }
         } step(stepDepth_);
-        ExecuteStep(Cursor);
+        PlannedStep(Cursor, recording);
       }
       if (!pendingHandlers_.empty()) StartPendingHandlers();
       if (BusyHook) MaybeRunBusyHook();

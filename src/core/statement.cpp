@@ -109,9 +109,14 @@ void Interp::ExecuteStep(Pos& cur) {
   }
   if (IsLiteralStart(cur)) {
     // A literal is evaluated at once; its quoted value and particle are the term.
-    std::string term = QuoteValue(ExpandLiteral(ReadStringLiteral(cur)));
+    std::string raw = ReadStringLiteral(cur);
+    std::string value;
+    const bool simple = SimpleLiteral(raw, value);
+    if (simple) LastKind = kTagText;
+    std::string term = QuoteValue(simple ? value : ExpandLiteral(raw));
     SkipTabsSpaces(cur);
     std::size_t end = cur.off;
+    termFromText_ = simple && cur.ch() != '&';
     term += ReadParticle(cur);
     AfterTerm(cur, std::move(term), false, end);
     return;
@@ -137,6 +142,7 @@ void Interp::ExecuteStep(Pos& cur) {
       std::size_t end = cur.off;
       unsigned char n = cur.ch();
       if (!cur.atEnd() && n != '\n' && n != '\r' && n != ',' && n != ';' && n != 0xA4) term += ReadEnding(cur);
+      termFromText_ = true;
       AfterTerm(cur, std::move(term), false, end);
       return;
     }
@@ -158,6 +164,7 @@ void Interp::ExecuteStep(Pos& cur) {
     return;
   }
   if (ArgStack.empty() && RememberAssignment(cur, wordStart, w)) return;
+  termFromText_ = true;
   AfterTerm(cur, std::move(w), true, cur.off);
 }
 
@@ -197,6 +204,8 @@ bool Interp::RunRememberedAssignment(Pos& cur) {
 
 // What follows a term: assignment, a chain, or its ending decides.
 void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t termEnd) {
+  bool fromText = termFromText_;
+  termFromText_ = false;
   Pos look = cur;
   SkipGaps(look);
   unsigned char c = look.atEnd() ? 0 : look.ch();
@@ -220,6 +229,7 @@ void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t t
   }
   if (EndsWith(term, "の"_sj) && term.size() > 2) {
     // "XのY": a member of X read as one term unless Y is a verb or an assignment.
+    NotePush(fromText && !NamesOwner(term));
     ArgStack.push_back(std::move(term));
     ExecuteStep(cur);
     return;
@@ -259,10 +269,24 @@ void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t t
       return;
     }
     term = (LastKind == kTagText ? QuoteValue(result) : result) + ReadEnding(cur);
+    fromText = false;
   }
+  // Joining depends on the kind of what the term before names.
+  if (!ArgStack.empty() && NamesOwner(ArgStack.back())) fromText = false;
   JoinMemberTerm(term, plainWord);
   ArgStack.push_back(std::move(term));
+  NotePush(fromText && !cur.atEnd());
   if (cur.atEnd()) ExecuteStep(cur);
+}
+
+// "Xの" where X names a record: what follows may join it, depending on its kind.
+bool Interp::NamesOwner(const std::string& term) const {
+  return term.size() > 2 && EndsWith(term, "の"_sj) && Words.Find(std::string_view(term).substr(0, term.size() - 2), false);
+}
+
+void Interp::NotePush(bool fromText) {
+  if (fromText) ++textPushes_;
+  else otherPush_ = true;
 }
 
 // "辞書のキーを表示": the pushed "辞書の" and the term "キーを" form one term

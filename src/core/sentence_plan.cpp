@@ -1,0 +1,103 @@
+// Sentence plans: the terms of a sentence pushed at once.
+//
+// A sentence is read term by term, one step each, and its verb runs at its
+// end. When every term of a sentence was read from the text alone (a word,
+// a number, a literal that embeds nothing, each with its particle), what it
+// pushes depends only on the text and on the grammar epoch (where words are
+// cut, which names are callable). Such a sentence is remembered at its
+// start the first time it is read; later passes push its terms in one step
+// and go on at its end, where the verb runs as before. Any other sentence is
+// marked, and read term by term as always.
+//
+// A run with a step limit reads every sentence term by term, so that the
+// limit counts exactly as it always has.
+#include "core/interp.h"
+
+namespace moruka {
+
+namespace {
+
+bool AtSentenceEnd(const std::string& t, std::size_t at) {
+  if (at >= t.size()) return false;
+  const char c = t[at];
+  if (c == ';') return true;
+  // A line break after a comma continues the sentence on the next line.
+  return (c == '\r' || c == '\n') && !(at > 0 && t[at - 1] == ',');
+}
+
+std::size_t AfterGaps(const std::string& t, std::size_t at) {
+  while (at < t.size() && IsGapChar(static_cast<unsigned char>(t[at]))) ++at;
+  return at;
+}
+
+}  // namespace
+
+void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
+  const ProgramText& text = *cur.text;
+  if (Options.maxSteps >= 0 || !text.rememberCuts) {
+    rec.active = false;
+    ExecuteStep(cur);
+    return;
+  }
+  if (rec.active && rec.text != cur.text) rec.active = false;
+  const std::size_t at = AfterGaps(text, cur.off);
+  if (rec.active && AtSentenceEnd(text, at)) {
+    // The sentence's terms are all on the stack: remember them.
+    if (ArgStack.size() == rec.terms.size() && rec.grammarEpoch == Words.GrammarEpoch())
+      (*text.sentences)[rec.start] = SentencePlan{std::move(rec.terms), rec.end, rec.grammarEpoch, true};
+    rec.active = false;
+  } else if (ArgStack.empty() && at < text.size() && !AtSentenceEnd(text, at)) {
+    auto& plans = text.sentences;
+    if (plans) {
+      auto it = plans->find(at);
+      if (it != plans->end() && it->second.grammarEpoch == Words.GrammarEpoch()) {
+        if (!it->second.usable) {
+          rec.active = false;
+          ExecuteStep(cur);
+          return;
+        }
+        ArgStack = it->second.terms;
+        cur.off = it->second.end;
+        return;
+      }
+    } else {
+      plans = std::make_unique<std::unordered_map<std::size_t, SentencePlan>>();
+    }
+    if (plans->size() >= kRememberedPerText) {
+      rec.active = false;
+      ExecuteStep(cur);
+      return;
+    }
+    // Marked as read term by term until the sentence proves otherwise.
+    SentencePlan& mark = (*plans)[at];
+    mark = SentencePlan{};
+    mark.grammarEpoch = Words.GrammarEpoch();
+    rec.active = true;
+    rec.text = cur.text;
+    rec.start = at;
+    rec.grammarEpoch = Words.GrammarEpoch();
+    rec.terms.clear();
+  }
+  if (!rec.active) {
+    ExecuteStep(cur);
+    return;
+  }
+  const std::size_t before = ArgStack.size();
+  textPushes_ = 0;
+  otherPush_ = false;
+  try {
+    ExecuteStep(cur);
+  } catch (...) {
+    rec.active = false;
+    throw;
+  }
+  const std::size_t pushed = static_cast<std::size_t>(textPushes_);
+  if (!otherPush_ && pushed > 0 && ArgStack.size() == before + pushed && cur.text == rec.text) {
+    rec.terms.insert(rec.terms.end(), ArgStack.end() - static_cast<std::ptrdiff_t>(pushed), ArgStack.end());
+    rec.end = cur.off;
+  } else {
+    rec.active = false;
+  }
+}
+
+}  // namespace moruka
