@@ -698,11 +698,12 @@ void Interp::AssignMember(const std::string& member, Pos& cur) {
       x = Words.Add(std::move(d));
     }
   }
-  std::string valueText = Trim(ReadRestOfSentence(cur));
+  // The value's text read once per position; evaluated through its plan.
+  const TextPtr valueSlice = ReadRestOfSentenceText(cur);
   switch (x->Kind) {
     case kVariable: {
       std::string key = EvaluateTerm(member);
-      std::string value = EvaluateTerm(valueText);
+      std::string value = EvaluateTermText(valueSlice);
       std::vector<std::string> lines;
       SplitLines(x->Value, lines);
       bool found = false;
@@ -723,7 +724,7 @@ void Interp::AssignMember(const std::string& member, Pos& cur) {
     case kDictionary: {
       if (!x->Dict) x->Dict = std::make_unique<THash>();
       std::string key = EvaluateTerm(member);
-      std::string value = EvaluateTerm(valueText);
+      std::string value = EvaluateTermText(valueSlice);
       if (THashNode* e = x->Dict->Find(key, false)) {
         e->Value = std::move(value);
         e->Tag = LastKind;
@@ -738,7 +739,7 @@ void Interp::AssignMember(const std::string& member, Pos& cur) {
     }
     case kObject:
       if (!Objects) RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {"オブジェクトの設定"_sj});
-      Objects->WriteProperty(*this, x->Name, member, valueText);
+      Objects->WriteProperty(*this, x->Name, member, Trim(*valueSlice));
       return;
     default:
       RaiseError("\"%s\"には代入できません！"_sj, {xName});
