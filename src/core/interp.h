@@ -394,6 +394,7 @@ class Interp {
   void StoreAssignment(const std::string& name, const TextPtr& valueText, const std::string* csvRow, const std::string* csvCol);
   bool RememberAssignment(Pos& cur, std::size_t wordStart, const std::string& name);
   bool RunRememberedAssignment(Pos& cur);
+  void RunAssignmentPlan(const SentencePlan& plan, Pos& cur);
   void AssignMember(const std::string& member, Pos& cur);
   void CsvIndexTerm(Pos& cur);
   void ConditionMark(Pos& cur);

@@ -38,25 +38,23 @@ struct TextSlice {
   std::size_t end;
 };
 
-// A sentence "name = value" read at one position: what it assigns to, the
-// value's text, and where reading ended; valid under the grammar epoch it
-// was read in (that decides where the name's word ends).
-struct AssignmentSite {
+// What a sentence read at one position is, remembered there: valid under
+// the grammar epoch it was read in (that decides where words end and which
+// names are callable).
+//  - kTerms: the terms it pushes before its verb runs, when every term was
+//    read from the text alone (a word, a number, a literal that embeds
+//    nothing), and where the last term ended;
+//  - kAssignment: "name = value": the name, the value's text, and where
+//    reading the value ended;
+//  - kTermByTerm: anything else, read term by term.
+struct SentencePlan {
+  enum Shape : unsigned char { kTermByTerm, kTerms, kAssignment };
+  Shape shape = kTermByTerm;
+  std::vector<std::string> terms;
   std::string target;
   TextPtr value;
-  std::size_t end;
-  uint64_t grammarEpoch;
-};
-
-// The terms a sentence pushes before its verb runs, read once at its start:
-// valid under the grammar epoch it was read in, when every term was read
-// from the text alone (a word, a number, a literal that embeds nothing).
-// `usable` false marks a sentence that is read term by term.
-struct SentencePlan {
-  std::vector<std::string> terms;
-  std::size_t end = 0;  // where the last term ended
+  std::size_t end = 0;
   uint64_t grammarEpoch = 0;
-  bool usable = false;
 };
 
 // True when text[start, end) holds no line break: a piece read there may be
@@ -75,7 +73,6 @@ struct ProgramText : std::string {
   const bool rememberCuts;
   mutable std::unique_ptr<std::unordered_map<uint64_t, WordCut>> cuts;
   mutable std::unique_ptr<std::unordered_map<uint64_t, TextSlice>> slices;
-  mutable std::unique_ptr<std::unordered_map<std::size_t, AssignmentSite>> assignments;
   mutable std::unique_ptr<std::unordered_map<std::size_t, SentencePlan>> sentences;
   // The last long run without a word delimiter: every position inside it
   // ends where it ends, so words cut from it do not rescan it.

@@ -6,8 +6,9 @@
 // pushes depends only on the text and on the grammar epoch (where words are
 // cut, which names are callable). Such a sentence is remembered at its
 // start the first time it is read; later passes push its terms in one step
-// and go on at its end, where the verb runs as before. Any other sentence is
-// marked, and read term by term as always.
+// and go on at its end, where the verb runs as before. An assignment is
+// remembered as one (core/statement.cpp); any other sentence is marked, and
+// read term by term as always.
 //
 // A run with a step limit reads every sentence term by term, so that the
 // limit counts exactly as it always has.
@@ -43,22 +44,32 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
   const std::size_t at = AfterGaps(text, cur.off);
   if (rec.active && AtSentenceEnd(text, at)) {
     // The sentence's terms are all on the stack: remember them.
-    if (ArgStack.size() == rec.terms.size() && rec.grammarEpoch == Words.GrammarEpoch())
-      (*text.sentences)[rec.start] = SentencePlan{std::move(rec.terms), rec.end, rec.grammarEpoch, true};
+    if (ArgStack.size() == rec.terms.size() && rec.grammarEpoch == Words.GrammarEpoch()) {
+      SentencePlan& plan = (*text.sentences)[rec.start];
+      plan.shape = SentencePlan::kTerms;
+      plan.terms = std::move(rec.terms);
+      plan.end = rec.end;
+      plan.grammarEpoch = rec.grammarEpoch;
+    }
     rec.active = false;
   } else if (ArgStack.empty() && at < text.size() && !AtSentenceEnd(text, at)) {
     auto& plans = text.sentences;
     if (plans) {
       auto it = plans->find(at);
       if (it != plans->end() && it->second.grammarEpoch == Words.GrammarEpoch()) {
-        if (!it->second.usable) {
-          rec.active = false;
-          ExecuteStep(cur);
-          return;
+        rec.active = false;
+        switch (it->second.shape) {
+          case SentencePlan::kTerms:
+            ArgStack = it->second.terms;
+            cur.off = it->second.end;
+            return;
+          case SentencePlan::kAssignment:
+            RunAssignmentPlan(it->second, cur);
+            return;
+          case SentencePlan::kTermByTerm:
+            ExecuteStep(cur);
+            return;
         }
-        ArgStack = it->second.terms;
-        cur.off = it->second.end;
-        return;
       }
     } else {
       plans = std::make_unique<std::unordered_map<std::size_t, SentencePlan>>();

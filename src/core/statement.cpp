@@ -180,26 +180,37 @@ bool Interp::RememberAssignment(Pos& cur, std::size_t wordStart, const std::stri
   cur.off = k + 1;
   const std::size_t valueStart = cur.off;
   TextPtr value = ReadRestOfSentenceText(cur);
-  auto& sites = cur.text->assignments;
-  if (WithinOneLine(*cur.text, valueStart, cur.off) && (!sites || sites->size() < kRememberedPerText)) {
-    if (!sites) sites = std::make_unique<std::unordered_map<std::size_t, AssignmentSite>>();
-    (*sites)[wordStart] = AssignmentSite{name, value, cur.off, Words.GrammarEpoch()};
+  auto& plans = cur.text->sentences;
+  if (WithinOneLine(t, valueStart, cur.off) && (!plans || plans->size() < kRememberedPerText)) {
+    if (!plans) plans = std::make_unique<std::unordered_map<std::size_t, SentencePlan>>();
+    SentencePlan& plan = (*plans)[wordStart];
+    plan = SentencePlan{};
+    plan.shape = SentencePlan::kAssignment;
+    plan.target = name;
+    plan.value = value;
+    plan.end = cur.off;
+    plan.grammarEpoch = Words.GrammarEpoch();
   }
   StoreAssignment(name, value, nullptr, nullptr);
   return true;
 }
 
 bool Interp::RunRememberedAssignment(Pos& cur) {
-  const auto& sites = cur.text->assignments;
-  if (!sites) return false;
-  auto it = sites->find(cur.off);
-  if (it == sites->end() || it->second.grammarEpoch != Words.GrammarEpoch()) return false;
-  // Copied out: the assignment may remember other sites of this text.
-  const std::string target = it->second.target;
-  const TextPtr value = it->second.value;
-  cur.off = it->second.end;
-  StoreAssignment(target, value, nullptr, nullptr);
+  const auto& plans = cur.text->sentences;
+  if (!plans) return false;
+  auto it = plans->find(cur.off);
+  if (it == plans->end() || it->second.shape != SentencePlan::kAssignment || it->second.grammarEpoch != Words.GrammarEpoch())
+    return false;
+  RunAssignmentPlan(it->second, cur);
   return true;
+}
+
+void Interp::RunAssignmentPlan(const SentencePlan& plan, Pos& cur) {
+  // Copied out: the assignment may remember other sentences of this text.
+  const std::string target = plan.target;
+  const TextPtr value = plan.value;
+  cur.off = plan.end;
+  StoreAssignment(target, value, nullptr, nullptr);
 }
 
 // What follows a term: assignment, a chain, or its ending decides.
