@@ -206,6 +206,7 @@ class Interp {
     bool active = false;
     TextPtr text;
     std::size_t start = 0, end = 0;
+    int steps = 0;
     uint64_t grammarEpoch = 0;
     std::vector<std::string> terms;
   };

@@ -54,6 +54,7 @@ struct SentencePlan {
   std::string target;
   TextPtr value;
   std::size_t end = 0;
+  int steps = 0;  // kTerms: the steps reading the terms one by one takes
   uint64_t grammarEpoch = 0;
 };
 

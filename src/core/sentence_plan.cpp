@@ -10,8 +10,9 @@
 // remembered as one (core/statement.cpp); any other sentence is marked, and
 // read term by term as always.
 //
-// A run with a step limit reads every sentence term by term, so that the
-// limit counts exactly as it always has.
+// Pushing the terms at once counts the steps reading them would take, and
+// is done only where they all fit under a step limit: the limit is reached
+// at the same step as always.
 #include "core/interp.h"
 
 namespace moruka {
@@ -35,7 +36,7 @@ std::size_t AfterGaps(const std::string& t, std::size_t at) {
 
 void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
   const ProgramText& text = *cur.text;
-  if (Options.maxSteps >= 0 || !text.rememberCuts) {
+  if (!text.rememberCuts) {
     rec.active = false;
     ExecuteStep(cur);
     return;
@@ -49,6 +50,7 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
       plan.shape = SentencePlan::kTerms;
       plan.terms = std::move(rec.terms);
       plan.end = rec.end;
+      plan.steps = rec.steps;
       plan.grammarEpoch = rec.grammarEpoch;
     }
     rec.active = false;
@@ -60,6 +62,9 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
         rec.active = false;
         switch (it->second.shape) {
           case SentencePlan::kTerms:
+            // The run loop counts this step; the others are counted here.
+            if (Options.maxSteps >= 0 && StepCount + it->second.steps > Options.maxSteps) break;
+            if (Options.maxSteps >= 0) StepCount += it->second.steps - 1;
             ArgStack = it->second.terms;
             cur.off = it->second.end;
             return;
@@ -67,9 +72,10 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
             RunAssignmentPlan(it->second, cur);
             return;
           case SentencePlan::kTermByTerm:
-            ExecuteStep(cur);
-            return;
+            break;
         }
+        ExecuteStep(cur);
+        return;
       }
     } else {
       plans = std::make_unique<std::unordered_map<std::size_t, SentencePlan>>();
@@ -88,6 +94,7 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
     rec.start = at;
     rec.grammarEpoch = Words.GrammarEpoch();
     rec.terms.clear();
+    rec.steps = 0;
   }
   if (!rec.active) {
     ExecuteStep(cur);
@@ -106,6 +113,7 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
   if (!otherPush_ && pushed > 0 && ArgStack.size() == before + pushed && cur.text == rec.text) {
     rec.terms.insert(rec.terms.end(), ArgStack.end() - static_cast<std::ptrdiff_t>(pushed), ArgStack.end());
     rec.end = cur.off;
+    ++rec.steps;
   } else {
     rec.active = false;
   }

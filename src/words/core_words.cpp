@@ -288,7 +288,14 @@ void HereTo(Interp& in, THashNode&) {
   in.Words.PopScope();
 }
 
-void If(Interp& in, THashNode&) { in.IfStatement(in.Cursor); }
+// The program text a block word reads its condition and block from: there is
+// none when the word is read as a value outside a running sentence.
+Pos& BlockCursor(Interp& in, const THashNode& w) {
+  if (in.Cursor.none()) RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {w.Name}));
+  return in.Cursor;
+}
+
+void If(Interp& in, THashNode& w) { in.IfStatement(BlockCursor(in, w)); }
 void Nothing(Interp&, THashNode&) {}
 void NaraAlone(Interp&, THashNode&) { RaiseError("条件文は、「もし～ならば」と対で使わなければなりません。"_sj); }
 void Switch(Interp& in, THashNode&) { in.PendingCase = in.GetArgText(); }
@@ -311,7 +318,7 @@ void CountLoop(Interp& in, THashNode& w) {
   if (!var) var = in.CreateGlobalVariable(name, "", "e", 0);
   else if (var->Kind != kVariable) RaiseError("\"%s\"の実行回数カウンターには、変数を指定してください。"_sj, {w.Name});
   int64_t e = ToInt64(std::trunc(end)), s = ToInt64(std::trunc(start));
-  in.SkipGaps(in.Cursor);
+  in.SkipGaps(BlockCursor(in, w));
   TRunControl entry;
   in.ReadBlock(entry, in.Cursor);
   if (e < s) return;
@@ -322,13 +329,14 @@ void CountLoop(Interp& in, THashNode& w) {
   in.EnterBlock(entry, rcCount, in.Cursor);
 }
 
-void EachLoop(Interp& in, THashNode&) {
+void EachLoop(Interp& in, THashNode& w) {
+  BlockCursor(in, w);
   std::string arg = in.PopRaw();
   // A variable's lines are the ones its value keeps: walked without a copy.
   std::shared_ptr<const std::vector<std::string>> items;
-  if (THashNode* w = in.Words.Find(arg, false)) {
-    if (w->Kind == kDictionary && w->Dict) items = TValue(w->Dict->NamesText()).LinesOf();
-    else items = w->Value.LinesOf();
+  if (THashNode* v = in.Words.Find(arg, false)) {
+    if (v->Kind == kDictionary && v->Dict) items = TValue(v->Dict->NamesText()).LinesOf();
+    else items = v->Value.LinesOf();
   } else {
     items = TValue(in.EvaluateTerm(arg)).LinesOf();
   }
@@ -343,7 +351,8 @@ void EachLoop(Interp& in, THashNode&) {
   in.EnterBlock(e, rcEach, in.Cursor);
 }
 
-void WhileLoop(Interp& in, THashNode&) {
+void WhileLoop(Interp& in, THashNode& w) {
+  BlockCursor(in, w);
   std::string cond = ToHalfWidthText(in.PopRaw());
   TRunControl e;
   in.ReadBlock(e, in.Cursor);

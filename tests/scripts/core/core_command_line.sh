@@ -33,6 +33,14 @@ QT_QPA_PLATFORM=offscreen "$moruka" --console --max-steps 500 /tmp/moruka-cli-$$
 [ $? -eq 1 ] || { echo "--max-steps in a nested run: exit status not 1"; fail=1; }
 [ "$(grep -c '実行ステップ数が上限(500)に達したので終了します。' /tmp/moruka-cli-$$.err)" = 1 ] ||
   { echo "--max-steps in a nested run:"; cat /tmp/moruka-cli-$$.err; fail=1; }
+# The limit counts every term of a sentence, also where a pass pushes a
+# remembered sentence's terms at once: lines printed at each limit.
+printf '10\x89\xF1(\n  \x89\xF1\x90\x94\x82\xF0\x95\x5C\x8E\xA6\n  "-"\x82\xF0\x95\x5C\x8E\xA6\n)\n' >/tmp/moruka-cli-$$.mrk
+for limit_lines in 5:1 6:1 7:2 10:2 11:3 13:3 14:4 17:4 18:5; do
+  limit=${limit_lines%:*}
+  lines=$(QT_QPA_PLATFORM=offscreen "$moruka" --console --max-steps "$limit" /tmp/moruka-cli-$$.mrk 2>/dev/null </dev/null | wc -l)
+  [ "$lines" = "${limit_lines#*:}" ] || { echo "--max-steps $limit: $lines lines printed, not ${limit_lines#*:}"; fail=1; }
+done
 rm -f /tmp/moruka-cli-$$.mrk
 rm -f /tmp/moruka-cli-$$.err
 exit $fail
