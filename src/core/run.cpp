@@ -364,6 +364,17 @@ void Interp::StartRoutine() {
 
 void Interp::RunLoop() {
   DepthGuard guard(*this, DepthGuard::kNestedRun);
+  // A run nested in a step means that step ran code: the sentence it reads
+  // is not one read from the text alone.
+  struct OuterStep {
+    int& pushes;
+    bool& other;
+    int saved;
+    ~OuterStep() {
+      pushes = saved;
+      other = true;
+    }
+  } outerStep{textPushes_, otherPush_, textPushes_};
   Pos prev;
   SentenceRecording recording;
   while (!Cursor.none()) {

@@ -35,6 +35,8 @@ std::size_t AfterGaps(const std::string& t, std::size_t at) {
 }  // namespace
 
 void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
+  textPushes_ = 0;
+  otherPush_ = false;
   const ProgramText& text = *cur.text;
   if (!text.rememberCuts) {
     rec.active = false;
@@ -101,8 +103,6 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
     return;
   }
   const std::size_t before = ArgStack.size();
-  textPushes_ = 0;
-  otherPush_ = false;
   try {
     ExecuteStep(cur);
   } catch (...) {
