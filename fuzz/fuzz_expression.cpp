@@ -27,6 +27,8 @@ void CompareWithPlan(moruka::Interp& in, const std::string& text, bool asTerm) {
   std::string planned;
   long long integer = moruka::Interp::kNoInteger;
   moruka::TextPtr program = moruka::MakeProgramText(text);
+  // Plans are made on a text's second evaluation.
+  in.PlannedValue(program, asTerm, planned);
   if (!in.PlannedValue(program, asTerm, planned, asTerm ? &integer : nullptr)) return;
   if (integer != moruka::Interp::kNoInteger) planned = moruka::IntText(integer);
   const std::string plannedKind = in.LastKind;

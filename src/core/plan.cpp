@@ -373,6 +373,13 @@ bool ReadsText(BinaryOp op) {
 
 bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result, long long* integer) {
   std::shared_ptr<ValuePlan>& slot = asTerm ? text->termPlan : text->expressionPlan;
+  // A text evaluated once (most of a script that runs straight through) is
+  // not worth compiling: the plan is made on its second evaluation.
+  const unsigned char mode = asTerm ? 1 : 2;
+  if (!(text->evaluated & mode)) {
+    text->evaluated |= mode;
+    return false;
+  }
   if (!slot || slot->grammarEpoch != Words.GrammarEpoch()) {
     slot = std::make_shared<ValuePlan>();
     slot->grammarEpoch = Words.GrammarEpoch();

@@ -46,9 +46,11 @@ struct TextSlice {
 //    nothing), and where the last term ended;
 //  - kAssignment: "name = value": the name, the value's text, and where
 //    reading the value ended;
-//  - kTermByTerm: anything else, read term by term.
+//  - kTermByTerm: anything else, read term by term;
+//  - kSeenOnce: read once so far (a sentence is recorded on its second pass,
+//    so a script that runs straight through records nothing).
 struct SentencePlan {
-  enum Shape : unsigned char { kTermByTerm, kTerms, kAssignment };
+  enum Shape : unsigned char { kTermByTerm, kTerms, kAssignment, kSeenOnce };
   Shape shape = kTermByTerm;
   std::vector<std::string> terms;
   std::string target;
@@ -78,8 +80,10 @@ struct ProgramText : std::string {
   // The last long run without a word delimiter: every position inside it
   // ends where it ends, so words cut from it do not rescan it.
   mutable std::size_t runBegin = 0, runEnd = 0;
-  // The text compiled as a term and as an expression (core/plan.cpp).
+  // The text compiled as a term and as an expression (core/plan.cpp), once
+  // it has been evaluated so before (`evaluated`: bit 0 term, bit 1 expression).
   mutable std::shared_ptr<ValuePlan> termPlan, expressionPlan;
+  mutable unsigned char evaluated = 0;
 };
 
 // A text read once (a term, an expression being evaluated).

@@ -4,11 +4,12 @@
 // end. When every term of a sentence was read from the text alone (a word,
 // a number, a literal that embeds nothing, each with its particle), what it
 // pushes depends only on the text and on the grammar epoch (where words are
-// cut, which names are callable). Such a sentence is remembered at its
-// start the first time it is read; later passes push its terms in one step
-// and go on at its end, where the verb runs as before. An assignment is
-// remembered as one (core/statement.cpp); any other sentence is marked, and
-// read term by term as always.
+// cut, which names are callable). Such a sentence is recorded at its start
+// on its second pass (a script that runs straight through records nothing);
+// later passes push its terms in one step and go on at its end, where the
+// verb runs as before. An assignment is remembered as one
+// (core/statement.cpp); any other sentence is marked, and read term by term
+// as always.
 //
 // Pushing the terms at once counts the steps reading them would take, and
 // is done only where they all fit under a step limit: the limit is reached
@@ -60,7 +61,8 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
     auto& plans = text.sentences;
     if (plans) {
       auto it = plans->find(at);
-      if (it != plans->end() && it->second.grammarEpoch == Words.GrammarEpoch()) {
+      if (it != plans->end() && it->second.grammarEpoch == Words.GrammarEpoch() &&
+          it->second.shape != SentencePlan::kSeenOnce) {
         rec.active = false;
         switch (it->second.shape) {
           case SentencePlan::kTerms:
@@ -74,6 +76,7 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
             RunAssignmentPlan(it->second, cur);
             return;
           case SentencePlan::kTermByTerm:
+          case SentencePlan::kSeenOnce:
             break;
         }
         ExecuteStep(cur);
@@ -87,8 +90,16 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
       ExecuteStep(cur);
       return;
     }
+    auto [it, first] = plans->try_emplace(at);
+    SentencePlan& mark = it->second;
+    if (first) {
+      mark.shape = SentencePlan::kSeenOnce;
+      mark.grammarEpoch = Words.GrammarEpoch();
+      rec.active = false;
+      ExecuteStep(cur);
+      return;
+    }
     // Marked as read term by term until the sentence proves otherwise.
-    SentencePlan& mark = (*plans)[at];
     mark = SentencePlan{};
     mark.grammarEpoch = Words.GrammarEpoch();
     rec.active = true;

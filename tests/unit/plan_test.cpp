@@ -36,11 +36,22 @@ class PlanTest : public ::testing::Test {
     in.Words.Add(std::move(d));
   }
 
-  // The plan's value and kind, or nothing when it leaves the text to the reader.
+  // The plan's value and kind, or nothing when it leaves the text to the
+  // reader. A text is compiled on its second evaluation: the first is left
+  // to the reader.
   bool Planned(const std::string& text, bool asTerm, std::string& value, std::string& kind) {
-    if (!in.PlannedValue(MakeProgramText(text), asTerm, value)) return false;
+    TextPtr program = MakeProgramText(text);
+    if (in.PlannedValue(program, asTerm, value)) ADD_FAILURE() << "compiled on its first evaluation";
+    if (!in.PlannedValue(program, asTerm, value)) return false;
     kind = in.LastKind;
     return true;
+  }
+  // A program text already evaluated once, so that its plan runs.
+  TextPtr Evaluated(const std::string& text, bool asTerm) {
+    TextPtr program = MakeProgramText(text);
+    std::string ignored;
+    in.PlannedValue(program, asTerm, ignored);
+    return program;
   }
   std::string Read(const std::string& text, bool asTerm, std::string& kind) {
     std::string v = asTerm ? in.EvaluateTermUnplanned(MakeText(text)) : in.EvaluateExpressionText(text);
@@ -90,14 +101,14 @@ TEST_F(PlanTest, WholeNumberResultsComeBackAsNumbers) {
     SCOPED_TRACE(text);
     std::string value;
     long long got = 0;
-    ASSERT_TRUE(in.PlannedValue(MakeProgramText(text), true, value, &got));
+    ASSERT_TRUE(in.PlannedValue(Evaluated(text, true), true, value, &got));
     EXPECT_EQ(got, integer);
     if (got == Interp::kNoInteger) EXPECT_FALSE(value.empty());
   }
 }
 
 TEST_F(PlanTest, APlanFollowsTheRecordsANameIsBoundTo) {
-  TextPtr text = MakeProgramText("A*2");
+  TextPtr text = Evaluated("A*2", false);
   std::string v;
   ASSERT_TRUE(in.PlannedValue(text, false, v));
   EXPECT_EQ(v, "10");
@@ -117,6 +128,16 @@ TEST_F(PlanTest, APlanFollowsTheRecordsANameIsBoundTo) {
   a->Kind = kDictionary;
   a->Dict = std::make_unique<THash>();
   EXPECT_FALSE(in.PlannedValue(text, false, v));
+}
+
+TEST_F(PlanTest, ATextEvaluatedOnceIsNotCompiled) {
+  TextPtr text = MakeProgramText("A+1");
+  std::string v;
+  EXPECT_FALSE(in.PlannedValue(text, true, v));
+  EXPECT_EQ(text->termPlan, nullptr);
+  EXPECT_TRUE(in.PlannedValue(text, true, v));
+  EXPECT_NE(text->termPlan, nullptr);
+  EXPECT_EQ(v, "6");
 }
 
 TEST(BlockWords, OutsideARunFailWithTheirMessage) {
