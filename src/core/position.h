@@ -46,11 +46,11 @@ struct TextSlice {
 //    nothing), and where the last term ended;
 //  - kAssignment: "name = value": the name, the value's text, and where
 //    reading the value ended;
-//  - kTermByTerm: anything else, read term by term;
-//  - kSeenOnce: read once so far (a sentence is recorded on its second pass,
-//    so a script that runs straight through records nothing).
+//  - kTermByTerm: anything else, read term by term.
+// A sentence is remembered from its second pass on (ProgramText::seen), so a
+// script that runs straight through remembers nothing.
 struct SentencePlan {
-  enum Shape : unsigned char { kTermByTerm, kTerms, kAssignment, kSeenOnce };
+  enum Shape : unsigned char { kTermByTerm, kTerms, kAssignment };
   Shape shape = kTermByTerm;
   std::vector<std::string> terms;
   std::string target;
@@ -77,6 +77,13 @@ struct ProgramText : std::string {
   mutable std::unique_ptr<std::unordered_map<uint64_t, WordCut>> cuts;
   mutable std::unique_ptr<std::unordered_map<uint64_t, TextSlice>> slices;
   mutable std::unique_ptr<std::unordered_map<std::size_t, SentencePlan>> sentences;
+  // One bit per position: a sentence has started there before.
+  mutable std::vector<uint64_t> seen;
+  bool SeenAt(std::size_t off) const { return off / 64 < seen.size() && (seen[off / 64] >> (off % 64) & 1); }
+  void MarkSeen(std::size_t off) const {
+    if (seen.empty()) seen.resize(size() / 64 + 1);
+    if (off / 64 < seen.size()) seen[off / 64] |= uint64_t{1} << (off % 64);
+  }
   // The last long run without a word delimiter: every position inside it
   // ends where it ends, so words cut from it do not rescan it.
   mutable std::size_t runBegin = 0, runEnd = 0;

@@ -58,11 +58,17 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
     }
     rec.active = false;
   } else if (ArgStack.empty() && at < text.size() && !AtSentenceEnd(text, at)) {
+    if (!text.SeenAt(at)) {
+      // A first pass: nothing is recorded.
+      rec.active = false;
+      ExecuteStep(cur);
+      text.MarkSeen(at);
+      return;
+    }
     auto& plans = text.sentences;
     if (plans) {
       auto it = plans->find(at);
-      if (it != plans->end() && it->second.grammarEpoch == Words.GrammarEpoch() &&
-          it->second.shape != SentencePlan::kSeenOnce) {
+      if (it != plans->end() && it->second.grammarEpoch == Words.GrammarEpoch()) {
         rec.active = false;
         switch (it->second.shape) {
           case SentencePlan::kTerms:
@@ -76,7 +82,6 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
             RunAssignmentPlan(it->second, cur);
             return;
           case SentencePlan::kTermByTerm:
-          case SentencePlan::kSeenOnce:
             break;
         }
         ExecuteStep(cur);
@@ -90,16 +95,8 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
       ExecuteStep(cur);
       return;
     }
-    auto [it, first] = plans->try_emplace(at);
-    SentencePlan& mark = it->second;
-    if (first) {
-      mark.shape = SentencePlan::kSeenOnce;
-      mark.grammarEpoch = Words.GrammarEpoch();
-      rec.active = false;
-      ExecuteStep(cur);
-      return;
-    }
     // Marked as read term by term until the sentence proves otherwise.
+    SentencePlan& mark = (*plans)[at];
     mark = SentencePlan{};
     mark.grammarEpoch = Words.GrammarEpoch();
     rec.active = true;

@@ -180,8 +180,10 @@ bool Interp::RememberAssignment(Pos& cur, std::size_t wordStart, const std::stri
   cur.off = k + 1;
   const std::size_t valueStart = cur.off;
   TextPtr value = ReadRestOfSentenceText(cur);
+  // Remembered from the sentence's second pass on, as every sentence is.
   auto& plans = cur.text->sentences;
-  if (WithinOneLine(t, valueStart, cur.off) && (!plans || plans->size() < kRememberedPerText)) {
+  if (cur.text->SeenAt(wordStart) && WithinOneLine(t, valueStart, cur.off) &&
+      (!plans || plans->size() < kRememberedPerText)) {
     if (!plans) plans = std::make_unique<std::unordered_map<std::size_t, SentencePlan>>();
     SentencePlan& plan = (*plans)[wordStart];
     plan = SentencePlan{};

@@ -103,7 +103,9 @@ TEST_F(PlanTest, WholeNumberResultsComeBackAsNumbers) {
     long long got = 0;
     ASSERT_TRUE(in.PlannedValue(Evaluated(text, true), true, value, &got));
     EXPECT_EQ(got, integer);
-    if (got == Interp::kNoInteger) EXPECT_FALSE(value.empty());
+    if (got == Interp::kNoInteger) {
+      EXPECT_FALSE(value.empty());
+    }
   }
 }
 
