@@ -243,8 +243,6 @@ struct Evaluator {
   std::string token;
   Tok kind = Tok::Start;
 
-  bool PairChar(unsigned char c) { return c == '&' || c == '<' || c == '=' || c == '>' || c == '|'; }
-
   void Next() {
     Tok prev = kind;
     in.SkipGaps(cur);
@@ -258,7 +256,7 @@ struct Evaluator {
       kind = Tok::Op;
       token.assign(1, static_cast<char>(c));
       ++cur.off;
-      if (!cur.atEnd() && PairChar(c) && PairChar(cur.ch())) {
+      if (!cur.atEnd() && IsPairChar(c) && IsPairChar(cur.ch())) {
         token += static_cast<char>(cur.ch());
         ++cur.off;
       }

@@ -383,10 +383,9 @@ class Interp {
   void LoadStartFile(const std::string& path);
   bool LoadBundleScript(const std::string& exe);
   void ParseCommandLine(const std::vector<std::string>& args, std::size_t from, std::string& start);
-  void AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t termEnd);
+  void AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t termEnd, bool fromText);
   // What a step pushed, for the sentence being recorded: terms read from the
   // text alone, and whether it pushed anything else.
-  bool termFromText_ = false;  // the term given to AfterTerm was read from the text alone
   int textPushes_ = 0;
   bool otherPush_ = false;
   void NotePush(bool fromText);
@@ -394,7 +393,6 @@ class Interp {
   void Assign(const std::string& name, Pos& cur, const std::string* csvRow, const std::string* csvCol);
   void StoreAssignment(const std::string& name, const TextPtr& valueText, const std::string* csvRow, const std::string* csvCol);
   bool RememberAssignment(Pos& cur, std::size_t wordStart, const std::string& name);
-  bool RunRememberedAssignment(Pos& cur);
   void RunAssignmentPlan(const SentencePlan& plan, Pos& cur);
   void AssignMember(const std::string& member, Pos& cur);
   void CsvIndexTerm(Pos& cur);
@@ -491,6 +489,9 @@ Num CheckedNumber(Num v);
 // Truncates to a 32-bit integer, raising the range error when it does not fit.
 int ToInt32(Num v);
 int64_t ToInt64(Num v);
+// A row or column index of "A#row#col": a whole number in range, else -1.
+int TableIndexOf(int64_t n);
+int TableIndexOf(std::string_view text);
 // Integer texts: decimal, or "$" hexadecimal. False when the text is not one.
 bool ParseIntegerText(std::string_view text, int64_t& out);
 

@@ -27,6 +27,9 @@ enum class BinaryOp : uint8_t {
   kAnd, kOr,
 };
 
+// Characters that join into a two-character operator token (<=, &&, ||).
+inline bool IsPairChar(unsigned char c) { return c == '&' || c == '<' || c == '=' || c == '>' || c == '|'; }
+
 // The operator a token names at a level; false when it is none there.
 bool OperatorAt(std::string_view token, OperatorLevel level, BinaryOp& op);
 // l = l op r, as the evaluator computes it (arithmetic faults raise).

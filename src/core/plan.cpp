@@ -147,8 +147,6 @@ class PlanCompiler {
     return Next(cur);
   }
 
-  static bool PairChar(unsigned char c) { return c == '&' || c == '<' || c == '=' || c == '>' || c == '|'; }
-
   // The evaluator's next token; an operand's steps are written as it is read.
   bool Next(Pos& cur) {
     const Tok prev = kind_;
@@ -166,7 +164,7 @@ class PlanCompiler {
       kind_ = Tok::Op;
       token_.assign(1, static_cast<char>(c));
       ++cur.off;
-      if (!cur.atEnd() && PairChar(c) && PairChar(cur.ch())) token_ += static_cast<char>((*cur.text)[cur.off++]);
+      if (!cur.atEnd() && IsPairChar(c) && IsPairChar(cur.ch())) token_ += static_cast<char>((*cur.text)[cur.off++]);
       if (prev == Tok::Start || prev == Tok::Op) {
         if (token_ == "-") {
           kind_ = Tok::Operand;
@@ -356,13 +354,8 @@ void Finish(PlanValue& top) {
   top.tag = kTagNumber;
 }
 
-// Reads an index as the table index does: a whole number in range, else -1.
-int IndexOf(PlanValue& pv) {
-  int64_t n;
-  if (pv.pending) n = pv.integer;
-  else if (!ParseIntegerText(Trim(pv.v.text), n)) return -1;
-  return n < -1 || n > 0x7FFFFFFF ? -1 : static_cast<int>(n);
-}
+// Reads an index as the table index does.
+int IndexOf(const PlanValue& pv) { return pv.pending ? TableIndexOf(pv.integer) : TableIndexOf(pv.v.text); }
 
 // Operators that may read their operands' texts.
 bool ReadsText(BinaryOp op) {

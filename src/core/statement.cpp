@@ -80,7 +80,7 @@ void Interp::ExecuteStep(Pos& cur) {
         term = QuoteValue(EvaluateTermText(inner));
       std::size_t end = cur.off;
       term += ReadEnding(cur);
-      AfterTerm(cur, std::move(term), false, end);
+      AfterTerm(cur, std::move(term), false, end, false);
       return;
     }
     case '#':
@@ -116,9 +116,9 @@ void Interp::ExecuteStep(Pos& cur) {
     std::string term = QuoteValue(simple ? value : ExpandLiteral(raw));
     SkipTabsSpaces(cur);
     std::size_t end = cur.off;
-    termFromText_ = simple && cur.ch() != '&';
+    const bool fromText = simple && cur.ch() != '&';
     term += ReadParticle(cur);
-    AfterTerm(cur, std::move(term), false, end);
+    AfterTerm(cur, std::move(term), false, end, fromText);
     return;
   }
   if (c == '$' || c == '+' || c == '-' || (c >= '0' && c <= '9')) {
@@ -142,13 +142,11 @@ void Interp::ExecuteStep(Pos& cur) {
       std::size_t end = cur.off;
       unsigned char n = cur.ch();
       if (!cur.atEnd() && n != '\n' && n != '\r' && n != ',' && n != ';' && n != 0xA4) term += ReadEnding(cur);
-      termFromText_ = true;
-      AfterTerm(cur, std::move(term), false, end);
+      AfterTerm(cur, std::move(term), false, end, true);
       return;
     }
     cur = save;
   }
-  if (ArgStack.empty() && RunRememberedAssignment(cur)) return;
   const std::size_t wordStart = cur.off;
   std::string w = ReadWord(cur);
   if (w.empty()) {
@@ -164,8 +162,7 @@ void Interp::ExecuteStep(Pos& cur) {
     return;
   }
   if (ArgStack.empty() && RememberAssignment(cur, wordStart, w)) return;
-  termFromText_ = true;
-  AfterTerm(cur, std::move(w), true, cur.off);
+  AfterTerm(cur, std::move(w), true, cur.off, true);
 }
 
 // A sentence "name = value" at the start of a sentence: read once, its
@@ -197,16 +194,6 @@ bool Interp::RememberAssignment(Pos& cur, std::size_t wordStart, const std::stri
   return true;
 }
 
-bool Interp::RunRememberedAssignment(Pos& cur) {
-  const auto& plans = cur.text->sentences;
-  if (!plans) return false;
-  auto it = plans->find(cur.off);
-  if (it == plans->end() || it->second.shape != SentencePlan::kAssignment || it->second.grammarEpoch != Words.GrammarEpoch())
-    return false;
-  RunAssignmentPlan(it->second, cur);
-  return true;
-}
-
 void Interp::RunAssignmentPlan(const SentencePlan& plan, Pos& cur) {
   // Copied out: the assignment may remember other sentences of this text.
   const std::string target = plan.target;
@@ -216,9 +203,8 @@ void Interp::RunAssignmentPlan(const SentencePlan& plan, Pos& cur) {
 }
 
 // What follows a term: assignment, a chain, or its ending decides.
-void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t termEnd) {
-  bool fromText = termFromText_;
-  termFromText_ = false;
+// `fromText`: the term was read from the text alone (for sentence plans).
+void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t termEnd, bool fromText) {
   Pos look = cur;
   SkipGaps(look);
   unsigned char c = look.atEnd() ? 0 : look.ch();
@@ -525,7 +511,7 @@ void Interp::StoreAssignment(const std::string& name, const TextPtr& valueText, 
     kind = kTagText;
   }
   THashNode* w = Words.Find(target, false);
-  if (integer != kNoInteger && !(w && w->Kind == kVariable && (!w->Reserved || w == vNoExit))) {
+  if (integer != kNoInteger && !(w && w->Kind == kVariable)) {
     value = IntText(integer);
     integer = kNoInteger;
   }

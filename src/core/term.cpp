@@ -74,10 +74,6 @@ std::string Interp::EvaluateTerm(std::string_view term) {
 
 // A term held in a text of its own (a piece of the program read out once).
 std::string Interp::EvaluateTermText(const TextPtr& text) {
-  if (text->empty()) {
-    LastKind = kTagText;
-    return std::string();
-  }
   if (std::string planned; text->rememberCuts && PlannedValue(text, true, planned)) return planned;
   return EvaluateTermUnplanned(text);
 }
@@ -230,13 +226,14 @@ std::string LookupKeyLine(std::string_view text, std::string_view key) {
   return std::string();
 }
 
-int IndexOf(const std::string& v) {
-  int64_t n;
-  if (!ParseIntegerText(Trim(v), n) || n < -1 || n > 0x7FFFFFFF) return -1;
-  return static_cast<int>(n);
-}
-
 }  // namespace
+
+int TableIndexOf(int64_t n) { return n < -1 || n > 0x7FFFFFFF ? -1 : static_cast<int>(n); }
+
+int TableIndexOf(std::string_view text) {
+  int64_t n;
+  return ParseIntegerText(Trim(text), n) ? TableIndexOf(n) : -1;
+}
 
 std::string Interp::MemberAccess(THashNode* x, Pos& cur) {
   SkipGaps(cur);
@@ -300,13 +297,13 @@ std::string Interp::CsvIndexValue(const TCsvDb& db, Pos& cur) {
   // reading on: a "#" after it starts the column (T#i#j).
   auto readIndex = [&]() -> int {
     ++cur.off;  // "#"
-    if (cur.ch() == '(') return IndexOf(EvaluateExpressionOn(ReadParenGroupText(cur)));
+    if (cur.ch() == '(') return TableIndexOf(EvaluateExpressionOn(ReadParenGroupText(cur)));
     unsigned char c = cur.ch();
-    if (cur.atEnd() || c == '$' || c == '-' || c == '"' || c == '`' || (c >= '0' && c <= '9')) return IndexOf(ReadTerm(cur));
+    if (cur.atEnd() || c == '$' || c == '-' || c == '"' || c == '`' || (c >= '0' && c <= '9')) return TableIndexOf(ReadTerm(cur));
     std::string w = ReadWordTerm(cur);
     THashNode* r = w.empty() ? nullptr : Words.Find(w, false);
-    if (r && r->Kind == kVariable) return IndexOf(r->Value);
-    return IndexOf(ReadWordValue(w, cur));
+    if (r && r->Kind == kVariable) return TableIndexOf(r->Value);
+    return TableIndexOf(ReadWordValue(w, cur));
   };
   int row = readIndex();
   int col = -1;
