@@ -69,14 +69,16 @@ for f in app mini; do
   [ -x out/$f ] || fail "$f is not executable"
   cp out/$f "$tmp/new/"
 done
-# The stub's bytes, but for the bundle section's offset and size (16 bytes).
-changed=$(cmp -l <(head -c "$(stat -c %s "$moruka")" out/app) "$moruka" | wc -l)
+# The stub's bytes (the runtime with its GUI linked in), but for the bundle
+# section's offset and size (16 bytes).
+stub=$(dirname "$moruka")/tools/bin/moruka
+changed=$(cmp -l <(head -c "$(stat -c %s "$stub")" out/app) "$stub" | wc -l)
 [ "$changed" -le 16 ] || fail "app changed $changed bytes of the runtime"
 # With an empty list: the stub, then a container holding only the
 # enciphered main script (read by the independent Python reader).
 printf '「app.mrk」と「」から「out/single」へもるか実行ファイル作成。\n' >single.mrk
 expect build-single 0 "$tmp/empty" "$tmp/empty" "$moruka" --console single.mrk
-tail -c +$(($(stat -c %s "$moruka") + 1)) out/single >single.fmx
+tail -c +$(($(stat -c %s "$stub") + 1)) out/single >single.fmx
 [ "$(/usr/bin/python3 "$here/unit/pack_fixtures/fmix.py" read single.fmx | cut -f1,2)" = "$(printf 'MORUKA.MRK\t1')" ] ||
   fail "single: the container is not the main script alone"
 rm -f data.txt lib.mrk app.mrk img/p.txt

@@ -5,10 +5,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QPalette>
-#include <QScreen>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,19 +14,15 @@
 #include <vector>
 
 #include "app/families.h"
+#include "app/gui_on_demand.h"
 #include "app/word_list.h"
 #include "core/interp.h"
 #include "core/sjis.h"
-#include "gui/application.h"
-#include "gui/font_spec.h"
-#include "gui/gui_families.h"
-#include "gui/main_window.h"
-#include "gui/qt_host.h"
-#include "gui/text_output.h"
 #include "packaging/bundle.h"
 #include "platform/console_host.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
+#include "words/kept_shown_text.h"
 #include "words/machine_info.h"
 #include "words/vocabulary.h"
 
@@ -151,44 +143,8 @@ void RaiseStackLimit() {
   }
 }
 
-unsigned ColourRef(const QColor& c) {
-  return static_cast<unsigned>(c.red()) | (static_cast<unsigned>(c.green()) << 8) | (static_cast<unsigned>(c.blue()) << 16);
-}
-
-void FillMachineInfo() {
-  moruka::MachineInfo& m = moruka::Machine();
-  if (QScreen* s = QGuiApplication::primaryScreen()) {
-    m.screenWidth = s->geometry().width();
-    m.screenHeight = s->geometry().height();
-  }
-  QPalette p = QGuiApplication::palette();
-  m.colours = {ColourRef(p.color(QPalette::Button)), ColourRef(p.color(QPalette::Window)),
-               ColourRef(p.color(QPalette::Active, QPalette::Highlight)),
-               ColourRef(p.color(QPalette::Inactive, QPalette::Highlight)), ColourRef(p.color(QPalette::Highlight))};
-}
-
-// Qt's own notes (missing runtime folder, offscreen limits) are not the
-// script's output; they are shown only when MORUKA_QT_DEBUG is set.
-void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& msg) {
-  if (type == QtFatalMsg || std::getenv("MORUKA_QT_DEBUG")) std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
-}
-
-// Qt's platform, chosen so that Qt never aborts for want of a display: the
-// console runs offscreen; a window goes to X11 or Wayland as the session
-// offers; whatever was asked for falls back to offscreen (then the run
-// continues in the console).
-void ChoosePlatform(bool console) {
-  const char* chosen = std::getenv("QT_QPA_PLATFORM");
-  std::string platform;
-  if (chosen && *chosen) platform = chosen;
-  else if (console) platform = "offscreen";
-  else platform = std::getenv("DISPLAY") ? "xcb" : "wayland";
-  if (platform != "offscreen" && platform.find(';') == std::string::npos) platform += ";offscreen";
-  setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
-}
-
 void PumpIfRunning() {
-  if (moruka::GuiRunning()) QCoreApplication::processEvents();
+  if (moruka::GuiModule* gui = moruka::GuiIfLoaded()) gui->Pump(moruka::GuiPump::kAll);
 }
 
 // The console host. The (offscreen) window system starts at the first word
@@ -196,10 +152,9 @@ void PumpIfRunning() {
 // snapshot of a console run shows it.
 class ConsoleWindowHost : public moruka::ConsoleHost {
  public:
-  explicit ConsoleWindowHost(moruka::GuiApplication& gui) : ConsoleHost(PumpIfRunning), gui_(gui) {
-    SetFontResolver([this](const std::string& spec, moruka::FontChoice& font) {
-      gui_.Ensure();
-      font = moruka::ResolveFontSpec(spec);
+  ConsoleWindowHost() : ConsoleHost(PumpIfRunning) {
+    SetFontResolver([](const std::string& spec, moruka::FontChoice& font) {
+      font = moruka::Gui().ResolveFont(spec);
       return true;
     });
   }
@@ -207,30 +162,19 @@ class ConsoleWindowHost : public moruka::ConsoleHost {
     ConsoleHost::Output(text);
     moruka::Interp* in = moruka::Interp::Current();
     if (!in) return;
-    if (gui_.Started()) moruka::DrawShownText(*in, text);
+    moruka::GuiModule* gui = moruka::GuiIfLoaded();
+    if (gui && gui->Started()) gui->DrawShownText(*in, text);
     else moruka::KeepShownText(*in, text);
   }
   // Shown on the offscreen platform: objects on it are visible and focusable, as in a window.
-  void ShowMainWindow() override { gui_.ShowWindow(); }
-  void PrepareWindowSystem() override { gui_.Ensure(); }
-
- private:
-  moruka::GuiApplication& gui_;
+  void ShowMainWindow() override { moruka::ShowWindowOnceLoaded(); }
+  void PrepareWindowSystem() override { moruka::Gui().Ensure(); }
 };
 
 }  // namespace
 
-// The families this program offers: the words library's, then the GUI's.
-std::vector<const moruka::WordFamily*> ProgramFamilies() {
-  std::vector<const moruka::WordFamily*> list;
-  for (const moruka::WordFamily* f : moruka::StandardFamilies()) list.push_back(f);
-  for (const moruka::WordFamily* f : moruka::GuiFamilies()) list.push_back(f);
-  return list;
-}
-
 int main(int argc, char** argv) {
-  const std::vector<const moruka::WordFamily*> families = ProgramFamilies();
-  const moruka::Vocabulary vocabulary(families);
+  moruka::Vocabulary vocabulary(moruka::StandardFamilies());
   moruka::SetDefaultWordSource(&vocabulary);
   moruka::InstallBundleHooks();
   RaiseStackLimit();
@@ -246,7 +190,20 @@ int main(int argc, char** argv) {
     std::printf("moruka %s\n", moruka::kVersionText);
     return 0;
   }
-  if (opts.words) return moruka::PrintWordList(vocabulary.Routines());
+
+  bool console = opts.words || opts.prepared || opts.console || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
+  moruka::Interp* running = nullptr;
+  moruka::OfferGuiOnDemand(vocabulary, argc, argv, console, &running);
+  // The windows and the application go after the interpreter, which may own GUI state.
+  struct EndGuiLast {
+    ~EndGuiLast() { moruka::EndGui(); }
+  } endGuiLast;
+  std::string guiFailure;
+  if (opts.words) {
+    // The list covers the GUI's words too.
+    if (!moruka::TryGui(guiFailure)) std::fprintf(stderr, "moruka: %s\n", guiFailure.c_str());
+    return moruka::PrintWordList(vocabulary.Routines());
+  }
 
   std::vector<std::string> args;
   // Arguments are bytes like file names: each keeps its bytes through CP932.
@@ -258,37 +215,38 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  bool console = opts.console || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
-  ChoosePlatform(console);
-  qInstallMessageHandler(QuietQtMessages);
-  moruka::Interp* running = nullptr;
-  moruka::GuiApplication gui(argc, argv, [&running](moruka::TfrmMoru& window) {
-    window.SetCloseHook([&running] { return !running || running->QueryClose(); });
-    // What 表示 wrote in the console before now goes on the new window.
-    if (running) moruka::DrawKeptShownTexts(*running);
-  });
+  moruka::GuiModule* gui = nullptr;
   if (!console) {
-    gui.Ensure();
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    gui = moruka::TryGui(guiFailure);
+    if (!gui) {
+      std::fprintf(stderr, "moruka: %s; running in the console\n", guiFailure.c_str());
+      console = true;
+    } else if (!gui->OpenDisplay()) {
       const char* display = std::getenv("DISPLAY");
       if (!display) display = std::getenv("WAYLAND_DISPLAY");
       std::fprintf(stderr, "moruka: cannot open display %s; running in the console\n", display ? display : "");
       console = true;
-    } else {
-      // The desktop's size and colours, for the system variables.
-      FillMachineInfo();
     }
   }
   // A snapshot shows everything the run put on the window, 表示 included.
-  if (!opts.snapshot.empty()) gui.Ensure();
+  if (!opts.snapshot.empty()) {
+    gui = moruka::TryGui(guiFailure);
+    if (!gui) {
+      std::fprintf(stderr, "moruka: %s\n", guiFailure.c_str());
+      return 2;
+    }
+    gui->Ensure();
+  }
 
   std::unique_ptr<moruka::Host> host;
-  if (console) host = std::make_unique<ConsoleWindowHost>(gui);
-  else host = std::make_unique<moruka::QtHost>(gui.Window());
+  if (console) host = std::make_unique<ConsoleWindowHost>();
+  else host = gui->MakeWindowHost();
   moruka::Interp in(*host);
   running = &in;
   // A busy loop still repaints and can be closed; input waits for a pump.
-  moruka::KeepWindowsResponsive(in);
+  in.BusyHook = [] {
+    if (moruka::GuiModule* loaded = moruka::GuiIfLoaded()) loaded->Pump(moruka::GuiPump::kBusy);
+  };
 
   moruka::StartOptions so;
   so.args = args;
@@ -303,15 +261,19 @@ int main(int argc, char** argv) {
   in.StartRoutine();
 
   if (!console && !in.CloseRequested() && !in.StopRequested && in.HasProgram()) {
-    QApplication::exec();
+    gui->Exec();
   } else if (console) {
     // 待機 in the console: events run while something can still deliver one.
-    while (gui.Started() && in.WaitRequested && !in.CloseRequested() && !in.StopRequested && in.CanDeliverEvents())
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    auto started = [] {
+      moruka::GuiModule* loaded = moruka::GuiIfLoaded();
+      return loaded && loaded->Started();
+    };
+    while (started() && in.WaitRequested && !in.CloseRequested() && !in.StopRequested && in.CanDeliverEvents())
+      moruka::GuiIfLoaded()->Pump(moruka::GuiPump::kWaitBriefly);
     if (in.CloseRequested() && !in.StopRequested) in.QueryClose();
   }
   // The snapshot is taken however the run ended, before anything is freed.
-  if (!opts.snapshot.empty()) gui.Window().SaveSnapshot(QString::fromStdString(opts.snapshot));
+  if (!opts.snapshot.empty()) gui->SaveSnapshot(opts.snapshot);
   const int status = in.ExitStatus;
   running = nullptr;
   in.LeaveMemoryAtExit();

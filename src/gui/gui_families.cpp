@@ -1,8 +1,6 @@
 // The GUI families, in registration order, for the program's list (main.cpp).
 #include "gui/gui_families.h"
 
-#include <QCoreApplication>
-
 #include "gui/clipboard.h"
 #include "gui/draw_words.h"
 #include "gui/form_position_words.h"
@@ -11,6 +9,7 @@
 #include "gui/image_load.h"
 #include "gui/image_target.h"
 #include "gui/kind_words.h"
+#include "gui/module.h"
 #include "gui/menu_words.h"
 #include "gui/object_words.h"
 #include "gui/picture_words.h"
@@ -32,9 +31,7 @@ std::span<const WordFamily* const> GuiFamilies() {
 }
 
 void KeepWindowsResponsive(Interp& in) {
-  in.BusyHook = [] {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  };
+  in.BusyHook = [] { moruka_gui_module()->Pump(GuiPump::kBusy); };
 }
 
 }  // namespace moruka

@@ -143,14 +143,6 @@ QFont MakeFont(const FontSpec& spec, int points) {
   return f;
 }
 
-TextStyleValues CurrentTextStyleValues(Interp& in) {
-  auto value = [&](const char* name) {
-    THashNode* w = in.Words.Find(name, false);
-    return w ? w->Value : std::string();
-  };
-  return {value("文字書体"_sj), value("文字サイズ"_sj), value("文字色"_sj)};
-}
-
 TextStyle StyleOf(const TextStyleValues& values) {
   TextStyle style;
   style.spec = ParseFontSpec(values.face);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "words/kept_shown_text.h"
+
 namespace moruka {
 
 class Interp;
@@ -48,13 +50,6 @@ struct TextStyle {
   unsigned colour = 0;
 };
 TextStyle CurrentTextStyle(Interp& in);
-// The variables the text style is made from (文字書体, 文字サイズ, 文字色),
-// as texts: reading them needs no window system.
-struct TextStyleValues {
-  std::string face, size, colour;
-  bool operator==(const TextStyleValues&) const = default;
-};
-TextStyleValues CurrentTextStyleValues(Interp& in);
 TextStyle StyleOf(const TextStyleValues& values);
 
 constexpr int kMaxCoordinate = 32767;

@@ -12,25 +12,9 @@
 #include "gui/object_model.h"
 #include "gui/notation.h"
 #include "platform/encoding.h"
+#include "words/kept_shown_text.h"
 
 namespace moruka {
-
-namespace {
-
-constexpr std::size_t kDrawnBytes = 4096;
-
-// The first `limit` bytes, never splitting a double-byte character.
-std::string CutBytes(const std::string& s, std::size_t limit) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t n = CharLen(s, i);
-    if (i + n > limit) break;
-    i += n;
-  }
-  return s.substr(0, i);
-}
-
-}  // namespace
 
 QFont DrawingFont(Interp& in) { return PreparedFont(CurrentTextStyle(in)); }
 
@@ -111,7 +95,7 @@ void DrawSmoothLine(QImage& image, const QFont& font, const QColor& colour, cons
 namespace {
 
 QStringList ShownLines(const std::string& text) {
-  return TextLines(text.size() > kDrawnBytes ? CutBytes(text, kDrawnBytes) : text);
+  return TextLines(text.substr(0, CharSafeCut(text, kShownBytes)));
 }
 
 // Draws `lines` from the text cursor on, or (`draw` false) only moves the
@@ -139,39 +123,11 @@ void ShowLines(Interp& in, const TextStyle& style, const QStringList& lines, qsi
   ship.update();
 }
 
-// 表示 before the window system runs. The texts are kept up to a bound;
-// past it only how many lines each style wrote (they land far below the
-// first window's picture anyway).
-struct KeptShownTexts : FamilyState {
-  struct Entry {
-    TextStyleValues style;
-    std::string text;  // empty when only counted
-    std::size_t lines;
-  };
-  static constexpr std::size_t kKeptBytes = 256 * 1024;
-  std::vector<Entry> entries;
-  std::size_t keptBytes = 0;
-};
-
 }  // namespace
 
 void DrawShownText(Interp& in, const std::string& text) {
   const QStringList lines = ShownLines(text);
   ShowLines(in, CurrentTextStyle(in), lines, lines.size(), true);
-}
-
-void KeepShownText(Interp& in, const std::string& text) {
-  KeptShownTexts& kept = State<KeptShownTexts>(in);
-  TextStyleValues style = CurrentTextStyleValues(in);
-  const std::size_t lines = static_cast<std::size_t>(ShownLines(text).size());
-  if (kept.keptBytes < KeptShownTexts::kKeptBytes) {
-    kept.keptBytes += std::min(text.size(), kDrawnBytes) + style.face.size() + 16;
-    kept.entries.push_back({std::move(style), text.size() > kDrawnBytes ? CutBytes(text, kDrawnBytes) : text, lines});
-  } else if (!kept.entries.empty() && kept.entries.back().text.empty() && kept.entries.back().style == style) {
-    kept.entries.back().lines += lines;
-  } else {
-    kept.entries.push_back({std::move(style), std::string(), lines});
-  }
 }
 
 void DrawKeptShownTexts(Interp& in) {

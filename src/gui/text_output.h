@@ -29,10 +29,9 @@ QStringList TextLines(const std::string& text);
 // is cut there) drawn line by line from the text cursor, centred across the
 // client area when centring is on; the cursor ends below the last line.
 void DrawShownText(Interp& in, const std::string& text);
-// 表示 while the window system is not running (a console run): the text is
-// kept, and drawn by DrawKeptShownTexts when the window system starts, so the
-// picture and the text cursor come out as if it had been drawn at once.
-void KeepShownText(Interp& in, const std::string& text);
+// Draws what 表示 wrote before the window system started (KeepShownText
+// of words/kept_shown_text.h), so the picture and the text cursor come out
+// as if it had been drawn at once.
 void DrawKeptShownTexts(Interp& in);
 
 // Lines of text at (x, y) on `image`, stepping by `step`; `smooth` draws

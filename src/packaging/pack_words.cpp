@@ -141,7 +141,7 @@ void BuildExecutable(Interp& in, bool mini) {
   }
   std::string outNative = NativeOrFail(out);
   if (SecurityRefuses(in, out, SavePrompt(out))) return;
-  const std::string stubPath = CutFolder(in.Options.exePath) + (mini ? "tools/bin/moru_exe" : "moruka");
+  const std::string stubPath = CutFolder(in.Options.exePath) + (mini ? "tools/bin/moru_exe" : "tools/bin/moruka");
   int stub = ::open(NativePath(stubPath).c_str(), O_RDONLY | O_CLOEXEC);
   if (stub < 0) RaiseError(kReadWriteFailed, {stubPath});
   std::string failed;

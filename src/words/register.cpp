@@ -99,23 +99,39 @@ int CommandIdOf(const char* name) {
   return it == ids.end() ? -1 : it->second;
 }
 
-Vocabulary::Vocabulary(std::span<const WordFamily* const> families) {
-  std::vector<std::string> owner(routines_.size());
+Vocabulary::Vocabulary(std::span<const WordFamily* const> families) { Add(families); }
+
+void Vocabulary::Add(std::span<const WordFamily* const> families) {
   for (const WordFamily* f : families) {
     for (const WordDef& d : f->words) {
       int id = CommandIdOf(d.name);
       if (id < 0) {
         problems_.push_back(std::string(f->name) + ": no catalogue command " + Utf8FromSjis(d.name));
-      } else if (routines_[id]) {
+      } else if (routines_[id] && !standIns_[static_cast<std::size_t>(id)]) {
         problems_.push_back(std::string(f->name) + ": id " + std::to_string(id) + " (" + Utf8FromSjis(d.name) +
-                            ") already has a routine from " + owner[id]);
+                            ") already has a routine from " + owner_[id]);
       } else {
         routines_[id] = d.routine;
         windowWords_[static_cast<std::size_t>(id)] = f->needsWindowSystem;
-        owner[id] = f->name;
+        standIns_[static_cast<std::size_t>(id)] = false;
+        owner_[id] = f->name;
       }
     }
   }
+}
+
+void Vocabulary::StandInForTheRest(WordRoutine standIn) {
+  for (std::size_t id = 0; id < routines_.size(); ++id) {
+    if (routines_[id]) continue;
+    routines_[id] = standIn;
+    standIns_[id] = true;
+  }
+}
+
+void Vocabulary::DropStandIns() {
+  for (std::size_t id = 0; id < routines_.size(); ++id)
+    if (standIns_[id]) routines_[id] = nullptr;
+  standIns_.reset();
 }
 
 void Vocabulary::AddWords(Interp& in) const {

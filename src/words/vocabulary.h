@@ -15,6 +15,13 @@ namespace moruka {
 class Vocabulary : public WordSource {
  public:
   explicit Vocabulary(std::span<const WordFamily* const> families);
+  // Families added later (a library loaded on first need). Their routines
+  // replace the stand-in, and so reach interpreters already running.
+  void Add(std::span<const WordFamily* const> families);
+  // Every command no family names yet runs `standIn` until Add gives it its
+  // routine; DropStandIns then leaves the rest without one.
+  void StandInForTheRest(WordRoutine standIn);
+  void DropStandIns();
   void AddWords(Interp& in) const override;
   const RoutineTable& Routines() const override { return routines_; }
   const WordFlags& WindowWords() const override { return windowWords_; }
@@ -25,6 +32,8 @@ class Vocabulary : public WordSource {
  private:
   RoutineTable routines_{};
   WordFlags windowWords_;
+  WordFlags standIns_;
+  std::vector<std::string> owner_ = std::vector<std::string>(kMaxCommandId + 1);
   std::vector<std::string> problems_;
 };
 
