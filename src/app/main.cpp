@@ -201,7 +201,10 @@ int main(int argc, char** argv) {
   std::string guiFailure;
   if (opts.words) {
     // The list covers the GUI's words too.
-    if (!moruka::TryGui(guiFailure)) std::fprintf(stderr, "moruka: %s\n", guiFailure.c_str());
+    if (!moruka::TryGui(guiFailure)) {
+      std::fprintf(stderr, "moruka: %s\n", guiFailure.c_str());
+      vocabulary.DropStandIns();
+    }
     return moruka::PrintWordList(vocabulary.Routines());
   }
 

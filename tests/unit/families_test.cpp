@@ -71,6 +71,53 @@ TEST(Families, ArgsReadThePatternByPosition) {
             (std::vector<std::string>{"5|x|`x`", "5|x|`x`"}));
 }
 
+// A library loaded at a word's first use: the stand-in adds the library's
+// family, and the running interpreter sees its routines from then on.
+struct LaterLibrary {
+  Vocabulary* words = nullptr;
+  int loads = 0, runs = 0;
+} g_later;
+
+void ClearedLater(Interp& in, THashNode&) {
+  Args a(in, 1);
+  ++g_later.runs;
+  in.SetResultText("cleared " + a.Text(0));
+}
+
+void LoadLater(Interp& in, THashNode& w) {
+  static const WordDef defs[] = {{"画面クリア"_sj, ClearedLater}};
+  static const WordFamily family{"later", defs, kNoState, kActsOutside, kNeedsWindowSystem};
+  static const WordFamily* const list[] = {&family};
+  ++g_later.loads;
+  g_later.words->Add(list);
+  g_later.words->DropStandIns();
+  WordRoutine routine = g_later.words->Routines()[static_cast<std::size_t>(w.Id)];
+  ASSERT_NE(routine, LoadLater);
+  routine(in, w);
+}
+
+TEST(Families, AFamilyAddedMidRunReplacesTheStandInsAndLeavesTheRestUnbuilt) {
+  Vocabulary words(StandardFamilies());
+  g_later = {&words, 0, 0};
+  words.StandInForTheRest(LoadLater);
+  const int cleared = CommandIdOf("画面クリア"_sj), unbuilt = CommandIdOf("TCP接続"_sj), text = CommandIdOf("文字数"_sj);
+  const WordRoutine textRoutine = words.Routines()[text];
+  EXPECT_EQ(words.Routines()[unbuilt], LoadLater);
+  FakeHost host;
+  Interp in{host, &words};
+  in.ProgramFile = "s.mrk";
+  in.SourceText = "1で画面クリア\nそれを言う\n2で画面クリア\nそれを言う\n"_sj;
+  in.StartRoutine();
+  ASSERT_TRUE(host.errorLogs.empty()) << host.errorLogs[0];
+  EXPECT_EQ(host.messages, (std::vector<std::string>{"cleared 1", "cleared 2"}));
+  EXPECT_EQ(g_later.loads, 1);
+  EXPECT_EQ(g_later.runs, 2);
+  EXPECT_TRUE(words.Problems().empty()) << Joined(words.Problems());
+  EXPECT_TRUE(words.WindowWords()[static_cast<std::size_t>(cleared)]);
+  EXPECT_EQ(words.Routines()[text], textRoutine);
+  EXPECT_EQ(words.Routines()[unbuilt], nullptr);
+}
+
 int OpenDescriptors() {
   int n = 0;
   if (DIR* d = opendir("/proc/self/fd")) {

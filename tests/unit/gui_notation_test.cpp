@@ -4,7 +4,10 @@
 #include <QFontInfo>
 
 #include "core/sjis_literal.h"
+#include "core/sjis.h"
 #include "gui/notation.h"
+#include "gui/text_output.h"
+#include "words/kept_shown_text.h"
 
 namespace moruka {
 namespace {
@@ -58,6 +61,32 @@ TEST(FontNotation, TheInstalledFaceIsTheOneUsed) {
     QFont f = MakeFont(ParseFontSpec(c.face), 9);
     EXPECT_EQ(QFontInfo(f).family(), QString::fromLatin1(c.family)) << c.family;
     EXPECT_EQ(f.pixelSize(), 12);  // 9 pt at 96 dpi
+  }
+}
+
+}  // namespace
+}  // namespace moruka
+
+namespace moruka {
+namespace {
+
+// What 表示 keeps before a window counts the lines the window then draws.
+TEST(ShownLines, TheKeptCountIsTheDrawnCount) {
+  const std::string kanji = "漢"_sj;
+  const std::string cases[] = {
+      "", "a", "a\n", "a\r\nb", "\r", "\r\r\n", "a\n\n", "\n\na", "a\rb\nc\r\n",
+      // A line break past the 4,096 bytes 表示 draws is not counted, nor a
+      // double-byte character that would cross the limit.
+      std::string(4095, 'x') + kanji + "\nb",
+      std::string(4094, 'x') + "\r\n" + "b",
+      std::string(4095, 'x') + "\r\nb",
+  };
+  const std::size_t expected[] = {0, 1, 1, 2, 1, 2, 2, 3, 3, 1, 1, 1};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string& t = cases[i];
+    EXPECT_EQ(ShownLineCount(t), expected[i]) << "case " << i;
+    EXPECT_EQ(ShownLineCount(t), static_cast<std::size_t>(TextLines(t.substr(0, CharSafeCut(t, kShownBytes))).size()))
+        << "case " << i;
   }
 }
 
