@@ -207,24 +207,54 @@ int NameClass(const THashNode* r) {
 
 }  // namespace
 
-const THashHi::Binding* THashHi::Top(std::string_view name) const {
+const THashHi::NameBindings* THashHi::Slot(std::string_view name) const {
   auto it = bindings_.find(name);
-  if (it == bindings_.end() || it->second.empty()) return nullptr;
-  return &it->second.back();
+  return it == bindings_.end() ? nullptr : &it->second;
+}
+
+const THashHi::Binding* THashHi::Top(std::string_view name) const {
+  const NameBindings* slot = Slot(name);
+  return slot && !slot->stack.empty() ? &slot->stack.back() : nullptr;
+}
+
+THashNode* THashHi::Resolve(const NameBindings* byName, const NameBindings* byKey) {
+  const Binding* name = byName && !byName->stack.empty() ? &byName->stack.back() : nullptr;
+  const Binding* key = byKey && !byKey->stack.empty() ? &byKey->stack.back() : nullptr;
+  // Within one level the key without okurigana is tried first.
+  if (key && (!name || key->depth >= name->depth)) return key->record;
+  return name ? name->record : nullptr;
+}
+
+const THashHi::NameBindings* THashHi::KeySlot(std::string_view name, bool normalise) const {
+  if (!normalise || !MayHaveOkurigana(name)) return nullptr;
+  static thread_local std::string key;
+  StripOkuriganaInto(name, key);
+  return key != name ? Slot(key) : nullptr;
 }
 
 THashNode* THashHi::Find(std::string_view name, bool normalise) const {
-  const Binding* byName = Top(name);
-  if (normalise && MayHaveOkurigana(name)) {
-    // Within one level the key without okurigana is tried first.
-    static thread_local std::string key;
-    StripOkuriganaInto(name, key);
-    if (key != name) {
-      const Binding* byKey = Top(key);
-      if (byKey && (!byName || byKey->depth >= byName->depth)) return byKey->record;
-    }
-  }
-  return byName ? byName->record : nullptr;
+  return Resolve(Slot(name), KeySlot(name, normalise));
+}
+
+THashNode* THashHi::FindRemembered(std::string_view name, bool normalise, FindMemo& memo) const {
+  auto unchanged = [](const void* slot, uint64_t version) {
+    return !slot || static_cast<const NameBindings*>(slot)->version == version;
+  };
+  // The slots are compared only while the names epoch vouches that they live.
+  if (memo.names == namesEpoch_ && memo.name == name && unchanged(memo.byName, memo.nameVersion) &&
+      unchanged(memo.byKey, memo.keyVersion))
+    return static_cast<THashNode*>(memo.result);
+  const NameBindings* byName = Slot(name);
+  const NameBindings* byKey = KeySlot(name, normalise);
+  THashNode* found = Resolve(byName, byKey);
+  memo.name.assign(name);
+  memo.byName = byName;
+  memo.byKey = byKey;
+  memo.nameVersion = byName ? byName->version : 0;
+  memo.keyVersion = byKey ? byKey->version : 0;
+  memo.names = namesEpoch_;
+  memo.result = found;
+  return found;
 }
 
 bool THashHi::ShadowNeutral(const THashNode* r, const THashNode* other) const {
@@ -238,8 +268,12 @@ void THashHi::Bind(THashNode* r, int depth) {
   ++bindingEpoch_;
   maxNameLength_ = std::max(maxNameLength_, r->Name.size());
   auto it = bindings_.find(std::string_view(r->Name));
-  if (it == bindings_.end()) it = bindings_.emplace(r->Name, std::vector<Binding>()).first;
-  std::vector<Binding>& stack = it->second;
+  if (it == bindings_.end()) {
+    it = bindings_.emplace(r->Name, NameBindings()).first;
+    ++namesEpoch_;
+  }
+  ++it->second.version;
+  std::vector<Binding>& stack = it->second.stack;
   std::size_t at = stack.size();
   while (at > 0 && stack[at - 1].depth > depth) --at;
   // A local over a visible record of the same class changes no cut; below
@@ -260,7 +294,8 @@ void THashHi::Unbind(THashNode* r, int depth) {
     ++grammarEpoch_;
     return;
   }
-  std::vector<Binding>& stack = it->second;
+  ++it->second.version;
+  std::vector<Binding>& stack = it->second.stack;
   std::size_t at = stack.size();
   while (at > 0 && stack[at - 1].record != r) --at;
   if (at == 0) {
@@ -306,6 +341,7 @@ void THashHi::LeaveToTheSystem() {
     if (scope) scope->LeaveRecords();
   scopes_.clear();
   bindings_.clear();
+  ++namesEpoch_;
   keyOwners_.clear();
 }
 
@@ -316,6 +352,7 @@ void THashHi::Clear() {
   scopes_.clear();
   global_.Clear();
   bindings_.clear();
+  ++namesEpoch_;
   keyOwners_.clear();
 }
 

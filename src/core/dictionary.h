@@ -134,6 +134,9 @@ class THashHi {
   // Resolves as a search of the scopes from the innermost outwards, then
   // the global table, would.
   THashNode* Find(std::string_view name, bool normalise) const;
+  // The same, answered from `memo` while what it read is unchanged: a
+  // place that looks up the same name each time it runs skips the hashing.
+  THashNode* FindRemembered(std::string_view name, bool normalise, FindMemo& memo) const;
   THashNode* Add(std::unique_ptr<THashNode> r) { return global_.Add(std::move(r)); }
   THashNode* AddLocal(std::unique_ptr<THashNode> r);
   void PushScope();
@@ -164,10 +167,22 @@ class THashHi {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  using NameMap = std::unordered_map<std::string, std::vector<Binding>, NameHash, std::equal_to<>>;
+  // The records bound to one name, innermost last; `version` moves with
+  // every change, for the lookups remembered by their places.
+  struct NameBindings {
+    std::vector<Binding> stack;
+    uint64_t version = 0;
+  };
+  using NameMap = std::unordered_map<std::string, NameBindings, NameHash, std::equal_to<>>;
   void Bind(THashNode* r, int depth);
   void Unbind(THashNode* r, int depth);
+  const NameBindings* Slot(std::string_view name) const;
+  // The bindings of the name's key without okurigana, when normalising
+  // gives another key.
+  const NameBindings* KeySlot(std::string_view name, bool normalise) const;
   const Binding* Top(std::string_view name) const;
+  // Find's answer from the bindings of the name and of its key.
+  static THashNode* Resolve(const NameBindings* byName, const NameBindings* byKey);
   // True when binding or unbinding r over (or from above) `other`, a record
   // of the same name, leaves every cut the reader makes as it was.
   bool ShadowNeutral(const THashNode* r, const THashNode* other) const;
@@ -175,6 +190,8 @@ class THashHi {
   THash global_;
   std::vector<std::unique_ptr<THash>> scopes_;
   NameMap bindings_;
+  // Moves when a name gets its first binding or the bindings are cleared.
+  uint64_t namesEpoch_ = 0;
   // Per key without okurigana: how many visible records, named otherwise, have it.
   std::unordered_map<std::string, int, NameHash, std::equal_to<>> keyOwners_;
   unsigned long long grammarEpoch_ = 0;

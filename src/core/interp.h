@@ -388,6 +388,11 @@ class Interp {
   // text alone, and whether it pushed anything else.
   int textPushes_ = 0;
   bool otherPush_ = false;
+  // The remembered verb lookup of the sentence whose terms were just pushed
+  // at once, for the verb step that follows; its text is held so the memo
+  // lives until then.
+  FindMemo* verbMemo_ = nullptr;
+  TextPtr verbMemoText_;
   void NotePush(bool fromText);
   bool NamesOwner(const std::string& term) const;
   void Assign(const std::string& name, Pos& cur, const std::string* csvRow, const std::string* csvCol);

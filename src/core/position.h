@@ -49,6 +49,18 @@ struct TextSlice {
 //  - kTermByTerm: anything else, read term by term.
 // A sentence is remembered from its second pass on (ProgramText::seen), so a
 // script that runs straight through remembers nothing.
+// A name looked up by one place of the program, remembered there: valid
+// while neither the name's bindings nor those of its key without okurigana
+// changed, and no name got its first binding (THashHi::FindRemembered).
+struct FindMemo {
+  std::string name;
+  const void* byName = nullptr;
+  const void* byKey = nullptr;
+  uint64_t nameVersion = 0, keyVersion = 0;
+  uint64_t names = ~uint64_t{0};
+  void* result = nullptr;
+};
+
 struct SentencePlan {
   enum Shape : unsigned char { kTermByTerm, kTerms, kAssignment };
   Shape shape = kTermByTerm;
@@ -57,6 +69,7 @@ struct SentencePlan {
   TextPtr value;
   std::size_t end = 0;
   int steps = 0;  // kTerms: the steps reading the terms one by one takes
+  FindMemo verb;  // kTerms: the record the last term named as the verb
   uint64_t grammarEpoch = 0;
 };
 

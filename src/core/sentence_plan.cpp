@@ -77,6 +77,8 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
             if (Options.maxSteps >= 0) StepCount += it->second.steps - 1;
             ArgStack = it->second.terms;
             cur.off = it->second.end;
+            verbMemo_ = &it->second.verb;
+            verbMemoText_ = cur.text;
             return;
           case SentencePlan::kAssignment:
             RunAssignmentPlan(it->second, cur);

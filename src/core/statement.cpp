@@ -2,6 +2,7 @@
 // on the argument stack, or reacts to its ending (assignment, repetition,
 // cases, the te-form); a sentence end pops the verb and runs it.
 #include <cmath>
+#include <utility>
 
 #include "core/csv.h"
 #include "core/interp.h"
@@ -323,6 +324,8 @@ void Interp::ExecuteVerb() {
   if (ArgStack.empty()) return;
   std::string verb = std::move(ArgStack.back());
   ArgStack.pop_back();
+  FindMemo* memo = std::exchange(verbMemo_, nullptr);
+  const TextPtr memoText = std::move(verbMemoText_);  // keeps the memo alive
   THashNode* w = nullptr;
   std::unique_ptr<THashNode> temp;
   if (!verb.empty() && verb[0] == '\\') {
@@ -330,6 +333,8 @@ void Interp::ExecuteVerb() {
     int64_t id;
     temp->Id = ParseIntegerText(verb.substr(1), id) && id >= 0 && id <= kMaxCommandId ? static_cast<int>(id) : -1;
     w = temp.get();
+  } else if (memo) {
+    w = Words.FindRemembered(verb, true, *memo);
   } else {
     w = Words.Find(verb, true);
   }
@@ -812,7 +817,8 @@ std::string Interp::FunctionCall(const std::string& name, Pos& cur, bool push) {
     return std::string();
   }
   if (cur.ch() != '(' || cur.atEnd()) RaiseError("関数\"%s\"の呼び出しで、引数の()は、すぐ後ろに書いてください。"_sj, {name});
-  std::string inner = ReadParenGroup(cur);
+  // The group is remembered at its place, so its words are cut once.
+  const TextPtr inner = ReadParenGroupText(cur);
   std::vector<std::string> outer;
   outer.swap(ArgStack);
   std::string savedValue = vSore->Value, savedTag = vSore->Tag;
@@ -823,8 +829,8 @@ std::string Interp::FunctionCall(const std::string& name, Pos& cur, bool push) {
   };
   try {
     DepthGuard guard(*this);
-    if (!inner.empty()) {
-      Pos args(MakeText(inner), 0);
+    if (!inner->empty()) {
+      Pos args(inner, 0);
       PushCallArguments(args);
     }
     PositionalBinding = true;

@@ -84,5 +84,42 @@ TEST(THashHi, ManyEmptyScopesAreCheap) {
   for (int i = 0; i < 65536; ++i) d.PopScope();
 }
 
+// A lookup remembered by its place answers as Find does after every change
+// that may move it: a first binding of the name or of its key, a local over
+// it and its pop, a removal, a clear.
+TEST(THashHi, RememberedLookupsFollowEveryChange) {
+  THashHi d;
+  const std::string name = "足す"_sj, key = StripOkurigana(name);
+  ASSERT_NE(key, name);
+  FindMemo memo;
+  auto same = [&](const char* step) {
+    EXPECT_EQ(d.FindRemembered(name, true, memo), d.Find(name, true)) << step;
+    EXPECT_EQ(d.FindRemembered(name, true, memo), d.Find(name, true)) << step << ", asked again";
+  };
+  same("no record");
+  d.Add(Var(name, "by name"));
+  same("the name bound");
+  EXPECT_EQ(d.FindRemembered(name, true, memo)->Value, "by name");
+  d.Add(Var(key, "by key"));
+  same("its key bound at the same level");
+  EXPECT_EQ(d.FindRemembered(name, true, memo)->Value, "by key");
+  d.PushScope();
+  same("an empty scope");
+  d.AddLocal(Var(name, "local"));
+  same("a local over the name");
+  EXPECT_EQ(d.FindRemembered(name, true, memo)->Value, "local");
+  d.PopScope();
+  same("the local popped");
+  d.Global().Remove(key, false);
+  same("the key removed");
+  EXPECT_EQ(d.FindRemembered(name, true, memo)->Value, "by name");
+  d.Clear();
+  same("cleared");
+  EXPECT_EQ(d.FindRemembered(name, true, memo), nullptr);
+  // Another name asked through the same memo is looked up, not taken from it.
+  d.Add(Var("other", "o"));
+  EXPECT_EQ(d.FindRemembered("other", false, memo)->Value, "o");
+}
+
 }  // namespace
 }  // namespace moruka
