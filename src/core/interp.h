@@ -33,6 +33,7 @@ inline constexpr uint64_t kSliceRest = 0;
 inline constexpr uint64_t kSliceGroup = 1;
 inline constexpr uint64_t kSliceCondition = 2;
 inline constexpr uint64_t kSliceAppendedTerms = 3;
+inline constexpr uint64_t kSliceArgument = 4;
 
 class Interp;
 using WordRoutine = void (*)(Interp&, THashNode& word);

@@ -145,7 +145,7 @@ template <typename Read, typename Keep, typename Wrap>
 TextPtr RememberedSlice(Pos& cur, uint64_t kind, Read read, Keep keep, Wrap wrap) {
   if (!cur.text->rememberCuts) return wrap(read());
   auto& slices = cur.text->slices;
-  const uint64_t key = static_cast<uint64_t>(cur.off) << 2 | kind;
+  const uint64_t key = static_cast<uint64_t>(cur.off) << 3 | kind;
   if (slices) {
     auto it = slices->find(key);
     if (it != slices->end()) {

@@ -879,6 +879,7 @@ void Interp::PushCallArguments(Pos& cur) {
   while (!cur.atEnd()) {
     std::size_t before = cur.off;
     std::string w = ReadSpan(cur);
+    const std::size_t wordEnd = cur.off;
     if (cur.atEnd()) {
       ArgStack.push_back(w);
       break;
@@ -925,6 +926,7 @@ void Interp::PushCallArguments(Pos& cur) {
         if (cur.off == before) ++cur.off;
         continue;
       }
+      const bool wordThenOperator = !w.empty() && cur.off == wordEnd;
       if (w.empty() && ArgStack.size() > base && !afterComma) {
         w = ArgStack.back();
         ArgStack.pop_back();
@@ -939,6 +941,20 @@ void Interp::PushCallArguments(Pos& cur) {
           SkipGaps(cur);
         }
         ArgStack.push_back(QuoteValue(whole));
+      } else if (wordThenOperator) {
+        // The argument is one piece of the text (f(N-1)): remembered there,
+        // so a call made again and again reads (and plans) it once.
+        const std::size_t end = cur.off + ArgumentExtent(cur);
+        cur.off = wordEnd - w.size();
+        const TextPtr argument = RememberedSlice(
+            cur, kSliceArgument,
+            [&] {
+              std::string piece = cur.text->substr(cur.off, end - cur.off);
+              cur.off = end;
+              return piece;
+            },
+            [](std::size_t, std::size_t) { return true; }, [](std::string t) { return MakeText(std::move(t)); });
+        pushQuotedIfText(EvaluateExpressionOn(argument));
       } else {
         std::size_t n = ArgumentExtent(cur);
         std::string text = w + std::string(cur.rest().substr(0, n));
