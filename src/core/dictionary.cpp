@@ -42,22 +42,24 @@ THashNode* THash::Add(std::unique_ptr<THashNode> r) {
   BucketList& list = buckets_[Bucket(r->Name)];
   THashNode* raw = r.get();
   if (r->Name.size() > maxNameLength_) maxNameLength_ = r->Name.size();
-  // The index says whether the name is there: the bucket is scanned only to
-  // replace, so adding many names stays linear.
-  if (auto found = index_.find(r->Name); found != index_.end()) {
+  // The index says whether the name is there (one hashing for both): the
+  // bucket is scanned only to replace, so adding many names stays linear.
+  auto [found, added] = index_.try_emplace(std::string_view(raw->Name), raw);
+  if (!added) {
     for (auto& slot : list) {
       if (slot.get() != found->second) continue;
       if (slot->Reserved) RaiseError("\"%s\"は予約語なので、登録できません。"_sj, {r->Name});
       if (owner_) owner_->Unbind(slot.get(), depth_);
+      // The key views the old record's name: it goes with it.
       index_.erase(found);
       slot = std::move(r);
-      index_[raw->Name] = raw;
+      index_.emplace(std::string_view(raw->Name), raw);
       if (owner_) owner_->Bind(raw, depth_);
       return raw;
     }
   }
+  if (!added) found->second = raw;
   list.push_back(std::move(r));
-  index_[raw->Name] = raw;
   ++count_;
   if (owner_) owner_->Bind(raw, depth_);
   return raw;
