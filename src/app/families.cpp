@@ -11,7 +11,7 @@ namespace {
 const WordFamily* const kStandard[] = {
     &kCoreFamily,  &kWaitIncludeFamily, &kOutputFamily,     &kDialogFamily, &kTextFamily,
     &kPatternFamily, &kNumberFamily,    &kTableFamily,      &kFileFamily,   &kFileHandleFamily,
-    &kXmlFamily,   &kIniFamily,         &kRegistryFamily,   &kPackFamily,       &kClipboardFamily,
+    &kXmlFamily,   &kIniFamily,         &kRegistryFamily,   &kPackFamily,       &kClipboardFamily, &kProcessFamily,
 };
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "packaging/appended.h"
+#include "platform/command_line.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -112,22 +113,7 @@ std::vector<std::string> ChildRuntimeArgs(const std::string& self, const std::st
     argv.push_back("-resource");
     argv.push_back(containerCopy);
   }
-  std::string cur;
-  bool quoted = false, any = false;
-  for (char c : params) {
-    if (c == '"') {
-      quoted = !quoted;
-      any = true;
-    } else if (c == ' ' && !quoted) {
-      if (any) argv.push_back(cur);
-      cur.clear();
-      any = false;
-    } else {
-      cur += c;
-      any = true;
-    }
-  }
-  if (any) argv.push_back(cur);
+  for (std::string& p : SplitCommandParameters(params)) argv.push_back(std::move(p));
   return argv;
 }
 

@@ -1,0 +1,271 @@
+// Other programs and shared memory: 起動 starts a program, document or
+// address without waiting, 起動して終了まで待機 waits for a program to end,
+// エクスプローラーで開く opens an address or folder; 共有保存 and 共有読込
+// move a text of at most 256 bytes between processes through a named block.
+//
+// Programs start with posix_spawn; documents, addresses and folders open
+// with xdg-open. The shell's failures are not reported, as the words define.
+// Shared blocks are POSIX shared memory, one per user and name, kept open
+// until the run that wrote them ends.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/sjis.h"
+#include "packaging/bundle.h"
+#include "platform/command_line.h"
+#include "platform/encoding.h"
+#include "platform/paths.h"
+#include "words/families.h"
+#include "words/file_paths.h"
+#include "words/word_api.h"
+
+extern char** environ;
+
+namespace moruka {
+
+namespace {
+
+// The program of a command: up to the first space outside double quotes (a
+// closing quote ends it and stays part of it; double-byte characters are
+// taken whole); the parameters are the rest, trimmed.
+void SplitProgram(const std::string& command, std::string& program, std::string& params) {
+  std::size_t i = 0;
+  bool quoted = false;
+  while (i < command.size()) {
+    const unsigned char c = static_cast<unsigned char>(command[i]);
+    if (IsLeadByte(c)) {
+      i += CharLen(command, i);
+    } else if (c == '"') {
+      ++i;
+      if (quoted) break;
+      quoted = true;
+    } else if (c == ' ' && !quoted) {
+      break;
+    } else {
+      ++i;
+    }
+  }
+  program = command.substr(0, i);
+  params = Trim(std::string_view(command).substr(i));
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  const std::size_t n = std::strlen(prefix);
+  return text.size() >= n && SameAsciiNoCase(std::string_view(text).substr(0, n), prefix);
+}
+
+bool IsAddress(const std::string& text) {
+  return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://") || StartsWithNoCase(text, "mailto:");
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+// Starts `args` without waiting for it: a shell starts it in the background
+// and ends at once, so no child is left for this process to collect. A
+// program that cannot be found starts nothing, silently.
+void StartDetached(const std::vector<std::string>& args) {
+  std::vector<std::string> shell{"/bin/sh", "-c", "command -v \"$0\" >/dev/null 2>&1 && \"$0\" \"$@\" &"};
+  shell.insert(shell.end(), args.begin(), args.end());
+  const pid_t pid = Spawn(shell);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+}
+
+// The shell's verb "open" on a target (CP932): a program (a bare name, or
+// an executable file) runs with the parameters; a document, folder or
+// address opens in its application.
+void OpenWithShell(const std::string& target, const std::string& params) {
+  const std::string native = NativePath(Unquote(target, true));
+  if (native.empty()) return;
+  const bool program = native.find('/') == std::string::npos ? !IsFile(native) && !IsAddress(target)
+                                                             : IsFile(native) && access(native.c_str(), X_OK) == 0;
+  if (!program) {
+    StartDetached({"xdg-open", IsAddress(target) ? NativeNameFromSjis(target) : native});
+    return;
+  }
+  std::vector<std::string> args{native};
+  for (std::string& p : SplitCommandParameters(NativeNameFromSjis(params))) args.push_back(std::move(p));
+  StartDetached(args);
+}
+
+// The bundle's extracted copy of a packed file, or the command as it stands.
+std::string Unpacked(Interp& in, const std::string& command) {
+  const std::string packed = PackedFilePath(in, command);
+  return packed.empty() ? command : packed;
+}
+
+bool IsScript(const std::string& program) { return AsciiLower(CutExtension(Unquote(program, true))) == ".mrk"; }
+
+void Start(Interp& in, THashNode&) {
+  std::string command = in.GetArgText();
+  if (command.empty()) return;
+  bool packed = false;
+  if (std::string p = PackedFilePath(in, command); !p.empty()) {
+    command = p;
+    packed = true;
+  }
+  std::string program, params;
+  SplitProgram(command, program, params);
+  if (IsScript(program)) {
+    StartChildRuntime(in, ResolveFilePath(in, Unquote(program, true)), params, packed);
+    return;
+  }
+  const std::string whole = params.empty() ? program : program + " " + params;
+  if (!IsFile(NativePath(whole)) && !IsAddress(whole)) OpenWithShell(program, params);
+  else OpenWithShell(Trim(whole), std::string());
+}
+
+// Waits for a child to end, letting events run every 100 ms; a run that is
+// ending stops waiting.
+void WaitFor(Interp& in, pid_t pid) {
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) return;
+    if (in.StopRequested) return;
+    in.host().PumpEvents();
+    usleep(100 * 1000);
+  }
+}
+
+void StartAndWait(Interp& in, THashNode&) {
+  const std::string command = Unpacked(in, Trim(in.GetArgText()));
+  if (command.empty()) return;
+  if (AsciiLower(CutExtension(command)) == ".mrk") {
+    const int pid = StartChildRuntime(in, ResolveFilePath(in, command), "", false);
+    if (pid > 0) WaitFor(in, pid);
+    return;
+  }
+  std::string program, params;
+  if (command[0] == '"') {
+    const std::size_t close = command.find('"', 1);
+    program = command.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+    params = close == std::string::npos ? std::string() : Trim(std::string_view(command).substr(close + 1));
+  } else {
+    const std::size_t space = command.find(' ');
+    program = command.substr(0, space);
+    params = space == std::string::npos ? std::string() : Trim(std::string_view(command).substr(space + 1));
+  }
+  // A bare name is looked for where files are found, then on the PATH.
+  if (program.find('/') == std::string::npos && program.find('\\') == std::string::npos) {
+    const std::string found = ResolveFilePath(in, program);
+    if (IsFile(NativePath(found))) program = found;
+  }
+  std::vector<std::string> args{NativePath(program)};
+  for (std::string& p : SplitCommandParameters(NativeNameFromSjis(params))) args.push_back(std::move(p));
+  const pid_t pid = Spawn(args);
+  if (pid > 0) WaitFor(in, pid);
+}
+
+void OpenInFileManager(Interp& in, THashNode&) {
+  const std::string target = in.GetArgText();
+  if (target.empty()) return;
+  const bool address = IsAddress(target) || target.find("mailto:") != std::string::npos;
+  StartDetached({"xdg-open", address ? NativeNameFromSjis(target) : NativePath(target)});
+}
+
+constexpr std::size_t kBlockBytes = 256;
+
+// The POSIX name of a shared block: per user, the script's name in hex (a
+// hash of it when that would be too long for a name).
+std::string BlockName(const std::string& name) {
+  std::string hex;
+  for (unsigned char c : name) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", c);
+    hex += two;
+  }
+  if (hex.size() > 200) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(h));
+    hex = std::string("h") + digest;
+  }
+  return "/moruka-" + std::to_string(getuid()) + "-" + hex;
+}
+
+// The blocks this run wrote: open until the run ends, then gone.
+struct SharedBlocks : FamilyState {
+  struct Block {
+    std::string name;
+    char* bytes;
+  };
+  std::vector<Block> blocks;
+  ~SharedBlocks() override {
+    for (const Block& b : blocks) {
+      munmap(b.bytes, kBlockBytes);
+      shm_unlink(b.name.c_str());
+    }
+  }
+  char* Open(const std::string& scriptName) {
+    const std::string name = BlockName(scriptName);
+    for (const Block& b : blocks)
+      if (b.name == name) return b.bytes;
+    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return nullptr;
+    void* bytes = MAP_FAILED;
+    if (ftruncate(fd, kBlockBytes) == 0) bytes = mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (bytes == MAP_FAILED) return nullptr;
+    blocks.push_back({name, static_cast<char*>(bytes)});
+    return blocks.back().bytes;
+  }
+};
+
+void SharedSave(Interp& in, THashNode&) {
+  const std::string name = in.GetArgText();
+  char* block = State<SharedBlocks>(in).Open(name);
+  if (!block) RaisePlain(name + "を開けません。"_sj);
+  const std::string value = in.vSore->Value;
+  const std::size_t n = std::min(value.size(), kBlockBytes);
+  std::memcpy(block, value.data(), n);
+  std::memset(block + n, 0, kBlockBytes - n);
+}
+
+void SharedLoad(Interp& in, THashNode&) {
+  const std::string name = in.GetArgText();
+  std::string text;
+  const int fd = shm_open(BlockName(name).c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd >= 0) {
+    char bytes[kBlockBytes];
+    const ssize_t got = pread(fd, bytes, kBlockBytes, 0);
+    close(fd);
+    if (got > 0) text.assign(bytes, strnlen(bytes, static_cast<std::size_t>(got)));
+  }
+  const bool number = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '$');
+  // The text as it was written, of kind number when it reads as one.
+  in.SetResult(text, number ? kTagNumber : kTagText);
+  in.vSore->Tag = in.LastKind;
+}
+
+const WordDef kWords[] = {
+    {"起動"_sj, Start},
+    {"起動して終了まで待機"_sj, StartAndWait},
+    {"エクスプローラーで開く"_sj, OpenInFileManager},
+    {"共有保存"_sj, SharedSave},
+    {"共有読込"_sj, SharedLoad},
+};
+
+}  // namespace
+
+const WordFamily kProcessFamily{"processes", kWords, NewState<SharedBlocks>, kActsOutside};
+
+}  // namespace moruka
