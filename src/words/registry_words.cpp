@@ -10,7 +10,9 @@
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "packaging/security.h"
+#include "platform/paths.h"
 #include "platform/registry_store.h"
+#include "words/file_paths.h"
 #include "words/families.h"
 #include "words/word_api.h"
 
@@ -203,6 +205,64 @@ void RegSubKeys(Interp& in, THashNode&) {
   in.SetResultText(Trim(out));
 }
 
+// File associations live under HKEY_CLASSES_ROOT: ".ext" names a type,
+// whose key holds the description, the icon and the command that opens.
+constexpr int kClassesRoot = 0;
+
+// The extension without one leading ".".
+std::string ExtensionKey(std::string e) {
+  e = Trim(e);
+  if (!e.empty() && e[0] == '.') e.erase(0, 1);
+  return e;
+}
+
+void OpenClasses(RegistryStore& store) {
+  if (!store.Open(RegistryStore::DefaultFile())) RaisePlain(store.Error());
+}
+
+// 関連付ける (?を,?に,?として): extension, application, description.
+void Associate(Interp& in, THashNode& w) {
+  Args a(in, 3);
+  const std::string extension = ExtensionKey(a.Text(0));
+  const std::string app = Trim(a.Text(1)), description = Trim(a.Text(2));
+  if (app.empty() || extension.empty()) return;
+  if (!IsFile(NativePath(app)))
+    RaiseError(Fill(kArgError, {w.Name}) + ":\""_sj + app + "\"が存在しません。"_sj);
+  RegistryStore store;
+  OpenClasses(store);
+  const std::string type = extension + "File";
+  const std::string question =
+      store.KeyExists(kClassesRoot, "." + extension)
+          ? "既に関連付けされている拡張子\""_sj + extension + "\"を、\""_sj + app + "\"へ関連付けを変更します。"_sj
+          : "拡張子\""_sj + extension + "\"を、\""_sj + app + "\"へ関連付けます。"_sj;
+  if (SecurityRefuses(in, "*", question)) return;
+  // The icon is the runtime's own, beside it.
+  const std::string icon = "\"" + CutFolder(in.Options.exePath) + "moruka.ico\"";
+  const std::pair<std::string, std::string> values[] = {
+      {"." + extension, type},
+      {type, description},
+      {type + "\\DefaultIcon", icon},
+      {type + "\\shell\\open\\command", "\"" + app + "\" \"%1\""},
+  };
+  for (const auto& [key, value] : values)
+    if (!store.SetValue(kClassesRoot, key, "", kRegString, value)) RaisePlain(store.Error());
+}
+
+// 関連付けを削除 (?の)
+void RemoveAssociation(Interp& in, THashNode&) {
+  const std::string extension = ExtensionKey(in.GetArgText());
+  if (SecurityRefuses(in, "*", "拡張子\""_sj + extension + "\"の関連付けを削除します。"_sj)) return;
+  RegistryStore store;
+  OpenClasses(store);
+  int kind = kRegString;
+  std::string type;
+  if (!store.KeyExists(kClassesRoot, "." + extension)) return;
+  store.GetValue(kClassesRoot, "." + extension, "", kind, type);
+  store.DeleteKey(kClassesRoot, "." + extension);
+  if (!type.empty() && store.KeyExists(kClassesRoot, type)) store.DeleteKey(kClassesRoot, type);
+  if (!store.Error().empty()) RaisePlain(store.Error());
+}
+
 }  // namespace
 
 namespace {
@@ -218,6 +278,8 @@ const WordDef kWords[] = {
     {"レジストリ値削除"_sj, RegDeleteValue},
     {"レジストリキー削除"_sj, RegDeleteKey},
     {"レジストリサブキー取得"_sj, RegSubKeys},
+    {"関連付ける"_sj, Associate},
+    {"関連付けを削除"_sj, RemoveAssociation},
 };
 }  // namespace
 

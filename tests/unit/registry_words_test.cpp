@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "core/interp.h"
 #include "core/sjis_literal.h"
 #include "fake_host.h"
@@ -257,6 +259,53 @@ TEST_F(Registry, GuardsAskEveryTimeAtMidAndRefuseAtHigh) {
   EXPECT_TRUE(host.questions.empty());
   ASSERT_TRUE(s.GetValue(1, "Soft", "n", type, data));
   EXPECT_EQ(data, "v");
+}
+
+// 関連付ける writes the four keys of an association under HKEY_CLASSES_ROOT
+// (".abc" and "abc" alike), asks first, and says when it changes one;
+// 関連付けを削除 removes the extension's key and its type's.
+TEST_F(Registry, AssociationsAreKeysOfTheClassesRoot) {
+  const std::string app = dir + "/app";
+  FILE* f = std::fopen(app.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  AskingHost host;
+  host.answer = true;
+  Run("「.abc」を「"_sj + app + "」に「ABC文書」として関連付ける\n"_sj, 1, &host);
+  ASSERT_TRUE(errors.empty()) << errors;
+  Run("「abc」を「"_sj + app + "」に「ABC文書」として関連付ける\n"_sj, 1, &host);
+  ASSERT_EQ(host.questions.size(), 2u);
+  EXPECT_EQ(host.questions[0], "拡張子\"abc\"を、\""_sj + app + "\"へ関連付けます。"_sj);
+  EXPECT_EQ(host.questions[1], "既に関連付けされている拡張子\"abc\"を、\""_sj + app + "\"へ関連付けを変更します。"_sj);
+  RegistryStore s;
+  ASSERT_TRUE(s.Open(db));
+  const std::pair<const char*, std::string> expected[] = {
+      {".abc", "abcFile"},
+      {"abcFile", "ABC文書"_sj},
+      {"abcFile\\shell\\open\\command", "\"" + app + "\" \"%1\""},
+  };
+  for (const auto& [key, value] : expected) {
+    int type = -1;
+    std::string data;
+    ASSERT_TRUE(s.GetValue(0, key, "", type, data)) << key;
+    EXPECT_EQ(type, kRegString);
+    EXPECT_EQ(data, value) << key;
+  }
+  EXPECT_TRUE(s.KeyExists(0, "abcFile\\DefaultIcon"));
+  // A missing application is the word's argument error; nothing is asked.
+  host.questions.clear();
+  Run("「xyz」を「/nonexistent/app」に「X」として関連付ける\n"_sj, 1, &host);
+  EXPECT_NE(errors.find("命令の引数に誤りがあります。:\"/nonexistent/app\"が存在しません。"_sj), std::string::npos) << errors;
+  EXPECT_TRUE(host.questions.empty());
+  Run("「.abc」の関連付けを削除\n"_sj, 1, &host);
+  ASSERT_EQ(host.questions.size(), 1u);
+  EXPECT_EQ(host.questions[0], "拡張子\"abc\"の関連付けを削除します。"_sj);
+  EXPECT_FALSE(s.KeyExists(0, ".abc"));
+  EXPECT_FALSE(s.KeyExists(0, "abcFile"));
+  // Refused: nothing changes.
+  host.answer = false;
+  Run("「.abc」を「"_sj + app + "」に「ABC文書」として関連付ける\n"_sj, 1, &host);
+  EXPECT_FALSE(s.KeyExists(0, ".abc"));
 }
 
 TEST_F(Registry, SubKeysAndDeletion) {
