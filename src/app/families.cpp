@@ -12,6 +12,7 @@ const WordFamily* const kStandard[] = {
     &kCoreFamily,  &kWaitIncludeFamily, &kOutputFamily,     &kDialogFamily, &kTextFamily,
     &kPatternFamily, &kNumberFamily,    &kTableFamily,      &kFileFamily,   &kFileHandleFamily,
     &kXmlFamily,   &kIniFamily,         &kRegistryFamily,   &kPackFamily,       &kClipboardFamily, &kProcessFamily,
+    &kNetworkFamily, &kDebugFamily,
 };
 }  // namespace
 
