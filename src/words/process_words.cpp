@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "core/sjis.h"
@@ -124,7 +125,10 @@ void Start(Interp& in, THashNode&) {
   std::string program, params;
   SplitProgram(command, program, params);
   if (IsScript(program)) {
-    StartChildRuntime(in, ResolveFilePath(in, Unquote(program, true)), params, packed);
+    const int pid = StartChildRuntime(in, ResolveFilePath(in, Unquote(program, true)), params, packed);
+    // Nobody waits for it: a thread collects it when it ends, so it never
+    // lingers as a zombie.
+    if (pid > 0) std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
     return;
   }
   const std::string whole = params.empty() ? program : program + " " + params;

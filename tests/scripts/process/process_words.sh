@@ -37,6 +37,11 @@ export PATH="$tmp/bin:$PATH"
 sjis child.mrk <<'M'
 「子の実行」を「child.txt」に保存。
 M
+sjis started.mrk <<'M'
+「child.mrk」を起動。
+1秒待つ。
+`sh -c "grep -l '^PPid:[[:space:]]*'$PPID'$' /proc/[0-9]*/status | xargs grep -h '^State:' > states.txt"`を起動して終了まで待機。
+M
 sjis wait.mrk <<'M'
 `sh -c "sleep 0.3; echo hi > out.txt"`を起動して終了まで待機。
 「out.txt」を読む。それを言う。
@@ -58,6 +63,12 @@ sjis reader.mrk <<'M'
 「橋」を共有読込。
 それを言う。
 M
+# A child runtime started without waiting is collected when it ends: it
+# does not linger as a zombie of the runtime that started it.
+"$moruka" --console started.mrk >/dev/null 2>&1 || { echo "started.mrk failed"; fail=1; }
+[ -f child.txt ] || { echo "起動 did not run child.mrk"; fail=1; }
+grep -q 'zombie' states.txt && { echo "a zombie child: $(cat states.txt)"; fail=1; }
+rm -f child.txt
 printf 'hi\n\n子の実行\n256\n[]\n' >expected
 MORUKA="$moruka" "$moruka" --console wait.mrk >got 2>err || { echo "wait.mrk failed"; cat err; fail=1; }
 diff -u expected got || fail=1
