@@ -18,7 +18,8 @@ struct OnDemand {
   bool console = true;
   Interp* const* running = nullptr;
   GuiModule* module = nullptr;
-  std::string failure;  // why loading failed; loading is tried once
+  bool tried = false;   // loading is tried once
+  std::string failure;  // why it failed
   bool showWhenLoaded = false;
 };
 
@@ -89,9 +90,9 @@ void OfferGuiOnDemand(Vocabulary& words, int& argc, char** argv, bool console, I
 
 GuiModule* TryGui(std::string& error) {
   OnDemand& g = Loader();
-  if (!g.module && g.failure.empty()) {
+  if (!g.tried) {
+    g.tried = true;
     if (GuiModule* module = FindGuiModule(g.failure)) Connect(*module);
-    else if (g.failure.empty()) g.failure = "?";
   }
   error = g.failure;
   return g.module;

@@ -267,8 +267,7 @@ TextPtr Interp::ConditionAt(Pos& cur) {
   const TextPtr text = cur.text;
   return RememberedSlice(
       cur, kSliceCondition, [&] { return RewriteCondition(ReadConditionText(cur)); },
-      [&](std::size_t start, std::size_t end) { return WithinOneLine(*text, start, end); },
-      [](std::string t) { return MakeText(std::move(t)); });
+      [&](std::size_t start, std::size_t end) { return WithinOneLine(*text, start, end); });
 }
 
 std::string Interp::RewriteCondition(std::string_view condView) {

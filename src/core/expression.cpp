@@ -474,8 +474,7 @@ constexpr int kMaxGroupDepth = 2000;
 TextPtr Interp::ReadParenGroupText(Pos& cur) {
   SkipGaps(cur);
   return RememberedSlice(
-      cur, kSliceGroup, [&] { return ReadParenGroup(cur); }, [](std::size_t, std::size_t) { return true; },
-      [](std::string t) { return MakeText(std::move(t)); });
+      cur, kSliceGroup, [&] { return ReadParenGroup(cur); }, [](std::size_t, std::size_t) { return true; });
 }
 
 std::string Interp::EvaluateExpressionOn(const TextPtr& text) {

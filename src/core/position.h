@@ -139,11 +139,11 @@ struct Pos {
 
 // The piece read at cur by `read` (which moves cur past it), remembered in
 // the text under `kind` so that the next read at the same position is free;
-// `keep(start, end)` says whether this reading may be remembered, and `wrap`
-// makes a one-time text when the text at hand remembers nothing.
-template <typename Read, typename Keep, typename Wrap>
-TextPtr RememberedSlice(Pos& cur, uint64_t kind, Read read, Keep keep, Wrap wrap) {
-  if (!cur.text->rememberCuts) return wrap(read());
+// `keep(start, end)` says whether this reading may be remembered. A text
+// that remembers nothing gives a one-time text.
+template <typename Read, typename Keep>
+TextPtr RememberedSlice(Pos& cur, uint64_t kind, Read read, Keep keep) {
+  if (!cur.text->rememberCuts) return MakeText(read());
   auto& slices = cur.text->slices;
   const uint64_t key = static_cast<uint64_t>(cur.off) << 3 | kind;
   if (slices) {
@@ -159,6 +159,18 @@ TextPtr RememberedSlice(Pos& cur, uint64_t kind, Read read, Keep keep, Wrap wrap
   TextPtr piece = MakeProgramText(read());
   if (slices->size() < kRememberedPerText && keep(start, cur.off)) (*slices)[key] = TextSlice{piece, cur.off};
   return piece;
+}
+
+// The text from cur to `end`, remembered at cur under `kind`; cur moves to `end`.
+inline TextPtr RememberedPiece(Pos& cur, uint64_t kind, std::size_t end) {
+  return RememberedSlice(
+      cur, kind,
+      [&] {
+        std::string piece = cur.text->substr(cur.off, end - cur.off);
+        cur.off = end;
+        return piece;
+      },
+      [](std::size_t, std::size_t) { return true; });
 }
 
 }  // namespace moruka

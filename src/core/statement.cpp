@@ -419,8 +419,7 @@ void Interp::InvokeWord(THashNode* w) {
 TextPtr Interp::ReadRestOfSentenceText(Pos& cur) {
   return RememberedSlice(
       cur, kSliceRest, [&] { return ReadRestOfSentence(cur); },
-      [&](std::size_t start, std::size_t end) { return WithinOneLine(*cur.text, start, end); },
-      [](std::string t) { return MakeText(std::move(t)); });
+      [&](std::size_t start, std::size_t end) { return WithinOneLine(*cur.text, start, end); });
 }
 
 std::string Interp::ReadRestOfSentence(Pos& cur) {
@@ -618,13 +617,7 @@ bool Interp::TryAppendInPlace(const std::string& name, const TextPtr& valueText)
   // The appended terms as a text of their own, kept with the program text,
   // so their words are cut once and not on every pass.
   Pos at(valueText, restBegin);
-  TextPtr terms = RememberedSlice(
-      at, kSliceAppendedTerms,
-      [&] {
-        at.off = valueText->size();
-        return valueText->substr(restBegin);
-      },
-      [](std::size_t, std::size_t) { return true; }, [](std::string t) { return MakeText(std::move(t)); });
+  TextPtr terms = RememberedPiece(at, kSliceAppendedTerms, valueText->size());
   std::string rest = EvaluateTermText(terms);
   x->Value += rest;
   x->Tag = kTagText;
@@ -946,14 +939,7 @@ void Interp::PushCallArguments(Pos& cur) {
         // so a call made again and again reads (and plans) it once.
         const std::size_t end = cur.off + ArgumentExtent(cur);
         cur.off = wordEnd - w.size();
-        const TextPtr argument = RememberedSlice(
-            cur, kSliceArgument,
-            [&] {
-              std::string piece = cur.text->substr(cur.off, end - cur.off);
-              cur.off = end;
-              return piece;
-            },
-            [](std::size_t, std::size_t) { return true; }, [](std::string t) { return MakeText(std::move(t)); });
+        const TextPtr argument = RememberedPiece(cur, kSliceArgument, end);
         pushQuotedIfText(EvaluateExpressionOn(argument));
       } else {
         std::size_t n = ArgumentExtent(cur);

@@ -77,13 +77,9 @@ std::string SafeExtractName(const std::string& folded) {
   std::string native = NativePath(name);
   if (native.size() <= 255) return native;
   // Too long for a file name: a hash of the whole name, keeping a short extension.
-  std::uint64_t h = 1469598103934665603ull;
-  for (unsigned char c : native) h = (h ^ c) * 1099511628211ull;
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
   std::size_t dot = native.rfind('.');
   std::string ext = (dot != std::string::npos && native.size() - dot <= 16) ? native.substr(dot) : std::string();
-  return std::string("packed-") + hex + ext;
+  return "packed-" + HashedName(native) + ext;
 }
 
 std::string PackedFilePath(Interp& in, const std::string& name) {

@@ -57,6 +57,10 @@ std::string SystemTempFolder();
 std::string UserTempFolder();
 
 // ---- file system queries and changes on native paths ----
+// A short stable stand-in for a name too long to use: the 16 hexadecimal
+// digits of its 64-bit FNV-1a hash.
+std::string HashedName(std::string_view name);
+
 enum class EntryKind { None, File, Folder };
 EntryKind KindOf(const std::string& native);  // follows symbolic links
 bool IsFile(const std::string& native);

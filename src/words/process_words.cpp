@@ -158,15 +158,8 @@ void StartAndWait(Interp& in, THashNode&) {
     return;
   }
   std::string program, params;
-  if (command[0] == '"') {
-    const std::size_t close = command.find('"', 1);
-    program = command.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-    params = close == std::string::npos ? std::string() : Trim(std::string_view(command).substr(close + 1));
-  } else {
-    const std::size_t space = command.find(' ');
-    program = command.substr(0, space);
-    params = space == std::string::npos ? std::string() : Trim(std::string_view(command).substr(space + 1));
-  }
+  SplitProgram(command, program, params);
+  program = Unquote(program, true);
   // A bare name is looked for where files are found, then on the PATH.
   if (program.find('/') == std::string::npos && program.find('\\') == std::string::npos) {
     const std::string found = ResolveFilePath(in, program);
@@ -196,13 +189,7 @@ std::string BlockName(const std::string& name) {
     std::snprintf(two, sizeof two, "%02x", c);
     hex += two;
   }
-  if (hex.size() > 200) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
-    char digest[17];
-    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(h));
-    hex = std::string("h") + digest;
-  }
+  if (hex.size() > 200) hex = "h" + HashedName(name);
   return "/moruka-" + std::to_string(getuid()) + "-" + hex;
 }
 
