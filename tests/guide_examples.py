@@ -39,10 +39,34 @@ def checked_regions(lines):
     return regions
 
 
+def unclosed_fences(lines):
+    """Line numbers of fences that never close. A closing fence is a bare ```;
+    a tagged fence met inside a block means the block before it was left
+    open, and from there on every viewer shows prose as code."""
+    problems, open_at = [], None
+    for i, line in enumerate(lines):
+        if not line.startswith("```"):
+            continue
+        if open_at is None:
+            open_at = i + 1
+        elif line.strip() == "```":
+            open_at = None
+        else:
+            problems.append(open_at)
+            open_at = i + 1
+    if open_at is not None:
+        problems.append(open_at)
+    return problems
+
+
 def tutorial_blocks(path):
     """(tag, argument, body, line) of each fenced block in the checked regions."""
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
+    unclosed = unclosed_fences(lines)
+    if unclosed:
+        sys.exit("guide_examples: code fences never closed, opened at lines %s"
+                 % ", ".join(map(str, unclosed)))
     regions = checked_regions(lines)
     if not regions:
         sys.exit("guide_examples: no tutorial markers in " + path)
