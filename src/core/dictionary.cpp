@@ -9,6 +9,10 @@
 
 namespace moruka {
 
+THashNode::~THashNode() = default;
+THashNode::THashNode(THashNode&&) noexcept = default;
+THashNode& THashNode::operator=(THashNode&&) noexcept = default;
+
 void THashNode::CopyFieldsFrom(const THashNode& src) {
   Pattern = src.Pattern;
   Value = src.Value;

@@ -18,49 +18,11 @@
 
 #include "core/position.h"
 #include "core/value.h"
+#include "core/word_record.h"
 
 namespace moruka {
 
-class THash;
 class THashHi;
-
-// The kind tags a value carries: text, number, dictionary. Any other tag
-// (a variable's description before its first assignment) is neither.
-inline constexpr const char kTagText[] = "s";
-inline constexpr const char kTagNumber[] = "e";
-inline constexpr const char kTagDictionary[] = "hs";
-
-enum WordType : unsigned char {
-  kCommand = 0,
-  kLabel = 2,
-  kVariable = 3,
-  kObject = 4,
-  kDllFunction = 5,
-  kDictionary = 6,
-};
-
-struct THashNode {
-  std::string Name;
-  std::string Pattern;
-  TValue Value;                // text, with the table and lines parsed from it
-  std::string Tag;
-  unsigned char Kind = kVariable;
-  int Id = 0;
-  Pos Target;                  // labels: body position
-  std::unique_ptr<THash> Dict;  // dictionaries: their own table
-  void* Handle = nullptr;      // DLL functions: procedure address
-  bool Reserved = false;
-  bool Assignable = false;     // commands: an assignment runs the command with the value
-  // The items of Pattern as binding splits them, kept with the pattern they
-  // came from (a rename or 関数定義 changes the pattern).
-  mutable std::vector<std::string> ItemsCache;
-  mutable std::string ItemsCacheOf = "\x01";
-
-  THashNode() = default;
-  THashNode(std::string name, unsigned char kind) : Name(std::move(name)), Kind(kind) {}
-  // Copies every field but the name; a dictionary's table is copied too.
-  void CopyFieldsFrom(const THashNode& src);
-};
 
 class THash {
  public:

@@ -22,10 +22,10 @@
 #include "core/host.h"
 #include "core/objects.h"
 #include "core/position.h"
+#include "core/word_api.h"
 
 namespace moruka {
 
-using Num = long double;
 // The value of 条件分岐 when no case is pending.
 extern const char* const kNoCase;
 // Kinds of pieces a program text remembers per position.
@@ -36,22 +36,10 @@ inline constexpr uint64_t kSliceAppendedTerms = 3;
 inline constexpr uint64_t kSliceArgument = 4;
 
 class Interp;
-using WordRoutine = void (*)(Interp&, THashNode& word);
 constexpr int kMaxCommandId = 521;
 using RoutineTable = std::array<WordRoutine, kMaxCommandId + 1>;
 // Per command id: whether its routine needs the window system.
 using WordFlags = std::bitset<kMaxCommandId + 1>;
-
-// What a word family keeps for one run (words/word_api.h); its factory is
-// also its key.
-class FamilyState {
- public:
-  virtual ~FamilyState() = default;
-  // True while the family can still deliver an event (an armed timer, an
-  // open window): a console run that waits keeps its event loop going.
-  virtual bool CanDeliverEvents() const { return false; }
-};
-using StateFactory = std::unique_ptr<FamilyState> (*)();
 
 // The built-in words an application gives its interpreters: the catalogue
 // records for the dictionary and a routine per command id. The words library
@@ -238,6 +226,8 @@ class Interp {
   const TValue* PopArgVariable();
   THashNode* PlainVariable(std::string_view term) const;
   THashNode* RequireObjectWord(bool create);
+  // The name of the command whose routine is running (empty between words).
+  const std::string& RunningWordName() const;
   void SetResult(std::string value, std::string tag);
   void SetResultNumber(Num v);
   void SetResultText(std::string v);

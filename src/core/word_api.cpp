@@ -1,0 +1,59 @@
+// The word API (core/word_api.h): what word routines may ask of the
+// interpreter, answered from its state.
+#include "core/word_api.h"
+
+#include <cmath>
+
+#include "core/interp.h"
+
+namespace moruka {
+
+FamilyState& StateFor(Interp& in, StateFactory make) { return in.StateFor(make); }
+bool StatesEnding(Interp& in) { return in.StatesEnding(); }
+
+Args::Args(Interp& in, const THashNode& word) : Args(in, word.ItemsCache.size()) { word_ = &word; }
+
+Args::Args(Interp& in, std::size_t count)
+    : in_(in), word_(nullptr), raw_(count), firstOmitted_(in.FirstArgOmitted) {
+  // Binding left the items in pattern order, the last on top.
+  for (std::size_t i = count; i-- > 0;) raw_[i] = in.PopRaw();
+}
+
+const std::string& Args::WordName() const { return word_ ? word_->Name : in_.RunningWordName(); }
+
+const std::string& Args::Raw(std::size_t i) const { return raw_.at(i); }
+std::string Args::Text(std::size_t i) { return in_.EvaluateTerm(raw_.at(i)); }
+Num Args::Number(std::size_t i) { return TextToNumber(Text(i)); }
+int Args::Int(std::size_t i) { return ToInt32(std::trunc(Number(i))); }
+THashNode* Args::Variable(std::size_t i) const { return in_.PlainVariable(raw_.at(i)); }
+
+std::string EvaluateTerm(Interp& in, std::string_view term) { return in.EvaluateTerm(term); }
+std::string EvaluateExpression(Interp& in, std::string_view text) { return in.EvaluateExpressionText(text); }
+
+void SetResultText(Interp& in, std::string value) { in.SetResultText(std::move(value)); }
+void SetResultNumber(Interp& in, Num value) { in.SetResultNumber(value); }
+void SetResult(Interp& in, std::string value, std::string tag) { in.SetResult(std::move(value), std::move(tag)); }
+THashNode& Sore(Interp& in) { return *in.vSore; }
+THashNode& So(Interp& in) { return *in.vSo; }
+const std::string& LastKind(Interp& in) { return in.LastKind; }
+void SetLastKind(Interp& in, std::string tag) { in.LastKind = std::move(tag); }
+
+THashNode* FindWord(Interp& in, std::string_view name) { return in.FindWord(name); }
+THashNode& FindOrCreateVariable(Interp& in, const std::string& name, std::string_view tag) {
+  if (THashNode* v = in.FindWord(name)) return *v;
+  return *in.CreateGlobalVariable(name, std::string(), std::string(tag), static_cast<int>(in.RunDepth()));
+}
+void SetVariable(Interp& in, THashNode* v, std::string value, std::string tag) { in.SetVar(v, std::move(value), std::move(tag)); }
+
+Host& HostOf(Interp& in) { return in.host(); }
+void Warn(Interp& in, std::string_view message) { in.Warn(message); }
+int64_t RunDepth(Interp& in) { return in.RunDepth(); }
+bool StopRequested(Interp& in) { return in.StopRequested; }
+const Pos& CurrentPosition(Interp& in) { return in.Cursor; }
+void RunHandler(Interp& in, const Pos& handler) { in.RunHandler(handler); }
+const std::string& ProgramFolder(Interp& in) { return in.ProgramFolder; }
+const std::string& ProgramPath(Interp& in) { return in.ProgramPath; }
+const std::string& ExecutablePath(Interp& in) { return in.Options.exePath; }
+int TabWidth(Interp& in) { return in.TabWidth(); }
+
+}  // namespace moruka

@@ -1,0 +1,171 @@
+// The one core header a word family includes: what a word routine may ask
+// of the interpreter, and nothing more.
+//
+// A family is a table of its words, each (name as scripts write it, routine):
+//
+//   const WordDef kWords[] = {{"文字数"_sj, Length}, {"何文字目"_sj, CharPosition}};
+//   const WordFamily kTextFamily{"text", kWords, kNoState, kComputeOnly};
+//
+// Registration joins each name to its row in the catalogue (words/catalogue.h),
+// which keeps the command ids for `\N` calls, stored containers and `--words`;
+// synonyms share their row's id and so the routine. The application lists the
+// families it wants (src/app/families.cpp), as Lua's linit.c lists its
+// libraries; GUI families live in src/gui and register the same way.
+//
+// The interpreter is opaque here (`Interp` is only declared): a routine
+// receives it and hands it back to the functions below.
+//
+// Arguments: `Args a(in, word)` takes the word's arguments, one per item of
+// its pattern, and reads them by position (`a.Text(0)` is the first item).
+// An omitted first argument reads それ (`a.FirstOmitted()` tells).
+//
+// Results: `SetResultText`, `SetResultNumber` or `SetResult` (value and tag)
+// leave the word's value in それ. Errors: `RaiseError` with the system's
+// message; the binding code wraps it with the word's name.
+//
+// Per-run state. A family that keeps something open between words (a file,
+// a key, a cursor, a window, a socket) derives its state from `FamilyState`
+// and reaches it through `State<T>(in)`. The interpreter creates it at its
+// first use in a run and destroys it when the run ends (a new run, or the
+// interpreter going away after the end, an error, おわり or a signal), so
+// destructors close what the run left open. Never keep such things in
+// process-wide statics: a second interpreter would see them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/host.h"
+#include "core/sjis_literal.h"
+#include "core/word_record.h"
+
+namespace moruka {
+
+class Interp;
+struct Pos;
+
+// ---- families ----
+using WordRoutine = void (*)(Interp&, THashNode& word);
+
+// What a word family keeps for one run; its factory is also its key.
+class FamilyState {
+ public:
+  virtual ~FamilyState() = default;
+  // True while the family can still deliver an event (an armed timer, a
+  // socket): a console run that waits keeps its event loop going.
+  virtual bool CanDeliverEvents() const { return false; }
+};
+using StateFactory = std::unique_ptr<FamilyState> (*)();
+
+struct WordDef {
+  const char* name;  // as scripts write it, CP932 ("…"_sj); any synonym of its row
+  WordRoutine routine;
+};
+
+struct WordFamily {
+  const char* name;               // for messages and tests, ASCII
+  std::span<const WordDef> words;
+  StateFactory state;             // its per-run state, or kNoState
+  bool computeOnly;               // touches no file, process, network or window and never waits
+  bool needsWindowSystem = false; // its words draw, open windows or read the screen
+};
+
+inline constexpr StateFactory kNoState = nullptr;
+inline constexpr bool kComputeOnly = true;
+inline constexpr bool kActsOutside = false;
+inline constexpr bool kNeedsWindowSystem = true;
+
+// ---- per-run state ----
+FamilyState& StateFor(Interp& in, StateFactory make);
+
+// The factory of a state type, which is also its key inside the interpreter.
+template <class T>
+std::unique_ptr<FamilyState> NewState() {
+  return std::make_unique<T>();
+}
+
+// The run's state of type T, created at its first use in the run.
+template <class T>
+T& State(Interp& in) {
+  return static_cast<T&>(StateFor(in, &NewState<T>));
+}
+
+// True while the run's states end: callbacks of windows being closed must
+// not reach (or recreate) a state then.
+bool StatesEnding(Interp& in);
+
+// ---- arguments ----
+// The arguments of the running word by position (0 = the pattern's first
+// item). Takes one raw term per item of the word's pattern at construction;
+// a term is evaluated each time it is read.
+class Args {
+ public:
+  Args(Interp& in, const THashNode& word);
+  // Routines not yet converted name the count themselves.
+  Args(Interp& in, std::size_t count);
+  std::size_t size() const { return raw_.size(); }
+  // The term as the sentence wrote it (a name, a literal in backquotes, …).
+  const std::string& Raw(std::size_t i) const;
+  std::string Text(std::size_t i);
+  Num Number(std::size_t i);
+  int Int(std::size_t i);  // Number truncated, range-checked to 32 bits
+  // The variable the term names as a plain name, or null: words that write
+  // back into their argument (…を置換 of a variable) use it.
+  THashNode* Variable(std::size_t i) const;
+  // The first item was not written and reads それ.
+  bool FirstOmitted() const { return firstOmitted_; }
+  // The word as the script wrote it, for messages.
+  const std::string& WordName() const;
+
+ private:
+  Interp& in_;
+  const THashNode* word_;
+  std::vector<std::string> raw_;
+  bool firstOmitted_;
+};
+
+// Evaluates a raw term (as Args::Text does) or an expression text.
+std::string EvaluateTerm(Interp& in, std::string_view term);
+std::string EvaluateExpression(Interp& in, std::string_view text);
+
+// ---- results and registers ----
+void SetResultText(Interp& in, std::string value);
+void SetResultNumber(Interp& in, Num value);
+void SetResult(Interp& in, std::string value, std::string tag);
+THashNode& Sore(Interp& in);  // それ, the result register
+THashNode& So(Interp& in);    // そ, the last-part register
+// The kind tag of the last evaluated term.
+const std::string& LastKind(Interp& in);
+void SetLastKind(Interp& in, std::string tag);
+
+// ---- words and variables ----
+// The word bound to a name in the current scopes, or null.
+THashNode* FindWord(Interp& in, std::string_view name);
+// The variable of that name; made (global, tagged `tag`, empty) when no
+// word has the name yet.
+THashNode& FindOrCreateVariable(Interp& in, const std::string& name, std::string_view tag);
+void SetVariable(Interp& in, THashNode* v, std::string value, std::string tag);
+
+// ---- the run ----
+Host& HostOf(Interp& in);
+void Warn(Interp& in, std::string_view message);
+int64_t RunDepth(Interp& in);
+// The run should stop (おわり, a signal, the main window closing).
+bool StopRequested(Interp& in);
+// Where the running sentence stands (event code and labels are kept as positions).
+const Pos& CurrentPosition(Interp& in);
+// Runs event code at once when the program waits, else after the running step.
+void RunHandler(Interp& in, const Pos& handler);
+// The program being run: its folder (ending with "/"), its path, and the
+// runtime executable's path (all CP932).
+const std::string& ProgramFolder(Interp& in);
+const std::string& ProgramPath(Interp& in);
+const std::string& ExecutablePath(Interp& in);
+int TabWidth(Interp& in);  // タブ文字の個数
+
+}  // namespace moruka
