@@ -16,10 +16,12 @@
 
 #include "app/families.h"
 #include "core/interp.h"
+#include "core/sjis.h"
 #include "gui/gui_families.h"
 #include "gui/main_window.h"
 #include "gui/object_model.h"
 #include "gui/properties.h"
+#include "gui/property_table.h"
 #include "gui/widgets.h"
 #include "platform/console_host.h"
 #include "platform/encoding.h"
@@ -57,6 +59,33 @@ TEST(GuiObjects, ReadsLeaveTheirTags) {
   EXPECT_EQ(read("名前"), "x");  // unchanged
   EXPECT_EQ(read("種類"), "x");
   EXPECT_EQ(read("ポケット"), "x");
+}
+
+// The property table: every property has one row under its id, in the
+// fixed order of names scripts use, found by its name as listed and by its
+// word-name form (okurigana dropped); no two rows share a name.
+TEST(GuiObjects, PropertyTableHasOneRowPerNameInItsFixedOrder) {
+  const char* const names[] = {
+      "X", "Y", "幅", "高さ", "テキスト", "アイテム", "値", "画像", "拡大機能", "最大値", "最小値", "タイトル", "向き",
+      "ボタン機能", "可視", "イベント", "クリックした時", "ダブルクリックした時", "マウス押した時", "マウス離した時",
+      "キー押した時", "キー離した時", "変更した時", "編集", "透過処理", "背景色", "サイズ", "名前", "スクロールバー",
+      "フォント書体", "フォントサイズ", "フォント色", "ファイルドロップ", "リサイズ", "ショートカットキー", "IME",
+      "繰り返し回数", "効果音", "マウス動かした時", "追加画像", "選択文字列", "ハンドル", "有効", "選択位置",
+      "選択文字数", "URL", "右側", "下側", "ファイルドロップした時", "スタイル", "W", "H", "位置", "列", "行", "ソート",
+      "種類", "レイアウト", "複数選択", "ポケット", "ポップアップ", "ヒント", "折り返し", "閉じた時"};
+  static_assert(sizeof(names) / sizeof(names[0]) == kPropertyCount);
+  for (int id = 0; id < kPropertyCount; ++id) {
+    SCOPED_TRACE(names[id]);
+    const PropertySpec& row = PropertyRow(static_cast<Prop>(id));
+    EXPECT_EQ(row.id, id);
+    EXPECT_EQ(Utf8FromSjis(row.name), names[id]);
+    EXPECT_EQ(FindProperty(SjisFromUtf8(names[id])), &row);
+    EXPECT_EQ(FindProperty(StripOkurigana(SjisFromUtf8(names[id]))), &row);
+    EXPECT_NE(row.read, nullptr);
+  }
+  EXPECT_EQ(FindProperty(SjisFromUtf8("クリック時")), &PropertyRow(pClick));
+  EXPECT_EQ(FindProperty(SjisFromUtf8(" 幅 ")), &PropertyRow(pWidth));
+  EXPECT_EQ(FindProperty(SjisFromUtf8("値段")), nullptr);
 }
 
 // Every kind made by 作成 without a position (stacked at the placement
