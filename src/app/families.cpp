@@ -3,6 +3,7 @@
 // compute-only ones.
 #include "app/families.h"
 
+#include "core/control_words.h"
 #include "words/families.h"
 
 namespace moruka {

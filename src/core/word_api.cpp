@@ -50,6 +50,7 @@ void Warn(Interp& in, std::string_view message) { in.Warn(message); }
 int64_t RunDepth(Interp& in) { return in.RunDepth(); }
 bool StopRequested(Interp& in) { return in.StopRequested; }
 const Pos& CurrentPosition(Interp& in) { return in.Cursor; }
+void IncludeFile(Interp& in, const std::string& name, const std::string& readFrom) { in.IncludeFile(name, readFrom); }
 void RunHandler(Interp& in, const Pos& handler) { in.RunHandler(handler); }
 const std::string& ProgramFolder(Interp& in) { return in.ProgramFolder; }
 const std::string& ProgramPath(Interp& in) { return in.ProgramPath; }

@@ -159,6 +159,9 @@ int64_t RunDepth(Interp& in);
 bool StopRequested(Interp& in);
 // Where the running sentence stands (event code and labels are kept as positions).
 const Pos& CurrentPosition(Interp& in);
+// Runs a script file (取り込む): `readFrom`, when not empty, is where its
+// text lies while `name` names it in messages.
+void IncludeFile(Interp& in, const std::string& name, const std::string& readFrom);
 // Runs event code at once when the program waits, else after the running step.
 void RunHandler(Interp& in, const Pos& handler);
 // The program being run: its folder (ending with "/"), its path, and the

@@ -8,8 +8,7 @@ namespace moruka {
 inline constexpr const char* kMorukaVersion = "0.1.0";
 inline constexpr const char* kMorukaDate = "2026/12/12";
 
-extern const WordFamily kCoreFamily;         // dictionary, control flow, errors (core_words.cpp)
-extern const WordFamily kWaitIncludeFamily;  // 待つ, 取り込む (core_words.cpp)
+extern const WordFamily kWaitIncludeFamily;  // 待つ, 取り込む
 extern const WordFamily kOutputFamily;       // 言う, 表示
 extern const WordFamily kDialogFamily;       // 尋ねる, 二択, 三択
 extern const WordFamily kTextFamily;         // text words (text_words.cpp)

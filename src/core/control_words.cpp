@@ -1,7 +1,7 @@
-// Words of the interpreter core: variables and the dictionary, control flow,
-// errors, including program text, and the end of the run.
-#include <time.h>
-#include <unistd.h>
+// The control words, kept beside the interpreter whose cursor, stacks and
+// scopes they move: variables and the dictionary, loops, labels and calls,
+// blocks and local scopes, errors, もるかする and the end of the run.
+#include "core/control_words.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +9,6 @@
 #include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
-#include "packaging/bundle.h"
-#include "words/families.h"
-#include "words/file_paths.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -400,27 +396,6 @@ void GetArgN(Interp& in, THashNode&) {
   w->Value = (n >= 0 && n < static_cast<Num>(in.FuncArgs.size())) ? in.FuncArgs[static_cast<std::size_t>(n)] : std::string();
 }
 
-// Milliseconds of the monotonic clock. (<chrono> cannot be compiled with CP932 literals.)
-int64_t NowMs() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-void Wait(Interp& in, THashNode&) {
-  Num sec = in.GetArgNumber();
-  if (!(sec > 0)) sec = 0;
-  if (sec > 86400.0L * 365) sec = 86400.0L * 365;
-  const int64_t target = NowMs() + static_cast<int64_t>(sec * 1000);
-  in.host().PumpEvents();
-  while (!in.StopRequested) {
-    int64_t left = target - NowMs();
-    if (left <= 0) break;
-    in.host().PumpEvents();
-    usleep(static_cast<useconds_t>(std::min<int64_t>(left, 100) * 1000));
-  }
-}
-
 // ---- errors ----
 
 void IgnoreErrors(Interp& in, THashNode&) {
@@ -454,12 +429,6 @@ void ResumeFromError(Interp& in, THashNode&) {
 
 // ---- program text and the run ----
 
-// The file as found; else a packed file of that name; else found again.
-void Include(Interp& in, THashNode&) {
-  std::string name = ResolveFilePath(in, Trim(in.GetArgText()));
-  std::string packed = PackedFilePath(in, name);
-  in.IncludeFile(name, packed.empty() ? ResolveFilePath(in, name) : packed);
-}
 void RunString(Interp& in, THashNode&) { in.RunText(in.GetArgText()); }
 
 void SetExitHandler(Interp& in, THashNode&) {
@@ -516,14 +485,8 @@ const WordDef kWords[] = {
     {"引数得る"_sj, GetArgN},
 };
 
-// 待つ waits and 取り込む reads a file: kept apart from the words that only compute.
-const WordDef kWaitIncludeWords[] = {
-    {"待つ"_sj, Wait},
-    {"取り込む"_sj, Include},
-};
 }  // namespace
 
 const WordFamily kCoreFamily{"core", kWords, kNoState, kComputeOnly};
-const WordFamily kWaitIncludeFamily{"wait and include", kWaitIncludeWords, kNoState, kActsOutside};
 
 }  // namespace moruka
