@@ -83,7 +83,7 @@ void OfferGuiOnDemand(Vocabulary& words, int& argc, char** argv, bool console, I
   g.argv = argv;
   g.console = console;
   g.running = running;
-  words.StandInForTheRest(FirstGuiWord);
+  words.StandInForModuleWords(FirstGuiWord);
   SetDefaultObjectAccess(&objects);
   SetClipboard(&clipboard);
 }

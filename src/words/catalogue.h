@@ -18,6 +18,9 @@ enum class DefaultSource : unsigned char { Constant, Computed };
 // Row flags. kAssignable: an assignment to the command runs it with the
 // value as its argument (作業フォルダ=「/tmp」).
 inline constexpr unsigned char kAssignable = 1;
+// kInQtModule: its routine lives in the Qt module (gui/), so the program
+// loads that module for it at its first use; other words never load it.
+inline constexpr unsigned char kInQtModule = 2;
 
 struct CatalogueRow {
   WordKind kind;

@@ -120,8 +120,12 @@ void Vocabulary::Add(std::span<const WordFamily* const> families) {
   }
 }
 
-void Vocabulary::StandInForTheRest(WordRoutine standIn) {
-  for (std::size_t id = 0; id < routines_.size(); ++id) {
+void Vocabulary::StandInForModuleWords(WordRoutine standIn) {
+  const CatalogueRow* rows = CatalogueRows();
+  for (std::size_t i = 0; i < CatalogueSize(); ++i) {
+    const CatalogueRow& row = rows[i];
+    if (row.kind != WordKind::Command || !(row.flags & kInQtModule)) continue;
+    const auto id = static_cast<std::size_t>(row.id);
     if (routines_[id]) continue;
     routines_[id] = standIn;
     standIns_[id] = true;

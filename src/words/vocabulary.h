@@ -18,9 +18,10 @@ class Vocabulary : public WordSource {
   // Families added later (a library loaded on first need). Their routines
   // replace the stand-in, and so reach interpreters already running.
   void Add(std::span<const WordFamily* const> families);
-  // Every command no family names yet runs `standIn` until Add gives it its
-  // routine; DropStandIns then leaves the rest without one.
-  void StandInForTheRest(WordRoutine standIn);
+  // Every command of the Qt module (kInQtModule in the catalogue) runs
+  // `standIn` until Add gives it its routine; DropStandIns then leaves the
+  // rest without one. Other words without a routine fail at once.
+  void StandInForModuleWords(WordRoutine standIn);
   void DropStandIns();
   void AddWords(Interp& in) const override;
   const RoutineTable& Routines() const override { return routines_; }

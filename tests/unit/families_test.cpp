@@ -96,13 +96,16 @@ void LoadLater(Interp& in, THashNode& w) {
   routine(in, w);
 }
 
+// Only the Qt module's words stand in for the module: a word no family has
+// built fails without loading anything.
 TEST(Families, AFamilyAddedMidRunReplacesTheStandInsAndLeavesTheRestUnbuilt) {
   Vocabulary words(StandardFamilies());
   g_later = {&words, 0, 0};
-  words.StandInForTheRest(LoadLater);
+  words.StandInForModuleWords(LoadLater);
   const int cleared = CommandIdOf("画面クリア"_sj), unbuilt = CommandIdOf("TCP接続"_sj), text = CommandIdOf("文字数"_sj);
   const WordRoutine textRoutine = words.Routines()[text];
-  EXPECT_EQ(words.Routines()[unbuilt], LoadLater);
+  EXPECT_EQ(words.Routines()[cleared], LoadLater);
+  EXPECT_EQ(words.Routines()[unbuilt], nullptr);
   FakeHost host;
   Interp in{host, &words};
   in.ProgramFile = "s.mrk";

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "gui/widgets.h"
 #include "platform/console_host.h"
 #include "platform/encoding.h"
+#include "words/catalogue.h"
 #include "words/vocabulary.h"
 
 namespace moruka {
@@ -91,6 +93,26 @@ TEST(GuiObjects, PropertyTableHasOneRowPerNameInItsFixedOrder) {
 // Every kind made by 作成 without a position (stacked at the placement
 // cursor) and by 作る from its name, then its main properties written and
 // read back with the tag the reader leaves.
+// The program loads the Qt module only for the catalogue's kInQtModule
+// words: exactly the words the module's families build.
+TEST(GuiObjects, TheCatalogueMarksExactlyTheModulesWords) {
+  std::set<int> moduleIds;
+  for (const WordFamily* f : GuiFamilies())
+    for (const WordDef& d : f->words) moduleIds.insert(CommandIdOf(d.name));
+  std::set<int> marked;
+  const CatalogueRow* rows = CatalogueRows();
+  for (std::size_t i = 0; i < CatalogueSize(); ++i)
+    if (rows[i].kind == WordKind::Command && (rows[i].flags & kInQtModule)) marked.insert(rows[i].id);
+  std::string unmarked, notInModule;
+  for (int id : moduleIds)
+    if (!marked.count(id)) unmarked += std::to_string(id) + " ";
+  for (int id : marked)
+    if (!moduleIds.count(id)) notInModule += std::to_string(id) + " ";
+  EXPECT_EQ(unmarked, "") << "module words without kInQtModule";
+  EXPECT_EQ(notInModule, "") << "kInQtModule rows no module family builds";
+  EXPECT_FALSE(marked.count(CommandIdOf("TCP接続"_sj)));
+}
+
 TEST(GuiObjects, EveryKindCreatedAndItsMainPropertiesReadBack) {
   const char* const kinds[] = {"ボタン", "エディタ", "イメージ", "バー", "コンボ", "リスト", "メモ", "フォーム",
                                "グリッド", "ラベル", "チェック", "トラック", "アニメ", "ブラウザ", "パネル", "Tエディタ",
