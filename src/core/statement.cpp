@@ -696,6 +696,9 @@ void Interp::AssignMember(const std::string& member, Pos& cur) {
     }
   }
   // The value's text read once per position; evaluated through its plan.
+  // The gap after "は" ("Xの、Yは、V") is no part of it: raw readers
+  // (points, event code, object names) see the value itself.
+  SkipGaps(cur);
   const TextPtr valueSlice = ReadRestOfSentenceText(cur);
   switch (x->Kind) {
     case kVariable: {
