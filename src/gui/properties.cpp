@@ -1166,7 +1166,7 @@ std::string ApplyRead(Access& a) {
       return Txt(std::string(), in);
     }
     case pHandle:
-      if (a.kind == okForm && QGuiApplication::platformName() != QLatin1String("offscreen"))
+      if (a.kind == okForm && WindowsAreSeen())
         return Num(static_cast<long long>(w->winId()), in);
       return Num(0, in);
     case pEnabled: return Num((menu ? static_cast<MenuItemBox*>(w)->Action()->isEnabled() : w->isEnabled()) ? 1 : 0, in);
