@@ -175,8 +175,8 @@ void Shuffle(Interp& in, THashNode&) {
   const int n = static_cast<int>(std::min<std::size_t>(lines.size(), INT32_MAX - 1));
   if (n > 0) {
     for (int k = 0; k <= n; ++k) {
-      int a = RandomBelow(n);
-      int b = RandomBelow(n);
+      int a = RandomBelow(in, n);
+      int b = RandomBelow(in, n);
       std::swap(lines[static_cast<std::size_t>(a)], lines[static_cast<std::size_t>(b)]);
     }
   }
