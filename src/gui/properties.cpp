@@ -1142,7 +1142,8 @@ std::string ApplyRead(Access& a) {
       return Num(v.isValid() ? v.toUInt() : FromQColor(w->palette().color(QPalette::Text)), in);
     }
     case pFileDrop: return Txt(std::string(), in);
-    case pResize: return Num(a.kind == okForm && a.node.FormStyle == 2 ? 1 : 0, in);
+    // Only the fixed single border reads as not resizable.
+    case pResize: return Num(a.kind == okForm && a.node.FormStyle != 1 ? 1 : 0, in);
     case pStyle: return Num(a.kind == okForm ? a.node.FormStyle : 0, in);
     case pShortcut:
       if (!menu) return Txt(std::string(), in);
