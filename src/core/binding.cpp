@@ -79,7 +79,7 @@ void Interp::BindArguments(THashNode& w) {
     FirstArgOmitted = false;
   }
   if (ArgStack.size() < n)
-    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}) + "\"" + w.Pattern +
+    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(w)}) + "\"" + w.Pattern +
                "\"の形式で指定してください。引数が少ないです。"_sj);
   if (BindInOrder(items)) return;
   std::vector<std::string> found(n);
@@ -98,22 +98,30 @@ void Interp::BindArguments(THashNode& w) {
       break;
     }
     if (!ok)
-      RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}) + "\"" + w.Pattern +
+      RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(w)}) + "\"" + w.Pattern +
                  Fill("\"の形式で指定してください。\"%s\""_sj, {item}));
   }
   for (std::string& f : found) ArgStack.push_back(std::move(f));
   if (ArgStack.size() > 5000) RaiseError("スタックが一杯になりました。ラベルなどに再帰呼び出しがないか確認！"_sj);
 }
 
-void Interp::DispatchCommand(THashNode& w) {
-  BindArguments(w);
-  const std::string name = w.Name;
+void Interp::DispatchCommand(THashNode& w, const std::string* written) {
+  // "\\12" (a command by its number) names no word: the record's name serves.
+  if (written && (written->empty() || (*written)[0] == '\\')) written = nullptr;
+  const std::string name = written ? *written : w.Name;
   struct RestoreWord {
     const THashNode*& slot;
     const THashNode* saved;
-    ~RestoreWord() { slot = saved; }
-  } restoreWord{runningWord_, runningWord_};
+    const std::string*& writtenSlot;
+    const std::string* savedWritten;
+    ~RestoreWord() {
+      slot = saved;
+      writtenSlot = savedWritten;
+    }
+  } restoreWord{runningWord_, runningWord_, runningWritten_, runningWritten_};
   runningWord_ = &w;
+  runningWritten_ = written;
+  BindArguments(w);
   try {
     WordRoutine fn = (w.Id >= 0 && w.Id <= kMaxCommandId) ? (*routines_)[w.Id] : nullptr;
     if (!fn) RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {name});
@@ -140,7 +148,7 @@ const std::string& Interp::RunningWordName() const {
 std::string Interp::PopRaw() {
   // A routine asked for more than binding gave it (a command read as a term,
   // "\\12" alone): the word's own argument error, never a read past the stack.
-  if (ArgStack.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {runningWord_ ? runningWord_->Name : std::string()});
+  if (ArgStack.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {runningWord_ ? WordName(*runningWord_) : std::string()});
   std::string t = std::move(ArgStack.back());
   ArgStack.pop_back();
   return t;

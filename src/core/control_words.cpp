@@ -287,7 +287,7 @@ void HereTo(Interp& in, THashNode&) {
 // The program text a block word reads its condition and block from: there is
 // none when the word is read as a value outside a running sentence.
 Pos& BlockCursor(Interp& in, const THashNode& w) {
-  if (in.Cursor.none()) RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {w.Name}));
+  if (in.Cursor.none()) RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {in.WordName(w)}));
   return in.Cursor;
 }
 
@@ -307,12 +307,12 @@ bool StrictNumber(const std::string& s, Num& out) {
 
 void CountLoop(Interp& in, THashNode& w) {
   Num end, start;
-  if (!StrictNumber(in.GetArgText(), end)) RaiseError("\"%s\"には、数値を指定してください。"_sj, {w.Name});
-  if (!StrictNumber(in.GetArgText(), start)) RaiseError("\"%s\"には、数値を指定してください。"_sj, {w.Name});
+  if (!StrictNumber(in.GetArgText(), end)) RaiseError("\"%s\"には、数値を指定してください。"_sj, {in.WordName(w)});
+  if (!StrictNumber(in.GetArgText(), start)) RaiseError("\"%s\"には、数値を指定してください。"_sj, {in.WordName(w)});
   std::string name = in.PopRaw();
   THashNode* var = in.Words.Find(name, false);
   if (!var) var = in.CreateGlobalVariable(name, "", "e", 0);
-  else if (var->Kind != kVariable) RaiseError("\"%s\"の実行回数カウンターには、変数を指定してください。"_sj, {w.Name});
+  else if (var->Kind != kVariable) RaiseError("\"%s\"の実行回数カウンターには、変数を指定してください。"_sj, {in.WordName(w)});
   int64_t e = ToInt64(std::trunc(end)), s = ToInt64(std::trunc(start));
   in.SkipGaps(BlockCursor(in, w));
   TRunControl entry;

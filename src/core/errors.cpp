@@ -93,13 +93,18 @@ std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> a
   return FillFrom(fmt, args.begin(), args.end());
 }
 
-void RaiseError(std::string_view raw) {
+namespace {
+[[noreturn]] void Raise(std::string_view raw, bool failedExpression) {
   std::string message = MessageLine(raw);
   Interp* in = Interp::Current();
   std::string line = in ? in->FormatError(message) : "[エラー] (0行目): "_sj + message;
   AppendToErrorLog(line);
-  throw EMoru(std::move(line));
+  throw EMoru(std::move(line), failedExpression);
 }
+}  // namespace
+
+void RaiseError(std::string_view raw) { Raise(raw, false); }
+void RaiseExpressionError(std::string_view raw) { Raise(raw, true); }
 
 // The arguments are texts the message quotes.
 void RaiseError(std::string_view fmt, std::initializer_list<std::string_view> args) {

@@ -27,7 +27,11 @@ class RunError : public std::exception {
 // A formatted error: `formatted` is a complete log line.
 class EMoru : public RunError {
  public:
-  explicit EMoru(std::string formatted) : RunError(std::move(formatted)) {}
+  explicit EMoru(std::string formatted, bool failedExpression = false)
+      : RunError(std::move(formatted)), failedExpression(failedExpression) {}
+  // It already reports the expression that failed: the expressions around
+  // it pass it on as it is, so one fault is reported once.
+  bool failedExpression;
 };
 
 // A failure inside a word routine that is not yet formatted with file and
@@ -75,6 +79,8 @@ namespace moruka {
 // Raises an EMoru made with FormatError of the message (file and line of the
 // running program). Every interpreter error goes through here.
 [[noreturn]] void RaiseError(std::string_view message);
+// RaiseError for the report of a failed expression (EMoru::failedExpression).
+[[noreturn]] void RaiseExpressionError(std::string_view message);
 // Raises the message with its placeholders filled.
 [[noreturn]] void RaiseError(std::string_view fmt, std::initializer_list<std::string_view> args);
 // Raises an unformatted error that the word dispatcher wraps ("plain" errors).

@@ -413,8 +413,10 @@ void RunEvaluation(Interp& in, Evaluator& ev, std::string& result) {
   }
 }
 
+// A failure is reported by the innermost expression it happened in; the
+// expressions around that one pass the report on unchanged.
 [[noreturn]] void WrapExpressionError(const std::string& inner, std::string_view expr) {
-  RaiseError("計算式に誤りがあります。"_sj + EmbeddedMessage(inner) + QuoteInMessage(expr));
+  RaiseExpressionError("計算式に誤りがあります。"_sj + EmbeddedMessage(inner) + QuoteInMessage(expr));
 }
 
 }  // namespace
@@ -427,6 +429,7 @@ void Interp::EvaluateExpression(Pos& cur, std::string& result) {
     ev.Next();
     RunEvaluation(*this, ev, result);
   } catch (const EMoru& e) {
+    if (e.failedExpression) throw;
     WrapExpressionError(e.message(), std::string_view(*cur.text).substr(std::min(begin, cur.size())));
   } catch (const EPlain& e) {
     WrapExpressionError(e.message(), std::string_view(*cur.text).substr(std::min(begin, cur.size())));
@@ -448,15 +451,11 @@ std::string Interp::ContinueExpression(const std::string& value, const std::stri
     RunEvaluation(*this, ev, result);
   } catch (const std::exception& e) {
     const std::string* msg = nullptr;
-    if (auto* m = dynamic_cast<const EMoru*>(&e)) msg = &m->message();
+    if (auto* m = dynamic_cast<const EMoru*>(&e)) msg = m->failedExpression ? nullptr : &m->message();
     else if (auto* p = dynamic_cast<const EPlain*>(&e)) msg = &p->message();
     if (!msg) throw;
-    std::string group = (kind == kTagNumber ? value : QuoteValue(value)) + std::string(std::string_view(*cur.text).substr(restBegin));
-    try {
-      WrapExpressionError(*msg, group);
-    } catch (const EMoru& wrapped) {
-      WrapExpressionError(wrapped.message(), "(" + group + ")");
-    }
+    WrapExpressionError(*msg, (kind == kTagNumber ? value : QuoteValue(value)) +
+                                  std::string(std::string_view(*cur.text).substr(restBegin)));
   }
   return result;
 }

@@ -207,7 +207,9 @@ class Interp {
   // Fails with the too-many-arguments message when terms are left on
   // ArgStack after `name` has taken its own (and empties the stack).
   void CheckNoLeftoverTerms(const std::string& name);
-  void InvokeWord(THashNode* w);
+  // `written`: the word as the sentence wrote it (繰り返す for the key 繰返),
+  // the name its messages use; null for the record's own name.
+  void InvokeWord(THashNode* w, const std::string* written = nullptr);
   std::string ReadRestOfSentence(Pos& cur);
   TextPtr ReadRestOfSentenceText(Pos& cur);
   std::string FunctionCall(const std::string& name, Pos& cur, bool push);
@@ -215,7 +217,12 @@ class Interp {
   // ---- binding and word invocation ----
   void BindArguments(THashNode& w);
   bool BindInOrder(const std::vector<std::string>& items);
-  void DispatchCommand(THashNode& w);
+  void DispatchCommand(THashNode& w, const std::string* written = nullptr);
+  // A command's name in messages: as the running sentence wrote it while
+  // its routine runs, else the record's own name.
+  const std::string& WordName(const THashNode& w) const {
+    return &w == runningWord_ && runningWritten_ ? *runningWritten_ : w.Name;
+  }
   std::string GetArgText();
   Num GetArgNumber();
   int GetArgInt();  // GetArgNumber truncated, range-checked to 32 bits
@@ -440,6 +447,7 @@ class Interp {
   TRunControl EnterEvent(const Pos& handler);
   std::string startFolder_;  // absolute folder of the start file
   const THashNode* runningWord_ = nullptr;  // the command whose routine is running
+  const std::string* runningWritten_ = nullptr;  // its name as written, or null
   bool firstRun_ = true;
   bool leaveMemoryAtExit_ = false;
   int runDepth_ = 0;

@@ -247,7 +247,7 @@ void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t t
       if (cur.ch() == '(' && !cur.atEnd() && cur.off == termEnd) {
         FunctionCall(term, cur, false);
       } else {
-        InvokeWord(w);
+        InvokeWord(w, &term);
       }
       return;
     }
@@ -342,8 +342,8 @@ void Interp::ExecuteVerb() {
     EventFallback(verb);
     return;
   }
-  InvokeWord(w);
-  CheckNoLeftoverTerms(w->Name);
+  InvokeWord(w, &verb);
+  CheckNoLeftoverTerms(w->Kind == kCommand && !verb.empty() && verb[0] != '\\' ? verb : w->Name);
 }
 
 void Interp::CheckNoLeftoverTerms(const std::string& name) {
@@ -395,10 +395,10 @@ void Interp::EventFallback(const std::string& verb) {
   RaiseError("\"%s\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！"_sj, {Trim(list)});
 }
 
-void Interp::InvokeWord(THashNode* w) {
+void Interp::InvokeWord(THashNode* w, const std::string* written) {
   switch (w->Kind) {
     case kCommand:
-      DispatchCommand(*w);
+      DispatchCommand(*w, written);
       break;
     case kLabel:
       CallLabel(*w);
@@ -696,6 +696,9 @@ void Interp::AssignMember(const std::string& member, Pos& cur) {
     }
   }
   // The value's text read once per position; evaluated through its plan.
+  // The gap after "は" ("Xの、Yは、V") is no part of it: raw readers
+  // (points, event code, object names) see the value itself.
+  SkipGaps(cur);
   const TextPtr valueSlice = ReadRestOfSentenceText(cur);
   switch (x->Kind) {
     case kVariable: {
@@ -828,7 +831,7 @@ std::string Interp::FunctionCall(const std::string& name, Pos& cur, bool push) {
     }
     PositionalBinding = true;
     if (w->Kind == kCommand) {
-      DispatchCommand(*w);
+      DispatchCommand(*w, &name);
     } else if (w->Kind == kLabel) {
       // A label without a parameter pattern takes no arguments: left on the
       // stack they would become stray terms of the body's first sentence.

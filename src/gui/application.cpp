@@ -58,4 +58,9 @@ void EnsureGui() {
 
 bool GuiRunning() { return QCoreApplication::instance() != nullptr; }
 
+bool WindowsAreSeen() {
+  const QString p = QGuiApplication::platformName();
+  return GuiRunning() && p != QLatin1String("offscreen") && p != QLatin1String("minimal");
+}
+
 }  // namespace moruka

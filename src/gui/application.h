@@ -45,5 +45,8 @@ class GuiApplication {
 void EnsureGui();
 // True when Qt's application object exists.
 bool GuiRunning();
+// True when windows are shown on a screen someone sees (not Qt's offscreen
+// or minimal platform, where nobody can touch or close them).
+bool WindowsAreSeen();
 
 }  // namespace moruka

@@ -56,12 +56,17 @@ void RestorePosition(Interp& in, THashNode&) {
     if (!IniRead(text, kSection, key, v) || !ParseIntegerText(Trim(v), n)) return def;
     return static_cast<int>(std::clamp<int64_t>(n, -32767, 32767));
   };
+  // The record is the normal state's geometry: leave a maximized or
+  // minimized state first, or the state's own geometry would win.
+  const Qt::WindowStates before = m.windowState();
+  m.setWindowState(Qt::WindowNoState);
+  QCoreApplication::processEvents();
   m.move(m.x(), number("top", m.y()));
   m.move(number("left", m.x()), m.y());
   m.resize(m.width(), std::max(0, number("height", m.height())));
   m.resize(std::max(0, number("width", m.width())), m.height());
   std::string state;
-  if (IniRead(text, kSection, "state", state)) m.setWindowState(StateOf(number("state", 0)));
+  m.setWindowState(IniRead(text, kSection, "state", state) ? Qt::WindowStates(StateOf(number("state", 0))) : before);
 }
 
 const WordDef kWords[] = {

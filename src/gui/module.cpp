@@ -82,7 +82,7 @@ class QtModule : public GuiModule {
   bool Started() const override { return app_ && app_->Started(); }
   bool OpenDisplay() override {
     app_->Ensure();
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return false;
+    if (!WindowsAreSeen()) return false;
     FillMachineInfo();
     return true;
   }

@@ -126,7 +126,9 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
     case okLabel: {
       auto* l = new QLabel(parent);
       l->setTextFormat(Qt::PlainText);
+      // Transparent from the start, and 透過処理 reads so.
       l->setAttribute(Qt::WA_TranslucentBackground);
+      l->setProperty("moruka_transparent", true);
       ApplyTextColour(l, style.colour);
       w = l;
       break;

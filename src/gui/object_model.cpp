@@ -66,6 +66,8 @@ GuiState::~GuiState() {
 
 bool GuiState::CanDeliverEvents() const {
   if (MoruTimer.isActive()) return true;
+  // A form delivers events only where someone can see and use it.
+  if (!WindowsAreSeen()) return false;
   for (const auto& node : objects_)
     if (node && node->ObjNo != 0 && node->Kind == okForm && node->Control && node->Control->isVisible()) return true;
   return false;

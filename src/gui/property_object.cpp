@@ -2,11 +2,11 @@
 // スタイル and a browser's URL. A form's border style is kept in its record,
 // so リサイズ and スタイル read back what was set.
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTextBrowser>
 
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "gui/application.h"
 #include "gui/properties.h"
 #include "gui/property_table.h"
 #include "gui/text_convert.h"
@@ -22,14 +22,15 @@ std::string ReadKindName(Access& a) { return ObjectKindNames[a.kind]; }
 std::string ReadPocket(Access& a) { return a.node.Pocket; }
 void WritePocket(Access& a, const std::string& raw) { a.node.Pocket = Evaluated(a, raw); }
 
-// Offscreen windows have no handle worth giving out.
+// Windows nobody sees have no handle worth giving out.
 std::string ReadHandle(Access& a) {
-  if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+  if (WindowsAreSeen())
     return Number(static_cast<long long>(a.w->winId()), a.in);
   return Number(0, a.in);
 }
 
-std::string ReadResize(Access& a) { return Number(a.node.FormStyle == 2 ? 1 : 0, a.in); }
+// Only the fixed single border reads as not resizable.
+std::string ReadResize(Access& a) { return Number(a.node.FormStyle != 1 ? 1 : 0, a.in); }
 
 void WriteResize(Access& a, const std::string& raw) {
   a.node.FormStyle = TextToNumber(Evaluated(a, raw)) >= 1 ? 2 : 1;

@@ -177,6 +177,9 @@ void ThinOutline(QImage& image, const ShapeStyle& s, const std::vector<QPoint>& 
     dashAt = ThinLine(image, s, points[i], points[(i + 1) % points.size()], dashAt);
 }
 
+// How far past the last pixel centre a thin round outline is aimed.
+constexpr qreal kEdgeReach = 0.25;
+
 // The outline box through the centres of the edge pixels.
 QRectF OutlineBox(const QRect& box) {
   return QRectF(box.x() + 0.5, box.y() + 0.5, std::max(0, box.width() - 1), std::max(0, box.height() - 1));
@@ -231,7 +234,12 @@ void DrawEllipse(QImage& image, const ShapeStyle& s, QRect box) {
   QPainterPath outline;
   outline.addEllipse(OutlineBox(box));
   Fill(image, s, outline);
-  Stroke(image, s, outline, false);
+  // The curve's flattened extremes fall a hair short of the last column and
+  // row, which a thin pen then leaves out: it reaches them, as the
+  // rectangle of the same box does.
+  QPainterPath pen;
+  pen.addEllipse(OutlineBox(box).adjusted(0, 0, kEdgeReach, kEdgeReach));
+  Stroke(image, s, Width(s) == 1 ? pen : outline, false);
 }
 
 void DrawRoundRect(QImage& image, const ShapeStyle& s, QRect box, QSize corner) {

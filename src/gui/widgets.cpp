@@ -179,15 +179,19 @@ AnimeBox::AnimeBox(QWidget* parent) : QWidget(parent) {
   QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
 }
 
+// Loading sizes the box to each loaded frame in turn, so it ends at the
+// last one's size; the running animation never resizes it.
 void AnimeBox::SetFrames(const std::vector<QImage>& frames) {
   Stop();
   frames_ = frames;
+  if (!frames.empty()) resize(frames.back().size());
   if (!frames_.empty()) Start();
 }
 
 void AnimeBox::AddFrames(const std::vector<QImage>& frames) {
   Stop();
   frames_.insert(frames_.end(), frames.begin(), frames.end());
+  if (!frames.empty()) resize(frames.back().size());
   if (!frames_.empty()) Start();
 }
 
@@ -195,7 +199,6 @@ void AnimeBox::Start() {
   if (frames_.empty()) return;
   index_ = 0;
   repeat = repeatSetting > 0 ? repeatSetting : -1;
-  resize(frames_[0].size());
   timer_.start(std::max(1, interval));
   update();
 }
@@ -219,7 +222,6 @@ void AnimeBox::Tick() {
       return;
     }
   }
-  resize(frames_[static_cast<std::size_t>(index_)].size());
   update();
   timer_.start(std::max(1, interval));
 }

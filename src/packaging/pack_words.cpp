@@ -97,7 +97,8 @@ void TakeFromMix(Interp& in, THashNode&) {
     TFileMixReader reader(container);
     if (!reader.ReadText(name, text)) RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
   } catch (const ContainerError& e) {
-    RaiseError(e.what());
+    // A stream's failure, not the interpreter's: one line, with the word's name.
+    RaisePlain(e.what());
   }
   in.SetResultText(std::move(text));
 }

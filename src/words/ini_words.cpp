@@ -184,7 +184,7 @@ void IniWriteWord(Interp& in, THashNode& w) {
   std::string value = in.GetArgText();
   if (KnownSecurityLevel(in) == kLevelHigh) return;
   OpenIni* ini = CurrentIni(in).get();
-  if (!ini) RaiseError(kNotOpen, {w.Name});
+  if (!ini) RaiseError(kNotOpen, {in.WordName(w)});
   std::string acting;
   if (SecurityRefuses(in, ini->path,
                       Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。"_sj, {ini->path, section, key}),
@@ -209,7 +209,7 @@ void IniReadWord(Interp& in, THashNode& w) {
     return;
   }
   OpenIni* ini = CurrentIni(in).get();
-  if (!ini) RaiseError(kNotOpen, {w.Name});
+  if (!ini) RaiseError(kNotOpen, {in.WordName(w)});
   std::string text, value;
   if (!ReadWholeFile(NativePath(ini->path), text)) text.clear();  // a vanished file reads as empty
   IniRead(text, section, key, value);

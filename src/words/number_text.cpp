@@ -1,6 +1,8 @@
 // Integer texts and the random generator.
 #include "words/number_text.h"
 
+#include "words/word_api.h"
+
 #include <time.h>
 
 #include <cmath>
@@ -26,7 +28,7 @@ uint32_t ClockSeed() {
          static_cast<uint32_t>(ts.tv_nsec);
 }
 
-struct Generator {
+struct Generator : FamilyState {
   uint32_t seed = ClockSeed();
   uint32_t Next() {
     seed = seed * 134775813u + 1u;
@@ -34,10 +36,7 @@ struct Generator {
   }
 };
 
-Generator& Gen() {
-  static Generator g;
-  return g;
-}
+Generator& Gen(Interp& in) { return State<Generator>(in); }
 
 }  // namespace
 
@@ -90,16 +89,15 @@ double NumberToDouble(long double v) {
   return static_cast<double>(v);
 }
 
-uint32_t RandomSeed() { return Gen().seed; }
-void SetRandomSeed(uint32_t seed) { Gen().seed = seed; }
-void SeedRandomFromClock() { Gen().seed = ClockSeed(); }
+void SetRandomSeed(Interp& in, uint32_t seed) { Gen(in).seed = seed; }
+void SeedRandomFromClock(Interp& in) { Gen(in).seed = ClockSeed(); }
 
-int RandomBelow(int n) {
-  uint32_t s = Gen().Next();
+int RandomBelow(Interp& in, int n) {
+  uint32_t s = Gen(in).Next();
   if (n <= 0) return 0;
   return static_cast<int>((static_cast<uint64_t>(s) * static_cast<uint64_t>(n)) >> 32);
 }
 
-long double RandomReal() { return static_cast<long double>(Gen().Next()) / 4294967296.0L; }
+long double RandomReal(Interp& in) { return static_cast<long double>(Gen(in).Next()) / 4294967296.0L; }
 
 }  // namespace moruka

@@ -278,14 +278,14 @@ void RadToGrad(Interp& in, THashNode&) { in.SetResultNumber(in.GetArgNumber() * 
 
 // ---- random numbers ----
 
-void Random(Interp& in, THashNode&) { SetInteger(in, RandomBelow(IntegerTextOr(in.GetArgText(), 100))); }
+void Random(Interp& in, THashNode&) { SetInteger(in, RandomBelow(in, IntegerTextOr(in.GetArgText(), 100))); }
 
-void Rnd(Interp& in, THashNode&) { in.SetResultNumber(RandomReal()); }
+void Rnd(Interp& in, THashNode&) { in.SetResultNumber(RandomReal(in)); }
 
 void Randomize(Interp& in, THashNode&) {
   int seed = in.GetArgInt();
-  if (seed == -1) SeedRandomFromClock();
-  else SetRandomSeed(static_cast<uint32_t>(seed));
+  if (seed == -1) SeedRandomFromClock(in);
+  else SetRandomSeed(in, static_cast<uint32_t>(seed));
 }
 
 // ---- dates and times ----
@@ -363,7 +363,7 @@ void SystemTime(Interp& in, THashNode&) {
 void Wareki(Interp& in, THashNode& w) {
   std::string text = in.GetArgText();
   TDateTime t;
-  if (!ParseDateTime(text, t)) RaiseError("\"%s\"命令の引数に誤りがあります。日付に変換出来ません。"_sj, {w.Name});
+  if (!ParseDateTime(text, t)) RaiseError("\"%s\"命令の引数に誤りがあります。日付に変換出来ません。"_sj, {in.WordName(w)});
   in.SetResultText(ToWareki(t));
 }
 

@@ -32,7 +32,7 @@ void WildcardMatch(Interp& in, THashNode& w) {
   THashNode* var = raw.empty() ? nullptr : in.Words.Find(raw, false);
   if (var && var->Kind != kVariable) var = nullptr;
   std::string text = var ? var->Value : in.EvaluateTerm(raw);
-  if (!var && text.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name});
+  if (!var && text.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)});
   if (pattern.empty()) {
     in.SetResultText(std::string());
     return;
@@ -53,8 +53,8 @@ void WildcardMatch(Interp& in, THashNode& w) {
   in.SetResultText(Trim(out));
 }
 
-[[noreturn]] void RegexError(const THashNode& w, const ERegex& e) {
-  RaiseError(Fill("\"%s\"で、Bregexp.dllのエラー。"_sj, {QuoteInMessage(w.Name)}) + EmbeddedMessage(e.message()));
+[[noreturn]] void RegexError(Interp& in, const THashNode& w, const ERegex& e) {
+  RaiseError(Fill("\"%s\"で、Bregexp.dllのエラー。"_sj, {QuoteInMessage(in.WordName(w))}) + EmbeddedMessage(e.message()));
 }
 
 void RegexMatchWord(Interp& in, THashNode& w) {
@@ -64,7 +64,7 @@ void RegexMatchWord(Interp& in, THashNode& w) {
   try {
     m = RegexMatchText(expr, subject);
   } catch (const ERegex& e) {
-    RegexError(w, e);
+    RegexError(in, w, e);
   }
   std::string out;
   for (const std::string& t : m.texts) {
@@ -82,7 +82,7 @@ void RegexSplitWord(Interp& in, THashNode& w) {
   try {
     pieces = RegexSplit(expr, subject, kSplitLimit);
   } catch (const ERegex& e) {
-    RegexError(w, e);
+    RegexError(in, w, e);
   }
   std::string out;
   for (const std::string& p : pieces) {
@@ -102,7 +102,7 @@ void RegexReplaceWord(Interp& in, THashNode& w) {
   try {
     n = RegexSubstitute(expr, subject, out, groups);
   } catch (const ERegex& e) {
-    RegexError(w, e);
+    RegexError(in, w, e);
   }
   in.SetResultText(std::move(out));
   SetMatchCount(in, n > 0 ? groups + 1 : 0);
@@ -115,7 +115,7 @@ void RegexTranslateWord(Interp& in, THashNode& w) {
   try {
     out = RegexTranslate(expr, subject);
   } catch (const ERegex& e) {
-    RegexError(w, e);
+    RegexError(in, w, e);
   }
   in.SetResultText(std::move(out));
   SetMatchCount(in, 0);

@@ -82,7 +82,7 @@ TableAndColumn TableWithColumn(Interp& in, const THashNode& w) {
   TableAndColumn r;
   r.table = in.GetArgText();
   int col = IntegerTextOr(colText, -1);
-  if (col < 0) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name});
+  if (col < 0) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)});
   r.col = static_cast<std::size_t>(col);
   return r;
 }
@@ -175,8 +175,8 @@ void Shuffle(Interp& in, THashNode&) {
   const int n = static_cast<int>(std::min<std::size_t>(lines.size(), INT32_MAX - 1));
   if (n > 0) {
     for (int k = 0; k <= n; ++k) {
-      int a = RandomBelow(n);
-      int b = RandomBelow(n);
+      int a = RandomBelow(in, n);
+      int b = RandomBelow(in, n);
       std::swap(lines[static_cast<std::size_t>(a)], lines[static_cast<std::size_t>(b)]);
     }
   }
@@ -318,7 +318,7 @@ void PickUp(Interp& in, const THashNode& w, bool exact) {
   int col = ColumnArg(in);
   std::string table = in.GetArgText();
   if (exact && col < 0)
-    RaiseError("\"%s\"命令の引数に誤りがあります。列の指定は、0以上を指定する必要があります。"_sj, {w.Name});
+    RaiseError("\"%s\"命令の引数に誤りがあります。列の指定は、0以上を指定する必要があります。"_sj, {in.WordName(w)});
   const bool names = FieldNamesOn(in);
   const std::size_t first = names ? 1 : 0;
   std::unique_ptr<Matcher> match;

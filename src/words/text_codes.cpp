@@ -121,10 +121,26 @@ void JisToSjisPair(unsigned char j1, unsigned char j2, std::string& out) {
   out += static_cast<char>(s2);
 }
 
-std::string SjisToEuc(std::string_view s) {
-  // Codes past the 94 rows (the IBM extensions 0xFA-0xFC, the user area) have
-  // no row/cell: their JIS X 0212 form (0x8F), as the EUC-JP-MS table gives it.
+const std::string kGetaEuc = "\xA2\xAE";
+
+std::string EucToSjis(std::string_view s);
+std::string SjisToUtf8(std::string_view s);
+
+// A code past the 94 rows (the IBM extensions 0xFA-0xFC, the user area) has
+// no row/cell: its JIS X 0212 form (0x8F), as the EUC-JP-MS table gives it.
+// A row/cell code from that table reads back by the arithmetic, so it is kept
+// only where that is the same character (IBM Ⅰ is NEC row 13's Ⅰ); the
+// first half of the user area lands on rows 85-94, the image of 0xEB-0xEF,
+// and would come back as another character: it has no form in EUC.
+std::string BeyondRowsToEuc(std::string_view pair) {
   static Converter beyondRows("EUC-JP-MS", "CP932");
+  std::string e = beyondRows.Run(pair, SjisCharLen, "?", kGetaEuc);
+  if (e.size() == 3 && static_cast<unsigned char>(e[0]) == 0x8F) return e;
+  if (e.size() == 2 && e != kGetaEuc && SjisToUtf8(EucToSjis(e)) == SjisToUtf8(pair)) return e;
+  return kGetaEuc;
+}
+
+std::string SjisToEuc(std::string_view s) {
   std::string out;
   out.reserve(s.size() + s.size() / 4);
   for (std::size_t i = 0; i < s.size();) {
@@ -139,7 +155,7 @@ std::string SjisToEuc(std::string_view s) {
       out += static_cast<char>(b);
       ++i;
     } else if (IsLeadByte(b) && i + 1 < s.size()) {
-      out += beyondRows.Run(s.substr(i, 2), SjisCharLen, "?", "\xA2\xAE");
+      out += BeyondRowsToEuc(s.substr(i, 2));
       i += 2;
     } else {
       out += b >= 0x80 ? '?' : static_cast<char>(b);

@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-[[noreturn]] void ArgError(const THashNode& w) { RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}); }
+[[noreturn]] void ArgError(Interp& in, const THashNode& w) { RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)}); }
 
 // A size taken from a script: negative counts as 0; past the cap the word
 // fails as out of memory instead of trying.
@@ -306,7 +306,7 @@ void CutRight(Interp& in, THashNode&) {
 void CutTo(Interp& in, THashNode& w) {
   std::string delim = in.GetArgText();
   CutSource src = ReadCutSource(in, false);
-  if (!src.var && src.value.empty()) ArgError(w);
+  if (!src.var && src.value.empty()) ArgError(in, w);
   if (delim.empty()) {
     in.SetResultText(std::string());
     return;
@@ -327,8 +327,8 @@ void CutToEscaped(Interp& in, THashNode& w) {
   std::string escape = in.GetArgText();
   std::string delim = in.GetArgText();
   CutSource src = ReadCutSource(in, false);
-  if (escape.size() != 1) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}) + "判別文字は \\などの半角１文字で指定。"_sj);
-  if (!src.var && src.value.empty()) ArgError(w);
+  if (escape.size() != 1) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)}) + "判別文字は \\などの半角１文字で指定。"_sj);
+  if (!src.var && src.value.empty()) ArgError(in, w);
   if (delim.empty()) {
     in.SetResultText(std::string());
     return;
@@ -373,7 +373,7 @@ void CutRange(Interp& in, THashNode& w) {
   std::string endText = in.GetArgText();
   std::string startText = in.GetArgText();
   CutSource src = ReadCutSource(in, false);
-  if (!src.var) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}) + "１番目の引数は、変数である必要があります。"_sj);
+  if (!src.var) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)}) + "１番目の引数は、変数である必要があります。"_sj);
   const std::string& s = src.value;
   std::size_t b = FindText(s, startText, 0);
   if (b == std::string::npos) {
@@ -582,8 +582,8 @@ void FormatWord(Interp& in, THashNode& w) {
   std::string out;
   switch (FormatValue(fmt, value, out)) {
     case FormatFault::None: break;
-    case FormatFault::Grammar: RaiseError("\"%s\"は、文法が正しくないため、実行できません。"_sj, {w.Name});
-    case FormatFault::Refused: ArgError(w);
+    case FormatFault::Grammar: RaiseError("\"%s\"は、文法が正しくないため、実行できません。"_sj, {in.WordName(w)});
+    case FormatFault::Refused: ArgError(in, w);
     case FormatFault::TooLarge: RaisePlain("メモリが足りません"_sj);
   }
   in.SetResultText(std::move(out));
@@ -687,7 +687,7 @@ void MailboxMessage(Interp& in, THashNode&) {
 
 void CharOfCode(Interp& in, THashNode& w) {
   int code = IntArg(in, -1);
-  if (code < 0) ArgError(w);
+  if (code < 0) ArgError(in, w);
   if (code > 0xFFFF) RaisePlain(fault::kRange);
   std::string s;
   if (code > 0xFF) s += static_cast<char>(code >> 8);
@@ -697,7 +697,7 @@ void CharOfCode(Interp& in, THashNode& w) {
 
 void CodeOfChar(Interp& in, THashNode& w) {
   std::string s = in.GetArgText();
-  if (s.empty()) ArgError(w);
+  if (s.empty()) ArgError(in, w);
   unsigned code = CharLen(s, 0) == 2 ? DoubleCode(s, 0) : static_cast<unsigned char>(s[0]);
   in.SetResultNumber(code);
 }
@@ -855,7 +855,7 @@ void TableTags(Interp& in, THashNode&) {
 
 THashNode* BinaryVariable(Interp& in, THashNode& w, const std::string& name) {
   THashNode* v = in.Words.Find(name, false);
-  if (!v) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {w.Name}) + "未定義の変数が指定されました。"_sj);
+  if (!v) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)}) + "未定義の変数が指定されました。"_sj);
   return v;
 }
 

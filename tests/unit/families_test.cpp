@@ -191,6 +191,16 @@ TEST_F(RunState, AFreshInterpreterSeesNothingTheLastOneLeftOpen) {
   }
 }
 
+// The random generator is the run's: a run after one that seeded it starts
+// from the clock, not from the seeded sequence.
+TEST(RunRandom, ARunAfterASeededOneDrawsItsOwnSequence) {
+  const std::string draws = "「{乱数(1000000)},{乱数(1000000)},{乱数(1000000)}」を言う"_sj;
+  const std::string seeded = ScriptRun("5で乱数初期化\n"_sj + draws).Said();
+  EXPECT_EQ(ScriptRun("5で乱数初期化\n"_sj + draws).Said(), seeded);  // the seed decides the sequence
+  ScriptRun("5で乱数初期化"_sj);
+  EXPECT_NE(ScriptRun(draws).Said(), seeded);
+}
+
 
 // タイマー設定 has the pattern "?秒後に,?へ飛ぶ": an ending holding a verb
 // binds where the sentence goes on after it with "、", and only there.

@@ -265,8 +265,8 @@ TEST(GuiObjects, KindWordsActOnTheirControls) {
 
 // An アニメ in button mode 1 is raised under the mouse (light top-left,
 // dark bottom-right edges) and inverted while the left button is down.
-// Frames of different sizes and colours show which one the box is on: it
-// takes each frame's size, and when stopped it paints frame 0 at its size.
+// Frames of different sizes and colours show which one the box is on:
+// loading sizes it to the last frame, and playing never resizes it.
 TEST(GuiObjects, AnimePlaysItsRoundsThenStopsOnFrameZero) {
   QImage red(10, 10, QImage::Format_RGB32), blue(20, 20, QImage::Format_RGB32);
   red.fill(Qt::red);
@@ -278,16 +278,14 @@ TEST(GuiObjects, AnimePlaysItsRoundsThenStopsOnFrameZero) {
     box.SetFrames({red, blue});
     box.show();
     auto colour = [&] { return box.grab().toImage().pixel(2, 2) & 0xFFFFFF; };
-    EXPECT_EQ(box.size(), QSize(10, 10));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box.size() == QSize(20, 20); }, 5000));
-    if (rounds == 0) {
-      // Endless: it comes round to the first frame again.
-      EXPECT_TRUE(QTest::qWaitFor([&] { return box.size() == QSize(10, 10); }, 5000));
-    } else {
-      // One round: back past the last frame it stops, showing frame 0 in the
-      // last frame's size, and stays so.
-      ASSERT_TRUE(QTest::qWaitFor([&] { return colour() == 0xFF0000u; }, 5000));
-      EXPECT_EQ(box.size(), QSize(20, 20));
+    EXPECT_EQ(box.size(), QSize(20, 20));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return colour() == 0x0000FFu; }, 5000));
+    EXPECT_EQ(box.size(), QSize(20, 20));
+    // Endless, it comes round to the first frame again; after one round it
+    // stops there and stays so.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return colour() == 0xFF0000u; }, 5000));
+    EXPECT_EQ(box.size(), QSize(20, 20));
+    if (rounds == 1) {
       QTest::qWait(50);
       EXPECT_EQ(box.size(), QSize(20, 20));
       EXPECT_EQ(colour(), 0xFF0000u);

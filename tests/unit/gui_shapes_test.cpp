@@ -88,6 +88,26 @@ TEST(Shapes, BoxEdgesAreExclusiveWhateverTheCornerOrder) {
   }
 }
 
+// The smallest box holding every ink pixel.
+QRect InkBox(const QImage& im) {
+  QRect r;
+  for (int y = 0; y < im.height(); ++y)
+    for (int x = 0; x < im.width(); ++x)
+      if (Ink(im, x, y)) r |= QRect(x, y, 1, 1);
+  return r;
+}
+
+TEST(Shapes, RoundShapesReachTheEdgesTheRectangleOfTheirBoxReaches) {
+  for (QRect box : {BoxOf(10, 10, 110, 110), BoxOf(5, 20, 100, 61), BoxOf(40, 40, 43, 47), BoxOf(0, 0, 120, 120)}) {
+    QImage rect = White(), ellipse = White(), round = White();
+    DrawRectangle(rect, Pen(1), box);
+    DrawEllipse(ellipse, Pen(1), box);
+    DrawRoundRect(round, Pen(1), box, QSize(10, 10));
+    EXPECT_EQ(InkBox(ellipse), InkBox(rect)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+    EXPECT_EQ(InkBox(round), InkBox(rect)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+  }
+}
+
 TEST(Shapes, OddWidePensSpreadEvenlyAroundTheOutline) {
   for (int w : {3, 5, 7, 9}) {
     QImage im = White();

@@ -224,7 +224,7 @@ TEST_F(Registry, NoKeyOpen) {
 TEST_F(Registry, BadRootsAreArgumentErrors) {
   for (const char* root : {"-1", "7", "1.5", "x", ""}) {
     Run(std::string("「"_sj) + root + "」の「a」をレジストリ開く\n"_sj);
-    EXPECT_NE(errors.find("\"レジストリ開\"命令の引数に誤りがあります。"_sj), std::string::npos) << root << errors;
+    EXPECT_NE(errors.find("\"レジストリ開く\"命令の引数に誤りがあります。"_sj), std::string::npos) << root << errors;
   }
 }
 

@@ -104,6 +104,37 @@ std::string AllJisX0208() {
   return s;
 }
 
+// Every double-byte Shift_JIS code (the user area and the IBM extensions
+// included) through EUC and JIS and back: it comes back as itself, as the
+// same character under its other code (IBM Ⅰ as NEC Ⅰ), or has no form
+// there (〓); it never comes back as another character.
+TEST(TextCodes, EveryDoubleByteCodeComesBackAsItselfOrIsRefused) {
+  const std::string geta = "\x81\xAC";
+  int refused = 0;
+  for (int s1 = 0x81; s1 <= 0xFC; ++s1) {
+    if (s1 >= 0xA0 && s1 < 0xE0) continue;
+    for (int s2 = 0x40; s2 <= 0xFC; ++s2) {
+      if (s2 == 0x7F) continue;
+      const std::string ch{static_cast<char>(s1), static_cast<char>(s2)};
+      for (CodeName via : {CodeName::Euc, CodeName::Jis}) {
+        const std::string back = ConvertCode(ConvertCode(ch, CodeName::Sjis, via), via, CodeName::Sjis);
+        if (back == ch) continue;
+        if (back == geta) {
+          ++refused;
+          continue;
+        }
+        SCOPED_TRACE(testing::Message() << std::hex << s1 * 256 + s2 << (via == CodeName::Euc ? " EUC" : " JIS"));
+        EXPECT_EQ(Iconv("UTF-8", "CP932", back), Iconv("UTF-8", "CP932", ch));
+      }
+    }
+  }
+  // The first half of the user area (0xF040-0xF49E) and the unassigned
+  // codes after the IBM extensions, both ways.
+  EXPECT_EQ(refused, 2 * (940 + 176));
+  EXPECT_NE(ConvertCode("\xF2\x40", CodeName::Sjis, CodeName::Euc), ConvertCode("\xED\x40", CodeName::Sjis, CodeName::Euc));
+  EXPECT_EQ(ConvertCode("\xF5\x40", CodeName::Sjis, CodeName::Euc), "\x8F\xF5\xA1");
+}
+
 TEST(TextCodes, WholeJisX0208AgreesWithGlibc) {
   const std::string all = AllJisX0208();
   ASSERT_GT(all.size(), 13000u);  // about 6879 characters

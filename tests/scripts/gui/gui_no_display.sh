@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A window run where no display can be opened never ends in Qt's abort: X11
-# at a display nobody serves, a Wayland socket that does not exist, or a
-# platform the user chose that cannot start all fall back to the console,
-# with one line on standard error, and the script runs.
+# at a display nobody serves, a Wayland socket that does not exist (in a
+# runtime folder of its own), or a platform the user chose that cannot start
+# all fall back to the console, with one line on standard error, and the
+# script runs.
 set -u
 moruka=$(realpath "$1")
 tmp=$(mktemp -d)
@@ -19,8 +20,14 @@ run() {  # expected display name in the message, then the environment changes
   diff -u "$tmp/expected" "$tmp/out" || { echo "$*: standard output"; fail=1; }
   printf 'moruka: cannot open display %s; running in the console\n' "$shown" | diff -u - "$tmp/err" || { echo "$*: standard error"; fail=1; }
 }
-run :77 DISPLAY=:77
+# A display number nobody serves on this machine: no socket (a file or an
+# abstract one) and no lock file, whatever else runs here.
+d=77
+while [ -e "/tmp/.X11-unix/X$d" ] || [ -e "/tmp/.X$d-lock" ] || grep -q "@/tmp/.X11-unix/X$d\$" /proc/net/unix; do
+  d=$((d + 1))
+done
+run ":$d" DISPLAY=":$d"
 run wayland-77 WAYLAND_DISPLAY=wayland-77
-run :77 DISPLAY=:77 QT_QPA_PLATFORM=xcb
+run ":$d" DISPLAY=":$d" QT_QPA_PLATFORM=xcb
 run wayland-77 WAYLAND_DISPLAY=wayland-77 QT_QPA_PLATFORM=wayland
 exit $fail
