@@ -10,6 +10,7 @@
 #include "core/sjis_literal.h"
 #include "gui/image_decode.h"
 #include "gui/image_plugins.h"
+#include "gui/picture_memory.h"
 #include "packaging/bundle.h"
 #include "platform/paths.h"
 #include "words/file_paths.h"
@@ -40,7 +41,7 @@ Decoder DecoderFor(const std::string& ext) {
 }  // namespace
 
 QImage PictureFromDecoded(const DecodedImage& d) {
-  QImage image(d.width, d.height, QImage::Format_RGB888);
+  QImage image = NewPicture(QSize(d.width, d.height), QImage::Format_RGB888);
   for (int y = 0; y < d.height; ++y)
     std::copy_n(&d.rgb[static_cast<std::size_t>(y) * d.width * 3], static_cast<std::size_t>(d.width) * 3,
                 image.scanLine(y));
