@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/sjis_literal.h"
+#include "gui/install_dirs.h"
 #include "packaging/appended.h"
 #include "moruka/image_plugin.h"
 
