@@ -37,10 +37,12 @@ void GuiApplication::Ensure() {
     // the platform comes from Qt's own plug-ins, and the folder is taken off
     // the library paths for every later plug-in.
     const bool standalone = RunningAsStandalone();
-    if (standalone && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM_PLUGIN_PATH"))
+    const bool ownPlatformPath = standalone && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (ownPlatformPath)
       qputenv("QT_QPA_PLATFORM_PLUGIN_PATH",
               (QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")).toLocal8Bit());
     app_ = std::make_unique<QApplication>(argc_, argv_);
+    if (ownPlatformPath) qunsetenv("QT_QPA_PLATFORM_PLUGIN_PATH");  // programs we start choose their own
     if (standalone) QCoreApplication::removeLibraryPath(QDir(QCoreApplication::applicationDirPath()).canonicalPath());
     app_->setQuitOnLastWindowClosed(true);
     // Qt's own dialogs (pickers) in Japanese, from qt6-translations-l10n.

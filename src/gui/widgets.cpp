@@ -233,6 +233,7 @@ void AnimeBox::Tick() {
 static QImage Keyed(const QImage& frame) {
   if (frame.isNull()) return frame;
   QImage keyed = frame.convertToFormat(QImage::Format_ARGB32);
+  if (keyed.isNull()) return frame;  // no memory for the copy: shown as it is
   const QRgb key = keyed.pixel(0, 0) & 0xFFFFFF;
   for (int y = 0; y < keyed.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
