@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Image plug-ins and where they come from:
 # - a stand-alone executable loads the plug-in packed into it, and never one
-#   planted beside it (a planted evil.spi must not run its constructor);
+#   planted beside it (a planted evil.spi must not run its constructor), nor
+#   a qt.conf planted there;
 # - the runtime itself still loads the plug-ins of its own folder.
 set -u
 moruka=$(realpath "$1")
@@ -35,6 +36,14 @@ cd "$tmp/download"
 got=$(timeout 60 ./app --console 2>&1)
 [ "$got" = "3×2" ] || { echo "stand-alone with its packed plug-in: $got"; fail=1; }
 [ -e "$PLANTED_MARK" ] && { echo "the plug-in planted beside the stand-alone executable ran"; fail=1; }
+
+# Nor does Qt read a qt.conf beside it (it could send Qt to plug-ins
+# elsewhere): the executable carries Qt's own folders. Seen with strace.
+if command -v strace >/dev/null; then
+  printf '[Paths]\nPrefix=%s/evil\n' "$tmp" >qt.conf
+  strace -f -e trace=access,openat,stat,newfstatat,statx -o "$tmp/trace" timeout 60 ./app --console >/dev/null 2>&1
+  grep -q "$tmp/download/qt.conf" "$tmp/trace" && { echo "the stand-alone executable looked at a qt.conf beside it"; fail=1; }
+fi
 
 # The runtime copied with its module keeps the plug-ins of its own folder.
 cp "$moruka" "$(dirname "$moruka")/moruka_gui.so" "$tmp/src/good.spi" "$tmp/src/p.tpi" "$tmp/runtime/"
