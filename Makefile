@@ -1,11 +1,14 @@
 # make        builds (Release with debug info)
 # make run    builds the runtime alone if needed and runs SCRIPT (default examples/hello.mrk)
 # make test   builds everything (the tests too) if needed and runs every test
+# make install / make uninstall   puts the runtime under PREFIX (default
+#             /usr/local) / removes exactly what the last install put there
 BUILD ?= build
+PREFIX ?= /usr/local
 SCRIPT ?= examples/hello.mrk
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build runtime run test bench sanitize fuzz clean
+.PHONY: all deps build runtime run test bench sanitize fuzz clean install uninstall
 
 all: build
 
@@ -47,6 +50,16 @@ sanitize: deps
 fuzz:
 	./scripts/install-deps.sh --fuzz
 	./scripts/fuzz.sh
+
+# The prefix is part of the build (a stand-alone executable looks for image
+# plug-ins where the runtime is installed), so it is configured first.
+install: $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS) --target moruka moruka_standalone
+	cmake --install $(BUILD)
+
+uninstall:
+	./scripts/uninstall.sh $(BUILD)/install_manifest.txt
 
 clean:
 	rm -rf $(BUILD) build-asan build-fuzz

@@ -3,10 +3,12 @@
 #include "gui/application.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 #include "gui/main_window.h"
+#include "packaging/appended.h"
 
 namespace moruka {
 
@@ -30,7 +32,18 @@ GuiApplication::~GuiApplication() {
 void GuiApplication::Ensure() {
   if (window_) return;
   if (!app_) {
+    // A stand-alone executable's own folder is no plug-in folder of Qt's
+    // (anyone may drop a "platforms" folder beside a downloaded program):
+    // the platform comes from Qt's own plug-ins, and the folder is taken off
+    // the library paths for every later plug-in.
+    const bool standalone = RunningAsStandalone();
+    const bool ownPlatformPath = standalone && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM_PLUGIN_PATH");
+    if (ownPlatformPath)
+      qputenv("QT_QPA_PLATFORM_PLUGIN_PATH",
+              (QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")).toLocal8Bit());
     app_ = std::make_unique<QApplication>(argc_, argv_);
+    if (ownPlatformPath) qunsetenv("QT_QPA_PLATFORM_PLUGIN_PATH");  // programs we start choose their own
+    if (standalone) QCoreApplication::removeLibraryPath(QDir(QCoreApplication::applicationDirPath()).canonicalPath());
     app_->setQuitOnLastWindowClosed(true);
     // Qt's own dialogs (pickers) in Japanese, from qt6-translations-l10n.
     translator_ = std::make_unique<QTranslator>();

@@ -3,11 +3,13 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <new>
 
 #include "core/interp.h"
 #include "core/sjis_literal.h"
 #include "gui/main_window.h"
 #include "gui/object_model.h"
+#include "gui/picture_memory.h"
 #include "gui/widgets.h"
 
 namespace moruka {
@@ -41,9 +43,10 @@ class OverlayBox : public QWidget {
   void Follow() {
     QWidget* control = parentWidget();
     setGeometry(0, 0, control->width(), control->height());
-    QSize need = control->size().expandedTo(QSize(1, 1)).expandedTo(picture.size());
+    QSize need = CappedSurface(control->size().expandedTo(picture.size()));
     if (need != picture.size()) {
-      QImage bigger(need, QImage::Format_ARGB32_Premultiplied);
+      QImage bigger = TryNewPicture(need, QImage::Format_ARGB32_Premultiplied);
+      if (bigger.isNull()) return;  // the old picture stays
       bigger.fill(Qt::transparent);
       if (!picture.isNull()) QPainter(&bigger).drawImage(0, 0, picture);
       picture = bigger;
@@ -74,6 +77,7 @@ void DrawTarget::Changed() const {
 
 DrawTarget MainTarget() {
   DrawTarget t;
+  if (MainForm().Canvas().isNull()) throw std::bad_alloc();  // its surface could not be had
   t.image = &MainForm().Canvas();
   t.owner = MainForm().Client();
   t.control = MainForm().Client();
@@ -88,13 +92,14 @@ DrawTarget PictureOf(TObjNode& node) {
   if (node.ObjNo == 0) return MainTarget();
   if (node.Kind == okImage) {
     auto* box = static_cast<ImageBox*>(w);
-    if (box->Picture().isNull()) box->ResizePicture(box->size(), Qt::white);
+    if (box->Picture().isNull() && !box->ResizePicture(box->size(), Qt::white)) throw std::bad_alloc();
     Paintable(box->Picture());
     t.image = &box->Picture();
     t.owner = box;
   } else if (node.Kind == okForm) {
     if (auto* form = dynamic_cast<FormWindow*>(w)) {
-      if (form->Image()->Picture().isNull()) form->Image()->ResizePicture(form->size(), form->colour);
+      if (form->Image()->Picture().isNull() && !form->Image()->ResizePicture(form->size(), form->colour))
+        throw std::bad_alloc();
       Paintable(form->Image()->Picture());
       t.image = &form->Image()->Picture();
       t.owner = form->Image();

@@ -21,6 +21,7 @@
 #include "gui/image_target.h"
 #include "gui/main_window.h"
 #include "gui/object_model.h"
+#include "gui/picture_memory.h"
 #include "gui/resample.h"
 #include "packaging/security.h"
 #include "platform/encoding.h"
@@ -39,7 +40,7 @@ TObjNode& Named(Interp& in, const std::string& raw) { return LiveObject(in, Unqu
 // A copy of `source` stretched to w × h, cut to at most `limit` (what can be
 // seen), so a huge stretch never allocates more than the destination.
 QImage Stretched(const QImage& source, int w, int h, QSize limit) {
-  QImage out(std::min(w, limit.width()), std::min(h, limit.height()), QImage::Format_RGB32);
+  QImage out = TryNewPicture(QSize(std::min(w, limit.width()), std::min(h, limit.height())), QImage::Format_RGB32);
   if (out.isNull()) return out;
   QPainter painter(&out);
   painter.drawImage(QRect(0, 0, w, h), source);

@@ -1,8 +1,9 @@
 // Image filters on the picture of an イメージ or フォーム: flips, turns and
 // rotations, colour tables, grayscale, edges, blur, sharpening and sepia.
 //
-// A word never changes a picture piecemeal: it works on a copy and assigns
-// the result back, so an error leaves the picture as it was. The simple
+// A word never changes a picture piecemeal: it works on a copy of its own
+// (KeptPicture: unshared, counted, never null) and assigns the result back,
+// so an error, "メモリが足りません" included, leaves the picture as it was. The simple
 // filters leave a 24-bit picture; edges, blur, sharpening, sepia and
 // 画像回転 a 32-bit one (an empty picture is worked on as a white one of
 // the object's size).
@@ -16,6 +17,7 @@
 #include "gui/image_filters.h"
 #include "gui/image_target.h"
 #include "gui/object_model.h"
+#include "gui/picture_memory.h"
 #include "words/word_api.h"
 
 namespace moruka {
@@ -35,7 +37,8 @@ TObjNode& TargetOf(Interp& in) { return ImageObject(in, Unquoted(ObjectNameOf(in
 void Simple(TObjNode& node, const std::function<QImage(QImage)>& op) {
   QImage& picture = *HeldPicture(node);
   if (picture.isNull()) return;
-  picture = op(picture.convertToFormat(QImage::Format_RGB32)).convertToFormat(QImage::Format_RGB888);
+  QImage work = KeptPicture(picture.convertToFormat(QImage::Format_RGB32));
+  picture = KeptPicture(op(std::move(work)).convertToFormat(QImage::Format_RGB888));
   PictureChanged(node);
 }
 
@@ -43,9 +46,9 @@ void Simple(TObjNode& node, const std::function<QImage(QImage)>& op) {
 // it is empty) is transformed as a 32-bit copy, which becomes the picture.
 void Full(TObjNode& node, const std::function<QImage(QImage)>& op) {
   QImage& picture = *HeldPicture(node);
-  const QImage work = picture.isNull() ? BlankOfObjectSize(node) : picture.convertToFormat(QImage::Format_RGB32);
-  if (work.isNull()) return;
-  picture = op(work).convertToFormat(QImage::Format_RGB32);
+  QImage work = picture.isNull() ? BlankOfObjectSize(node) : KeptPicture(picture.convertToFormat(QImage::Format_RGB32));
+  if (work.isNull()) return;  // an object without a size
+  picture = KeptPicture(op(std::move(work)).convertToFormat(QImage::Format_RGB32));
   PictureChanged(node);
 }
 

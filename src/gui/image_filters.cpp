@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "gui/picture_memory.h"
+
 namespace moruka {
 
 namespace {
@@ -18,7 +20,7 @@ uint8_t Clamp(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0,
 long Round(double v) { return std::lrint(v); }
 
 QImage Blank(int width, int height, QRgb fill) {
-  QImage image(width, height, QImage::Format_RGB32);
+  QImage image = NewPicture(QSize(width, height), QImage::Format_RGB32);
   image.fill(fill);
   return image;
 }
@@ -33,7 +35,7 @@ QImage FlipHorizontal(const QImage& image) { return image.mirrored(true, false);
 
 QImage TurnRight(const QImage& image) {
   const int w = image.width(), h = image.height();
-  QImage out(h, w, QImage::Format_RGB32);
+  QImage out = NewPicture(QSize(h, w), QImage::Format_RGB32);
   for (int y = 0; y < h; ++y) {
     const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < w; ++x) reinterpret_cast<QRgb*>(out.scanLine(x))[h - 1 - y] = row[x];
@@ -93,7 +95,7 @@ QImage PlaneRotate(const QImage& image, int degrees) {
   const long cx = rw / 2, cy = rh / 2;
   // The rotated picture is drawn at (0,0) over the picture, which keeps its
   // size: only its top-left part is ever seen, so only that is worked out.
-  QImage out = image.copy();
+  QImage out = KeptPicture(image.copy());
   for (long j = 0; j < std::min<long>(h, rh); ++j) {
     QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(static_cast<int>(j)));
     for (long i = 0; i < std::min<long>(w, rw); ++i) {

@@ -10,6 +10,7 @@
 #include "core/sjis_literal.h"
 #include "gui/image_decode.h"
 #include "gui/image_plugins.h"
+#include "gui/picture_memory.h"
 #include "packaging/bundle.h"
 #include "platform/paths.h"
 #include "words/file_paths.h"
@@ -40,7 +41,7 @@ Decoder DecoderFor(const std::string& ext) {
 }  // namespace
 
 QImage PictureFromDecoded(const DecodedImage& d) {
-  QImage image(d.width, d.height, QImage::Format_RGB888);
+  QImage image = NewPicture(QSize(d.width, d.height), QImage::Format_RGB888);
   for (int y = 0; y < d.height; ++y)
     std::copy_n(&d.rgb[static_cast<std::size_t>(y) * d.width * 3], static_cast<std::size_t>(d.width) * 3,
                 image.scanLine(y));
@@ -49,10 +50,22 @@ QImage PictureFromDecoded(const DecodedImage& d) {
 
 namespace {
 
-// Decodes `path` (CP932); `shown` is the name in the messages.
-QImage DecodeFile(const std::string& path, const std::string& shown) {
+// The plug-ins packed into the run's bundle (any "*.spi"), extracted and
+// offered before the plug-ins are first loaded.
+void OfferPackedPlugins(Interp& in) {
+  if (ImagePluginsLoaded() || !in.Bundle || !BundleOf(in).BundleReader) return;
+  std::vector<std::string> files;
+  for (const std::string& name : BundleOf(in).BundleReader->Names())
+    if (AsciiLower(CutExtension(name)) == ".spi") files.push_back(NativePath(PackedFilePath(in, name)));
+  OfferCarriedImagePlugins(files);
+}
+
+// Decodes `path` (CP932); `shown` is the name in the messages. `in`, when
+// given, is the run whose bundle may carry plug-ins.
+QImage DecodeFile(const std::string& path, const std::string& shown, Interp* in = nullptr) {
   const std::string extension = CutExtension(path);
   Decoder decode = DecoderFor(AsciiLower(extension));
+  if (!decode && in) OfferPackedPlugins(*in);
   const bool plugin = !decode && ImagePluginSupports(extension);
   if (!decode && !plugin)
     RaiseError("\"%s\"が読込めません。"_sj + std::string("未対応のファイル形式です。"_sj), {shown});
@@ -76,7 +89,7 @@ QImage LoadImage(const std::string& sjisPath) { return DecodeFile(sjisPath, sjis
 
 QImage LoadImage(Interp& in, const std::string& sjisName) {
   // A picture packed into the running executable is read from its extracted file.
-  if (const std::string packed = PackedFilePath(in, sjisName); !packed.empty()) return DecodeFile(packed, sjisName);
+  if (const std::string packed = PackedFilePath(in, sjisName); !packed.empty()) return DecodeFile(packed, sjisName, &in);
   if (sjisName == "クリップボード"_sj) {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QImage image = clipboard ? clipboard->image() : QImage();
@@ -87,7 +100,7 @@ QImage LoadImage(Interp& in, const std::string& sjisName) {
     if (g_objectLookup && g_objectLookup(in, ToHalfWidthText(sjisName), image)) return image;
     return QImage();
   }
-  return DecodeFile(ResolveFilePath(in, sjisName), sjisName);
+  return DecodeFile(ResolveFilePath(in, sjisName), sjisName, &in);
 }
 
 }  // namespace moruka

@@ -11,6 +11,8 @@
 #include <cstring>
 
 #include "core/sjis_literal.h"
+#include "gui/install_dirs.h"
+#include "packaging/appended.h"
 #include "moruka/image_plugin.h"
 
 namespace moruka {
@@ -31,7 +33,8 @@ struct ImagePlugin {
 
 struct PluginList {
   bool loaded = false;
-  std::string folder;  // empty: the runtime's folder
+  std::string folder;                // tests: the only folder; empty: the usual sources
+  std::vector<std::string> carried;  // a stand-alone executable's own plug-ins, extracted
   std::vector<ImagePlugin> kept;
 };
 
@@ -76,11 +79,11 @@ Fn Symbol(void* handle, const char* name) {
 
 // Opens one file; true with the plug-in when it is an import filter that
 // can decode. Anything else is closed again.
-bool Open(const std::string& folder, const std::string& file, ImagePlugin& out) {
-  void* handle = dlopen((folder + "/" + file).c_str(), RTLD_NOW | RTLD_LOCAL);
+bool Open(const std::string& path, ImagePlugin& out) {
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) return false;
   const auto getInfo = Symbol<MorukaGetPluginInfoFn>(handle, "GetPluginInfo");
-  out.file = file;
+  out.file = path.substr(path.rfind('/') + 1);
   out.isSupported = Symbol<MorukaIsSupportedFn>(handle, "IsSupported");
   out.getPicture = Symbol<MorukaGetPictureFn>(handle, "GetPicture");
   out.getPictureInfo = Symbol<MorukaGetPictureInfoFn>(handle, "GetPictureInfo");
@@ -97,20 +100,34 @@ bool Open(const std::string& folder, const std::string& file, ImagePlugin& out) 
 }
 
 // Every "*.spi" of the folder (any case), in the order of their names.
-void LoadPlugins(PluginList& list) {
-  list.loaded = true;
-  list.kept.clear();
-  const std::string folder = list.folder.empty() ? RuntimeFolder() : list.folder;
+std::vector<std::string> PluginsIn(const std::string& folder) {
   std::vector<std::string> files;
   if (DIR* dir = opendir(folder.c_str())) {
     while (const dirent* e = readdir(dir))
-      if (IsPluginFileName(e->d_name)) files.push_back(e->d_name);
+      if (IsPluginFileName(e->d_name)) files.push_back(folder + "/" + e->d_name);
     closedir(dir);
   }
   std::sort(files.begin(), files.end());
-  for (const std::string& file : files) {
+  return files;
+}
+
+// The runtime takes the plug-ins of its own folder. A stand-alone executable
+// takes those it carries, then those of the folder the runtime is installed
+// in, never those of its own folder, where anyone may have put a file.
+std::vector<std::string> PluginFiles(const PluginList& list) {
+  if (!list.folder.empty()) return PluginsIn(list.folder);
+  if (!RunningAsStandalone()) return PluginsIn(RuntimeFolder());
+  std::vector<std::string> files = list.carried;
+  for (std::string& f : PluginsIn(MORUKA_INSTALL_BINDIR)) files.push_back(std::move(f));
+  return files;
+}
+
+void LoadPlugins(PluginList& list) {
+  list.loaded = true;
+  list.kept.clear();
+  for (const std::string& path : PluginFiles(list)) {
     ImagePlugin plugin;
-    if (Open(folder, file, plugin)) list.kept.push_back(std::move(plugin));
+    if (Open(path, plugin)) list.kept.push_back(std::move(plugin));
   }
 }
 
@@ -179,6 +196,11 @@ DecodeResult DecodeWithImagePlugins(std::string_view file, DecodedImage& out) {
 }
 
 bool ImagePluginsLoaded() { return Plugins().loaded; }
+
+void OfferCarriedImagePlugins(const std::vector<std::string>& files) {
+  PluginList& list = Plugins();
+  if (!list.loaded) list.carried = files;
+}
 
 std::vector<ImagePluginEntry> KeptImagePlugins() {
   std::vector<ImagePluginEntry> entries;

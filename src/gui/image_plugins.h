@@ -1,6 +1,8 @@
 // Image plug-ins: foreign readers for picture formats we do not know,
-// shared objects "*.spi" in the runtime's folder (contract in
-// include/moruka/image_plugin.h).
+// shared objects "*.spi" (contract in include/moruka/image_plugin.h): those
+// in the runtime's folder; for a stand-alone executable those it carries in
+// its bundle and those in the folder the runtime is installed in, never
+// those beside the executable.
 //
 // They are loaded once per process, at the first picture that needs one,
 // and stay loaded until the process ends. Their code is foreign: what they
@@ -31,6 +33,10 @@ struct ImagePluginEntry {
   std::string file, name, patterns, typeName;
 };
 bool ImagePluginsLoaded();
+// The plug-ins a stand-alone executable carries (native paths of their
+// extracted files), offered before the plug-ins are loaded; later offers
+// change nothing.
+void OfferCarriedImagePlugins(const std::vector<std::string>& files);
 std::vector<ImagePluginEntry> KeptImagePlugins();
 // Tests only: the plug-ins come from `folder` (native path) instead of the
 // runtime's folder, loaded again at the next need.

@@ -6,6 +6,7 @@
 #include "gui/image_decode.h"
 #include "gui/main_window.h"
 #include "gui/object_model.h"
+#include "gui/picture_memory.h"
 #include "gui/widgets.h"
 
 namespace moruka {
@@ -42,7 +43,7 @@ QImage BlankOfObjectSize(TObjNode& node) {
   QWidget* w = node.Control.data();
   if (!w || w->width() < 1 || w->height() < 1) return QImage();
   if (!ImageSizeOk(w->width(), w->height())) RaiseError(ImageTooLargeMessage());
-  QImage blank(w->size(), QImage::Format_RGB32);
+  QImage blank = NewPicture(w->size(), QImage::Format_RGB32);
   blank.fill(Qt::white);
   return blank;
 }

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <new>
+
+#include "gui/picture_memory.h"
 
 namespace moruka {
 
@@ -63,17 +66,30 @@ TfrmMoru::~TfrmMoru() {
   if (g_instance == this) g_instance = nullptr;
 }
 
+namespace {
+// A drawing surface of at least `size` (capped), filled, with `old` drawn at
+// its top left; null when the memory is not there.
+QImage Surface(QSize size, const QColor& fill, const QImage& old = QImage()) {
+  QImage surface = TryNewPicture(CappedSurface(size), QImage::Format_RGB32);
+  if (surface.isNull()) return surface;
+  surface.fill(fill);
+  if (!old.isNull()) QPainter(&surface).drawImage(0, 0, old);
+  return surface;
+}
+}  // namespace
+
 void TfrmMoru::ClearCanvas(const QColor& colour) {
-  canvas_ = QImage(client_->size(), QImage::Format_RGB32);
-  canvas_.fill(colour);
+  // When a fresh surface cannot be had, the old one is cleared instead.
+  if (QImage fresh = Surface(client_->size(), colour); !fresh.isNull()) canvas_ = fresh;
+  else canvas_.fill(colour);
   client_->update();
 }
 
 void TfrmMoru::SetCanvasPicture(const QImage& picture) {
   // White beyond the picture, so that drawing never falls off the image.
-  canvas_ = QImage(picture.size().expandedTo(client_->size()), QImage::Format_RGB32);
-  canvas_.fill(Qt::white);
-  QPainter(&canvas_).drawImage(0, 0, picture);
+  QImage fresh = Surface(picture.size().expandedTo(client_->size()), Qt::white, picture);
+  if (fresh.isNull()) throw std::bad_alloc();
+  canvas_ = fresh;
   client_->update();
 }
 
@@ -122,8 +138,7 @@ TfrmMoru::TfrmMoru(QWidget* parent) : QWidget(parent), app_title_(QStringLiteral
   client_ = new ClientArea(this);
   client_->setGeometry(rect());
   client_->setMouseTracking(true);  // 母艦 reports moves without a button held
-  canvas_ = QImage(size(), QImage::Format_RGB32);
-  canvas_.fill(Qt::white);
+  canvas_ = Surface(size(), Qt::white);
   setVisible(false);
   if (!g_instance) g_instance = this;
 }
@@ -144,13 +159,10 @@ void TfrmMoru::LayOut() {
   if (menu_bar_) menu_bar_->setGeometry(0, 0, width(), top);
   client_->setGeometry(0, top, width(), std::max(0, height() - top));
   // Grow the backing image so drawing never falls off it; keep what is there.
-  QSize need = canvas_.size().expandedTo(client_->size());
-  if (need != canvas_.size()) {
-    QImage bigger(need, QImage::Format_RGB32);
-    bigger.fill(Qt::white);
-    QPainter(&bigger).drawImage(0, 0, canvas_);
-    canvas_ = bigger;
-  }
+  // It stays as it is when a bigger one cannot be had.
+  const QSize need = CappedSurface(canvas_.size().expandedTo(client_->size()));
+  if (need != canvas_.size())
+    if (QImage bigger = Surface(need, Qt::white, canvas_); !bigger.isNull()) canvas_ = bigger;
 }
 
 void TfrmMoru::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "gui/picture_memory.h"
+
 namespace moruka {
 
 namespace {
@@ -105,7 +107,7 @@ void ResampleBitmap(QImage& bitmap, int width, int height) {
   }
   if (bitmap.format() != QImage::Format_RGB888) bitmap = bitmap.convertToFormat(QImage::Format_RGB888);
   if (width != bitmap.width()) {
-    QImage rows(width, bitmap.height(), QImage::Format_RGB888);
+    QImage rows = TryNewPicture(QSize(width, bitmap.height()), QImage::Format_RGB888);
     if (rows.isNull()) return void(bitmap = QImage());
     const LinePlan plan(bitmap.width(), width);
     for (int y = 0; y < bitmap.height(); ++y) {
@@ -116,7 +118,7 @@ void ResampleBitmap(QImage& bitmap, int width, int height) {
     bitmap = rows;
   }
   if (height != bitmap.height()) {
-    QImage columns(bitmap.width(), height, QImage::Format_RGB888);
+    QImage columns = TryNewPicture(QSize(bitmap.width(), height), QImage::Format_RGB888);
     if (columns.isNull()) return void(bitmap = QImage());
     const LinePlan plan(bitmap.height(), height);
     const int inStride = static_cast<int>(bitmap.bytesPerLine()), outStride = static_cast<int>(columns.bytesPerLine());

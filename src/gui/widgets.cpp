@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QRadioButton>
 
+#include "gui/picture_memory.h"
+
 namespace moruka {
 
 // ---- image ----
@@ -20,12 +22,14 @@ void ImageBox::SetPicture(const QImage& image) {
   update();
 }
 
-void ImageBox::ResizePicture(QSize size, const QColor& fill) {
-  QImage next(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+bool ImageBox::ResizePicture(QSize size, const QColor& fill) {
+  QImage next = TryNewPicture(CappedSurface(size), QImage::Format_RGB32);
+  if (next.isNull()) return false;
   next.fill(fill);
   if (!picture_.isNull()) QPainter(&next).drawImage(0, 0, picture_);
   picture_ = next;
   update();
+  return true;
 }
 
 void ImageBox::paintEvent(QPaintEvent*) {
@@ -231,6 +235,7 @@ void AnimeBox::Tick() {
 static QImage Keyed(const QImage& frame) {
   if (frame.isNull()) return frame;
   QImage keyed = frame.convertToFormat(QImage::Format_ARGB32);
+  if (keyed.isNull()) return frame;  // no memory for the copy: shown as it is
   const QRgb key = keyed.pixel(0, 0) & 0xFFFFFF;
   for (int y = 0; y < keyed.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));

@@ -22,8 +22,9 @@ class ImageBox : public QWidget {
   explicit ImageBox(QWidget* parent = nullptr);
   QImage& Picture() { return picture_; }
   void SetPicture(const QImage& image);
-  // Resizes the picture to `size`, keeping its content over `fill`.
-  void ResizePicture(QSize size, const QColor& fill);
+  // The picture at a new size (capped as every drawing surface), what was
+  // there kept; false, the picture unchanged, when the memory is not there.
+  bool ResizePicture(QSize size, const QColor& fill);
   bool stretch = false;
   bool transparent = false;
 

@@ -174,6 +174,14 @@ std::uint64_t ElfEnd(int fd, std::uint64_t fileSize) {
   return ReadElf(fd, fileSize, e) ? e.end : 0;
 }
 
+bool RunningAsStandalone() {
+  static const bool standalone = [] {
+    std::uint64_t offset = 0, size = 0;
+    return FindAppendedData("/proc/self/exe", offset, size) != Appended::None;
+  }();
+  return standalone;
+}
+
 Appended FindAppendedData(const std::string& native, std::uint64_t& offset, std::uint64_t& size) {
   int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return Appended::None;

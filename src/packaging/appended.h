@@ -21,6 +21,11 @@ enum class Appended { None, Found, Damaged };
 // Damaged: the bundle section claims bytes past the end of the file.
 Appended FindAppendedData(const std::string& native, std::uint64_t& offset, std::uint64_t& size);
 
+// True when the running program carries a container: it is a stand-alone
+// executable, which lives wherever the user saved it (a download folder),
+// so it takes no plug-in from its own folder. Looked at once.
+bool RunningAsStandalone();
+
 // The carried data itself (as a whole); false when there is none (or it is damaged).
 bool ExtractAppendedData(const std::string& native, std::string& out);
 

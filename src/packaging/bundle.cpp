@@ -19,6 +19,9 @@ extern char** environ;
 namespace moruka {
 
 namespace {
+// The name of the folders parent runtimes make for their children.
+constexpr const char* kChildFolderName = "child";
+
 std::unique_ptr<FamilyState> NewBundle() { return std::make_unique<RunBundle>(); }
 
 const BundleHooks kHooks{LoadExecutableBundle, LoadResourceBundle};
@@ -60,9 +63,14 @@ void LoadResourceBundle(Interp& in, const std::string& path) {
   } catch (const ContainerError&) {
     RaiseError("リソースファイルの取り込みに失敗しました。"_sj);
   }
-  // Only a copy a parent runtime left in our own temporary folder is ours to delete.
+  // Only a copy a parent runtime left in our own temporary folder is ours to
+  // delete; a folder it made for us there goes whole.
   std::string native = NativePath(path);
-  if (InUserTempFolder(native)) b.OwnedContainer = native;
+  if (!InUserTempFolder(native)) return;
+  const std::string folder = native.substr(0, native.rfind('/'));
+  const bool given = folder.substr(folder.rfind('/') + 1).rfind(std::string(kChildFolderName) + "-", 0) == 0;
+  if (given && InUserTempFolder(folder)) b.Given.Adopt(folder);
+  else b.OwnedContainer = native;
 }
 
 std::string SafeExtractName(const std::string& folded) {
@@ -113,20 +121,41 @@ std::vector<std::string> ChildRuntimeArgs(const std::string& self, const std::st
   return argv;
 }
 
-int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed) {
-  std::string copy;
-  if (packed && in.Bundle && BundleOf(in).BundleReader) {
-    RunBundle& b = BundleOf(in);
-    copy = b.Temp.NewFile("TMP.TMP");
-    if (copy.empty() || ::unlink(copy.c_str()) != 0 || !b.BundleReader->CopyContainerTo(copy)) return -1;
+namespace {
+// A child runtime of a packed script gets a folder of its own in the per-user
+// temporary folder, holding a copy of the script and of the run's container:
+// this run's folder goes when this run ends, perhaps before the child has
+// read them. The child adopts the folder and removes it. False when it
+// cannot be made (nothing is left behind).
+bool MakeChildFolder(TFileMixReader& reader, std::string& script, std::string& container) {
+  const std::string folder = RunFolder::MakeForAnother(kChildFolderName);
+  if (folder.empty()) return false;
+  std::string bytes;
+  const std::string name = script.substr(script.rfind('/') + 1);
+  container = folder + "/bundle.fmx";
+  if (ReadWholeFile(script, bytes) && ReplaceFile(folder + "/" + name, bytes) && reader.CopyContainerTo(container)) {
+    script = folder + "/" + name;
+    return true;
   }
+  RemoveTree(folder);
+  return false;
+}
+}  // namespace
+
+int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed) {
+  std::string program = NativePath(script), copy;
+  if (packed && in.Bundle && BundleOf(in).BundleReader && !MakeChildFolder(*BundleOf(in).BundleReader, program, copy))
+    return -1;
   std::vector<std::string> args =
-      ChildRuntimeArgs(NativePath(in.Options.exePath), NativePath(script), copy, NativeNameFromSjis(params));
+      ChildRuntimeArgs(NativePath(in.Options.exePath), program, copy, NativeNameFromSjis(params));
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    if (!copy.empty()) RemoveTree(copy.substr(0, copy.rfind('/')));
+    return -1;
+  }
   return static_cast<int>(pid);
 }
 

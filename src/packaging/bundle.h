@@ -25,6 +25,7 @@ class RunBundle : public FamilyState {
   std::map<std::string, std::string> ExtractedFiles;  // folded name -> native path, this run
   std::string OwnedContainer;  // native; deleted at the end (a parent's copy given with "-resource")
   RunFolder Temp;
+  RunFolder Given;  // the folder a parent runtime made for this child (its script and container)
 };
 
 // The run's bundle state, made at its first use.

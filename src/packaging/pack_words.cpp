@@ -124,6 +124,14 @@ bool WriteExecutable(const std::string& outNative, int stub, TFileMixWriter& wri
       0777);
 }
 
+// A stand-alone stub: beside the runtime in the build tree (tools/bin/), or
+// where make install puts it (../lib/moruka/ from the installed runtime).
+std::string StubPath(Interp& in, const std::string& name) {
+  const std::string folder = CutFolder(in.Options.exePath);
+  const std::string built = folder + "tools/bin/" + name, installed = folder + "../lib/moruka/" + name;
+  return IsFile(NativePath(built)) || !IsFile(NativePath(installed)) ? built : installed;
+}
+
 void BuildExecutable(Interp& in, bool mini) {
   Args a(in, 3);
   std::string script = ResolveFilePath(in, a.Text(0));
@@ -142,7 +150,7 @@ void BuildExecutable(Interp& in, bool mini) {
   }
   std::string outNative = NativeOrFail(out);
   if (SecurityRefuses(in, out, SavePrompt(out))) return;
-  const std::string stubPath = CutFolder(in.Options.exePath) + (mini ? "tools/bin/moru_exe" : "tools/bin/moruka");
+  const std::string stubPath = StubPath(in, mini ? "moru_exe" : "moruka");
   int stub = ::open(NativePath(stubPath).c_str(), O_RDONLY | O_CLOEXEC);
   if (stub < 0) RaiseError(kReadWriteFailed, {stubPath});
   std::string failed;

@@ -128,13 +128,16 @@ void AppendByteCharacter(std::string& out, unsigned char byte) {
   out += static_cast<char>(t < 63 ? 0x40 + t : 0x80 + (t - 63));
 }
 
-// The byte (0x80-0xFF) that the CP932 character lead/trail stands for in a
-// name, or -1 for every other character.
+// A name byte that has no character of its own in a name.
+bool IsCarriedByte(unsigned char byte) { return byte >= 0x80 || (byte >= 0x01 && byte < 0x20) || byte == 0x7F; }
+
+// The byte (a carried byte) that the CP932 character lead/trail stands for
+// in a name, or -1 for every other character.
 int ByteOfCharacter(unsigned char lead, unsigned char trail) {
   if (lead != 0xF0 && lead != 0xF1) return -1;
   if (trail < 0x40 || trail == 0x7F || trail > 0xFC) return -1;
   int k = (lead - 0xF0) * kTrailsPerLead + (trail < 0x80 ? trail - 0x40 : trail - 0x80 + 63);
-  return k >= 0x80 && k <= 0xFF ? k : -1;
+  return k <= 0xFF && IsCarriedByte(static_cast<unsigned char>(k)) ? k : -1;
 }
 
 // One iconv descriptor per direction and thread, reset before each use:
@@ -183,7 +186,8 @@ std::string SjisFromNativeName(std::string_view native) {
   for (std::size_t i = 0; i < native.size();) {
     unsigned char c = native[i];
     if (c < 0x80) {
-      out += static_cast<char>(c);
+      if (IsCarriedByte(c)) AppendByteCharacter(out, c);
+      else out += static_cast<char>(c);
       ++i;
       continue;
     }

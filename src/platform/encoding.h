@@ -13,11 +13,13 @@ std::string SjisFromUtf8(std::string_view utf8);
 // File names cross between the file system and the runtime here. On disk a
 // name is bytes (normally UTF-8); the runtime sees CP932. A character with its
 // own CP932 form converts as usual; every other byte (a character outside
-// CP932, or bytes that are not UTF-8) becomes one of the 128 user-defined
+// CP932, or bytes that are not UTF-8) becomes one of the user-defined
 // characters that stand for the bytes 0x80-0xFF (the byte's index in the
 // user-defined area counted from F040: F0C1-F0FC, F140-F17E, F180-F184) and
 // comes back as that very byte, so every name found on disk leads back to
-// its file. Other user-defined characters convert as usual.
+// its file. Control bytes (0x01-0x1F, 0x7F) are carried the same way
+// (F041-F05F, F0C0), so a name with a line break lists as one line. Other
+// user-defined characters convert as usual.
 std::string SjisFromNativeName(std::string_view native);
 std::string NativeNameFromSjis(std::string_view sjis);
 // True when the bytes are valid UTF-8.

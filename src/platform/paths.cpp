@@ -151,7 +151,11 @@ std::string NativePath(std::string_view sjisPath) { return NativeNameFromSjis(Sl
 
 bool NativePathChecked(std::string_view sjisPath, std::string& native) {
   native = NativePath(sjisPath);
-  return native.find(kReplacementChar) == std::string::npos && native.find('\0') == std::string::npos;
+  // Control bytes are checked in the CP932 text: a trail byte is never one.
+  const bool control = std::any_of(sjisPath.begin(), sjisPath.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  return !control && native.find(kReplacementChar) == std::string::npos;
 }
 
 std::string ScriptPath(std::string_view nativePath) { return SjisFromNativeName(nativePath); }

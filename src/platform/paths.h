@@ -23,7 +23,10 @@ std::string SlashPath(std::string_view sjisPath);
 // (NativeNameFromSjis). Bytes that are not CP932 become U+FFFD.
 std::string NativePath(std::string_view sjisPath);
 // As NativePath; false when the name holds bytes that are not CP932 (the
-// file could not be the one the script meant).
+// file could not be the one the script meant) or a control character (CR,
+// LF, tab, ...: a name that would break a listing into lines is never made;
+// such names already on disk are shown, and reached, through the
+// user-defined characters of SjisFromNativeName).
 bool NativePathChecked(std::string_view sjisPath, std::string& native);
 // A native name or path back to CP932 (SjisFromNativeName: bytes without a
 // CP932 form get their stand-in characters).

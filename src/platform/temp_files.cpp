@@ -159,6 +159,17 @@ const std::string& RunFolder::Path() {
   return path_;
 }
 
+void RunFolder::Adopt(const std::string& folder) {
+  if (!path_.empty() || folder.empty()) return;
+  path_ = folder;
+  Register(path_);
+}
+
+std::string RunFolder::MakeForAnother(const std::string& name) {
+  const std::string user = UserTempFolder();
+  return user.empty() ? std::string() : MakePrivateFolder(user + "/" + name + "-XXXXXX");
+}
+
 std::string RunFolder::NewFile(const std::string& name) {
   return Path().empty() ? std::string() : UniqueTempName(path_, name);
 }

@@ -29,6 +29,12 @@ class RunFolder {
   const std::string& Path();
   // UniqueTempName inside the folder.
   std::string NewFile(const std::string& name);
+  // Takes over a flat folder another run made for this one (native): it goes
+  // as the run's own folder goes. Only for a folder not yet made or adopted.
+  void Adopt(const std::string& folder);
+  // A fresh private folder name + "-XXXXXX" in the per-user temporary folder,
+  // for another process to adopt; empty when it cannot be made.
+  static std::string MakeForAnother(const std::string& name);
 
  private:
   std::string path_;

@@ -5,11 +5,11 @@
 //
 // Programs start with posix_spawn; documents, addresses and folders open
 // with xdg-open. The shell's failures are not reported, as the words define.
-// Shared blocks are POSIX shared memory, one per user and name, kept open
-// until the run that wrote them ends.
+// Shared blocks are POSIX shared memory, one per user and name, kept until
+// the run that wrote them ends.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/mman.h>
+#include <sys/mman.h>  // shm_open
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,11 +19,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "core/sjis.h"
 #include "packaging/bundle.h"
+#include "platform/children.h"
 #include "platform/command_line.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -125,10 +125,11 @@ void Start(Interp& in, THashNode&) {
   std::string program, params;
   SplitProgram(command, program, params);
   if (IsScript(program)) {
+    // Nobody waits for it: it is collected when it ends, so it never lingers
+    // as a zombie. With no room to record it, it is not started.
+    if (!CanCollectAnotherChild()) return;
     const int pid = StartChildRuntime(in, ResolveFilePath(in, Unquote(program, true)), params, packed);
-    // Nobody waits for it: a thread collects it when it ends, so it never
-    // lingers as a zombie.
-    if (pid > 0) std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    if (pid > 0) CollectWhenEnded(pid);
     return;
   }
   const std::string whole = params.empty() ? program : program + " " + params;
@@ -193,42 +194,31 @@ std::string BlockName(const std::string& name) {
   return "/moruka-" + std::to_string(getuid()) + "-" + hex;
 }
 
-// The blocks this run wrote: open until the run ends, then gone.
+// The blocks this run wrote: there until the run ends, then gone. They are
+// written and read with pwrite and pread, never mapped: another process may
+// shrink a block at any time, and a mapping past its end would fault.
 struct SharedBlocks : FamilyState {
-  struct Block {
-    std::string name;
-    char* bytes;
-  };
-  std::vector<Block> blocks;
+  std::vector<std::string> names;
   ~SharedBlocks() override {
-    for (const Block& b : blocks) {
-      munmap(b.bytes, kBlockBytes);
-      shm_unlink(b.name.c_str());
-    }
+    for (const std::string& name : names) shm_unlink(name.c_str());
   }
-  char* Open(const std::string& scriptName) {
+  // Writes the whole block (the text, then zeros); false when it cannot.
+  bool Write(const std::string& scriptName, const std::string& value) {
     const std::string name = BlockName(scriptName);
-    for (const Block& b : blocks)
-      if (b.name == name) return b.bytes;
     const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return nullptr;
-    void* bytes = MAP_FAILED;
-    if (ftruncate(fd, kBlockBytes) == 0) bytes = mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (fd < 0) return false;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    char bytes[kBlockBytes] = {};
+    std::memcpy(bytes, value.data(), std::min(value.size(), kBlockBytes));
+    const bool ok = pwrite(fd, bytes, kBlockBytes, 0) == static_cast<ssize_t>(kBlockBytes);
     close(fd);
-    if (bytes == MAP_FAILED) return nullptr;
-    blocks.push_back({name, static_cast<char*>(bytes)});
-    return blocks.back().bytes;
+    return ok;
   }
 };
 
 void SharedSave(Interp& in, THashNode&) {
   const std::string name = in.GetArgText();
-  char* block = State<SharedBlocks>(in).Open(name);
-  if (!block) RaisePlain(name + "を開けません。"_sj);
-  const std::string value = in.vSore->Value;
-  const std::size_t n = std::min(value.size(), kBlockBytes);
-  std::memcpy(block, value.data(), n);
-  std::memset(block + n, 0, kBlockBytes - n);
+  if (!State<SharedBlocks>(in).Write(name, in.vSore->Value)) RaisePlain(name + "を開けません。"_sj);
 }
 
 void SharedLoad(Interp& in, THashNode&) {

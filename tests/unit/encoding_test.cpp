@@ -52,6 +52,10 @@ TEST(NameEncoding, TableOfNames) {
       {"\xE3\x80\x9C", "\xF1\x67\xF0\xC1\xF0\xDD"},
       // A private-use character whose CP932 form is a stand-in: kept as bytes too.
       {"\xEE\x82\x80", "\xF1\x72\xF0\xC3\xF0\xC1"},
+      // Control bytes: a line break, a tab and DEL stay inside one name.
+      {"keep.doc\r\nx.tmp", "keep.doc\xF0\x4D\xF0\x4Ax.tmp"},
+      {"a\tb\x7F", "a\xF0\x49" "b\xF0\xC0"},
+      {"\x01", "\xF0\x41"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SjisFromNativeName(c.native), c.sjis) << c.native;
@@ -69,14 +73,15 @@ TEST(NameEncoding, EveryByteStringComesBack) {
     for (char& c : name) {
       // Mostly high bytes and pieces of UTF-8 and Shift-JIS, with some ASCII.
       unsigned r = rng() % 8;
-      c = static_cast<char>(r == 0 ? 0x20 + rng() % 0x5F : r == 1 ? 0xE3 : r == 2 ? 0x80 + rng() % 0x40 : 0x80 + rng() % 0x80);
+      c = static_cast<char>(r == 0 ? 0x01 + rng() % 0x7F : r == 1 ? 0xE3 : r == 2 ? 0x80 + rng() % 0x40 : 0x80 + rng() % 0x80);
     }
     std::string sjis = SjisFromNativeName(name);
     ASSERT_EQ(NativeNameFromSjis(sjis), name) << round;
     // Every stand-in is a whole CP932 character: the text never holds a stray byte.
     EXPECT_EQ(SjisFromNativeName(NativeNameFromSjis(sjis)), sjis);
   }
-  for (int b = 0x80; b <= 0xFF; ++b) {
+  for (int b = 0x01; b <= 0xFF; ++b) {
+    if (b >= 0x20 && b < 0x7F) continue;  // printable ASCII stands for itself
     std::string one(1, static_cast<char>(b));
     std::string sjis = SjisFromNativeName(one);
     ASSERT_EQ(sjis.size(), 2u) << b;

@@ -286,9 +286,21 @@ TEST(PackedFiles, ChildRuntimeArguments) {
             (std::vector<std::string>{"/x", "-run", "s", "", ";rm", "-rf", "/"}));
 }
 
+// The folders parent runtimes made for their children in the per-user
+// temporary folder.
+std::vector<std::string> ChildFolders() {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(UserTempFolder().c_str())) {
+    while (const dirent* e = readdir(dir))
+      if (std::strncmp(e->d_name, "child-", 6) == 0) names.push_back(e->d_name);
+    closedir(dir);
+  }
+  return names;
+}
+
 TEST(PackedFiles, ChildRuntimeGetsACopyOfTheBundle) {
   PackTempDir d;
-  Spit(d / "child.mrk", "Aに「data.txt」を読む\nAを「out.txt」へ保存\n");
+  Spit(d / "child.mrk", "Aに「data.txt」を読む\nAを言う\n");
   Spit(d / "data.txt", "from the bundle");
   TFileMixWriter w;
   w.AddFile(d / "child.mrk", "child.mrk", 1);
@@ -296,23 +308,33 @@ TEST(PackedFiles, ChildRuntimeGetsACopyOfTheBundle) {
   ASSERT_TRUE(w.Save(d / "c.fmx"));
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  FakeHost host;
-  Interp in(host);
-  in.Options.exePath = MORUKA_BINARY;
-  LoadResourceBundle(in, d / "c.fmx");
-  const std::string script = PackedFilePath(in, "child.mrk");
-  ASSERT_FALSE(script.empty());
-  const std::string folder = script.substr(0, script.rfind('/'));
-  int pid = StartChildRuntime(in, script, "", true);
-  ASSERT_GT(pid, 0);
+  const std::vector<std::string> before = ChildFolders();
+  int pid = 0;
+  {
+    FakeHost host;
+    Interp in(host);
+    in.Options.exePath = MORUKA_BINARY;
+    LoadResourceBundle(in, d / "c.fmx");
+    const std::string script = PackedFilePath(in, "child.mrk");
+    ASSERT_FALSE(script.empty());
+    // The child's standard output goes to a file of the test.
+    const int saved = dup(1), out = open((d / "child.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(out, 0);
+    fflush(stdout);
+    dup2(out, 1);
+    close(out);
+    pid = StartChildRuntime(in, script, "", true);
+    dup2(saved, 1);
+    close(saved);
+    ASSERT_GT(pid, 0);
+  }  // this run ends, its folder goes, before the child has read anything
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  // The child read the packed file through its copy, wrote beside its
-  // script, and deleted the copy (a parent's copy in our temporary folder).
-  EXPECT_EQ(Slurp(folder + "/out.txt"), "from the bundle");
-  struct stat st;
-  EXPECT_NE(lstat((folder + "/TMP1.TMP").c_str(), &st), 0);
+  // The child read its script and the packed file from its own copies, and
+  // removed the folder they were in.
+  EXPECT_EQ(Slurp(d / "child.out"), "from the bundle\n");
+  EXPECT_EQ(ChildFolders(), before);
 }
 
 TEST(TempFiles, UniqueNamesAreCreatedExclusively) {

@@ -48,6 +48,11 @@ TEST(FilePaths, SlashPathKeepsSecondBytes) {
   std::string native;
   EXPECT_FALSE(NativePathChecked("a\x85\x20", native));  // 0x85 0x20: not CP932
   EXPECT_TRUE(NativePathChecked("ソ/b"_sj, native));
+  // A name is never made with a control character in it; the stand-in of
+  // one found on disk (F04D for CR) still names that file.
+  for (const char* bad : {"keep.doc\r\nx.tmp", "a\tb", "a\x7F", "a\x01"}) EXPECT_FALSE(NativePathChecked(bad, native)) << bad;
+  EXPECT_TRUE(NativePathChecked("keep.doc\xF0\x4D", native));
+  EXPECT_EQ(native, "keep.doc\r");
 }
 
 TEST(FilePaths, MaskMatch) {
