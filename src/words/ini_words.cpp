@@ -182,14 +182,13 @@ void IniWriteWord(Interp& in, THashNode& w) {
   std::string key = in.GetArgText();
   std::string section = in.GetArgText();
   std::string value = in.GetArgText();
-  if (KnownSecurityLevel(in) == kLevelHigh) return;
   OpenIni* ini = CurrentIni(in).get();
+  std::string prompt = Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。"_sj,
+                            {ini ? ini->path : std::string(), section, key});
+  if (SecurityRefusesAtHigh(in, prompt)) return;
   if (!ini) RaiseError(kNotOpen, {w.Name});
   std::string acting;
-  if (SecurityRefuses(in, ini->path,
-                      Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。"_sj, {ini->path, section, key}),
-                      &acting))
-    return;
+  if (SecurityRefuses(in, ini->path, prompt, &acting)) return;
   // Read, edit and rename under the file's lock: another process writing
   // other keys at the same time keeps them.
   bool ok = !acting.empty() &&
