@@ -183,10 +183,11 @@ void IniWriteWord(Interp& in, THashNode& w) {
   std::string section = in.GetArgText();
   std::string value = in.GetArgText();
   OpenIni* ini = CurrentIni(in).get();
-  std::string prompt = Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。"_sj,
-                            {ini ? ini->path : std::string(), section, key});
-  if (SecurityRefusesAtHigh(in, prompt)) return;
+  // At high nothing was opened to write to (the open was refused and said so).
+  if (!ini && KnownSecurityLevel(in) == kLevelHigh) return;
   if (!ini) RaiseError(kNotOpen, {w.Name});
+  std::string prompt = Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。"_sj, {ini->path, section, key});
+  if (SecurityRefusesAtHigh(in, prompt)) return;
   std::string acting;
   if (SecurityRefuses(in, ini->path, prompt, &acting)) return;
   // Read, edit and rename under the file's lock: another process writing
