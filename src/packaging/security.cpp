@@ -86,7 +86,9 @@ std::string ActingPath(const std::string& sjisPath, bool followLast) {
 namespace {
 
 // The level's answer for these places, asking the user at mid.
-bool SecurityDecides(Interp& in, const std::vector<std::string>& places, bool pattern, const std::string& prompt) {
+// `prompt` makes the question text, only when it is shown or reported.
+template <typename Prompt>
+bool SecurityDecides(Interp& in, const std::vector<std::string>& places, bool pattern, const Prompt& prompt) {
   if (KnownSecurityLevel(in) == kLevelHigh) return true;
   for (const std::string& p : places) {
     if (NamesSecurityIni(p)) {
@@ -101,7 +103,7 @@ bool SecurityDecides(Interp& in, const std::vector<std::string>& places, bool pa
   for (const std::string& p : places) inside = inside && !p.empty() && PathInside(p, folder);
   if (inside) return false;
   // The user answers; the "all" answers set the level for the rest of the run.
-  switch (in.host().AskSecurity(prompt)) {
+  switch (in.host().AskSecurity(prompt())) {
     case SecurityAnswer::Yes:
       return false;
     case SecurityAnswer::AllYes:
@@ -135,11 +137,17 @@ void ReportRefusal(Interp& in, const std::string& prompt) {
   in.host().ShowNotice(in.WarningLine("セキュリティ("_sj + name + ")により中止しました: "_sj + what));
 }
 
+// The decision and, for a refusal, its report.
+template <typename Prompt>
+bool RefusesAndReports(Interp& in, const std::vector<std::string>& places, bool pattern, const Prompt& prompt) {
+  bool refused = SecurityDecides(in, places, pattern, prompt);
+  if (refused) ReportRefusal(in, prompt());
+  return refused;
+}
+
 bool SecurityRefusesPlaces(Interp& in, const std::vector<std::string>& places, bool pattern,
                            const std::string& prompt) {
-  bool refused = SecurityDecides(in, places, pattern, prompt);
-  if (refused) ReportRefusal(in, prompt);
-  return refused;
+  return RefusesAndReports(in, places, pattern, [&] { return prompt; });
 }
 
 bool SecurityRefusesAtHigh(Interp& in, const std::string& prompt) {
@@ -168,8 +176,8 @@ bool SecurityRefuses(Interp& in, const std::string& path, const std::string& pro
   std::string where = path == "*" ? std::string() : ActingPath(path, followLast);
   if (path != "*") places.push_back(where);
   if (acting) *acting = where;
-  return SecurityRefusesPlaces(in, places, FindChar(path, "*") != std::string::npos,
-                               path == "*" ? prompt : PromptWithLanding(prompt, path, where));
+  return RefusesAndReports(in, places, FindChar(path, "*") != std::string::npos,
+                           [&] { return path == "*" ? prompt : PromptWithLanding(prompt, path, where); });
 }
 
 bool SecurityForbidsInPlace(Interp& in, int fd, const std::string& prompt) {
@@ -177,7 +185,9 @@ bool SecurityForbidsInPlace(Interp& in, int fd, const std::string& prompt) {
   if (::fstat(fd, &target) != 0) return true;
   auto same = [&](const struct stat& st) { return st.st_dev == target.st_dev && st.st_ino == target.st_ino; };
   struct stat st;
-  for (const std::string& ini : SecurityIniPaths(in)) {
+  // A file with one name is security.ini only under that name, which the
+  // check refused already: only a file with more names is compared.
+  for (const std::string& ini : target.st_nlink > 1 ? SecurityIniPaths(in) : std::vector<std::string>()) {
     if (::stat(ini.c_str(), &st) == 0 && same(st)) {
       in.host().ShowWarning("このプログラムは、\"security.ini\"を、操作出来ません！"_sj, "セキュリティの警告"_sj);
       ReportRefusal(in, prompt);
@@ -185,7 +195,9 @@ bool SecurityForbidsInPlace(Interp& in, int fd, const std::string& prompt) {
     }
   }
   // The runtime's own standard input: a script never writes its own answers.
-  if (::fstat(0, &st) == 0 && S_ISREG(st.st_mode) && same(st)) {
+  static struct stat input;
+  static const bool inputIsFile = ::fstat(0, &input) == 0 && S_ISREG(input.st_mode);
+  if (inputIsFile && same(input)) {
     ReportRefusal(in, prompt);
     return true;
   }
