@@ -567,21 +567,39 @@ bool CopyTree(const std::string& from, const std::string& to) {
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
+  FolderAndName a, b;
   struct stat st;
-  if (::lstat(from.c_str(), &st) != 0) return false;
-  int r = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (!OpenParentNoLinks(from, a) || !OpenParentNoLinks(to, b) ||
+      ::fstatat(a.dir, a.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
+  int r = ::renameat2(a.dir, a.name.c_str(), b.dir, b.name.c_str(), RENAME_NOREPLACE);
   if (r == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: check first, then rename.
-  if (::lstat(to.c_str(), &st) == 0) return false;
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  if (::fstatat(b.dir, b.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+  return ::renameat(a.dir, a.name.c_str(), b.dir, b.name.c_str()) == 0;
 }
 
 bool MoveEntry(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return true;
-  if (errno != EXDEV) return false;
+  {
+    FolderAndName a, b;
+    if (!OpenParentNoLinks(from, a) || !OpenParentNoLinks(to, b)) return false;
+    if (::renameat(a.dir, a.name.c_str(), b.dir, b.name.c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+  }
   if (!CopyTree(from, to)) return false;
   return RemoveTree(from);
+}
+
+bool MakeLink(const std::string& target, const std::string& resolvedLink) {
+  FolderAndName at;
+  return OpenParentNoLinks(resolvedLink, at) && ::symlinkat(target.c_str(), at.dir, at.name.c_str()) == 0;
+}
+
+bool ChangeMode(const std::string& resolved, unsigned mode) {
+  FolderAndName at;
+  return OpenParentNoLinks(resolved, at) &&
+         ::fchmodat(at.dir, at.name.c_str(), static_cast<mode_t>(mode), AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool RemoveTree(const std::string& native) {

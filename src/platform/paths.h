@@ -121,10 +121,16 @@ void IgnoreFileSizeSignal();
 bool CopyFileSafely(const std::string& from, const std::string& to);
 // Copies a file or a whole folder tree (symbolic links are copied as links).
 bool CopyTree(const std::string& from, const std::string& to);
-// Renames; never replaces an existing target.
+// Renames; never replaces an existing target. Both paths are resolved ones,
+// their folders opened as OpenNoLinks does (so are MoveEntry's).
 bool RenameNoReplace(const std::string& from, const std::string& to);
 // Moves (rename, or copy and delete across file systems); replaces a file target.
 bool MoveEntry(const std::string& from, const std::string& to);
+// A symbolic link to `target` made at a resolved path (as OpenNoLinks).
+bool MakeLink(const std::string& target, const std::string& resolvedLink);
+// The permission bits of the file at a resolved path (as OpenNoLinks; a
+// link at the end is refused, never followed).
+bool ChangeMode(const std::string& resolved, unsigned mode);
 // Deletes a file or a folder tree; symbolic links are removed, never followed.
 bool RemoveTree(const std::string& native);
 // The entry and, for a folder (not a link to one), every entry below it:

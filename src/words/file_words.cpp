@@ -239,7 +239,7 @@ void MakeShortcut(Interp& in, THashNode&) {
   if (SecurityRefuses(in, link, "\"" + link + "\"にショートカットを作成します。"_sj, &linkActing, false)) return;
   std::string targetNative;
   if (!NativePathChecked(target, targetNative) || linkActing.empty()) return;
-  ::symlink(AbsolutePath(targetNative).c_str(), linkActing.c_str());
+  MakeLink(AbsolutePath(targetNative), linkActing);
 }
 
 // ---- folders and the working folder ----
@@ -350,7 +350,7 @@ void SetAttributes(Interp& in, THashNode&) {
     ::umask(mask);
     mode |= S_IWUSR | (0022 & ~mask & ((mode & 0044) >> 1));
   }
-  ::chmod(native.c_str(), mode);
+  ChangeMode(native, mode);
 }
 
 // The first entry a name (wildcards allowed) matches, for the date and size words.
