@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""The console security question on a terminal: with standard input on a
-pseudo-terminal the four answers are listed on standard error; the answer
-全てはい is read from the terminal and allows the rest of the run unasked.
-Piped input (the script tests) gets no hint."""
+"""The console security question on a terminal: the question lists its four
+answers; the answer 全てはい is read from the terminal and allows the rest of
+the run unasked. Terminal and piped input see the same question, and
+standard error stays empty."""
 import os
 import pty
 import subprocess
@@ -10,7 +10,6 @@ import sys
 import tempfile
 
 moruka = os.path.abspath(sys.argv[1])
-HINT = "(はい / いいえ / 全てはい / 全ていいえ)\n"
 SCRIPT = """「a」を「../outside/a.txt」へ保存
 「b」を「../outside/b.txt」へ保存
 「../outside/b.txt」が存在するか。それを言う
@@ -30,18 +29,18 @@ with tempfile.TemporaryDirectory() as top:
     os.write(master, "全てはい\n".encode("utf-8"))
     out, err = run.communicate(timeout=60)
     os.close(master)
-    expected_out = "\"../outside/a.txt\"へ書き込みます。\n1\n"
+    expected_out = "\"../outside/a.txt\"へ書き込みます。よろしいですか？ [はい/いいえ/全てはい/全ていいえ]\n1\n"
     failures = []
     if out.decode("utf-8") != expected_out:
         failures.append("standard output: %r" % out.decode("utf-8", "replace"))
-    if err.decode("utf-8") != HINT:
+    if err:
         failures.append("standard error: %r" % err.decode("utf-8", "replace"))
     if run.returncode != 0:
         failures.append("exit status %d" % run.returncode)
-    # The same answer piped: no hint.
+    # The same answer piped: the same run.
     piped = subprocess.run([moruka, "--console", "t.mrk"], cwd=prog, env=env, input="全てはい\n".encode("utf-8"),
                            capture_output=True, timeout=60)
-    if piped.stderr:
+    if piped.stdout != out or piped.stderr:
         failures.append("piped standard error: %r" % piped.stderr.decode("utf-8", "replace"))
     for f in failures:
         print(f)

@@ -104,15 +104,15 @@ Aを言う。
 M
 printf '中身データ\n' >"$tmp/res.out"
 cp "$tmp/src/c.fmx" .
-expect resource 0 "$tmp/res.out" "$tmp/empty" "$moruka" --console res.mrk -resource c.fmx
+expect resource 0 "$tmp/res.out" "$tmp/empty" "$moruka" --console -resource c.fmx res.mrk
 [ -f c.fmx ] || fail "-resource deleted the user's container"
 no_leftovers resource
 # A parent's copy in our own temporary folder is ours: it goes at the end.
 cp c.fmx "$TMPDIR/moruka-$(id -u)/copy.fmx"
-expect resource-copy 0 "$tmp/res.out" "$tmp/empty" "$moruka" --console res.mrk -resource "$TMPDIR/moruka-$(id -u)/copy.fmx"
+expect resource-copy 0 "$tmp/res.out" "$tmp/empty" "$moruka" --console -resource "$TMPDIR/moruka-$(id -u)/copy.fmx" res.mrk
 [ -f "$TMPDIR/moruka-$(id -u)/copy.fmx" ] && fail "-resource kept the parent's copy"
 printf '[エラー] (0行目): リソースファイルの取り込みに失敗しました。\n' >"$tmp/resource.err"
-expect resource-bad 1 "$tmp/empty" "$tmp/resource.err" "$moruka" --console res.mrk -resource other.mrk
+expect resource-bad 1 "$tmp/empty" "$tmp/resource.err" "$moruka" --console -resource other.mrk res.mrk
 
 cp ../new/app stripped
 strip stripped

@@ -19,10 +19,10 @@ input=/dev/null
 cd "$(dirname "$script")"
 QT_QPA_PLATFORM=offscreen timeout "${MORUKA_TEST_TIMEOUT:-60}" "$moruka" --console "$(basename "$script")" <"$input" >"$tmp/out" 2>"$tmp/err"
 status=$?
-# Paths under the script's own folder print as "./…", so expectations do not
-# depend on where the project is checked out.
+# Paths under the script's own folder print as "./…" (and beside it as
+# "../…"), so expectations do not depend on where the project is checked out.
 here=$(pwd)
-sed -i "s|$here/|./|g" "$tmp/out" "$tmp/err"
+sed -i -e "s|$here/|./|g" -e "s|$(dirname "$here")/|../|g" "$tmp/out" "$tmp/err"
 fail=0
 expected_out="$base.out"
 [ -f "$expected_out" ] || expected_out=/dev/null

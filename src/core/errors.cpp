@@ -129,10 +129,12 @@ std::string Interp::FormatError(std::string_view message) {
   return out;
 }
 
+std::string Interp::WarningLine(std::string_view message) {
+  return "[注　意] "_sj + FileNamePart(ProgramFile) + "(" + IntText(LineNumber()) + "行目): "_sj + MessageLine(message);
+}
+
 void Interp::Warn(std::string_view message) {
-  std::string line = "[注　意] "_sj + FileNamePart(ProgramFile) + "(" + IntText(LineNumber()) + "行目): "_sj;
-  line += MessageLine(message);
-  AppendToErrorLog(line);
+  AppendToErrorLog(WarningLine(message));
   if (DebugMode) ShowErrorDialog();
 }
 

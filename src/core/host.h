@@ -35,6 +35,9 @@ class Host {
   // A script that cannot start (missing, unreadable, broken): a message box
   // in the window; the console prints it on standard error.
   virtual void ShowStartupFailure(const std::string& text) { ShowMessage(text); }
+  // A note for the user that needs no answer (a refused write): the console
+  // prints it on standard error; the window shows nothing.
+  virtual void ShowNotice(const std::string& /*text*/) {}
   // A warning box with its own caption (the security warning).
   virtual void ShowWarning(const std::string& text, const std::string& caption) = 0;
   // Yes/no questions; an empty caption is the application title.

@@ -253,6 +253,8 @@ class Interp {
   // ---- errors ----
   std::string FormatError(std::string_view message);
   void Warn(std::string_view message);
+  // A message in the warning format ("[注　意] file(line行目): message").
+  std::string WarningLine(std::string_view message);
   void HandleRunError(const std::string& message);
   void ShowErrorDialog();
 

@@ -205,8 +205,10 @@ void Interp::ChooseProgram(const StartOptions& opts) {
   LoadStartFile(start);
 }
 
+// The runtime's options come before the script; everything after the script
+// (options too) belongs to the script (コマンドライン引数).
 void Interp::ParseCommandLine(const std::vector<std::string>& args, std::size_t from, std::string& start) {
-  for (std::size_t i = from; i < args.size(); ++i) {
+  for (std::size_t i = from; i < args.size() && start.empty(); ++i) {
     const std::string& a = args[i];
     if (a.empty() || a[0] != '-') {
       if (start.empty()) {

@@ -30,7 +30,8 @@ void SavePosition(Interp& in, THashNode&) {
   const std::string name = Trim(in.GetArgText());
   if (name.empty()) return;
   const std::string path = RecordPath(name);
-  if (SecurityRefuses(in, path, "INIファイル\""_sj + path + "\"にフォーム情報を保存します。"_sj)) return;
+  std::string acting;
+  if (SecurityRefuses(in, path, "INIファイル\""_sj + path + "\"にフォーム情報を保存します。"_sj, &acting)) return;
   TfrmMoru& m = *TfrmMoru::Instance();
   const Qt::WindowStates saved = m.windowState();
   std::string text;
@@ -41,7 +42,7 @@ void SavePosition(Interp& in, THashNode&) {
   ok = ok && IniWrite(text, kSection, "top", IntText(m.y())) && IniWrite(text, kSection, "left", IntText(m.x())) &&
        IniWrite(text, kSection, "height", IntText(m.height())) && IniWrite(text, kSection, "width", IntText(m.width()));
   m.setWindowState(saved);
-  if (!ok || !ReplaceFile(NativePath(path), text)) RaiseError("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj, {path});
+  if (!ok || !ReplaceFile(acting, text)) RaiseError("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj, {path});
 }
 
 void RestorePosition(Interp& in, THashNode&) {

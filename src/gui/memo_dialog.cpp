@@ -105,7 +105,7 @@ void TfrmMemoDialog::Save() {
   std::string text = SjisFromUtf8(memo_->toPlainText().toStdString());
   std::string crlf;
   for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  ReplaceFile(name.toStdString(), crlf);
+  ReplaceFile(RealTargetPath(name.toStdString()), crlf);
 }
 
 bool TfrmMemoDialog::Run(const QString& text, const DialogStyle& style, QString& answer) {

@@ -218,14 +218,22 @@ bool QtHost::AskButtons(const std::string& message, const std::vector<std::strin
   return true;
 }
 
+// The four answers in a button box titled with the runtime and the action
+// (the question's first line); Enter answers いいえ, the safe answer.
 SecurityAnswer QtHost::AskSecurity(const std::string& question) {
   const std::vector<std::string> captions = {"はい"_sj, "いいえ"_sj, "全てはい"_sj, "全ていいえ"_sj};
-  std::string answer;
-  if (!AskButtons(question, captions, answer)) return SecurityAnswer::No;
-  if (answer == captions[0]) return SecurityAnswer::Yes;
-  if (answer == captions[2]) return SecurityAnswer::AllYes;
-  if (answer == captions[3]) return SecurityAnswer::AllNo;
-  return SecurityAnswer::No;
+  const QString action = FromSjis(question).section(QLatin1Char('\n'), 0, 0).trimmed();
+  TfrmSelectButton box(&main_);
+  box.Arrange(QStringLiteral("moruka セキュリティの確認 - ") + action, FromSjis(question), FromSjisList(captions),
+              CurrentStyle(), main_.width());
+  box.Buttons()[1]->setDefault(true);
+  box.Buttons()[1]->setFocus();
+  switch (Tracked(box, [&] { return box.Run(); })) {
+    case 0: return SecurityAnswer::Yes;
+    case 2: return SecurityAnswer::AllYes;
+    case 3: return SecurityAnswer::AllNo;
+    default: return SecurityAnswer::No;
+  }
 }
 
 bool QtHost::EditMemo(const std::string& text, std::string& answer) {

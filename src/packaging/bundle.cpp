@@ -10,6 +10,7 @@
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "packaging/appended.h"
+#include "packaging/security.h"
 #include "platform/command_line.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -110,13 +111,15 @@ std::string PackedFilePath(Interp& in, const std::string& name) {
   return ScriptPath(path);
 }
 
-std::vector<std::string> ChildRuntimeArgs(const std::string& self, const std::string& script,
-                                          const std::string& containerCopy, const std::string& params) {
-  std::vector<std::string> argv{self, "-run", script};
+std::vector<std::string> ChildRuntimeArgs(const std::string& self, const std::string& level,
+                                          const std::string& script, const std::string& containerCopy,
+                                          const std::string& params) {
+  std::vector<std::string> argv{self, "-run", "-security", level};
   if (!containerCopy.empty()) {
     argv.push_back("-resource");
     argv.push_back(containerCopy);
   }
+  argv.push_back(script);
   for (std::string& p : SplitCommandParameters(params)) argv.push_back(std::move(p));
   return argv;
 }
@@ -146,8 +149,9 @@ int StartChildRuntime(Interp& in, const std::string& script, const std::string& 
   std::string program = NativePath(script), copy;
   if (packed && in.Bundle && BundleOf(in).BundleReader && !MakeChildFolder(*BundleOf(in).BundleReader, program, copy))
     return -1;
-  std::vector<std::string> args =
-      ChildRuntimeArgs(NativePath(in.Options.exePath), program, copy, NativeNameFromSjis(params));
+  static const char* const kLevels[] = {"low", "mid", "high"};
+  std::vector<std::string> args = ChildRuntimeArgs(NativePath(in.Options.exePath), kLevels[KnownSecurityLevel(in)],
+                                                    program, copy, NativeNameFromSjis(params));
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -142,7 +142,7 @@ bool TFileMixWriter::Save(const std::string& path, std::string* failed) {
     return false;
   }
   std::string sourceFailed;
-  bool ok = ReplaceFileWith(native, [&](int fd) { return WriteAt(fd, 0, &sourceFailed); });
+  bool ok = ReplaceFileWith(RealTargetPath(native), [&](int fd) { return WriteAt(fd, 0, &sourceFailed); });
   if (!ok && failed) *failed = sourceFailed.empty() ? path : sourceFailed;
   return ok;
 }
@@ -323,7 +323,7 @@ bool ConcatFiles(const std::string& out, const std::string& first, const std::st
   int a = ::open(nFirst.c_str(), O_RDONLY | O_CLOEXEC);
   int b = ::open(nSecond.c_str(), O_RDONLY | O_CLOEXEC);
   bool ok = a >= 0 && b >= 0 &&
-            ReplaceFileWith(nOut, [&](int fd) { return CopyFdContents(a, fd) && CopyFdContents(b, fd); });
+            ReplaceFileWith(RealTargetPath(nOut), [&](int fd) { return CopyFdContents(a, fd) && CopyFdContents(b, fd); });
   if (a >= 0) ::close(a);
   if (b >= 0) ::close(b);
   return ok;

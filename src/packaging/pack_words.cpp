@@ -38,8 +38,9 @@ std::string SavePrompt(const std::string& path) { return "\"" + path + "\"へ保
 void EncipherToFile(Interp& in, THashNode&) {
   Args a(in, 2);
   std::string text = a.Text(0), file = a.Text(1);
-  std::string native = NativeOrFail(file);
-  if (SecurityRefuses(in, file, "\"" + file + "\"へ保存しますか？"_sj)) return;
+  NativeOrFail(file);
+  std::string native;
+  if (SecurityRefuses(in, file, "\"" + file + "\"へ保存しますか？"_sj, &native)) return;
   // The length (32-bit, little-endian) and the text, enciphered together; nothing for an empty text.
   std::string blob;
   if (!text.empty()) {
@@ -148,8 +149,9 @@ void BuildExecutable(Interp& in, bool mini) {
       writer.AddFile(path, CutFileName(path), 1);
     }
   }
-  std::string outNative = NativeOrFail(out);
-  if (SecurityRefuses(in, out, SavePrompt(out))) return;
+  NativeOrFail(out);
+  std::string outNative;
+  if (SecurityRefuses(in, out, SavePrompt(out), &outNative)) return;
   const std::string stubPath = StubPath(in, mini ? "moru_exe" : "moruka");
   int stub = ::open(NativePath(stubPath).c_str(), O_RDONLY | O_CLOEXEC);
   if (stub < 0) RaiseError(kReadWriteFailed, {stubPath});

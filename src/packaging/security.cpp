@@ -8,6 +8,7 @@
 #include "packaging/security.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include "core/interp.h"
 #include "core/sjis.h"
@@ -82,8 +83,12 @@ std::string ActingPath(const std::string& sjisPath, bool followLast) {
   return RealTargetPath(native, followLast);
 }
 
-bool SecurityRefusesPlaces(Interp& in, const std::vector<std::string>& places, bool pattern,
-                           const std::string& prompt) {
+namespace {
+
+// The level's answer for these places, asking the user at mid.
+// `prompt` makes the question text, only when it is shown or reported.
+template <typename Prompt>
+bool SecurityDecides(Interp& in, const std::vector<std::string>& places, bool pattern, const Prompt& prompt) {
   if (KnownSecurityLevel(in) == kLevelHigh) return true;
   for (const std::string& p : places) {
     if (NamesSecurityIni(p)) {
@@ -94,11 +99,11 @@ bool SecurityRefusesPlaces(Interp& in, const std::vector<std::string>& places, b
   if (in.SecurityLevel == kLevelLow) return false;
   // Mid: inside the program's own folder is free, anything else is asked.
   std::string folder = RealTargetPath(NativePath(in.ProgramFolder.empty() ? std::string(".") : in.ProgramFolder));
-  bool inside = !pattern;
+  bool inside = !pattern && !folder.empty();
   for (const std::string& p : places) inside = inside && !p.empty() && PathInside(p, folder);
   if (inside) return false;
   // The user answers; the "all" answers set the level for the rest of the run.
-  switch (in.host().AskSecurity(prompt)) {
+  switch (in.host().AskSecurity(prompt())) {
     case SecurityAnswer::Yes:
       return false;
     case SecurityAnswer::AllYes:
@@ -113,6 +118,54 @@ bool SecurityRefusesPlaces(Interp& in, const std::vector<std::string>& places, b
   return true;
 }
 
+// Where security.ini is looked for (native), whether it exists or not.
+std::vector<std::string> SecurityIniPaths(Interp& in) {
+  return {NativePath(in.ProgramFolder + "security.ini"), NativePath(FolderPart(in.Options.exePath) + "security.ini")};
+}
+
+}  // namespace
+
+void ReportRefusal(Interp& in, const std::string& prompt) {
+  static const char* const kNames[] = {"low", "mid", "high"};
+  int level = in.SecurityLevel;
+  std::string name = level >= kLevelLow && level <= kLevelHigh ? kNames[level] : "mid";
+  // The question may span lines; the note is one line.
+  std::string what;
+  for (std::size_t i = 0; i < prompt.size(); ++i)
+    if (prompt[i] != '\r' && prompt[i] != '\n') what += prompt[i];
+    else if (prompt[i] == '\n' || i + 1 >= prompt.size() || prompt[i + 1] != '\n') what += ' ';
+  in.host().ShowNotice(in.WarningLine("セキュリティ("_sj + name + ")により中止しました: "_sj + what));
+}
+
+// The decision and, for a refusal, its report.
+template <typename Prompt>
+bool RefusesAndReports(Interp& in, const std::vector<std::string>& places, bool pattern, const Prompt& prompt) {
+  bool refused = SecurityDecides(in, places, pattern, prompt);
+  if (refused) ReportRefusal(in, prompt());
+  return refused;
+}
+
+bool SecurityRefusesPlaces(Interp& in, const std::vector<std::string>& places, bool pattern,
+                           const std::string& prompt) {
+  return RefusesAndReports(in, places, pattern, [&] { return prompt; });
+}
+
+bool SecurityRefusesAtHigh(Interp& in, const std::string& prompt) {
+  if (KnownSecurityLevel(in) != kLevelHigh) return false;
+  ReportRefusal(in, prompt);
+  return true;
+}
+
+std::string PromptWithLanding(const std::string& prompt, const std::string& path, const std::string& acting) {
+  std::string written;
+  if (acting.empty() || !NativePathChecked(path, written) || AbsolutePath(written) == acting) return prompt;
+  std::string quoted = "\"" + path + "\"";
+  std::size_t at = prompt.find(quoted);
+  if (at == std::string::npos) return prompt;
+  return prompt.substr(0, at + quoted.size()) + "(→"_sj + ScriptPath(acting) + ")" +
+         prompt.substr(at + quoted.size());
+}
+
 bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt, std::string* acting,
                      bool followLast) {
   std::vector<std::string> places;
@@ -123,7 +176,32 @@ bool SecurityRefuses(Interp& in, const std::string& path, const std::string& pro
   std::string where = path == "*" ? std::string() : ActingPath(path, followLast);
   if (path != "*") places.push_back(where);
   if (acting) *acting = where;
-  return SecurityRefusesPlaces(in, places, FindChar(path, "*") != std::string::npos, prompt);
+  return RefusesAndReports(in, places, FindChar(path, "*") != std::string::npos,
+                           [&] { return path == "*" ? prompt : PromptWithLanding(prompt, path, where); });
+}
+
+bool SecurityForbidsInPlace(Interp& in, int fd, const std::string& prompt) {
+  struct stat target;
+  if (::fstat(fd, &target) != 0) return true;
+  auto same = [&](const struct stat& st) { return st.st_dev == target.st_dev && st.st_ino == target.st_ino; };
+  struct stat st;
+  // A file with one name is security.ini only under that name, which the
+  // check refused already: only a file with more names is compared.
+  for (const std::string& ini : target.st_nlink > 1 ? SecurityIniPaths(in) : std::vector<std::string>()) {
+    if (::stat(ini.c_str(), &st) == 0 && same(st)) {
+      in.host().ShowWarning("このプログラムは、\"security.ini\"を、操作出来ません！"_sj, "セキュリティの警告"_sj);
+      ReportRefusal(in, prompt);
+      return true;
+    }
+  }
+  // The runtime's own standard input: a script never writes its own answers.
+  static struct stat input;
+  static const bool inputIsFile = ::fstat(0, &input) == 0 && S_ISREG(input.st_mode);
+  if (inputIsFile && same(input)) {
+    ReportRefusal(in, prompt);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace moruka

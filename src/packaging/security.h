@@ -35,6 +35,24 @@ bool SecurityRefusesPlaces(Interp& in, const std::vector<std::string>& places, b
 bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt,
                      std::string* acting = nullptr, bool followLast = true);
 
+// Words refused outright at level high and free below it (the process
+// words, the library-call words, a handle's line write, INI writes); the
+// refusal is reported as every refusal is.
+bool SecurityRefusesAtHigh(Interp& in, const std::string& prompt);
+
+// The one report of a refused action: in the console, a warning line on
+// standard error naming the action (the word's question) and the level.
+void ReportRefusal(Interp& in, const std::string& prompt);
+
+// The question with the place a write really lands on added after the name
+// as written, when the two differ: "x.lnk/../v.txt"(→/out/v.txt)へ….
+std::string PromptWithLanding(const std::string& prompt, const std::string& path, const std::string& acting);
+
+// Before a write in place to the open file `fd` (appending, a handle): true,
+// reported, when it is security.ini (through any hard link) or the
+// runtime's own standard input.
+bool SecurityForbidsInPlace(Interp& in, int fd, const std::string& prompt);
+
 // The run's level, read from security.ini at the first need.
 int KnownSecurityLevel(Interp& in);
 

@@ -101,7 +101,6 @@ ConsoleHost::ConsoleHost(std::function<void()> pump_events, std::istream& in, st
     : pump_events_(std::move(pump_events)),
       out_(out),
       err_(err),
-      interactive_(&in == &std::cin && ::isatty(0)),
       reader_(&in == &std::cin ? LineReader::FromFd(0) : LineReader::FromStream(in), [this] { PumpEvents(); }) {}
 
 void ConsoleHost::WriteLine(const std::string& sjis) {
@@ -187,18 +186,42 @@ bool ConsoleHost::AskButtons(const std::string& message, const std::vector<std::
   return ReadChoice(choices, answer, line, read);
 }
 
-SecurityAnswer ConsoleHost::AskSecurity(const std::string& question) {
-  WriteLine(question);
-  if (interactive_) {
-    err_ << Utf8FromSjis("(はい / いいえ / 全てはい / 全ていいえ)"_sj) << '\n';
-    err_.flush();
-  }
-  std::string line;
-  if (!ReadLine(line)) return SecurityAnswer::No;
+namespace {
+
+// The security question as a question with its answers listed.
+std::string SecurityQuestionLine(const std::string& question) {
+  bool asks = question.size() >= 2 && (question.back() == '?' || question.compare(question.size() - 2, 2, "？"_sj) == 0);
+  return question + (asks ? "" : "よろしいですか？"_sj) + " [はい/いいえ/全てはい/全ていいえ]"_sj;
+}
+
+// An answer read: the short forms of 二択 count for はい and いいえ; false
+// for a line that is none of the answers.
+bool ReadSecurityAnswer(const std::string& line, SecurityAnswer& answer) {
   std::string t = Trimmed(line);
-  if (t == "はい"_sj) return SecurityAnswer::Yes;
-  if (t == "全てはい"_sj) return SecurityAnswer::AllYes;
-  if (t == "全ていいえ"_sj) return SecurityAnswer::AllNo;
+  if (IsYes(t)) answer = SecurityAnswer::Yes;
+  else if (IsNo(t)) answer = SecurityAnswer::No;
+  else if (t == "全てはい"_sj) answer = SecurityAnswer::AllYes;
+  else if (t == "全ていいえ"_sj) answer = SecurityAnswer::AllNo;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+SecurityAnswer ConsoleHost::AskSecurity(const std::string& question) {
+  // Three tries at an answer it can read, then いいえ.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    WriteLine(SecurityQuestionLine(question));
+    std::string line;
+    if (!ReadLine(line)) {
+      out_.flush();
+      err_ << Utf8FromSjis("入力が終わったため、いいえと答えました。"_sj) << '\n';
+      err_.flush();
+      return SecurityAnswer::No;
+    }
+    SecurityAnswer answer;
+    if (ReadSecurityAnswer(line, answer)) return answer;
+  }
   return SecurityAnswer::No;
 }
 

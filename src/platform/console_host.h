@@ -30,6 +30,7 @@ class ConsoleHost : public Host {
 
   void ShowMessage(const std::string& text) override;
   void ShowStartupFailure(const std::string& text) override;
+  void ShowNotice(const std::string& text) override { ShowStartupFailure(text); }
   // Printed as a message; the console shows no caption.
   void ShowWarning(const std::string& text, const std::string&) override { ShowMessage(text); }
   bool AskYesNo(const std::string& text, const std::string& caption) override;
@@ -79,7 +80,6 @@ class ConsoleHost : public Host {
   std::function<void()> pump_events_;
   std::ostream& out_;
   std::ostream& err_;
-  bool interactive_ = false;  // standard input is a terminal
   int closes_ = 0;  // how often the run was ended
   LineReader reader_;
   FontResolver font_resolver_;

@@ -4,6 +4,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/random.h>
+#include <sys/syscall.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <stdio.h>
@@ -109,18 +112,80 @@ long TempOwnerPid(const std::string& name) {
   return pid;
 }
 
+// A folder opened (O_PATH) by walking `folder` without following any
+// symbolic link: a folder of the path that became a link since it was
+// resolved fails the walk instead of leading elsewhere. -1 on failure.
+int OpenFolderNoLinks(const std::string& folder) {
+  static bool noOpenat2 = false;  // the kernel's answer does not change
+  if (!noOpenat2) {
+    struct open_how how {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd = ::syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how);
+    if (fd >= 0) return static_cast<int>(fd);
+    if (errno != ENOSYS && errno != EPERM) return -1;
+    noOpenat2 = true;
+  }
+  int fd = ::open(!folder.empty() && folder[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (std::size_t i = 0; fd >= 0 && i < folder.size();) {
+    std::size_t j = folder.find('/', i);
+    if (j == std::string::npos) j = folder.size();
+    if (j > i) {
+      int next = ::openat(fd, folder.substr(i, j - i).c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      ::close(fd);
+      fd = next;
+    }
+    i = j + 1;
+  }
+  return fd;
+}
+
+// A resolved path as its folder, opened without links, and its last name.
+struct FolderAndName {
+  int dir = -1;
+  std::string name;
+  FolderAndName() = default;
+  FolderAndName(const FolderAndName&) = delete;
+  FolderAndName& operator=(const FolderAndName&) = delete;
+  ~FolderAndName() {
+    if (dir >= 0) ::close(dir);
+  }
+};
+
+bool OpenParentNoLinks(const std::string& path, FolderAndName& out) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  out.name = BaseOf(p);
+  if (out.name.empty() || out.name == "." || out.name == ".." || p == "/") return false;
+  out.dir = OpenFolderNoLinks(ParentOf(p));
+  return out.dir >= 0;
+}
+
+// A new file ".moruka-tmp-PID-XXXXXX" in `dir`, created exclusively (the
+// six characters random, as mkstemp makes them); its name in `name`.
+int CreateTempIn(int dir, std::string& name) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char r[6];
+    if (::getrandom(r, sizeof r, 0) != static_cast<ssize_t>(sizeof r)) return -1;
+    name = kTempPrefix + std::to_string(::getpid()) + "-";
+    for (unsigned char c : r) name += kChars[c % (sizeof kChars - 1)];
+    int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // Writes the bytes produced by `fill` into a fresh temporary file beside
-// `target`, then renames it over the target. A symbolic link at the target
-// is replaced, not followed: the caller passes the path it checked.
+// `name` in the open folder `dir`, then renames it over `name`. A symbolic
+// link there is replaced, not followed.
 template <typename Fill>
-bool WriteThroughTemp(const std::string& target, Fill fill, int newMode = -1) {
+bool WriteThroughTempAt(int dir, const std::string& name, Fill fill, int newMode = -1) {
   struct stat old;
-  bool exists = ::lstat(target.c_str(), &old) == 0;
+  bool exists = ::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return false;
-  std::string folder = ParentOf(target);
-  RemoveStaleTemporaries(folder);
-  std::string tmpl = folder + "/" + kTempPrefix + std::to_string(::getpid()) + "-XXXXXX";
-  int fd = ::mkstemp(tmpl.data());
+  std::string tmp;
+  int fd = CreateTempIn(dir, tmp);
   if (fd < 0) return false;
   mode_t mode = newMode >= 0                   ? (static_cast<mode_t>(newMode) & ~CurrentUmask())
                 : exists && S_ISREG(old.st_mode) ? (old.st_mode & 07777)
@@ -128,9 +193,18 @@ bool WriteThroughTemp(const std::string& target, Fill fill, int newMode = -1) {
   (void)::fchmod(fd, mode);
   bool ok = fill(fd);
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmpl.c_str(), target.c_str()) == 0) return true;
-  ::unlink(tmpl.c_str());
+  if (ok && ::renameat(dir, tmp.c_str(), dir, name.c_str()) == 0) return true;
+  ::unlinkat(dir, tmp.c_str(), 0);
   return false;
+}
+
+// As WriteThroughTempAt, for a resolved path (its folder opened without links).
+template <typename Fill>
+bool WriteThroughTemp(const std::string& target, Fill fill, int newMode = -1) {
+  FolderAndName at;
+  if (!OpenParentNoLinks(target, at)) return false;
+  RemoveStaleTemporaries(ParentOf(target));
+  return WriteThroughTempAt(at.dir, at.name, fill, newMode);
 }
 
 }  // namespace
@@ -196,6 +270,8 @@ std::string AbsolutePath(std::string_view native) {
   return out.empty() ? "/" : out;
 }
 
+constexpr int kMaxLinkHops = 40;  // as the kernel's limit for one lookup
+
 std::string RealTargetPath(std::string_view native, bool followLast) {
   std::string full =
       (!native.empty() && native[0] == '/') ? std::string(native) : CurrentFolder() + "/" + std::string(native);
@@ -227,8 +303,10 @@ std::string RealTargetPath(std::string_view native, bool followLast) {
     }
     std::string next = cur + "/" + part;
     if (exists && ::lstat(next.c_str(), &st) != 0) exists = false;
-    if (exists && S_ISLNK(st.st_mode) && (followLast || !rest.empty()) && hops < 40) {
-      ++hops;
+    if (exists && S_ISLNK(st.st_mode) && (followLast || !rest.empty())) {
+      // Out of hops (a loop, or a chain longer than the kernel follows):
+      // where it leads is unknown, never the name as written.
+      if (++hops > kMaxLinkHops) return std::string();
       std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
       ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
       if (n > 0) {
@@ -350,12 +428,18 @@ bool CopyFdContents(int from, int to) {
   }
 }
 
-bool AppendToFile(const std::string& native, std::string_view bytes, bool create) {
-  int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
-  int fd = ::open(native.c_str(), flags, 0666);
+int OpenNoLinks(const std::string& resolved, int flags, int mode) {
+  FolderAndName at;
+  if (!OpenParentNoLinks(resolved, at)) return -1;
+  return ::openat(at.dir, at.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+bool AppendToFile(const std::string& native, std::string_view bytes, bool create,
+                  const std::function<bool(int fd)>& mayWrite) {
+  int fd = OpenNoLinks(native, O_WRONLY | O_APPEND | (create ? O_CREAT : 0), 0666);
   if (fd < 0) return false;
   struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!mayWrite || mayWrite(fd));
   if (ok && !WriteAll(fd, bytes)) {
     // A partial tail (a full disk, the size limit) is taken back.
     (void)::ftruncate(fd, st.st_size);
@@ -363,6 +447,15 @@ bool AppendToFile(const std::string& native, std::string_view bytes, bool create
   }
   if (::close(fd) != 0) ok = false;
   return ok;
+}
+
+bool RemoveFile(const std::string& resolved) {
+  FolderAndName at;
+  struct stat st;
+  if (!OpenParentNoLinks(resolved, at) || ::fstatat(at.dir, at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      S_ISDIR(st.st_mode))
+    return false;
+  return ::unlinkat(at.dir, at.name.c_str(), 0) == 0;
 }
 
 namespace {
@@ -375,11 +468,12 @@ bool LockExclusive(int fd) {
 }
 
 // Reads the file, edits the text and replaces the file; the caller holds the lock.
-bool EditUnderLock(const std::string& native, const std::function<bool(std::string& text)>& edit) {
-  int fd = ::open(native.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+bool EditUnderLock(const FolderAndName& at, const std::function<bool(std::string& text)>& edit) {
+  int fd = ::openat(at.dir, at.name.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return false;
   std::string text;
-  bool ok = ReadOpenFile(fd, text) && edit(text) && ReplaceFile(native, text);
+  bool ok = ReadOpenFile(fd, text) && edit(text) &&
+            WriteThroughTempAt(at.dir, at.name, [&](int out) { return WriteAll(out, text); });
   ::close(fd);
   return ok;
 }
@@ -387,26 +481,29 @@ bool EditUnderLock(const std::string& native, const std::function<bool(std::stri
 }  // namespace
 
 bool EditFileLocked(const std::string& native, const std::function<bool(std::string& text)>& edit) {
+  FolderAndName at;
+  if (!OpenParentNoLinks(native, at)) return false;
   // The lock is on the file's folder, whose inode stays while the file is
   // renamed over: every writer waits its turn, none has to start again.
-  int folder = ::open(ParentOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int folder = ::openat(at.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
-    bool ok = LockExclusive(folder) && EditUnderLock(native, edit);
+    bool ok = LockExclusive(folder) && EditUnderLock(at, edit);
     ::close(folder);  // releases the lock, after the rename
     return ok;
   }
   // A folder we may not read: the lock is on the file itself, taken again
   // when a writer renamed a new file over it meanwhile.
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    int fd = ::open(native.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = ::openat(at.dir, at.name.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd < 0) return false;
     struct stat locked, now;
     if (!LockExclusive(fd) || ::fstat(fd, &locked) != 0) {
       ::close(fd);
       return false;
     }
-    bool same = ::lstat(native.c_str(), &now) == 0 && now.st_ino == locked.st_ino && now.st_dev == locked.st_dev;
-    bool ok = same && EditUnderLock(native, edit);
+    bool same = ::fstatat(at.dir, at.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == locked.st_ino &&
+                now.st_dev == locked.st_dev;
+    bool ok = same && EditUnderLock(at, edit);
     ::close(fd);
     if (same) return ok;
   }
@@ -459,7 +556,13 @@ bool CopyTree(const std::string& from, const std::string& to) {
   // Never copy a folder into itself.
   std::string absFrom = AbsolutePath(from), absTo = AbsolutePath(to);
   if (absTo == absFrom || absTo.compare(0, absFrom.size() + 1, absFrom + "/") == 0) return false;
-  if (::mkdir(to.c_str(), st.st_mode & 07777) != 0 && !IsFolder(to)) return false;
+  // The destination folder is made, or found, as a real folder: a link
+  // there is never entered (every file below is written through it).
+  FolderAndName at;
+  struct stat made;
+  if (!OpenParentNoLinks(to, at)) return false;
+  if (::mkdirat(at.dir, at.name.c_str(), st.st_mode & 07777) != 0 && errno != EEXIST) return false;
+  if (::fstatat(at.dir, at.name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(made.st_mode)) return false;
   std::vector<DirEntry> entries;
   if (!ListFolder(from, entries)) return false;
   bool ok = true;
@@ -468,21 +571,39 @@ bool CopyTree(const std::string& from, const std::string& to) {
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to) {
+  FolderAndName a, b;
   struct stat st;
-  if (::lstat(from.c_str(), &st) != 0) return false;
-  int r = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+  if (!OpenParentNoLinks(from, a) || !OpenParentNoLinks(to, b) ||
+      ::fstatat(a.dir, a.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return false;
+  int r = ::renameat2(a.dir, a.name.c_str(), b.dir, b.name.c_str(), RENAME_NOREPLACE);
   if (r == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without the flag: check first, then rename.
-  if (::lstat(to.c_str(), &st) == 0) return false;
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  if (::fstatat(b.dir, b.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+  return ::renameat(a.dir, a.name.c_str(), b.dir, b.name.c_str()) == 0;
 }
 
 bool MoveEntry(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) == 0) return true;
-  if (errno != EXDEV) return false;
+  {
+    FolderAndName a, b;
+    if (!OpenParentNoLinks(from, a) || !OpenParentNoLinks(to, b)) return false;
+    if (::renameat(a.dir, a.name.c_str(), b.dir, b.name.c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+  }
   if (!CopyTree(from, to)) return false;
   return RemoveTree(from);
+}
+
+bool MakeLink(const std::string& target, const std::string& resolvedLink) {
+  FolderAndName at;
+  return OpenParentNoLinks(resolvedLink, at) && ::symlinkat(target.c_str(), at.dir, at.name.c_str()) == 0;
+}
+
+bool ChangeMode(const std::string& resolved, unsigned mode) {
+  FolderAndName at;
+  return OpenParentNoLinks(resolved, at) &&
+         ::fchmodat(at.dir, at.name.c_str(), static_cast<mode_t>(mode), AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool RemoveTree(const std::string& native) {
@@ -506,16 +627,30 @@ void ListTreeEntries(const std::string& native, std::vector<std::string>& out) {
 
 bool MakeFolders(const std::string& native) {
   if (native.empty()) return false;
-  if (IsFolder(native)) return true;
-  std::string parent = ParentOf(native);
-  if (parent != native && parent != "." && parent != "/" && !IsFolder(parent) && !MakeFolders(parent)) return false;
-  return ::mkdir(native.c_str(), 0777) == 0 || (errno == EEXIST && IsFolder(native));
+  // Each part is opened without following links, made when missing.
+  int fd = ::open(native[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (std::size_t i = 0; fd >= 0 && i < native.size();) {
+    std::size_t j = native.find('/', i);
+    if (j == std::string::npos) j = native.size();
+    std::string part = native.substr(i, j - i);
+    i = j + 1;
+    if (part.empty()) continue;
+    const int flags = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int next = ::openat(fd, part.c_str(), flags);
+    if (next < 0 && errno == ENOENT && (::mkdirat(fd, part.c_str(), 0777) == 0 || errno == EEXIST))
+      next = ::openat(fd, part.c_str(), flags);
+    ::close(fd);
+    fd = next;
+  }
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 bool MoveToTrash(const std::string& native) {
   struct stat st;
   if (::lstat(native.c_str(), &st) != 0) return false;
-  std::string trash = XdgDataHome() + "/Trash";
+  std::string trash = RealTargetPath(XdgDataHome() + "/Trash");
   if (!MakeFolders(trash + "/files") || !MakeFolders(trash + "/info")) return false;
   ::chmod(trash.c_str(), 0700);
   std::string abs = AbsolutePath(native);

@@ -41,7 +41,9 @@ std::string AbsolutePath(std::string_view native);
 // existing part resolved with symbolic links followed (a ".." after a link
 // leaves the link's target, as the kernel takes it), the missing rest
 // normalised. With followLast false a link in the last part is kept (the
-// word acts on the link itself); a final "/" always follows it.
+// word acts on the link itself); a final "/" always follows it. Empty when
+// more than 40 links are met (a loop, or a chain longer than the kernel
+// follows): such a path leads nowhere known.
 std::string RealTargetPath(std::string_view native, bool followLast = true);
 
 // True when the absolute native `path` is `folder` or lies below it.
@@ -76,8 +78,9 @@ bool ReadWholeFile(const std::string& native, std::string& out);
 // Replaces (or creates) the file with exactly these bytes: written to a
 // temporary file in the same folder, then renamed over the target, so a failed
 // write never harms the old file and leaves no temporary behind. The path is
-// the one the security check judged (RealTargetPath): a symbolic link found
-// there is replaced, never followed. An existing file keeps its permission bits.
+// the one the security check judged (RealTargetPath); its folders are walked
+// without following links (as OpenNoLinks) and a symbolic link at the end is
+// replaced, never followed. An existing file keeps its permission bits.
 bool ReplaceFile(const std::string& native, std::string_view bytes);
 // As ReplaceFile, with the bytes written by `fill` into the open temporary
 // file (false from `fill` abandons it). `newMode` (before the umask) sets the
@@ -93,8 +96,18 @@ bool WriteAllAt(int fd, const char* p, std::size_t n, std::uint64_t at);
 bool CopyFdContents(int from, int to);
 // Appends to a file (created first when `create`); false when it is missing
 // or cannot be written. A failed write cuts the file back to its old size.
-// A symbolic link in the last part is refused (O_NOFOLLOW).
-bool AppendToFile(const std::string& native, std::string_view bytes, bool create = false);
+// A symbolic link anywhere in the path is refused (OpenNoLinks); `mayWrite`,
+// when given, sees the open file first and may refuse it.
+bool AppendToFile(const std::string& native, std::string_view bytes, bool create = false,
+                  const std::function<bool(int fd)>& mayWrite = {});
+// Opens a resolved path (RealTargetPath) walking every folder of it without
+// following a link, the last part with O_NOFOLLOW: a path a security check
+// judged leads to the same place, even when another process has since put a
+// link in its way (the open then fails). -1 on failure, errno set.
+int OpenNoLinks(const std::string& resolved, int flags, int mode = 0666);
+// Deletes a file (or a link, never followed) at a resolved path, through
+// its folder opened as OpenNoLinks does; a folder is not deleted.
+bool RemoveFile(const std::string& resolved);
 // Read, edit and replace a file under an exclusive lock (flock on its folder,
 // which stays while the file is renamed over), so two processes editing one
 // file never lose each other's changes. A missing file is created empty
@@ -111,16 +124,23 @@ void IgnoreFileSizeSignal();
 bool CopyFileSafely(const std::string& from, const std::string& to);
 // Copies a file or a whole folder tree (symbolic links are copied as links).
 bool CopyTree(const std::string& from, const std::string& to);
-// Renames; never replaces an existing target.
+// Renames; never replaces an existing target. Both paths are resolved ones,
+// their folders opened as OpenNoLinks does (so are MoveEntry's).
 bool RenameNoReplace(const std::string& from, const std::string& to);
 // Moves (rename, or copy and delete across file systems); replaces a file target.
 bool MoveEntry(const std::string& from, const std::string& to);
+// A symbolic link to `target` made at a resolved path (as OpenNoLinks).
+bool MakeLink(const std::string& target, const std::string& resolvedLink);
+// The permission bits of the file at a resolved path (as OpenNoLinks; a
+// link at the end is refused, never followed).
+bool ChangeMode(const std::string& resolved, unsigned mode);
 // Deletes a file or a folder tree; symbolic links are removed, never followed.
 bool RemoveTree(const std::string& native);
 // The entry and, for a folder (not a link to one), every entry below it:
 // what RemoveTree, a move or a rename of it touches.
 void ListTreeEntries(const std::string& native, std::vector<std::string>& out);
-// Creates the folder and every missing parent.
+// Creates the folder and every missing parent; the path is a resolved one
+// (no link in it is followed).
 bool MakeFolders(const std::string& native);
 // Moves a file or folder into the freedesktop.org trash of the user
 // ($XDG_DATA_HOME/Trash) with its .trashinfo record.

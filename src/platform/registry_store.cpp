@@ -98,7 +98,7 @@ std::string RegistryStore::DefaultFile() {
   const char* env = std::getenv("MORUKA_REGISTRY");
   if (env && *env) return env;
   std::string folder = XdgDataHome() + "/moruka";
-  MakeFolders(folder);
+  MakeFolders(RealTargetPath(folder));
   return folder + "/registry.db";
 }
 

@@ -196,9 +196,31 @@ void Attach(Interp& in, THashNode* v, int fd) {
   v->Handle = reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot + 1));
 }
 
+std::string GuardPrompt(const std::string& file) {
+  return "ファイル\""_sj + file + "\"を操作しようとしています。よろしいですか？"_sj;
+}
+
 // The check of the open words; `acting` receives the path to open.
 bool Guard(Interp& in, const std::string& file, std::string& acting) {
-  return SecurityRefuses(in, file, "ファイル\""_sj + file + "\"を操作しようとしています。よろしいですか？"_sj, &acting);
+  return SecurityRefuses(in, file, GuardPrompt(file), &acting);
+}
+
+// Opens the checked path (through the folders the check saw, a link put in
+// the way since is refused); a file that may be written and is security.ini
+// or the runtime's standard input is closed again (-2). `truncate` empties
+// it only after that test.
+int OpenChecked(Interp& in, const std::string& file, const std::string& native, int flags, bool truncate) {
+  int fd = OpenNoLinks(native, flags);
+  if (fd < 0 || (flags & O_ACCMODE) == O_RDONLY) return fd;
+  if (SecurityForbidsInPlace(in, fd, GuardPrompt(file))) {
+    ::close(fd);
+    return -2;
+  }
+  if (truncate && ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 void OpenHandle(Interp& in, THashNode&) {
@@ -208,11 +230,10 @@ void OpenHandle(Interp& in, THashNode&) {
   std::string native;
   if (Guard(in, file, native)) return;
   if (IsFolder(native)) RaiseError(kReadWriteFailed, {file});
-  // The path checked is the path opened: a link put there since is refused.
-  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  int fd = OpenChecked(in, file, native, O_RDWR | O_CREAT, false);
+  if (fd == -2) return;
   // A file the user may only read can still be read through a handle.
-  if (fd < 0 && (errno == EACCES || errno == EROFS) && IsFile(native))
-    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 && (errno == EACCES || errno == EROFS) && IsFile(native)) fd = OpenNoLinks(native, O_RDONLY);
   if (fd < 0) RaiseError(kReadWriteFailed, {file});
   Attach(in, v, fd);
 }
@@ -227,12 +248,13 @@ void OpenHandleWithMode(Interp& in, THashNode&) {
   std::string native;
   if (Guard(in, file, native)) return;
   int flags;
-  if ((mode & 0xFF00) == 0xFF00) flags = O_RDWR | O_CREAT | O_TRUNC;
+  if ((mode & 0xFF00) == 0xFF00) flags = O_RDWR | O_CREAT;
   else if ((mode & 3) == 1) flags = O_WRONLY;
   else if ((mode & 3) == 2) flags = O_RDWR;
   else flags = O_RDONLY;
   if (IsFolder(native)) RaiseError(kReadWriteFailed, {file});
-  int fd = ::open(native.c_str(), flags | O_CLOEXEC | O_NOFOLLOW, 0666);
+  int fd = OpenChecked(in, file, native, flags, (mode & 0xFF00) == 0xFF00);
+  if (fd == -2) return;
   if (fd < 0) RaiseError(kReadWriteFailed, {file});
   Attach(in, v, fd);
 }
@@ -253,7 +275,7 @@ void WriteLineWord(Interp& in, THashNode&) {
   std::string raw = in.PopRaw();
   std::string text = in.GetArgText();
   TTextFileStream* s = LineHandle(in, raw);
-  if (in.SecurityLevel == kLevelHigh) return;
+  if (SecurityRefusesAtHigh(in, "ハンドル\""_sj + Unquote(raw) + "\"へ一行書きます。"_sj)) return;
   text += "\r\n";
   if (!s->WriteAt(text, 0)) RaiseError(kReadWriteFailed, {"ハンドル:"_sj + Unquote(raw)});
 }

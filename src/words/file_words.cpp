@@ -104,10 +104,12 @@ void AppendFile(Interp& in, THashNode&) {
   }
   std::string name = ResolveFilePath(in, in.EvaluateTerm(targetRaw));
   NativeOrFail(name);
-  std::string acting;
-  if (SecurityRefuses(in, name, "ファイル\""_sj + name + "\"へ文字列を追加します。"_sj, &acting)) return;
+  std::string acting, prompt = "ファイル\""_sj + name + "\"へ文字列を追加します。"_sj;
+  if (SecurityRefuses(in, name, prompt, &acting)) return;
   if (KindOf(acting) == EntryKind::None) RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
-  if (!AppendToFile(acting, text)) RaiseError(kReadWriteFailed, {name});
+  bool forbidden = false;
+  auto mayWrite = [&](int fd) { return !(forbidden = SecurityForbidsInPlace(in, fd, prompt)); };
+  if (!AppendToFile(acting, text, false, mayWrite) && !forbidden) RaiseError(kReadWriteFailed, {name});
 }
 
 // ---- copying, deleting, renaming, moving ----
@@ -141,7 +143,8 @@ std::vector<std::string> TreesOf(const std::vector<std::string>& entries) {
 void AddLandingPlaces(const std::string& from, const std::string& to, std::vector<std::string>& places) {
   std::vector<std::string> tree;
   ListTreeEntries(from, tree);
-  for (const std::string& e : tree) places.push_back(to + e.substr(from.size()));
+  // Resolved: a folder of the destination that is a link leads elsewhere.
+  for (const std::string& e : tree) places.push_back(RealTargetPath(to + e.substr(from.size()), false));
 }
 
 // One source and where it goes (resolved native paths).
@@ -189,8 +192,7 @@ void DeleteAtOnce(Interp& in, THashNode&) {
   std::string path = BaseFolderRule(in, ResolveFilePath(in, Trim(in.GetArgText())));
   std::string acting;
   if (SecurityRefuses(in, path, "ファイル\""_sj + path + "\"を、完全に削除します。"_sj, &acting, false)) return;
-  struct stat st;
-  if (!acting.empty() && ::lstat(acting.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(acting.c_str());
+  if (!acting.empty()) RemoveFile(acting);
 }
 
 void RenameFile(Interp& in, THashNode&) {
@@ -237,7 +239,7 @@ void MakeShortcut(Interp& in, THashNode&) {
   if (SecurityRefuses(in, link, "\"" + link + "\"にショートカットを作成します。"_sj, &linkActing, false)) return;
   std::string targetNative;
   if (!NativePathChecked(target, targetNative) || linkActing.empty()) return;
-  ::symlink(AbsolutePath(targetNative).c_str(), linkActing.c_str());
+  MakeLink(AbsolutePath(targetNative), linkActing);
 }
 
 // ---- folders and the working folder ----
@@ -348,7 +350,7 @@ void SetAttributes(Interp& in, THashNode&) {
     ::umask(mask);
     mode |= S_IWUSR | (0022 & ~mask & ((mode & 0044) >> 1));
   }
-  ::chmod(native.c_str(), mode);
+  ChangeMode(native, mode);
 }
 
 // The first entry a name (wildcards allowed) matches, for the date and size words.

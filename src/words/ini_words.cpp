@@ -182,14 +182,14 @@ void IniWriteWord(Interp& in, THashNode& w) {
   std::string key = in.GetArgText();
   std::string section = in.GetArgText();
   std::string value = in.GetArgText();
-  if (KnownSecurityLevel(in) == kLevelHigh) return;
   OpenIni* ini = CurrentIni(in).get();
+  // At high nothing was opened to write to (the open was refused and said so).
+  if (!ini && KnownSecurityLevel(in) == kLevelHigh) return;
   if (!ini) RaiseError(kNotOpen, {in.WordName(w)});
+  std::string prompt = Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。"_sj, {ini->path, section, key});
+  if (SecurityRefusesAtHigh(in, prompt)) return;
   std::string acting;
-  if (SecurityRefuses(in, ini->path,
-                      Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。"_sj, {ini->path, section, key}),
-                      &acting))
-    return;
+  if (SecurityRefuses(in, ini->path, prompt, &acting)) return;
   // Read, edit and rename under the file's lock: another process writing
   // other keys at the same time keeps them.
   bool ok = !acting.empty() &&

@@ -25,9 +25,11 @@ void Show(Interp& in, THashNode&) {
   if (target && !target->Value.empty()) {
     std::string name = ResolveFilePath(in, target->Value);
     NativeOrFail(name);
-    std::string acting;
-    if (SecurityRefuses(in, name, "\"" + name + "\"へ書き込みます。"_sj, &acting)) return;
-    if (!AppendToFile(acting, text + "\r\n", true))
+    std::string acting, prompt = "\"" + name + "\"へ書き込みます。"_sj;
+    if (SecurityRefuses(in, name, prompt, &acting)) return;
+    bool forbidden = false;
+    auto mayWrite = [&](int fd) { return !(forbidden = SecurityForbidsInPlace(in, fd, prompt)); };
+    if (!AppendToFile(acting, text + "\r\n", true, mayWrite) && !forbidden)
       RaiseError("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj, {name});
     return;
   }

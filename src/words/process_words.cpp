@@ -24,6 +24,7 @@
 #include "core/sjis.h"
 #include "packaging/bundle.h"
 #include "platform/children.h"
+#include "packaging/security.h"
 #include "platform/command_line.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -114,9 +115,15 @@ std::string Unpacked(Interp& in, const std::string& command) {
 
 bool IsScript(const std::string& program) { return AsciiLower(CutExtension(Unquote(program, true))) == ".mrk"; }
 
+// Starting another program is refused outright at level high: whatever it
+// does lies beyond the check.
+bool ProgramRefused(Interp& in, const std::string& command, const char* action) {
+  return SecurityRefusesAtHigh(in, "\"" + command + "\"" + action);
+}
+
 void Start(Interp& in, THashNode&) {
   std::string command = in.GetArgText();
-  if (command.empty()) return;
+  if (command.empty() || ProgramRefused(in, command, "を起動します。"_sj)) return;
   bool packed = false;
   if (std::string p = PackedFilePath(in, command); !p.empty()) {
     command = p;
@@ -152,7 +159,7 @@ void WaitFor(Interp& in, pid_t pid) {
 
 void StartAndWait(Interp& in, THashNode&) {
   const std::string command = Unpacked(in, Trim(in.GetArgText()));
-  if (command.empty()) return;
+  if (command.empty() || ProgramRefused(in, command, "を起動して終了まで待ちます。"_sj)) return;
   if (AsciiLower(CutExtension(command)) == ".mrk") {
     const int pid = StartChildRuntime(in, ResolveFilePath(in, command), "", false);
     if (pid > 0) WaitFor(in, pid);
@@ -174,7 +181,7 @@ void StartAndWait(Interp& in, THashNode&) {
 
 void OpenInFileManager(Interp& in, THashNode&) {
   const std::string target = in.GetArgText();
-  if (target.empty()) return;
+  if (target.empty() || ProgramRefused(in, target, "を開きます。"_sj)) return;
   const bool address = IsAddress(target) || target.find("mailto:") != std::string::npos;
   StartDetached({"xdg-open", address ? NativeNameFromSjis(target) : NativePath(target)});
 }

@@ -149,22 +149,41 @@ TEST(ConsoleDialogs, Buttons) {
 }
 
 TEST(ConsoleDialogs, SecurityQuestion) {
+  // The answer, how often the question was shown, and whether the end of
+  // input was noted on standard error.
   struct Row {
     std::string input;
     SecurityAnswer answer;
+    int asked;
+    bool ended;
   };
   const std::vector<Row> rows = {
-      {Utf8(u8"はい\n"), SecurityAnswer::Yes},        {Utf8(u8"いいえ\n"), SecurityAnswer::No},
-      {Utf8(u8"全てはい\n"), SecurityAnswer::AllYes}, {Utf8(u8" 全ていいえ\r\n"), SecurityAnswer::AllNo},
-      {"y\n", SecurityAnswer::No},                    {"\n", SecurityAnswer::No},
-      {"", SecurityAnswer::No},
+      {Utf8(u8"はい\n"), SecurityAnswer::Yes, 1, false},
+      {Utf8(u8"いいえ\n"), SecurityAnswer::No, 1, false},
+      {Utf8(u8"全てはい\n"), SecurityAnswer::AllYes, 1, false},
+      {Utf8(u8" 全ていいえ\r\n"), SecurityAnswer::AllNo, 1, false},
+      {"y\n", SecurityAnswer::Yes, 1, false},
+      {" YES \n", SecurityAnswer::Yes, 1, false},
+      {"n\n", SecurityAnswer::No, 1, false},
+      {"No\n", SecurityAnswer::No, 1, false},
+      {Utf8(u8"\nmaybe\nはい\n"), SecurityAnswer::Yes, 3, false},  // asked again, answered at the third
+      {"\nx\nz\ny\n", SecurityAnswer::No, 3, false},          // three unreadable answers: いいえ
+      {"x\n", SecurityAnswer::No, 2, true},                    // input ends while asking again
+      {"", SecurityAnswer::No, 1, true},
   };
+  const std::string question = Utf8(u8"\"a\"へ書き込みます。よろしいですか？ [はい/いいえ/全てはい/全ていいえ]\n");
   for (const Row& r : rows) {
     Console c(r.input);
     EXPECT_EQ(c.host.AskSecurity("\"a\"へ書き込みます。"_sj), r.answer) << r.input;
-    EXPECT_EQ(c.out.str(), Utf8(u8"\"a\"へ書き込みます。\n"));
-    EXPECT_EQ(c.err.str(), "");  // not a terminal: no hint
+    std::string shown;
+    for (int i = 0; i < r.asked; ++i) shown += question;
+    EXPECT_EQ(c.out.str(), shown) << r.input;
+    EXPECT_EQ(c.err.str(), r.ended ? Utf8(u8"入力が終わったため、いいえと答えました。\n") : "") << r.input;
   }
+  // A question that already asks is not asked twice.
+  Console c("y\n");
+  c.host.AskSecurity("\"a\"を移動しますか？"_sj);
+  EXPECT_EQ(c.out.str(), Utf8(u8"\"a\"を移動しますか？ [はい/いいえ/全てはい/全ていいえ]\n"));
 }
 
 TEST(ConsoleDialogs, Memo) {

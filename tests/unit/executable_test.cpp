@@ -278,12 +278,15 @@ TEST(PackedFiles, ExtractedOncePerRunInsideTheRunFolder) {
 }
 
 TEST(PackedFiles, ChildRuntimeArguments) {
-  EXPECT_EQ(ChildRuntimeArgs("/opt/app", "/tmp/s.mrk", "", ""),
-            (std::vector<std::string>{"/opt/app", "-run", "/tmp/s.mrk"}));
-  EXPECT_EQ(ChildRuntimeArgs("/opt/app", "s.mrk", "/t/TMP1.TMP", "a  \"b c\" d\"e f\""),
-            (std::vector<std::string>{"/opt/app", "-run", "s.mrk", "-resource", "/t/TMP1.TMP", "a", "b c", "de f"}));
-  EXPECT_EQ(ChildRuntimeArgs("/x", "s", "", "\"\" ;rm -rf /"),
-            (std::vector<std::string>{"/x", "-run", "s", "", ";rm", "-rf", "/"}));
+  // The runtime's options (the parent's level, the bundle) come before the
+  // script; the parameters follow it and stay the script's own.
+  EXPECT_EQ(ChildRuntimeArgs("/opt/app", "mid", "/tmp/s.mrk", "", ""),
+            (std::vector<std::string>{"/opt/app", "-run", "-security", "mid", "/tmp/s.mrk"}));
+  EXPECT_EQ(ChildRuntimeArgs("/opt/app", "high", "s.mrk", "/t/TMP1.TMP", "a  \"b c\" d\"e f\""),
+            (std::vector<std::string>{"/opt/app", "-run", "-security", "high", "-resource", "/t/TMP1.TMP", "s.mrk",
+                                      "a", "b c", "de f"}));
+  EXPECT_EQ(ChildRuntimeArgs("/x", "low", "s", "", "\"\" ;rm -rf /"),
+            (std::vector<std::string>{"/x", "-run", "-security", "low", "s", "", ";rm", "-rf", "/"}));
 }
 
 // The folders parent runtimes made for their children in the per-user

@@ -143,8 +143,20 @@ TEST(FilePaths, RealTargetPathFollowsLinksAsTheKernelDoes) {
       {r + "/in/rel", true, r + "/out/x.txt"},     // a dangling link leads where a write would go
       {r + "/in/missing/../o/d", true, r + "/out/d"},
       {r + "/in/new/deeper/e", true, r + "/in/new/deeper/e"},
-      {r + "/in/loop1", true, r + "/in/loop1"},    // a loop ends (the hop limit)
+      {r + "/in/loop1", true, ""},                 // a loop leads nowhere known
+      {r + "/in/loop1/x", true, ""},
+      {r + "/in/c1/o/v.txt", true, ""},            // 40 links, then one more: out of hops
+      {r + "/in/c2/o/v.txt", true, r + "/out/v.txt"},  // 39 links, then one more: followed
   };
+  // Chains of links c1 -> c1_1 -> ... -> "." (the folder "in"): 40 links
+  // in c1, 39 in c2; o after them is one link more.
+  for (int chain : {1, 2}) {
+    const std::string c = "c" + std::to_string(chain);
+    const int links = chain == 1 ? 40 : 39;
+    auto name = [&](int i) { return i == 0 ? c : c + "_" + std::to_string(i); };
+    for (int i = 0; i < links; ++i)
+      symlink(i + 1 < links ? name(i + 1).c_str() : ".", (r + "/in/" + name(i)).c_str());
+  }
   for (const Case& c : cases) EXPECT_EQ(RealTargetPath(c.path, c.followLast), c.real) << c.path;
   // Relative paths start at the working folder.
   std::string old = CurrentFolder();

@@ -413,16 +413,25 @@ TEST(QtHostDialogs, SecurityQuestionHasFourAnswers) {
       {3, SecurityAnswer::AllNo}, {-1, SecurityAnswer::No}};
   for (const auto& [press, expected] : rows) {
     QStringList captions;
+    QString title;
+    QPushButton* safe = nullptr;
     WhileModal act([&] {
       auto* box = ActiveModal<TfrmSelectButton>();
       ASSERT_NE(box, nullptr);
       for (QPushButton* b : box->Buttons()) captions << b->text();
+      title = box->windowTitle();
+      for (QPushButton* b : box->Buttons())
+        if (b->isDefault()) safe = b;
       if (press >= 0) box->Buttons()[press]->click();
       else box->close();
     });
     EXPECT_EQ(host.AskSecurity(Sjis(u8"\"x\"へ書き込みます。")), expected);
     EXPECT_EQ(captions, (QStringList{QStringLiteral("はい"), QStringLiteral("いいえ"), QStringLiteral("全てはい"),
                                      QStringLiteral("全ていいえ")}));
+    // Enter answers いいえ; the title names the runtime and the action.
+    ASSERT_NE(safe, nullptr);
+    EXPECT_EQ(safe->text(), QStringLiteral("いいえ"));
+    EXPECT_EQ(title, QStringLiteral("moruka セキュリティの確認 - \"x\"へ書き込みます。"));
   }
 }
 
