@@ -2,6 +2,7 @@
 // writing properties (得る, 設定), destroying, focus, order, window state,
 // centring, re-parenting, その, and the main window's own words.
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QPushButton>
@@ -311,14 +312,14 @@ void Reparent(Interp& in, THashNode& word) {
   MoveInto(in, *obj, *to, wordName);
 }
 
-void RoundCorners(Interp& in, THashNode& word) {
+// The word's name as scripts write it (the record keeps the stem).
+void RoundCorners(Interp& in, THashNode&) {
   const std::string name = Unquoted(in.PopRaw());
   const int radius = ClampSize(in.GetArgNumber());
   THashNode* w = in.Words.Find(name, false);
-  if (!w) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {"オブジェクト丸く"_sj});
-  TObjNode* node = w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
+  TObjNode* node = w && w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
   if (!node || !node->Control || node->Kind == okMenu || node->Kind == okPopup)
-    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {word.Name});
+    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {"オブジェクト丸く"_sj});
   QWidget* c = node->Control;
   QPainterPath path;
   path.addRoundedRect(QRectF(c->rect()), radius / 2.0, radius / 2.0);
@@ -420,6 +421,16 @@ void SpecifyWord(Interp& in, THashNode&) {
 
 // ---- the main window ----
 
+TObjNode& Ship(Interp& in) { return *Gui(in).ObjectAt(0); }
+
+// Hidden once however often it is hidden, so that one call shows it again.
+void ShowMouseCursor(bool on) {
+  const QCursor* top = QGuiApplication::overrideCursor();
+  const bool hidden = top && top->shape() == Qt::BlankCursor;
+  if (on && hidden) QGuiApplication::restoreOverrideCursor();
+  else if (!on && !hidden) QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+}
+
 void ShipShow(Interp& in, THashNode&) {
   in.host().ShowMainWindow();
   MainForm().show();
@@ -427,37 +438,36 @@ void ShipShow(Interp& in, THashNode&) {
 
 void ShipMaximize(Interp&, THashNode&) { MainForm().setWindowState(Qt::WindowMaximized); }
 
-void ShipMinimize(Interp&, THashNode&) {
+void ShipMinimize(Interp& in, THashNode&) {
   MainForm().setWindowState(Qt::WindowNoState);
-  SetFormStyle(MainForm(), 2);
+  SetFormStyle(Ship(in), 2);
   MainForm().setWindowState(Qt::WindowMinimized);
 }
 
-void ShipNormal(Interp&, THashNode&) {
+void ShipNormal(Interp& in, THashNode&) {
   TfrmMoru& m = MainForm();
   m.setWindowState(Qt::WindowNoState);
-  m.unsetCursor();
+  ShowMouseCursor(true);
   SetStayOnTop(&m, false);
-  SetFormStyle(m, 2);
+  SetFormStyle(Ship(in), 2);
 }
 
-void ShipFullScreen(Interp&, THashNode&) {
+// The outer window at the screen's corner: X and Y read 0 whatever frame
+// the platform draws.
+void ShipFullScreen(Interp& in, THashNode&) {
   TfrmMoru& m = MainForm();
-  SetFormStyle(m, 0);
+  SetFormStyle(Ship(in), 0);
   SetStayOnTop(&m, true);
-  m.setGeometry(ScreenRect());
+  const QRect screen = ScreenRect();
+  m.resize(screen.size());
+  m.move(screen.topLeft());
 }
 
-void ShipStyle(Interp& in, THashNode&) {
-  int style = in.GetArgInt();
-  SetFormStyle(MainForm(), style);
-  if (TObjNode* ship = Gui(in).ObjectAt(0)) ship->FormStyle = style;
-}
+void ShipStyle(Interp& in, THashNode&) { SetFormStyle(Ship(in), in.GetArgInt()); }
 
 void ShowCursor(Interp& in, THashNode&) {
   const bool on = in.GetArgNumber() != 0;
-  if (on) QGuiApplication::restoreOverrideCursor();
-  else QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+  ShowMouseCursor(on);
   MainForm().setAttribute(Qt::WA_InputMethodEnabled, on);
 }
 

@@ -16,8 +16,9 @@ void WriteProperty(Interp& in, const std::string& object, const std::string& pro
 void WriteCaption(TObjNode& node, const std::string& text);
 // Moves an object into a container (フォーム, パネル, スクロール, タブページ).
 void MoveInto(Interp& in, TObjNode& obj, TObjNode& container, const std::string& wordName);
-// Border style of a top-level window: 0 none, 1 fixed, 2 resizable, 3 dialog.
-void SetFormStyle(QWidget& window, int style);
+// A form's border style: 0 none, 1 fixed, 2 resizable, 3 dialog (others
+// clamped), set on its window and kept as the number スタイル reads.
+void SetFormStyle(TObjNode& form, int style);
 // The object access the interpreter core uses (core/objects.h).
 ObjectAccess& GuiObjectAccess();
 

@@ -32,17 +32,11 @@ std::string ReadHandle(Access& a) {
 // Only the fixed single border reads as not resizable.
 std::string ReadResize(Access& a) { return Number(a.node.FormStyle != 1 ? 1 : 0, a.in); }
 
-void WriteResize(Access& a, const std::string& raw) {
-  a.node.FormStyle = TextToNumber(Evaluated(a, raw)) >= 1 ? 2 : 1;
-  SetFormStyle(*a.w, a.node.FormStyle);
-}
+void WriteResize(Access& a, const std::string& raw) { SetFormStyle(a.node, TextToNumber(Evaluated(a, raw)) >= 1 ? 2 : 1); }
 
 std::string ReadStyle(Access& a) { return Number(a.node.FormStyle, a.in); }
 
-void WriteStyle(Access& a, const std::string& raw) {
-  a.node.FormStyle = std::clamp(IntOr(Evaluated(a, raw), 2), 0, 3);
-  SetFormStyle(*a.w, a.node.FormStyle);
-}
+void WriteStyle(Access& a, const std::string& raw) { SetFormStyle(a.node, IntOr(Evaluated(a, raw), 2)); }
 
 std::string ReadUrl(Access& a) { return Text(S(static_cast<QTextBrowser*>(a.w)->source().toString()), a.in); }
 
@@ -72,7 +66,10 @@ const PropertySpec kRows[] = {
 
 }  // namespace
 
-void SetFormStyle(QWidget& window, int style) {
+void SetFormStyle(TObjNode& form, int style) {
+  style = form.FormStyle = std::clamp(style, 0, 3);
+  if (!form.Control) return;
+  QWidget& window = *form.Control;
   const QRect g = window.geometry();
   const bool visible = window.isVisible();
   Qt::WindowFlags f = window.windowFlags() & Qt::WindowStaysOnTopHint;

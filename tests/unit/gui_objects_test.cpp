@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 #include <QTabWidget>
@@ -352,6 +354,113 @@ TEST(GuiObjects, MemoryReturnsToItsLevelAfterManyObjects) {
   round();
   const long third = MemoryInUseKilobytes();
   EXPECT_LT(third - first, 8 * 1024) << "in use " << first << " KB, then " << third << " KB";
+}
+
+// The window words, where a script cannot read the state back: each case
+// is a script and the state its last word leaves.
+TEST(GuiObjects, FormWordsSetTheWindowState) {
+  const struct {
+    const char* word;
+    Qt::WindowStates state;
+  } cases[] = {
+      {"最大化", Qt::WindowMaximized},
+      {"最小化", Qt::WindowMinimized},
+      {"フォーム元のサイズ", Qt::WindowNoState},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    ScriptRun run(std::string("フォーム1をフォームとして作成\nフォーム1を最大化\nフォーム1を最小化\nフォーム1を") + c.word +
+                  "\n待機\n");
+    ASSERT_EQ(run.err.str(), "");
+    QWidget* form = ControlOf<QWidget>(run, "フォーム1");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowState(), c.state);
+  }
+}
+
+// 最前面 keeps a form above other windows and lifts a part over its
+// siblings; 最背面 undoes the one and lowers the other (two buttons at one
+// place: the mouse finds the upper).
+TEST(GuiObjects, FrontAndBackOrderWindowsAndSiblings) {
+  const struct {
+    const char* script;
+    bool formOnTop;
+    const char* upper;
+  } cases[] = {
+      {"フォーム1を最前面\nボタン1を最前面\n", true, "ボタン1"},
+      {"フォーム1を最前面\nフォーム1を最背面\nボタン1を最前面\nボタン1を最背面\n", false, "ボタン2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ScriptRun run(std::string("フォーム1をフォームとして作成\n(10,10)にボタン1をボタンとして作成\n"
+                              "(10,10)にボタン2をボタンとして作成\nボタン2を最前面\n") +
+                  c.script + "待機\n");
+    ASSERT_EQ(run.err.str(), "");
+    QWidget* form = ControlOf<QWidget>(run, "フォーム1");
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint), c.formOnTop);
+    EXPECT_TRUE(form->isVisible());
+    QWidget* button = ControlOf<QWidget>(run, "ボタン1");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->parentWidget()->childAt(button->geometry().center()), ControlOf<QWidget>(run, c.upper));
+  }
+}
+
+// 母艦全画面化 covers the screen from its corner, borderless and on top;
+// 母艦元のサイズ gives the border and the normal stacking back.
+TEST(GuiObjects, ShipFullScreenAndBack) {
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  ScriptRun full("母艦全画面化\n待機\n");
+  ASSERT_EQ(full.err.str(), "");
+  EXPECT_TRUE(full.window.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_TRUE(full.window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(full.window.pos(), screen.topLeft());
+  EXPECT_EQ(full.window.size(), screen.size());
+  ScriptRun back("母艦全画面化\n母艦元のサイズ\n待機\n");
+  ASSERT_EQ(back.err.str(), "");
+  EXPECT_FALSE(back.window.windowFlags().testFlag(Qt::FramelessWindowHint));
+  EXPECT_FALSE(back.window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(back.window.windowState(), Qt::WindowNoState);
+}
+
+// カーソル表示 0 hides the mouse cursor and the input method on the main
+// window, however often; one カーソル表示 1 shows both again, 母艦元のサイズ
+// the cursor.
+TEST(GuiObjects, CursorHiddenAndShownAgain) {
+  const struct {
+    const char* script;
+    bool hidden, inputMethod;
+  } cases[] = {
+      {"カーソル表示(0)\n", true, false},
+      {"カーソル表示(0)\nカーソル表示(0)\nカーソル表示(1)\n", false, true},
+      {"カーソル表示(0)\n母艦元のサイズ\n", false, false},
+      {"カーソル表示(1)\nカーソル表示(0)\n", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    {
+      ScriptRun run(std::string(c.script) + "待機\n");
+      ASSERT_EQ(run.err.str(), "");
+      const QCursor* cursor = QGuiApplication::overrideCursor();
+      EXPECT_EQ(cursor && cursor->shape() == Qt::BlankCursor, c.hidden);
+      EXPECT_EQ(run.window.testAttribute(Qt::WA_InputMethodEnabled), c.inputMethod);
+    }
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+  }
+}
+
+// オブジェクト丸く cuts the corners off a part by the radius given.
+TEST(GuiObjects, RoundedCornersCutThePartsCorners) {
+  ScriptRun run("パネル1をパネルとして作成\n40でパネル1のオブジェクト丸く\n待機\n");
+  ASSERT_EQ(run.err.str(), "");
+  QWidget* panel = ControlOf<QWidget>(run, "パネル1");
+  ASSERT_NE(panel, nullptr);
+  const QRegion mask = panel->mask();
+  const QRect r = panel->rect();
+  EXPECT_FALSE(mask.contains(r.topLeft()));
+  EXPECT_FALSE(mask.contains(QPoint(r.right(), r.bottom())));
+  EXPECT_TRUE(mask.contains(r.center()));
+  EXPECT_TRUE(mask.contains(QPoint(r.center().x(), 1)));
 }
 
 TEST(GuiObjects, ControlsGoWithTheRun) {
