@@ -32,7 +32,7 @@ const char* const kBrushStyleNames[kBrushStyles] = {"べた"_sj, "透明"_sj, "�
                                                     "左斜め線"_sj, "右斜め線"_sj, "十字線"_sj, "斜め十字線"_sj};
 
 std::string Variable(Interp& in, const char* name) {
-  THashNode* w = in.Words.Find(name, false);
+  THashNode* w = FindWord(in, name);
   return w ? w->Value : std::string();
 }
 
@@ -51,7 +51,7 @@ QRect RectArg(Interp& in, const std::string& raw) {
 
 // The object named by an argument as written; `omitted`: the value of それ.
 std::string ObjectArg(Interp& in, const std::string& raw, bool omitted) {
-  if (omitted) return Trim(in.EvaluateTerm(raw));
+  if (omitted) return Trim(EvaluateTerm(in, raw));
   return Unquoted(ObjectNameOf(in, raw));
 }
 
@@ -229,7 +229,7 @@ bool SurfacePoint(Interp& in, DrawTarget& t, QPoint& p) {
   int x = 0, y = 0;
   if (!ReadPoint(in, a.Raw(1), x, y)) {
     try {
-      if (!ReadPoint(in, Trim(in.EvaluateTerm(a.Raw(1))), x, y)) return false;
+      if (!ReadPoint(in, Trim(EvaluateTerm(in, a.Raw(1))), x, y)) return false;
     } catch (const RunError&) {
       return false;
     }
@@ -260,7 +260,7 @@ void PointColour(Interp& in, THashNode&) {
       colour = FromQColor(t.image->pixelColor(p));
     }
   }
-  in.SetResultNumber(static_cast<Num>(colour));
+  SetResultNumber(in, static_cast<Num>(colour));
 }
 
 int64_t Truncated(Num v) {
@@ -277,7 +277,7 @@ void Rgb(Interp& in, THashNode& w) {
     if (c[i] == -1) RaisePlain(fault::kRange);
     c[i] &= 0xFF;
   }
-  in.SetResultNumber(static_cast<Num>(c[0] + c[1] * 256 + c[2] * 65536));
+  SetResultNumber(in, static_cast<Num>(c[0] + c[1] * 256 + c[2] * 65536));
 }
 
 void Cmyk(Interp& in, THashNode&) {
@@ -288,7 +288,7 @@ void Cmyk(Interp& in, THashNode&) {
     if (v[i] < 0 || v[i] > 255) RaisePlain(fault::kRange);
   }
   auto part = [&](int64_t ink) { return ink + v[3] >= 255 ? 0 : 255 - (ink + v[3]); };
-  in.SetResultNumber(static_cast<Num>(part(v[0]) + part(v[1]) * 256 + part(v[2]) * 65536));
+  SetResultNumber(in, static_cast<Num>(part(v[0]) + part(v[1]) * 256 + part(v[2]) * 65536));
 }
 
 // ---- the text cursor and the window ----
@@ -311,7 +311,7 @@ unsigned ShipColour() {
 void ClearScreen(Interp& in, THashNode&) {
   const bool omitted = in.FirstArgOmitted;
   const std::string raw = in.PopRaw();
-  const unsigned colour = omitted ? ShipColour() : ColourValue(in.EvaluateTerm(raw));
+  const unsigned colour = omitted ? ShipColour() : ColourValue(EvaluateTerm(in, raw));
   MainForm().ClearCanvas(ToQColor(colour));
   MainForm().setProperty("moruka_colour", colour);
   in.CursorX = in.CursorY = 10;
@@ -324,7 +324,7 @@ void TextOnImage(Interp& in, bool smooth) {
   const bool omitted = in.FirstArgOmitted;
   DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), omitted));
   const QPoint at = PointArg(in, a.Raw(1));
-  const std::string text = ExpandTabs(a.Text(2), in.TabWidth());
+  const std::string text = ExpandTabs(a.Text(2), TabWidth(in));
   const TextStyle style = CurrentTextStyle(in);
   const QFont font = PreparedFont(style);
   const int step = LineStep(font);

@@ -76,7 +76,7 @@ bool ClickFromSignal(int kind) { return kind == okButton || kind == okCheck || k
 bool Wired(const TObjNode& node, int slot) { return (kWired[node.Kind] & Bit(slot)) != 0; }
 
 void SetSystemVariable(Interp& in, const char* name, const std::string& value, const char* tag) {
-  if (THashNode* w = in.Words.Find(name, false)) {
+  if (THashNode* w = FindWord(in, name)) {
     w->Value = value;
     w->Tag = tag;
   }
@@ -102,7 +102,7 @@ std::string SpecialKeys(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, bo
 
 // The record behind a control, or none when it is destroyed or unknown.
 TObjNode* NodeOf(Interp& in, const QObject* control) {
-  if (in.StatesEnding()) return nullptr;
+  if (StatesEnding(in)) return nullptr;
   int n = ObjectNumberOf(control);
   return n < 0 ? nullptr : Gui(in).ObjectAt(n);
 }
@@ -432,19 +432,19 @@ void UnwireMainWindow() {
 
 void DispatchEvent(Interp& in, TObjNode& node) {
   if (node.EventTarget[evGeneric].none()) return;
-  if (THashNode* word = in.Words.Find(node.Name, false); word && word->Kind == kObject) {
-    if (THashNode* ev = in.Words.Find("イベントオブジェクト"_sj, false)) {
+  if (THashNode* word = FindWord(in, node.Name); word && word->Kind == kObject) {
+    if (THashNode* ev = FindWord(in, "イベントオブジェクト"_sj)) {
       bool reserved = ev->Reserved;
       ev->CopyFieldsFrom(*word);
       ev->Reserved = reserved;
     }
     SetSono(in, *word);
   }
-  in.RunHandler(node.EventTarget[evGeneric]);
+  RunHandler(in, node.EventTarget[evGeneric]);
 }
 
 void FireSlot(Interp& in, TObjNode& node, int slot) {
-  if (in.StopRequested || node.EventTarget[slot].none()) return;
+  if (StopRequested(in) || node.EventTarget[slot].none()) return;
   GuiState& gui = Gui(in);
   // A tree's click and change report the selected node's path.
   if (node.Kind == okTree && (slot == evClick || slot == evChange)) {
@@ -481,7 +481,7 @@ void AssignEventCode(Interp& in, TObjNode& node, int slot, const std::string& ra
     in.PrepareSource(text);
     node.EventTarget[slot] = Pos(MakeProgramText(std::move(text)), 0);
   };
-  if (THashNode* w = in.Words.Find(v, false)) {
+  if (THashNode* w = FindWord(in, v)) {
     if (w->Kind == kLabel) {
       node.EventCode[slot].clear();
       node.EventTarget[slot] = w->Target;

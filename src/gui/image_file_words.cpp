@@ -84,7 +84,7 @@ void CopyPart(Interp& in, THashNode&) {
   const std::string sourceRaw = a.Raw(0), destRaw = a.Raw(2);
   auto lookup = [&](const std::string& raw) -> TObjNode* {
     const std::string name = Unquoted(ObjectNameOf(in, raw));  // a name in quotes is that name
-    THashNode* w = in.Words.Find(name, false);
+    THashNode* w = FindWord(in, name);
     TObjNode* node = w && w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
     if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
     return node;
@@ -146,7 +146,7 @@ void ResizePicture(Interp& in, THashNode&) {
   ReadPointArgument(in, sizeRaw, w, h);
   GuiState& gui = Gui(in);
   TObjNode* node = gui.FindObject(Unquoted(raw));
-  if (!node) node = gui.FindObject(in.EvaluateTerm(Trim(raw)));
+  if (!node) node = gui.FindObject(EvaluateTerm(in, Trim(raw)));
   if (!node || node->Kind != okImage || !node->Control) RaisePlain(Trim(raw) + "はイメージ部品ではありません。"_sj);
   if (w > 0 && h > 0 && !ImageSizeOk(w, h)) RaisePlain(ImageTooLargeMessage());
   QWidget* control = node->Control.data();
@@ -170,13 +170,13 @@ void ChangeDepth(Interp& in, THashNode&) {
   const Num number = in.GetArgNumber();
   const std::string raw = Trim(in.PopRaw());
   auto objectOf = [&](const std::string& name) -> TObjNode* {
-    THashNode* w = in.Words.Find(name, false);
+    THashNode* w = FindWord(in, name);
     return w && w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
   };
   std::string name = Unquoted(raw);
-  TObjNode* node = in.Words.Find(name, false) ? objectOf(name) : nullptr;
-  if (!in.Words.Find(name, false)) {
-    name = in.EvaluateTerm(raw);
+  TObjNode* node = FindWord(in, name) ? objectOf(name) : nullptr;
+  if (!FindWord(in, name)) {
+    name = EvaluateTerm(in, raw);
     node = objectOf(name);
   }
   if (!node || !HeldPicture(*node) || (node->Kind != okImage && node->Kind != okForm))
@@ -250,7 +250,7 @@ void SavePicture(Interp& in, THashNode&) {
     if (picture.isNull()) RaiseError(failed);
     bytes = EncodeBmp(picture);
   } else if (lower == ".jpg" || lower == ".jpeg") {
-    THashNode* q = in.Words.Find("JPEG圧縮率"_sj, false);
+    THashNode* q = FindWord(in, "JPEG圧縮率"_sj);
     const Num quality = std::trunc(q ? TextToNumber(q->Value) : 100);
     if (!(quality >= 1 && quality <= 100)) RaiseError(failed + "JPEG圧縮率は1から100です。"_sj);
     if (!EncodeJpeg(picture, static_cast<int>(quality), bytes)) RaiseError(failed);

@@ -44,7 +44,7 @@ namespace {
 // of another kind is an argument error followed by `hint`.
 TObjNode& KindObject(Interp& in, const std::string& raw, int kind, const std::string& word, const std::string& hint) {
   const std::string name = Unquoted(ObjectNameOf(in, raw));
-  THashNode* w = in.Words.Find(name, false);
+  THashNode* w = FindWord(in, name);
   if (!w) ArgumentError(word);
   if (w->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {name});
   TObjNode* node = Gui(in).ObjectAt(w->Id);
@@ -69,9 +69,9 @@ QTreeWidget* TreeAndPath(Interp& in, const std::string& word, std::string& path)
   const std::string pathRaw = in.PopRaw();
   std::string treeRaw = in.PopRaw(), rest;
   if (in.FirstArgOmitted && SplitObjectTerm(in, pathRaw, treeRaw, rest))
-    path = in.EvaluateTerm(rest);
+    path = EvaluateTerm(in, rest);
   else
-    path = in.EvaluateTerm(pathRaw);
+    path = EvaluateTerm(in, pathRaw);
   return TreeOf(in, treeRaw, word);
 }
 
@@ -230,7 +230,7 @@ void RichSave(Interp& in, THashNode&) {
 
 void EditCommand(Interp& in, void (*plain)(QPlainTextEdit*), void (*rich)(QTextEdit*), void (*line)(QLineEdit*)) {
   const std::string name = Unquoted(ObjectNameOf(in, in.PopRaw()));
-  THashNode* w = in.Words.Find(name, false);
+  THashNode* w = FindWord(in, name);
   TObjNode* node = w && w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
   if (!node || !node->Control) RaisePlain("引数に部品名を指定してください。"_sj);
   QWidget* c = node->Control.data();

@@ -76,7 +76,7 @@ TObjNode& CreateMenuItem(Interp& in, const std::string& parent, std::string name
   }
   if (caption == "-") name = "split" + IntText(number) + kMenu;
   if (name.empty()) RaiseError(Fill("オブジェクト\"%s\"は、未定義なので、作成できません。"_sj, {name}) + failSuffix);
-  if (THashNode* w = in.Words.Find(name, false)) {
+  if (THashNode* w = FindWord(in, name)) {
     if (w->Reserved) RaiseError(Fill("\"%s\"は、読取専用です。"_sj, {name}) + failSuffix);
     if (w->Kind != kVariable)
       RaiseError(Fill("オブジェクト\"%s\"は、既に存在するので、作成できません。"_sj, {name}) + failSuffix);
@@ -99,7 +99,7 @@ TObjNode& CreateMenuItem(Interp& in, const std::string& parent, std::string name
   auto word = std::make_unique<THashNode>(name, kObject);
   word->Id = number;
   word->Tag = ObjectKindNames[okMenu];
-  word->Target = in.Cursor;
+  word->Target = CurrentPosition(in);
   THashNode* entry = in.Words.Add(std::move(word));  // a variable of that name is replaced
   SetSono(in, *entry);
   return n;
@@ -139,7 +139,7 @@ void MakeMenuPaths(Interp& in, THashNode&) {
       if (part.empty()) continue;
       stem += (stem.empty() ? "" : "_") + part;
       const std::string name = stem + kMenu;
-      THashNode* w = in.Words.Find(name, false);
+      THashNode* w = FindWord(in, name);
       if (!w || w->Kind != kObject || !Gui(in).ObjectAt(w->Id)) CreateMenuItem(in, parent, name, {});
       parent = name;
     }

@@ -216,7 +216,7 @@ std::vector<std::string> SplitTopLevel(const std::string& s) {
 bool Numbers(Interp& in, const std::string& body, std::vector<long double>& out) {
   for (const std::string& part : SplitTopLevel(body)) {
     if (Trim(part).empty()) return false;
-    std::string v = Trim(in.EvaluateExpressionText(part));
+    std::string v = Trim(EvaluateExpression(in, part));
     if (v.empty()) return false;
     out.push_back(TextToNumber(v));
   }
@@ -228,7 +228,7 @@ bool Numbers(Interp& in, const std::string& body, std::vector<long double>& out)
 // A quoted text holding coordinates stands for them.
 std::string CoordinateText(Interp& in, const std::string& raw) {
   std::string t = Trim(raw);
-  if (!t.empty() && t[0] == '"') return in.EvaluateTerm(t);
+  if (!t.empty() && t[0] == '"') return EvaluateTerm(in, t);
   return t;
 }
 
@@ -248,7 +248,7 @@ bool ReadPoint(Interp& in, const std::string& text, int& x, int& y) {
 
 std::vector<int> ReadRect(Interp& in, const std::string& text) {
   std::string t = Trim(text);
-  if (THashNode* w = in.Words.Find(t, false); w && w->Kind == kVariable) t = w->Value;
+  if (THashNode* w = FindWord(in, t); w && w->Kind == kVariable) t = w->Value;
   std::vector<long double> v;
   bool ok = false;
   try {
@@ -268,7 +268,7 @@ std::vector<int> ReadRect(Interp& in, const std::string& text) {
 }
 
 void ReadPointArgument(Interp& in, const std::string& raw, int& x, int& y) {
-  if (!ReadPoint(in, raw, x, y) && !ReadPoint(in, Trim(in.EvaluateTerm(raw)), x, y))
+  if (!ReadPoint(in, raw, x, y) && !ReadPoint(in, Trim(EvaluateTerm(in, raw)), x, y))
     RaiseError("座標の指定エラー"_sj);
 }
 

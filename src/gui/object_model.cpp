@@ -123,21 +123,21 @@ TfrmMoru& MainForm() {
 }
 
 void SetSono(Interp& in, const THashNode& word) {
-  if (!in.vSo || in.vSo == &word) return;
-  bool reserved = in.vSo->Reserved;
-  std::string name = in.vSo->Name;
-  in.vSo->CopyFieldsFrom(word);
-  in.vSo->Reserved = reserved;
+  if (!(&So(in)) || (&So(in)) == &word) return;
+  bool reserved = So(in).Reserved;
+  std::string name = So(in).Name;
+  So(in).CopyFieldsFrom(word);
+  So(in).Reserved = reserved;
 }
 
 std::string ObjectNameOf(Interp& in, const std::string& raw) {
   std::string t = Trim(raw);
-  if (!t.empty() && (t[0] == '"' || t[0] == '`')) return in.EvaluateTerm(t);
+  if (!t.empty() && (t[0] == '"' || t[0] == '`')) return EvaluateTerm(in, t);
   return t;
 }
 
 TObjNode& ObjectForRead(Interp& in, const std::string& name, THashNode** word) {
-  THashNode* w = in.Words.Find(name, false);
+  THashNode* w = FindWord(in, name);
   if (!w) RaiseError("単語\"%s\"は、定義されていません。"_sj, {name});
   if (w->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {name});
   TObjNode* node = Gui(in).ObjectAt(w->Id);
@@ -166,7 +166,7 @@ bool SplitObjectTerm(Interp& in, const std::string& raw, std::string& object, st
 }
 
 int PlacementGap(Interp& in) {
-  THashNode* w = in.Words.Find("部品配置間隔"_sj, false);
+  THashNode* w = FindWord(in, "部品配置間隔"_sj);
   int64_t n;
   if (!w || !ParseIntegerText(Trim(w->Value), n) || n < -kMaxCoordinate || n > kMaxCoordinate) return 8;
   return static_cast<int>(n);

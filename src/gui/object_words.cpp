@@ -61,7 +61,7 @@ void Place(Interp& in, TObjNode& node, const QSize& size, int x, int y) {
 
 TObjNode& CreateObject(Interp& in, int kind, const std::string& name, bool atCursor, int x, int y,
                        const std::string& failSuffix) {
-  if (THashNode* w = in.Words.Find(name, false); w && !(failSuffix.size() && w->Kind == kVariable))
+  if (THashNode* w = FindWord(in, name); w && !(failSuffix.size() && w->Kind == kVariable))
     RaiseError(Fill("オブジェクト\"%s\"は、既に存在するので、作成できません。"_sj, {name}) + failSuffix);
   if (atCursor) {
     x = in.CursorX;
@@ -101,7 +101,7 @@ TObjNode& CreateObject(Interp& in, int kind, const std::string& name, bool atCur
   auto word = std::make_unique<THashNode>(name, kObject);
   word->Id = number;
   word->Tag = ObjectKindNames[kind];
-  word->Target = in.Cursor;
+  word->Target = CurrentPosition(in);
   THashNode* entry = in.Words.Add(std::move(word));
   SetSono(in, *entry);
   return n;
@@ -115,8 +115,8 @@ namespace {
 // kind name is never evaluated (a label of that name must not run).
 std::string KindText(Interp& in, const std::string& raw) {
   std::string t = Trim(raw);
-  if (!t.empty() && (t[0] == '"' || t[0] == '`' || t[0] == '(')) return in.EvaluateTerm(t);
-  if (THashNode* w = in.Words.Find(t, false); w && w->Kind == kVariable) return w->Value;
+  if (!t.empty() && (t[0] == '"' || t[0] == '`' || t[0] == '(')) return EvaluateTerm(in, t);
+  if (THashNode* w = FindWord(in, t); w && w->Kind == kVariable) return w->Value;
   return t;
 }
 
@@ -128,7 +128,7 @@ void Create(Interp& in, THashNode&) {
   name = ObjectNameOf(in, name);
   if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
   if (name.empty()) RaiseError("オブジェクト\"%s\"は、未定義なので、作成できません。"_sj, {name});
-  if (in.Words.Find(name, false)) RaiseError("オブジェクト\"%s\"は、既に存在するので、作成できません。"_sj, {name});
+  if (FindWord(in, name)) RaiseError("オブジェクト\"%s\"は、既に存在するので、作成できません。"_sj, {name});
   int x = 0, y = 0;
   if (!atCursor && !ReadPoint(in, posText, x, y))
     RaiseError(Fill("オブジェクト\"%s\"は、未定義なので、作成できません。座標指定に誤りがあります。\""_sj, {name}) + posText + "\"");
@@ -144,7 +144,7 @@ void Make(Interp& in, THashNode&) {
   int kind = -1;
   for (int k = 0; k < kKindCount && kind < 0; ++k)
     if (EndsWith(name, ObjectKindNames[k])) kind = k;
-  if (THashNode* w = in.Words.Find(name, false); w && w->Kind != kVariable)
+  if (THashNode* w = FindWord(in, name); w && w->Kind != kVariable)
     RaiseError("\"%s\"命令の引数に誤りがあります。オブジェクト名\"%s\"は既に使われています。"_sj, {"作る"_sj, name});
   if (kind == okMenu) {
     CreateMenuItem(in, "__MainMenu__", name, "(\"作る\"命令にて)"_sj);
@@ -161,10 +161,10 @@ void ObjectAndProperty(Interp& in, std::string& object, std::string& property) {
   std::string propertyRaw = in.PopRaw();
   object = in.PopRaw();
   if (in.FirstArgOmitted && SplitObjectTerm(in, propertyRaw, object, property)) {
-    if (!property.empty() && (property[0] == '"' || property[0] == '`')) property = in.EvaluateTerm(property);
+    if (!property.empty() && (property[0] == '"' || property[0] == '`')) property = EvaluateTerm(in, property);
     return;
   }
-  property = in.EvaluateTerm(propertyRaw);
+  property = EvaluateTerm(in, propertyRaw);
 }
 
 void SetProperty(Interp& in, THashNode&) {
@@ -178,12 +178,12 @@ void GetProperty(Interp& in, THashNode&) {
   const std::string target = Unquoted(ObjectNameOf(in, in.PopRaw()));
   std::string object, property;
   ObjectAndProperty(in, object, property);
-  THashNode* var = in.Words.Find(target, false);
+  THashNode* var = FindWord(in, target);
   if (var && (var->Reserved || var->Kind != kVariable)) RaiseError("\"%s\"は、読取専用です。"_sj, {target});
   std::string value = ReadProperty(in, object, property);
-  if (!var) var = in.CreateGlobalVariable(target, std::string(), std::string(), static_cast<int>(in.RunDepth()));
+  if (!var) var = in.CreateGlobalVariable(target, std::string(), std::string(), static_cast<int>(RunDepth(in)));
   var->Value = std::move(value);
-  var->Tag = in.LastKind;
+  var->Tag = LastKind(in);
 }
 
 // ---- destroying ----
@@ -196,7 +196,7 @@ void RemoveWord(Interp& in, const std::string& name) {
 void DestroyOne(Interp& in, THashNode&) {
   std::string name = in.PopRaw();
   if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
-  THashNode* w = in.Words.Find(name, false);
+  THashNode* w = FindWord(in, name);
   if (!w) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
   if (w->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {name});
   if (w->Id == 0) return;
@@ -225,7 +225,7 @@ TObjNode& ObjectByFindOrValue(Interp& in, const std::string& raw) {
   std::string name = raw;
   if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
   if (TObjNode* node = Gui(in).FindObject(name)) return *node;
-  return LiveObject(in, in.EvaluateTerm(raw));
+  return LiveObject(in, EvaluateTerm(in, raw));
 }
 
 void Focus(Interp& in, THashNode&) {
@@ -300,8 +300,8 @@ void Reparent(Interp& in, THashNode& word) {
   const std::string wordName = ReparentWordName(word);
   const std::string targetName = Unquoted(in.PopRaw());
   const std::string movingName = Unquoted(in.PopRaw());
-  THashNode* target = in.Words.Find(targetName, false);
-  THashNode* moving = in.Words.Find(movingName, false);
+  THashNode* target = FindWord(in, targetName);
+  THashNode* moving = FindWord(in, movingName);
   if (!target || !moving) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {wordName});
   if (target->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {target->Name});
   if (moving->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {moving->Name});
@@ -316,7 +316,7 @@ void Reparent(Interp& in, THashNode& word) {
 void RoundCorners(Interp& in, THashNode&) {
   const std::string name = Unquoted(in.PopRaw());
   const int radius = ClampSize(in.GetArgNumber());
-  THashNode* w = in.Words.Find(name, false);
+  THashNode* w = FindWord(in, name);
   TObjNode* node = w && w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
   if (!node || !node->Control || node->Kind == okMenu || node->Kind == okPopup)
     RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {"オブジェクト丸く"_sj});
@@ -362,7 +362,7 @@ void SendMessage(Interp& in, THashNode& word) {
     RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {word.Name});
   THashNode* var = nullptr;
   if (!lp.empty() && lp[0] != '$' && !(lp[0] >= '0' && lp[0] <= '9')) {
-    var = in.Words.Find(lp, false);
+    var = FindWord(in, lp);
     if (!var) var = in.Words.AddLocal(std::make_unique<THashNode>(lp, kVariable));
   }
   const std::string& object = node->Name;
@@ -409,12 +409,12 @@ void SendMessage(Interp& in, THashNode& word) {
       break;
     default: break;
   }
-  in.SetResultNumber(static_cast<Num>(result));
+  SetResultNumber(in, static_cast<Num>(result));
 }
 
 void SpecifyWord(Interp& in, THashNode&) {
   const std::string name = in.GetArgText();
-  THashNode* w = in.Words.Find(name, false);
+  THashNode* w = FindWord(in, name);
   if (!w) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   SetSono(in, *w);
 }
@@ -432,7 +432,7 @@ void ShowMouseCursor(bool on) {
 }
 
 void ShipShow(Interp& in, THashNode&) {
-  in.host().ShowMainWindow();
+  HostOf(in).ShowMainWindow();
   MainForm().show();
 }
 

@@ -110,11 +110,11 @@ void Mirror(Access& a, const std::string& v) {
 }
 
 std::string Number(long long v, Interp& in) {
-  in.LastKind = "e";
+  SetLastKind(in, "e");
   return IntText(v);
 }
 std::string Text(std::string v, Interp& in) {
-  in.LastKind = "s";
+  SetLastKind(in, "s");
   return v;
 }
 
@@ -158,7 +158,7 @@ std::string ReadProperty(Interp& in, const std::string& object, const std::strin
 
 void WriteProperty(Interp& in, const std::string& object, const std::string& property, const std::string& value) {
   const std::string name = ObjectNameOf(in, object);
-  THashNode* word = in.Words.Find(name, false);
+  THashNode* word = FindWord(in, name);
   if (!word || (word->Kind == kObject && word->Id < 0)) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   SetSono(in, *word);
   if (word->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {name});

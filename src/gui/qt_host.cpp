@@ -94,7 +94,7 @@ QColor ColourOfText(const std::string& text) {
 }
 
 std::string VariableText(Interp& in, const char* name) {
-  THashNode* v = in.Words.Find(name, false);
+  THashNode* v = FindWord(in, name);
   return v ? v->Value : std::string();
 }
 

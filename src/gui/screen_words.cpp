@@ -42,13 +42,13 @@ class FrontImage : public QWidget {
   TfrmMoru& ship_;
 };
 
-bool Stopped(Interp& in) { return in.StopRequested || in.CloseRequested() || in.Cursor.none(); }
+bool Stopped(Interp& in) { return StopRequested(in) || in.CloseRequested() || CurrentPosition(in).none(); }
 
 // Waits `ms` while events run; false when the run stopped meanwhile.
 bool PumpFor(Interp& in, int ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   do {
-    in.host().PumpEvents();
+    HostOf(in).PumpEvents();
     if (Stopped(in)) return false;
     QThread::msleep(1);
   } while (std::chrono::steady_clock::now() < until);
@@ -72,7 +72,7 @@ void Fade(Interp& in, bool out) {
   Num speed = in.GetArgNumber();
   // Waits of (speed + 1) × 2 ms per step; kept under about a minute in all.
   const int wait = speed > 0 ? static_cast<int>((std::min<Num>(speed, 1000) + 1) * 2) : 0;
-  const bool console = in.host().IsConsole();
+  const bool console = HostOf(in).IsConsole();
   QPointer<TfrmMoru> ship = &MainForm();
   ship->setProperty("moruka_colour", 0xFFFFFFu);
   ship->repaint();
@@ -100,7 +100,7 @@ void FadeIn(Interp& in, THashNode&) { Fade(in, false); }
 
 void Refresh(Interp& in, THashNode&) {
   MainForm().repaint();
-  in.host().PumpEvents();
+  HostOf(in).PumpEvents();
 }
 
 // The visible top-level window of this program with the title, if any.
@@ -114,12 +114,12 @@ void Capture(Interp& in, THashNode&) {
   Args a(in, 2);
   const bool omitted = in.FirstArgOmitted;
   const std::string name = omitted ? std::string("母艦"_sj) : Unquoted(ObjectNameOf(in, a.Raw(0)));
-  const std::string title = in.EvaluateTerm(a.Raw(1));
+  const std::string title = EvaluateTerm(in, a.Raw(1));
   DrawTarget t;
   if (Gui(in).FindObject(name)) t = ObjectCanvas(in, name);
   if (!t.image) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
   // The console has no screen to copy; Wayland lets no program read others.
-  if (in.host().IsConsole() || QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+  if (HostOf(in).IsConsole() || QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
   QImage copy;
   if (title == "デスクトップ"_sj) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
@@ -140,7 +140,7 @@ void Capture(Interp& in, THashNode&) {
   }
   t.Changed();
   MainForm().activateWindow();
-  in.host().PumpEvents();
+  HostOf(in).PumpEvents();
   MainForm().repaint();
 }
 
@@ -150,7 +150,7 @@ void FontList(Interp& in, THashNode&) {
     if (!lines.empty()) lines += "\r\n";
     lines += name;
   }
-  in.SetResultText(lines);
+  SetResultText(in, lines);
 }
 
 const WordDef kWords[] = {

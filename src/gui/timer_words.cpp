@@ -19,7 +19,7 @@ void SetTimer(Interp& in, THashNode&) {
     gui.TimerTarget = Pos();
     return;
   }
-  THashNode* w = in.Words.Find(label, false);
+  THashNode* w = FindWord(in, label);
   if (!w || w->Kind != kLabel) RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。"_sj, {label});
   long double ms = seconds * 1000;
   if (!(ms > 0)) ms = 0;

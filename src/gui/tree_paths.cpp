@@ -55,7 +55,7 @@ void AddTreePaths(Interp& in, QTreeWidget* tree, const std::string& text) {
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
       clock.restart();
     }
-    if (in.StopRequested) break;
+    if (StopRequested(in)) break;
   }
 }
 

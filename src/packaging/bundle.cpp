@@ -150,7 +150,7 @@ int StartChildRuntime(Interp& in, const std::string& script, const std::string& 
   if (packed && in.Bundle && BundleOf(in).BundleReader && !MakeChildFolder(*BundleOf(in).BundleReader, program, copy))
     return -1;
   static const char* const kLevels[] = {"low", "mid", "high"};
-  std::vector<std::string> args = ChildRuntimeArgs(NativePath(in.Options.exePath), kLevels[KnownSecurityLevel(in)],
+  std::vector<std::string> args = ChildRuntimeArgs(NativePath(ExecutablePath(in)), kLevels[KnownSecurityLevel(in)],
                                                     program, copy, NativeNameFromSjis(params));
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

@@ -71,7 +71,7 @@ void DecipherFromFile(Interp& in, THashNode&) {
     if (len > 0x7FFFFFFF || len > plain.size() - 4) RaiseError(kReadWriteFailed, {file});
     text = plain.substr(4, static_cast<std::size_t>(len));
   }
-  in.SetVar(target, std::move(text), "s");
+  SetVariable(in, target, std::move(text), "s");
 }
 
 // ---- containers ----
@@ -101,7 +101,7 @@ void TakeFromMix(Interp& in, THashNode&) {
     // A stream's failure, not the interpreter's: one line, with the word's name.
     RaisePlain(e.what());
   }
-  in.SetResultText(std::move(text));
+  SetResultText(in, std::move(text));
 }
 
 // ---- stand-alone executables ----
@@ -128,7 +128,7 @@ bool WriteExecutable(const std::string& outNative, int stub, TFileMixWriter& wri
 // A stand-alone stub: beside the runtime in the build tree (tools/bin/), or
 // where make install puts it (../lib/moruka/ from the installed runtime).
 std::string StubPath(Interp& in, const std::string& name) {
-  const std::string folder = CutFolder(in.Options.exePath);
+  const std::string folder = CutFolder(ExecutablePath(in));
   const std::string built = folder + "tools/bin/" + name, installed = folder + "../lib/moruka/" + name;
   return IsFile(NativePath(built)) || !IsFile(NativePath(installed)) ? built : installed;
 }

@@ -73,7 +73,7 @@ int LoadSecurityLevel(const std::string& programFolder, const std::string& progr
 
 int KnownSecurityLevel(Interp& in) {
   if (in.SecurityLevel == kLevelUnknown)
-    in.SecurityLevel = LoadSecurityLevel(in.ProgramFolder, in.ProgramPath, FolderPart(in.Options.exePath));
+    in.SecurityLevel = LoadSecurityLevel(ProgramFolder(in), ProgramPath(in), FolderPart(ExecutablePath(in)));
   return in.SecurityLevel;
 }
 
@@ -92,18 +92,18 @@ bool SecurityDecides(Interp& in, const std::vector<std::string>& places, bool pa
   if (KnownSecurityLevel(in) == kLevelHigh) return true;
   for (const std::string& p : places) {
     if (NamesSecurityIni(p)) {
-      in.host().ShowWarning("このプログラムは、\"security.ini\"を、操作出来ません！"_sj, "セキュリティの警告"_sj);
+      HostOf(in).ShowWarning("このプログラムは、\"security.ini\"を、操作出来ません！"_sj, "セキュリティの警告"_sj);
       return true;
     }
   }
   if (in.SecurityLevel == kLevelLow) return false;
   // Mid: inside the program's own folder is free, anything else is asked.
-  std::string folder = RealTargetPath(NativePath(in.ProgramFolder.empty() ? std::string(".") : in.ProgramFolder));
+  std::string folder = RealTargetPath(NativePath(ProgramFolder(in).empty() ? std::string(".") : ProgramFolder(in)));
   bool inside = !pattern && !folder.empty();
   for (const std::string& p : places) inside = inside && !p.empty() && PathInside(p, folder);
   if (inside) return false;
   // The user answers; the "all" answers set the level for the rest of the run.
-  switch (in.host().AskSecurity(prompt())) {
+  switch (HostOf(in).AskSecurity(prompt())) {
     case SecurityAnswer::Yes:
       return false;
     case SecurityAnswer::AllYes:
@@ -120,7 +120,7 @@ bool SecurityDecides(Interp& in, const std::vector<std::string>& places, bool pa
 
 // Where security.ini is looked for (native), whether it exists or not.
 std::vector<std::string> SecurityIniPaths(Interp& in) {
-  return {NativePath(in.ProgramFolder + "security.ini"), NativePath(FolderPart(in.Options.exePath) + "security.ini")};
+  return {NativePath(ProgramFolder(in) + "security.ini"), NativePath(FolderPart(ExecutablePath(in)) + "security.ini")};
 }
 
 }  // namespace
@@ -134,7 +134,7 @@ void ReportRefusal(Interp& in, const std::string& prompt) {
   for (std::size_t i = 0; i < prompt.size(); ++i)
     if (prompt[i] != '\r' && prompt[i] != '\n') what += prompt[i];
     else if (prompt[i] == '\n' || i + 1 >= prompt.size() || prompt[i + 1] != '\n') what += ' ';
-  in.host().ShowNotice(in.WarningLine("セキュリティ("_sj + name + ")により中止しました: "_sj + what));
+  HostOf(in).ShowNotice(in.WarningLine("セキュリティ("_sj + name + ")により中止しました: "_sj + what));
 }
 
 // The decision and, for a refusal, its report.
@@ -189,7 +189,7 @@ bool SecurityForbidsInPlace(Interp& in, int fd, const std::string& prompt) {
   // check refused already: only a file with more names is compared.
   for (const std::string& ini : target.st_nlink > 1 ? SecurityIniPaths(in) : std::vector<std::string>()) {
     if (::stat(ini.c_str(), &st) == 0 && same(st)) {
-      in.host().ShowWarning("このプログラムは、\"security.ini\"を、操作出来ません！"_sj, "セキュリティの警告"_sj);
+      HostOf(in).ShowWarning("このプログラムは、\"security.ini\"を、操作出来ません！"_sj, "セキュリティの警告"_sj);
       ReportRefusal(in, prompt);
       return true;
     }

@@ -10,7 +10,7 @@ namespace {
 
 void Copy(Interp& in, THashNode&) { RequireClipboard().SetText(in.GetArgText()); }
 
-void ClipboardText(Interp& in, THashNode&) { in.SetResultText(RequireClipboard().Text()); }
+void ClipboardText(Interp& in, THashNode&) { SetResultText(in, RequireClipboard().Text()); }
 
 const WordDef kWords[] = {
     {"コピー"_sj, Copy},

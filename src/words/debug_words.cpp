@@ -23,7 +23,7 @@ std::string HexDump(const std::string& bytes) {
   return out;
 }
 
-void BinaryDump(Interp& in, THashNode&) { in.SetResultText(HexDump(in.GetArgText())); }
+void BinaryDump(Interp& in, THashNode&) { SetResultText(in, HexDump(in.GetArgText())); }
 
 const WordDef kWords[] = {
     {"バイナリダンプ"_sj, BinaryDump},

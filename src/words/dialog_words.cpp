@@ -18,25 +18,25 @@ constexpr std::size_t kMaxButtons = 50;
 
 // Sets それ with its tag (LastKind follows, as for every result).
 void Answer(Interp& in, std::string value, std::string tag) {
-  in.vSore->Value = std::move(value);
-  in.vSore->Tag = tag;
-  in.LastKind = std::move(tag);
+  Sore(in).Value = std::move(value);
+  Sore(in).Tag = tag;
+  SetLastKind(in, std::move(tag));
 }
 
 std::string Variable(Interp& in, const char* name) {
-  THashNode* v = in.Words.Find(name, false);
+  THashNode* v = FindWord(in, name);
   return v ? v->Value : std::string();
 }
 
 // A cancelled dialog: それ becomes a copy of ダイアログキャンセルの値, value
 // and tag; `textOnly` copies only its text (tag "s").
 void SetCancelValue(Interp& in, bool textOnly = false) {
-  THashNode* c = in.Words.Find("ダイアログキャンセルの値"_sj, false);
+  THashNode* c = FindWord(in, "ダイアログキャンセルの値"_sj);
   std::string value = c ? c->Value : std::string();
   Answer(in, value, textOnly || !c ? std::string("s") : c->Tag);
 }
 
-bool RunEnded(Interp& in) { return in.StopRequested || in.CloseRequested(); }
+bool RunEnded(Interp& in) { return StopRequested(in) || in.CloseRequested(); }
 
 // Opened with a dialog: tells afterwards whether the run ended meanwhile.
 class DialogScope {
@@ -65,7 +65,7 @@ std::vector<std::string> SplitChoices(const std::string& text) {
 // The typed text of 尋ねる: tag "e" when it starts with "$" or a digit.
 void AnswerTyped(Interp& in, const std::string& answer) {
   if (answer.empty()) {
-    in.vSore->Value.clear();
+    Sore(in).Value.clear();
     return;
   }
   bool number = answer[0] == '$' || (answer[0] >= '0' && answer[0] <= '9');
@@ -77,7 +77,7 @@ void Ask(Interp& in, THashNode&) {
   if (in.FirstArgOmitted) prompt = "入力してください。"_sj;
   std::string answer;
   DialogScope scope(in);
-  bool ok = in.host().AskLine(prompt, Variable(in, "ダイアログ初期値"_sj), answer);
+  bool ok = HostOf(in).AskLine(prompt, Variable(in, "ダイアログ初期値"_sj), answer);
   if (scope.EndedMeanwhile()) return;
   if (ok) AnswerTyped(in, answer);
   else SetCancelValue(in);
@@ -86,17 +86,17 @@ void Ask(Interp& in, THashNode&) {
 void YesNo(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
   DialogScope scope(in);
-  bool yes = in.host().AskYesNo(text, "");
+  bool yes = HostOf(in).AskYesNo(text, "");
   if (scope.EndedMeanwhile()) return;
-  in.SetResultNumber(yes ? 1 : 0);
+  SetResultNumber(in, yes ? 1 : 0);
 }
 
 void AskThree(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
   DialogScope scope(in);
-  YesNoCancel r = in.host().AskYesNoCancel(text, "");
+  YesNoCancel r = HostOf(in).AskYesNoCancel(text, "");
   if (scope.EndedMeanwhile()) return;
-  in.SetResultNumber(r == YesNoCancel::Yes ? 1 : r == YesNoCancel::No ? 0 : 2);
+  SetResultNumber(in, r == YesNoCancel::Yes ? 1 : r == YesNoCancel::No ? 0 : 2);
 }
 
 // どれか尋ねる (editable answer) and リストから選択 (read-only).
@@ -107,7 +107,7 @@ void ListChoice(Interp& in, bool editable) {
   Answer(in, "", "s");
   std::string answer;
   DialogScope scope(in);
-  bool ok = in.host().AskList(message, choices, Variable(in, "ダイアログ初期値"_sj), editable, answer);
+  bool ok = HostOf(in).AskList(message, choices, Variable(in, "ダイアログ初期値"_sj), editable, answer);
   if (scope.EndedMeanwhile()) return;
   if (ok) Answer(in, answer, "s");
   else SetCancelValue(in);
@@ -131,7 +131,7 @@ void PickButton(Interp& in, THashNode&) {
   if (choices.size() > kMaxButtons) choices.resize(kMaxButtons);
   std::string answer;
   DialogScope scope(in);
-  bool ok = in.host().AskButtons(message, choices, answer);
+  bool ok = HostOf(in).AskButtons(message, choices, answer);
   if (scope.EndedMeanwhile()) return;
   if (ok) Answer(in, answer, "s");
   else SetCancelValue(in, true);
@@ -141,7 +141,7 @@ void Memo(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
   std::string answer;
   DialogScope scope(in);
-  bool ok = in.host().EditMemo(text, answer);
+  bool ok = HostOf(in).EditMemo(text, answer);
   if (scope.EndedMeanwhile()) return;
   if (ok) Answer(in, answer, "s");
   else SetCancelValue(in, true);
@@ -150,9 +150,9 @@ void Memo(Interp& in, THashNode&) {
 void PickColour(Interp& in, THashNode&) {
   int64_t colour = 0;
   DialogScope scope(in);
-  bool ok = in.host().PickColour(colour);
+  bool ok = HostOf(in).PickColour(colour);
   if (scope.EndedMeanwhile()) return;
-  if (ok) in.SetResultNumber(static_cast<Num>(colour));
+  if (ok) SetResultNumber(in, static_cast<Num>(colour));
   else SetCancelValue(in);
 }
 
@@ -172,7 +172,7 @@ std::string FontSpecText(const FontChoice& f) {
 void PickFont(Interp& in, THashNode&) {
   FontChoice font;
   DialogScope scope(in);
-  bool ok = in.host().PickFont(font);
+  bool ok = HostOf(in).PickFont(font);
   if (scope.EndedMeanwhile()) return;
   if (ok) Answer(in, FontSpecText(font), "s");
   else SetCancelValue(in);
@@ -205,7 +205,7 @@ void PickOpenFile(Interp& in, THashNode&) {
   std::string filter = FileFilter(in.GetArgText());
   std::vector<std::string> files;
   DialogScope scope(in);
-  bool ok = in.host().PickOpenFiles(filter, Variable(in, "ダイアログ初期値"_sj), files);
+  bool ok = HostOf(in).PickOpenFiles(filter, Variable(in, "ダイアログ初期値"_sj), files);
   if (scope.EndedMeanwhile()) return;
   if (!ok || files.empty()) {
     SetCancelValue(in);
@@ -220,7 +220,7 @@ void PickSaveFile(Interp& in, THashNode&) {
   std::string filter = FileFilter(in.GetArgText());
   std::string file;
   DialogScope scope(in);
-  bool ok = in.host().PickSaveFile(filter, DefaultExtension(filter), Variable(in, "ダイアログ初期値"_sj), file);
+  bool ok = HostOf(in).PickSaveFile(filter, DefaultExtension(filter), Variable(in, "ダイアログ初期値"_sj), file);
   if (scope.EndedMeanwhile()) return;
   if (ok) Answer(in, file, "s");
   else SetCancelValue(in);
@@ -229,7 +229,7 @@ void PickSaveFile(Interp& in, THashNode&) {
 void FolderUnder(Interp& in, const std::string& root) {
   std::string folder;
   DialogScope scope(in);
-  bool ok = in.host().PickFolder(root, folder);
+  bool ok = HostOf(in).PickFolder(root, folder);
   if (scope.EndedMeanwhile()) return;
   if (ok) Answer(in, folder, "s");
   else SetCancelValue(in);

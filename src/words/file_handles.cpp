@@ -158,7 +158,7 @@ void CloseStreamOf(Interp& in, THashNode* v) {
 // test, moves, byte transfers).
 TTextFileStream* ExistingHandle(Interp& in, const std::string& raw) {
   std::string name = Unquote(raw);
-  THashNode* v = in.Words.Find(name, false);
+  THashNode* v = FindWord(in, name);
   if (!v) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
   TTextFileStream* s = StreamOf(in, v);
   if (!s) RaiseError("変数\"%s\"が見つかりません。"_sj, {name});
@@ -168,7 +168,7 @@ TTextFileStream* ExistingHandle(Interp& in, const std::string& raw) {
 // The handle of the line words: a missing one is a missing file.
 TTextFileStream* LineHandle(Interp& in, const std::string& raw) {
   std::string name = Unquote(raw);
-  TTextFileStream* s = StreamOf(in, in.Words.Find(name, false));
+  TTextFileStream* s = StreamOf(in, FindWord(in, name));
   if (!s) RaiseError("ファイル\"%s\"が、ありません。"_sj, {"ハンドル:"_sj + name});
   return s;
 }
@@ -176,10 +176,10 @@ TTextFileStream* LineHandle(Interp& in, const std::string& raw) {
 // The handle variable of the open words: a quoted term gives the name as its
 // value, a plain word is the variable itself. Created when missing.
 THashNode* HandleVariable(Interp& in, const std::string& raw) {
-  std::string name = (!raw.empty() && (raw[0] == '`' || raw[0] == '"')) ? in.EvaluateTerm(raw) : raw;
+  std::string name = (!raw.empty() && (raw[0] == '`' || raw[0] == '"')) ? EvaluateTerm(in, raw) : raw;
   if (name.empty()) RaisePlain("ハンドルの変数名がありません。"_sj);
-  THashNode* v = in.Words.Find(name, false);
-  if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
+  THashNode* v = FindWord(in, name);
+  if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(RunDepth(in)));
   if (v->Reserved || v->Kind != kVariable) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   return v;
 }
@@ -264,9 +264,9 @@ void ReadLineWord(Interp& in, THashNode&) {
   std::string name = Unquote(in.PopRaw());
   TTextFileStream* s = LineHandle(in, handle);
   std::string line = s->ReadLine();
-  THashNode* target = in.Words.Find(name, false);
-  if (!target) target = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
-  else if (target->Reserved && target != in.vSore) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
+  THashNode* target = FindWord(in, name);
+  if (!target) target = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(RunDepth(in)));
+  else if (target->Reserved && target != (&Sore(in))) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   target->Value = std::move(line);
   target->Tag = kTagText;
 }
@@ -282,7 +282,7 @@ void WriteLineWord(Interp& in, THashNode&) {
 
 void CloseHandle(Interp& in, THashNode&) {
   std::string name = Unquote(in.PopRaw());
-  THashNode* v = in.Words.Find(name, false);
+  THashNode* v = FindWord(in, name);
   if (!v) return;
   if (!StreamOf(in, v)) RaiseError("変数\"%s\"が見つかりません。"_sj, {name});
   CloseStreamOf(in, v);
@@ -293,7 +293,7 @@ void CloseHandle(Interp& in, THashNode&) {
 
 void AtEnd(Interp& in, THashNode&) {
   TTextFileStream* s = ExistingHandle(in, in.PopRaw());
-  in.SetResultNumber(s->Position() >= s->Size() ? 1 : 0);
+  SetResultNumber(in, s->Position() >= s->Size() ? 1 : 0);
 }
 
 void ToStart(Interp& in, THashNode&) { ExistingHandle(in, in.PopRaw())->SeekTo(0); }
@@ -326,9 +326,9 @@ void ReadBinary(Interp& in, THashNode&) {
   std::string handle = in.PopRaw();
   std::string name = Unquote(in.PopRaw());
   TTextFileStream* s = ExistingHandle(in, handle);
-  THashNode* target = in.Words.Find(name, false);
-  if (!target) target = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
-  else if (target->Reserved && target != in.vSore) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
+  THashNode* target = FindWord(in, name);
+  if (!target) target = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(RunDepth(in)));
+  else if (target->Reserved && target != (&Sore(in))) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   if (count < 1) return;
   target->Value = s->ReadBytes(static_cast<std::size_t>(count));
   target->Tag = kTagText;

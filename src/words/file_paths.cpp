@@ -51,8 +51,8 @@ std::string ResolveFilePath(Interp& in, const std::string& name) {
   // Found in the working folder: the name as given already names it.
   if (IsExistingFile(name)) return name;
   const std::string candidates[] = {
-      in.ProgramFolder.empty() ? std::string() : in.ProgramFolder + name,
-      FolderOfPath(in.Options.exePath).empty() ? std::string() : FolderOfPath(in.Options.exePath) + name,
+      ProgramFolder(in).empty() ? std::string() : ProgramFolder(in) + name,
+      FolderOfPath(ExecutablePath(in)).empty() ? std::string() : FolderOfPath(ExecutablePath(in)) + name,
       FolderOfPath(in.ProgramFile).empty() ? std::string() : FolderOfPath(in.ProgramFile) + name,
   };
   for (const std::string& c : candidates)
@@ -62,14 +62,14 @@ std::string ResolveFilePath(Interp& in, const std::string& name) {
 
 std::string BaseFolderRule(Interp& in, const std::string& name) {
   if (IsAbsoluteName(name) || FindChar(name, ":") != std::string::npos) return name;
-  return in.ProgramFolder + name;
+  return ProgramFolder(in) + name;
 }
 
 THashNode* TargetVariable(Interp& in, const std::string& raw) {
   std::string name = Unquote(raw);
-  THashNode* v = in.Words.Find(name, false);
-  if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
-  if ((v->Kind != kVariable && v->Kind != kObject) || (v->Reserved && v != in.vSore))
+  THashNode* v = FindWord(in, name);
+  if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(RunDepth(in)));
+  if ((v->Kind != kVariable && v->Kind != kObject) || (v->Reserved && v != (&Sore(in))))
     RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   return v;
 }

@@ -37,7 +37,7 @@ constexpr const auto& kClipboard = "クリップボード"_sj;
 std::string AsciiLowerTail(const std::string& s) { return AsciiLower(s.substr(s.size() - 4)); }
 
 
-void SetInt(Interp& in, long long n) { in.SetResultNumber(static_cast<Num>(n)); }
+void SetInt(Interp& in, long long n) { SetResultNumber(in, static_cast<Num>(n)); }
 
 // Reasons of a failed system call in the runtime's own words.
 std::string ReasonText(int err) {
@@ -71,7 +71,7 @@ void ReadFile(Interp& in, THashNode&) {
   if (source == kClipboard) {
     bytes = RequireClipboard().Text();
   } else {
-    std::string name = in.EvaluateTerm(source);
+    std::string name = EvaluateTerm(in, source);
     // A name packed in the run's bundle is read from its extracted file.
     std::string packed = PackedFilePath(in, name);
     std::string path = ResolveFilePath(in, packed.empty() ? name : packed);
@@ -88,7 +88,7 @@ void WriteFile(Interp& in, THashNode&) {
   std::string targetRaw = in.PopRaw();
   std::string text = in.GetArgText();
   if (targetRaw == kClipboard) return RequireClipboard().SetText(text);
-  std::string name = in.EvaluateTerm(targetRaw);
+  std::string name = EvaluateTerm(in, targetRaw);
   NativeOrFail(name);
   std::string acting;
   if (SecurityRefuses(in, name, "\"" + name + "\"へ書き込みます。"_sj, &acting)) return;
@@ -102,7 +102,7 @@ void AppendFile(Interp& in, THashNode&) {
     TextClipboard& c = RequireClipboard();
     return c.SetText(c.Text() + text);
   }
-  std::string name = ResolveFilePath(in, in.EvaluateTerm(targetRaw));
+  std::string name = ResolveFilePath(in, EvaluateTerm(in, targetRaw));
   NativeOrFail(name);
   std::string acting, prompt = "ファイル\""_sj + name + "\"へ文字列を追加します。"_sj;
   if (SecurityRefuses(in, name, prompt, &acting)) return;
@@ -275,10 +275,10 @@ void WorkFolder(Interp& in, THashNode& w) {
     change = !in.FirstArgOmitted;
   }
   if (change) {
-    ChangeFolderTo(w.Name, Trim(in.EvaluateTerm(raw)));
+    ChangeFolderTo(w.Name, Trim(EvaluateTerm(in, raw)));
     return;
   }
-  in.SetResultText(WorkFolderText());
+  SetResultText(in, WorkFolderText());
 }
 
 void MakeFolder(Interp& in, THashNode& w) {
@@ -373,14 +373,14 @@ void FileDate(Interp& in, THashNode&) {
   char buf[40];
   snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour,
            lt.tm_min, lt.tm_sec);
-  in.SetResultText(buf);
+  SetResultText(in, buf);
 }
 
 void FileSize(Interp& in, THashNode&) {
   std::string name = in.GetArgText();
   struct stat st;
   if (!FirstMatchStat(name, st)) RaiseError(kReadWriteFailed, {name});
-  in.SetResultText(IntText(static_cast<long long>(st.st_size)));
+  SetResultText(in, IntText(static_cast<long long>(st.st_size)));
 }
 
 // ---- listings and tests ----
@@ -407,7 +407,7 @@ void ListEntries(Interp& in, bool folders) {
     const std::vector<std::string>& part = folders ? r.folders : r.files;
     names.insert(names.end(), part.begin(), part.end());
   }
-  in.SetResultText(JoinCrLf(names));
+  SetResultText(in, JoinCrLf(names));
 }
 
 void ListFiles(Interp& in, THashNode&) { ListEntries(in, false); }
@@ -436,7 +436,7 @@ void ListTree(Interp& in, bool folders) {
     std::string mask = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
     VisitTree(folder, mask, folders, out, 0);
   }
-  in.SetResultText(JoinCrLf(out));
+  SetResultText(in, JoinCrLf(out));
 }
 
 void ListAllFiles(Interp& in, THashNode&) { ListTree(in, false); }
@@ -466,7 +466,7 @@ void DriveType(Interp& in, THashNode&) {
   std::string native;
   struct statfs fs;
   if (path.empty() || !NativePathChecked(path, native) || ::statfs(native.c_str(), &fs) != 0) {
-    in.SetResultText("存在しない"_sj);
+    SetResultText(in, "存在しない"_sj);
     return;
   }
   const char* kind = "固定"_sj;
@@ -489,7 +489,7 @@ void DriveType(Interp& in, THashNode&) {
     default:
       break;
   }
-  in.SetResultText(kind);
+  SetResultText(in, kind);
 }
 
 // ---- names and paths ----
@@ -500,10 +500,10 @@ void ShortName(Interp& in, THashNode&) {
   std::string path = ResolveFilePath(in, in.GetArgText());
   std::string native;
   if (!NativePathChecked(path, native) || KindOf(native) == EntryKind::None) {
-    in.SetResultText(std::string());
+    SetResultText(in, std::string());
     return;
   }
-  in.SetResultText(ScriptPath(AbsolutePath(native)));
+  SetResultText(in, ScriptPath(AbsolutePath(native)));
 }
 
 // The absolute path with every existing part written as the file system
@@ -513,7 +513,7 @@ void LongName(Interp& in, THashNode&) {
   std::string path = ResolveFilePath(in, in.GetArgText());
   std::string native;
   if (!NativePathChecked(path, native)) {
-    in.SetResultText(path);
+    SetResultText(in, path);
     return;
   }
   std::string abs = AbsolutePath(native);
@@ -543,17 +543,17 @@ void LongName(Interp& in, THashNode&) {
     out += "/" + part;
     i = j + 1;
   }
-  in.SetResultText(ScriptPath(out.empty() ? "/" : out));
+  SetResultText(in, ScriptPath(out.empty() ? "/" : out));
 }
 
-void CutPathWord(Interp& in, THashNode&) { in.SetResultText(CutFolder(in.GetArgText())); }
-void CutExtensionWord(Interp& in, THashNode&) { in.SetResultText(CutExtension(in.GetArgText())); }
-void CutFileNameWord(Interp& in, THashNode&) { in.SetResultText(CutFileName(in.GetArgText())); }
+void CutPathWord(Interp& in, THashNode&) { SetResultText(in, CutFolder(in.GetArgText())); }
+void CutExtensionWord(Interp& in, THashNode&) { SetResultText(in, CutExtension(in.GetArgText())); }
+void CutFileNameWord(Interp& in, THashNode&) { SetResultText(in, CutFileName(in.GetArgText())); }
 
 void ChangeExtensionWord(Interp& in, THashNode&) {
   std::string ext = in.GetArgText();
   std::string path = in.GetArgText();
-  in.SetResultText(ChangeExtension(path, ext));
+  SetResultText(in, ChangeExtension(path, ext));
 }
 
 }  // namespace

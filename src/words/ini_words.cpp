@@ -205,7 +205,7 @@ void IniReadWord(Interp& in, THashNode& w) {
   std::string section = in.GetArgText();
   std::string target = in.PopRaw();
   if (KnownSecurityLevel(in) == kLevelHigh) {
-    in.vSore->Value.clear();
+    Sore(in).Value.clear();
     return;
   }
   OpenIni* ini = CurrentIni(in).get();
@@ -213,7 +213,7 @@ void IniReadWord(Interp& in, THashNode& w) {
   std::string text, value;
   if (!ReadWholeFile(NativePath(ini->path), text)) text.clear();  // a vanished file reads as empty
   IniRead(text, section, key, value);
-  in.SetVar(TargetVariable(in, target), std::move(value), kTagText);
+  SetVariable(in, TargetVariable(in, target), std::move(value), kTagText);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace moruka {
 
 TextStyleValues CurrentTextStyleValues(Interp& in) {
   auto value = [&](const char* name) {
-    THashNode* w = in.Words.Find(name, false);
+    THashNode* w = FindWord(in, name);
     return w ? w->Value : std::string();
   };
   return {value("文字書体"_sj), value("文字サイズ"_sj), value("文字色"_sj)};

@@ -35,14 +35,14 @@ void UserName(Interp& in, THashNode&) {
   std::string name;
   if (const passwd* pw = getpwuid(geteuid())) name = pw->pw_name;
   else if (const char* user = std::getenv("USER")) name = user;
-  in.SetResultText(SystemName(name));
+  SetResultText(in, SystemName(name));
 }
 
 // コンピューター名取得
 void ComputerName(Interp& in, THashNode&) {
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) != 0) host[0] = 0;
-  in.SetResultText(SystemName(host));
+  SetResultText(in, SystemName(host));
 }
 
 // IPアドレス取得 (?の): the host's first IPv4 address, or "(N/A)".
@@ -58,7 +58,7 @@ void IpAddress(Interp& in, THashNode&) {
     if (inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text)) address = text;
   }
   if (found) freeaddrinfo(found);
-  in.SetResultText(address);
+  SetResultText(in, address);
 }
 
 const WordDef kWords[] = {

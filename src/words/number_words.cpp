@@ -26,9 +26,9 @@ constexpr Num kPi = 3.141592653589793238462643383279502884L;
 
 // Sets それ with an explicit tag.
 void SetTagged(Interp& in, std::string value, const std::string& tag) {
-  in.vSore->Value = std::move(value);
-  in.vSore->Tag = tag;
-  in.LastKind = tag;
+  Sore(in).Value = std::move(value);
+  Sore(in).Tag = tag;
+  SetLastKind(in, tag);
 }
 
 void SetInteger(Interp& in, long long v) { SetTagged(in, IntText(v), kTagNumber); }
@@ -60,12 +60,12 @@ struct Target {
 Target ReadTarget(Interp& in) {
   Target t;
   std::string raw = in.PopRaw();
-  THashNode* v = in.Words.Find(raw, false);
+  THashNode* v = FindWord(in, raw);
   if (v && v->Kind == kVariable) {
     t.var = v;
     t.value = v->Value;
   } else {
-    t.value = in.EvaluateTerm(raw);
+    t.value = EvaluateTerm(in, raw);
   }
   return t;
 }
@@ -80,7 +80,7 @@ void Store(Interp& in, Target& t, const std::string& value, const std::string& t
 
 void Add(Interp& in, THashNode&) {
   std::string amount = in.GetArgText();
-  std::string tag = in.LastKind;
+  std::string tag = LastKind(in);
   Target t = ReadTarget(in);
   if (tag == kTagNumber) Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) + TextToNumber(amount))), kTagNumber);
   else Store(in, t, t.value + amount, tag);
@@ -115,11 +115,11 @@ void Calculate(Interp& in, THashNode&) {
   std::string text = ToHalfWidthText(in.GetArgText());
   std::string result;
   try {
-    result = in.EvaluateExpressionText(text);
+    result = EvaluateExpression(in, text);
   } catch (const std::exception&) {
     result.clear();
   }
-  in.SetResultText(std::move(result));
+  SetResultText(in, std::move(result));
 }
 
 void Mod(Interp& in, THashNode&) {
@@ -195,17 +195,17 @@ void TruncatePlaces(Interp& in, THashNode&) {
   TwoArgs t = PopTwo(in);
   Num x = TextToNumber(t.first);
   int n = Int32Of(t.second);
-  in.SetResultNumber(AtPlaces(x, n, TruncNum));
+  SetResultNumber(in, AtPlaces(x, n, TruncNum));
 }
 
 void RoundPlaces(Interp& in, THashNode&) {
   TwoArgs t = PopTwo(in);
   Num x = TextToNumber(t.first);
   int n = Int32Of(t.second);
-  in.SetResultNumber(AtPlaces(x, n, RoundNum));
+  SetResultNumber(in, AtPlaces(x, n, RoundNum));
 }
 
-void Abs(Interp& in, THashNode&) { in.SetResultNumber(std::fabs(in.GetArgNumber())); }
+void Abs(Interp& in, THashNode&) { SetResultNumber(in, std::fabs(in.GetArgNumber())); }
 
 void Ceil(Interp& in, THashNode&) { SetInteger(in, ToInt32(std::ceil(CheckedNumber(in.GetArgNumber())))); }
 
@@ -224,63 +224,63 @@ Num CheckedLog(Num x, Num (*f)(Num) = [](Num v) { return std::log(v); }) {
   return f(x);
 }
 
-void Exp(Interp& in, THashNode&) { in.SetResultNumber(std::exp(in.GetArgNumber())); }
-void Ln(Interp& in, THashNode&) { in.SetResultNumber(CheckedLog(in.GetArgNumber())); }
+void Exp(Interp& in, THashNode&) { SetResultNumber(in, std::exp(in.GetArgNumber())); }
+void Ln(Interp& in, THashNode&) { SetResultNumber(in, CheckedLog(in.GetArgNumber())); }
 void Log2(Interp& in, THashNode&) {
-  in.SetResultNumber(CheckedLog(in.GetArgNumber(), [](Num v) { return std::log2(v); }));
+  SetResultNumber(in, CheckedLog(in.GetArgNumber(), [](Num v) { return std::log2(v); }));
 }
 void Log10(Interp& in, THashNode&) {
-  in.SetResultNumber(CheckedLog(in.GetArgNumber(), [](Num v) { return std::log10(v); }));
+  SetResultNumber(in, CheckedLog(in.GetArgNumber(), [](Num v) { return std::log10(v); }));
 }
 
 void Log(Interp& in, THashNode&) {
   TwoArgs t = PopTwo(in);
   Num base = TextToNumber(t.first), x = TextToNumber(t.second);
-  in.SetResultNumber(Divide(CheckedLog(x), CheckedLog(base)));
+  SetResultNumber(in, Divide(CheckedLog(x), CheckedLog(base)));
 }
 
 void Sqrt(Interp& in, THashNode&) {
   Num x = in.GetArgNumber();
   if (x < 0) RaisePlain(fault::kInvalidOp);
-  in.SetResultNumber(std::sqrt(x));
+  SetResultNumber(in, std::sqrt(x));
 }
 
 void Power(Interp& in, THashNode&) {
   TwoArgs t = PopTwo(in);
   Num l = TextToNumber(t.first), r = TextToNumber(t.second);
   if (r == 0) {
-    in.SetResultNumber(1);
+    SetResultNumber(in, 1);
     return;
   }
   if (l == 0 && r < 0) RaisePlain(fault::kInvalidOp);
-  in.SetResultNumber(std::pow(l, r));
+  SetResultNumber(in, std::pow(l, r));
 }
 
 void Hypot(Interp& in, THashNode&) {
   TwoArgs t = PopTwo(in);
   Num x = TextToNumber(t.first), y = TextToNumber(t.second);
-  in.SetResultNumber(std::hypot(x, y));
+  SetResultNumber(in, std::hypot(x, y));
 }
 
-void Sin(Interp& in, THashNode&) { in.SetResultNumber(std::sin(CheckedNumber(in.GetArgNumber()))); }
-void Cos(Interp& in, THashNode&) { in.SetResultNumber(std::cos(CheckedNumber(in.GetArgNumber()))); }
-void Tan(Interp& in, THashNode&) { in.SetResultNumber(std::tan(CheckedNumber(in.GetArgNumber()))); }
-void ArcSin(Interp& in, THashNode&) { in.SetResultNumber(std::asin(in.GetArgNumber())); }
-void ArcCos(Interp& in, THashNode&) { in.SetResultNumber(std::acos(in.GetArgNumber())); }
-void ArcTan(Interp& in, THashNode&) { in.SetResultNumber(std::atan(in.GetArgNumber())); }
+void Sin(Interp& in, THashNode&) { SetResultNumber(in, std::sin(CheckedNumber(in.GetArgNumber()))); }
+void Cos(Interp& in, THashNode&) { SetResultNumber(in, std::cos(CheckedNumber(in.GetArgNumber()))); }
+void Tan(Interp& in, THashNode&) { SetResultNumber(in, std::tan(CheckedNumber(in.GetArgNumber()))); }
+void ArcSin(Interp& in, THashNode&) { SetResultNumber(in, std::asin(in.GetArgNumber())); }
+void ArcCos(Interp& in, THashNode&) { SetResultNumber(in, std::acos(in.GetArgNumber())); }
+void ArcTan(Interp& in, THashNode&) { SetResultNumber(in, std::atan(in.GetArgNumber())); }
 
-void CycleToRad(Interp& in, THashNode&) { in.SetResultNumber(in.GetArgNumber() * 2 * kPi); }
-void DegToRad(Interp& in, THashNode&) { in.SetResultNumber(in.GetArgNumber() * kPi / 180); }
-void GradToRad(Interp& in, THashNode&) { in.SetResultNumber(in.GetArgNumber() * kPi / 200); }
-void RadToCycle(Interp& in, THashNode&) { in.SetResultNumber(in.GetArgNumber() / (2 * kPi)); }
-void RadToDeg(Interp& in, THashNode&) { in.SetResultNumber(in.GetArgNumber() * 180 / kPi); }
-void RadToGrad(Interp& in, THashNode&) { in.SetResultNumber(in.GetArgNumber() * 200 / kPi); }
+void CycleToRad(Interp& in, THashNode&) { SetResultNumber(in, in.GetArgNumber() * 2 * kPi); }
+void DegToRad(Interp& in, THashNode&) { SetResultNumber(in, in.GetArgNumber() * kPi / 180); }
+void GradToRad(Interp& in, THashNode&) { SetResultNumber(in, in.GetArgNumber() * kPi / 200); }
+void RadToCycle(Interp& in, THashNode&) { SetResultNumber(in, in.GetArgNumber() / (2 * kPi)); }
+void RadToDeg(Interp& in, THashNode&) { SetResultNumber(in, in.GetArgNumber() * 180 / kPi); }
+void RadToGrad(Interp& in, THashNode&) { SetResultNumber(in, in.GetArgNumber() * 200 / kPi); }
 
 // ---- random numbers ----
 
 void Random(Interp& in, THashNode&) { SetInteger(in, RandomBelow(in, IntegerTextOr(in.GetArgText(), 100))); }
 
-void Rnd(Interp& in, THashNode&) { in.SetResultNumber(RandomReal(in)); }
+void Rnd(Interp& in, THashNode&) { SetResultNumber(in, RandomReal(in)); }
 
 void Randomize(Interp& in, THashNode&) {
   int seed = in.GetArgInt();
@@ -290,9 +290,9 @@ void Randomize(Interp& in, THashNode&) {
 
 // ---- dates and times ----
 
-void Now(Interp& in, THashNode&) { in.SetResultText(FormatTime(NowLocal())); }
+void Now(Interp& in, THashNode&) { SetResultText(in, FormatTime(NowLocal())); }
 
-void Today(Interp& in, THashNode&) { in.SetResultText(FormatDate(NowLocal())); }
+void Today(Interp& in, THashNode&) { SetResultText(in, FormatDate(NowLocal())); }
 
 // A text shown inside a message: long ones are cut.
 std::string Shown(const std::string& text) {
@@ -309,7 +309,7 @@ TDateTime WeekdayArg(Interp& in) {
 
 void Weekday(Interp& in, THashNode&) {
   static const char* kNames[] = {"日"_sj, "月"_sj, "火"_sj, "水"_sj, "木"_sj, "金"_sj, "土"_sj};
-  in.SetResultText(kNames[WeekdayNumber(WeekdayArg(in)) - 1]);
+  SetResultText(in, kNames[WeekdayNumber(WeekdayArg(in)) - 1]);
 }
 
 void WeekdayNumberWord(Interp& in, THashNode&) { SetInteger(in, WeekdayNumber(WeekdayArg(in))); }
@@ -329,14 +329,14 @@ void AddDate(Interp& in, THashNode&) {
   TwoArgs a = PopTwo(in);
   TDateTime t = DateArg(a.first);
   CheckOffset(AddDateOffset(t, a.second));
-  in.SetResult(FormatDate(t), kTagText);
+  SetResult(in, FormatDate(t), kTagText);
 }
 
 void AddTime(Interp& in, THashNode&) {
   TwoArgs a = PopTwo(in);
   TDateTime t = DateArg(a.first);
   CheckOffset(AddTimeOffset(t, a.second));
-  in.SetResult(FormatTime(t), kTagText);
+  SetResult(in, FormatTime(t), kTagText);
 }
 
 // The two moments of 日数差 and 秒差: first minus second in milliseconds.
@@ -364,7 +364,7 @@ void Wareki(Interp& in, THashNode& w) {
   std::string text = in.GetArgText();
   TDateTime t;
   if (!ParseDateTime(text, t)) RaiseError("\"%s\"命令の引数に誤りがあります。日付に変換出来ません。"_sj, {in.WordName(w)});
-  in.SetResultText(ToWareki(t));
+  SetResultText(in, ToWareki(t));
 }
 
 }  // namespace

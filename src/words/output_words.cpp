@@ -21,7 +21,7 @@ void Say(Interp& in, THashNode&) { in.ShowPlainMessage(in.GetArgText()); }
 // byte; drawing cuts it itself).
 void Show(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
-  THashNode* target = in.Words.Find("表示出力先"_sj, false);
+  THashNode* target = FindWord(in, "表示出力先"_sj);
   if (target && !target->Value.empty()) {
     std::string name = ResolveFilePath(in, target->Value);
     NativeOrFail(name);
@@ -33,8 +33,8 @@ void Show(Interp& in, THashNode&) {
       RaiseError("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj, {name});
     return;
   }
-  if (text.size() <= 4096) text = ExpandTabs(text, in.TabWidth());
-  in.host().Output(text);
+  if (text.size() <= 4096) text = ExpandTabs(text, TabWidth(in));
+  HostOf(in).Output(text);
 }
 
 }  // namespace

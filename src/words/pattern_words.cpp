@@ -18,8 +18,8 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::size_t kSplitLimit = 1000;
 
 void SetMatchCount(Interp& in, long long n) {
-  THashNode* v = in.Words.Find("マッチ数"_sj, false);
-  if (!v) v = in.CreateGlobalVariable("マッチ数"_sj, std::string(), "e", static_cast<int>(in.RunDepth()));
+  THashNode* v = FindWord(in, "マッチ数"_sj);
+  if (!v) v = in.CreateGlobalVariable("マッチ数"_sj, std::string(), "e", static_cast<int>(RunDepth(in)));
   v->Value = IntText(n);
   v->Tag = kTagNumber;
 }
@@ -29,12 +29,12 @@ void SetMatchCount(Interp& in, long long n) {
 void WildcardMatch(Interp& in, THashNode& w) {
   std::string pattern = in.GetArgText();
   std::string raw = in.PopRaw();
-  THashNode* var = raw.empty() ? nullptr : in.Words.Find(raw, false);
+  THashNode* var = raw.empty() ? nullptr : FindWord(in, raw);
   if (var && var->Kind != kVariable) var = nullptr;
-  std::string text = var ? var->Value : in.EvaluateTerm(raw);
+  std::string text = var ? var->Value : EvaluateTerm(in, raw);
   if (!var && text.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)});
   if (pattern.empty()) {
-    in.SetResultText(std::string());
+    SetResultText(in, std::string());
     return;
   }
   std::string prefix, rest;
@@ -49,8 +49,8 @@ void WildcardMatch(Interp& in, THashNode& w) {
     out.append(kCrLf);
     out += c;
   }
-  if (var && var != in.vSore) var->Value = std::move(rest);
-  in.SetResultText(Trim(out));
+  if (var && var != (&Sore(in))) var->Value = std::move(rest);
+  SetResultText(in, Trim(out));
 }
 
 [[noreturn]] void RegexError(Interp& in, const THashNode& w, const ERegex& e) {
@@ -71,7 +71,7 @@ void RegexMatchWord(Interp& in, THashNode& w) {
     out += t;
     out.append(kCrLf);
   }
-  in.SetResultText(std::move(out));
+  SetResultText(in, std::move(out));
   SetMatchCount(in, m.matched ? static_cast<long long>(m.texts.size()) : 0);
 }
 
@@ -89,7 +89,7 @@ void RegexSplitWord(Interp& in, THashNode& w) {
     out += p;
     out.append(kCrLf);
   }
-  in.SetResultText(std::move(out));
+  SetResultText(in, std::move(out));
   SetMatchCount(in, static_cast<long long>(pieces.size()));
 }
 
@@ -104,7 +104,7 @@ void RegexReplaceWord(Interp& in, THashNode& w) {
   } catch (const ERegex& e) {
     RegexError(in, w, e);
   }
-  in.SetResultText(std::move(out));
+  SetResultText(in, std::move(out));
   SetMatchCount(in, n > 0 ? groups + 1 : 0);
 }
 
@@ -117,7 +117,7 @@ void RegexTranslateWord(Interp& in, THashNode& w) {
   } catch (const ERegex& e) {
     RegexError(in, w, e);
   }
-  in.SetResultText(std::move(out));
+  SetResultText(in, std::move(out));
   SetMatchCount(in, 0);
 }
 

@@ -151,8 +151,8 @@ void WaitFor(Interp& in, pid_t pid) {
     int status = 0;
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid || (done < 0 && errno != EINTR)) return;
-    if (in.StopRequested) return;
-    in.host().PumpEvents();
+    if (StopRequested(in)) return;
+    HostOf(in).PumpEvents();
     usleep(100 * 1000);
   }
 }
@@ -225,7 +225,7 @@ struct SharedBlocks : FamilyState {
 
 void SharedSave(Interp& in, THashNode&) {
   const std::string name = in.GetArgText();
-  if (!State<SharedBlocks>(in).Write(name, in.vSore->Value)) RaisePlain(name + "を開けません。"_sj);
+  if (!State<SharedBlocks>(in).Write(name, Sore(in).Value)) RaisePlain(name + "を開けません。"_sj);
 }
 
 void SharedLoad(Interp& in, THashNode&) {
@@ -240,8 +240,8 @@ void SharedLoad(Interp& in, THashNode&) {
   }
   const bool number = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '$');
   // The text as it was written, of kind number when it reads as one.
-  in.SetResult(text, number ? kTagNumber : kTagText);
-  in.vSore->Tag = in.LastKind;
+  SetResult(in, text, number ? kTagNumber : kTagText);
+  Sore(in).Tag = LastKind(in);
 }
 
 const WordDef kWords[] = {

@@ -107,15 +107,15 @@ void RegRead(Interp& in, THashNode&) {
     RequireType(type, {kRegString}, name);
   }
   bool number = !data.empty() && (data[0] == '$' || (data[0] >= '0' && data[0] <= '9'));
-  in.vSore->Tag = number ? "e" : "s";
-  in.SetResult(std::move(data), number ? "e" : "s");
+  Sore(in).Tag = number ? "e" : "s";
+  SetResult(in, std::move(data), number ? "e" : "s");
 }
 
 // レジストリ書く (?に)
 void RegWrite(Interp& in, THashNode&) {
   std::string name = in.GetArgText();
   OpenKey& k = RequireOpen(in);
-  std::string value = in.vSore->Value;
+  std::string value = Sore(in).Value;
   if (Refused(in, k, name, value)) return;
   if (!k.store.SetValue(k.root, k.path, name, kRegString, value)) StoreFailed(k);
 }
@@ -131,7 +131,7 @@ void RegReadBinary(Interp& in, THashNode&) {
     RequireType(type, {kRegBinary, kRegNone}, name);
   else if (!k.store.Error().empty())
     StoreFailed(k);
-  in.SetResultText(std::move(data));
+  SetResultText(in, std::move(data));
 }
 
 // レジストリにバイナリを書く (?を,?に,?つ)
@@ -161,7 +161,7 @@ void RegReadDword(Interp& in, THashNode&) {
   if (data.size() != 4) RaisePlain(Fill("レジストリの値\"%s\"の型が違います。"_sj, {name}));
   uint32_t u = 0;
   for (int i = 3; i >= 0; --i) u = (u << 8) | static_cast<unsigned char>(data[static_cast<std::size_t>(i)]);
-  in.SetResultNumber(static_cast<Num>(static_cast<int32_t>(u)));
+  SetResultNumber(in, static_cast<Num>(static_cast<int32_t>(u)));
 }
 
 // レジストリにDWORDを書く (?を,?に)
@@ -202,7 +202,7 @@ void RegSubKeys(Interp& in, THashNode&) {
   if (!k.store.SubKeys(k.root, k.path, names)) StoreFailed(k);
   std::string out;
   for (const std::string& n : names) out.append(n).append("\r\n");
-  in.SetResultText(Trim(out));
+  SetResultText(in, Trim(out));
 }
 
 // File associations live under HKEY_CLASSES_ROOT: ".ext" names a type,
@@ -237,7 +237,7 @@ void Associate(Interp& in, THashNode& w) {
           : "拡張子\""_sj + extension + "\"を、\""_sj + app + "\"へ関連付けます。"_sj;
   if (SecurityRefuses(in, "*", question)) return;
   // The icon is the runtime's own, beside it.
-  const std::string icon = "\"" + CutFolder(in.Options.exePath) + "moruka.ico\"";
+  const std::string icon = "\"" + CutFolder(ExecutablePath(in)) + "moruka.ico\"";
   const std::pair<std::string, std::string> values[] = {
       {"." + extension, type},
       {type, description},

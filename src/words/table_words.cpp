@@ -33,7 +33,7 @@ using Row = TCsvDb::Row;
 constexpr const auto& kOutOfMemory = "メモリが足りません"_sj;
 
 bool FieldNamesOn(Interp& in) {
-  THashNode* v = in.Words.Find("表フィールド名"_sj, false);
+  THashNode* v = FindWord(in, "表フィールド名"_sj);
   return v && v->Value == "1";
 }
 
@@ -56,15 +56,15 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 }
 
 void SetTagged(Interp& in, std::string value, const char* tag) {
-  in.vSore->Value = std::move(value);
-  in.vSore->Tag = tag;
-  in.LastKind = tag;
+  Sore(in).Value = std::move(value);
+  Sore(in).Tag = tag;
+  SetLastKind(in, tag);
 }
 
 void SetInteger(Interp& in, long long v) { SetTagged(in, IntText(v), kTagNumber); }
 
 // Results of the words whose tag column says the tag of それ stays as it was.
-void SetKeepTag(Interp& in, std::string value) { in.SetResult(std::move(value), kTagText); }
+void SetKeepTag(Interp& in, std::string value) { SetResult(in, std::move(value), kTagText); }
 
 int ColumnArg(Interp& in) { return IntegerTextOr(in.GetArgText(), -1); }
 
@@ -244,25 +244,25 @@ Num Variance(const std::vector<double>& v) {
   return s / static_cast<Num>(v.size() - 1);
 }
 
-void ArraySum(Interp& in, THashNode&) { in.SetResultNumber(Sum(StatValues(in.GetArgText()))); }
+void ArraySum(Interp& in, THashNode&) { SetResultNumber(in, Sum(StatValues(in.GetArgText()))); }
 
 void ArrayAverage(Interp& in, THashNode&) {
   std::vector<double> v = StatValues(in.GetArgText());
-  in.SetResultNumber(Sum(v) / static_cast<Num>(v.size()));
+  SetResultNumber(in, Sum(v) / static_cast<Num>(v.size()));
 }
 
-void ArrayVariance(Interp& in, THashNode&) { in.SetResultNumber(Variance(StatValues(in.GetArgText()))); }
+void ArrayVariance(Interp& in, THashNode&) { SetResultNumber(in, Variance(StatValues(in.GetArgText()))); }
 
-void ArrayStdDev(Interp& in, THashNode&) { in.SetResultNumber(std::sqrt(Variance(StatValues(in.GetArgText())))); }
+void ArrayStdDev(Interp& in, THashNode&) { SetResultNumber(in, std::sqrt(Variance(StatValues(in.GetArgText())))); }
 
 void ArrayMax(Interp& in, THashNode&) {
   std::vector<double> v = StatValues(in.GetArgText());
-  in.SetResultNumber(*std::max_element(v.begin(), v.end()));
+  SetResultNumber(in, *std::max_element(v.begin(), v.end()));
 }
 
 void ArrayMin(Interp& in, THashNode&) {
   std::vector<double> v = StatValues(in.GetArgText());
-  in.SetResultNumber(*std::min_element(v.begin(), v.end()));
+  SetResultNumber(in, *std::min_element(v.begin(), v.end()));
 }
 
 // ---- dictionaries ----
@@ -270,7 +270,7 @@ void ArrayMin(Interp& in, THashNode&) {
 void ListKeys(Interp& in, THashNode&) {
   std::string name = in.PopRaw();
   name = Unquote(name);
-  THashNode* w = in.Words.Find(name, false);
+  THashNode* w = FindWord(in, name);
   if (!w) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   std::string out;
   if (w->Kind == kDictionary) {
@@ -288,7 +288,7 @@ void ListKeys(Interp& in, THashNode&) {
       out += "\r\n";
     }
   }
-  in.SetResultText(std::move(out));
+  SetResultText(in, std::move(out));
 }
 
 // ---- pick-up ----
@@ -328,7 +328,7 @@ void PickUp(Interp& in, const THashNode& w, bool exact) {
     if (match)
       for (std::size_t i = first; i < lines.size(); ++i)
         if ((*match)(lines[i])) kept.push_back(std::move(lines[i]));
-    in.SetResultText(JoinLines(kept));
+    SetResultText(in, JoinLines(kept));
     return;
   }
   TCsvDb db;
@@ -339,7 +339,7 @@ void PickUp(Interp& in, const THashNode& w, bool exact) {
   if (match)
     for (std::size_t i = first; i < rows.size(); ++i)
       if ((*match)(db.Cell(static_cast<std::size_t>(col), i))) out.Rows().push_back(std::move(rows[i]));
-  in.SetResultText(out.ToCsv());
+  SetResultText(in, out.ToCsv());
 }
 
 void PickUpWord(Interp& in, THashNode& w) { PickUp(in, w, false); }
@@ -431,7 +431,7 @@ void ColumnStatistic(Interp& in, const THashNode& w, ColumnStat kind) {
   std::size_t n = db.RowCount() > first ? db.RowCount() - first : 0;
   if (kind == ColumnStat::Sum) result = sum;
   if (kind == ColumnStat::Mean) result = n ? sum / static_cast<Num>(n) : 0;
-  in.SetResultNumber(result);
+  SetResultNumber(in, result);
 }
 
 void TableMax(Interp& in, THashNode& w) { ColumnStatistic(in, w, ColumnStat::Max); }
@@ -448,7 +448,7 @@ void TableSortText(Interp& in, THashNode& w) {
   const std::size_t col = a.col;
   TCsvDb db = LoadTable(a.table, FieldNamesOn(in));
   db.SortByText(col);
-  in.SetResultText(db.ToCsv());
+  SetResultText(in, db.ToCsv());
 }
 
 void TableSortNumber(Interp& in, THashNode& w) {
@@ -624,7 +624,7 @@ void Transpose(Interp& in, THashNode&) {
     for (std::size_t r = 0; r < length[c]; ++r) nr.push_back(db.Cell(c, r));
   }
   out.TrimForSort();
-  in.SetResultText(out.ToCsv());
+  SetResultText(in, out.ToCsv());
 }
 
 void KeyJoin(Interp& in, THashNode&) {
@@ -663,7 +663,7 @@ void ConditionExtract(Interp& in, THashNode&) {
   db.FieldNames = true;
   std::vector<Row>& rows = db.Rows();
   if (rows.empty()) {
-    in.SetResultText(std::string());
+    SetResultText(in, std::string());
     return;
   }
   TCondition c(cond, rows[0]);
@@ -674,7 +674,7 @@ void ConditionExtract(Interp& in, THashNode&) {
   for (std::size_t r = 1; r < rows.size(); ++r) keep[r] = c.Evaluate(rows[r]) ? 1 : 0;
   for (std::size_t r = 0; r < rows.size(); ++r)
     if (keep[r]) kept.push_back(std::move(rows[r]));
-  in.SetResultText(out.ToCsv());
+  SetResultText(in, out.ToCsv());
 }
 
 // ---- conversions ----

@@ -97,7 +97,7 @@ std::size_t CharOffset(std::string_view s, std::size_t k) {
 }
 
 
-THashNode* SystemVariable(Interp& in, const char* name) { return in.Words.Find(name, false); }
+THashNode* SystemVariable(Interp& in, const char* name) { return FindWord(in, name); }
 
 std::string SystemValue(Interp& in, const char* name, const char* def) {
   THashNode* v = SystemVariable(in, name);
@@ -118,13 +118,13 @@ struct CutSource {
 CutSource ReadCutSource(Interp& in, bool refuseQuoted) {
   std::string raw = in.PopRaw();
   CutSource src;
-  THashNode* v = raw.empty() ? nullptr : in.Words.Find(raw, false);
+  THashNode* v = raw.empty() ? nullptr : FindWord(in, raw);
   if (v && v->Kind == kVariable) {
     src.var = v;
     src.value = v->Value;
-    src.writeBack = v != in.vSore && !(refuseQuoted && (raw[0] == '"' || raw[0] == '`'));
+    src.writeBack = v != (&Sore(in)) && !(refuseQuoted && (raw[0] == '"' || raw[0] == '`'));
   } else {
-    src.value = in.EvaluateTerm(raw);
+    src.value = EvaluateTerm(in, raw);
   }
   return src;
 }
@@ -135,14 +135,14 @@ void WriteBack(CutSource& src, std::string rest) {
 
 // ---- lengths, positions and pieces ----
 
-void Length(Interp& in, THashNode&) { in.SetResultNumber(static_cast<Num>(CountChars(in.GetArgText()))); }
+void Length(Interp& in, THashNode&) { SetResultNumber(in, static_cast<Num>(CountChars(in.GetArgText()))); }
 
-void ByteLength(Interp& in, THashNode&) { in.SetResultNumber(static_cast<Num>(in.GetArgText().size())); }
+void ByteLength(Interp& in, THashNode&) { SetResultNumber(in, static_cast<Num>(in.GetArgText().size())); }
 
 void LineCount(Interp& in, THashNode&) {
   std::string raw = in.PopRaw();
   std::string name = Unquote(raw, true);
-  THashNode* v = in.Words.Find(name, false);
+  THashNode* v = FindWord(in, name);
   if (!v) RaiseError("変数\"%s\"が見つかりません。"_sj, {name});
   std::string text = v->Kind == kDictionary && v->Dict ? v->Dict->AsText() : v->Value;
   std::size_t lines = 0;
@@ -159,14 +159,14 @@ void LineCount(Interp& in, THashNode&) {
     }
   }
   if (open) ++lines;
-  in.SetResult(IntText(static_cast<long long>(lines)), kTagNumber);
+  SetResult(in, IntText(static_cast<long long>(lines)), kTagNumber);
 }
 
 void CharPosition(Interp& in, THashNode&) {
   std::string needle = in.GetArgText();
   std::string text = in.GetArgText();
   std::size_t at = FindText(text, needle, 0);
-  in.SetResultNumber(at == std::string::npos ? 0 : static_cast<Num>(CountChars(std::string_view(text).substr(0, at)) + 1));
+  SetResultNumber(in, at == std::string::npos ? 0 : static_cast<Num>(CountChars(std::string_view(text).substr(0, at)) + 1));
 }
 
 void Occurrences(Interp& in, THashNode&) {
@@ -175,20 +175,20 @@ void Occurrences(Interp& in, THashNode&) {
   long long n = 0;
   for (std::size_t at = FindText(text, needle, 0); at != std::string::npos; at = FindText(text, needle, at + needle.size()))
     ++n;
-  in.SetResultNumber(static_cast<Num>(n));
+  SetResultNumber(in, static_cast<Num>(n));
 }
 
 void TextEqual(Interp& in, THashNode&) {
   std::string b = in.GetArgText();
   std::string a = in.GetArgText();
-  in.SetResultNumber(a == b ? 1 : 0);
+  SetResultNumber(in, a == b ? 1 : 0);
 }
 
 void Left(Interp& in, THashNode&) {
   std::string count = in.GetArgText();
   std::string s = in.GetArgText();
   int n = NumberInt(count);
-  in.SetResultText(n <= 0 ? std::string() : s.substr(0, CharOffset(s, static_cast<std::size_t>(n))));
+  SetResultText(in, n <= 0 ? std::string() : s.substr(0, CharOffset(s, static_cast<std::size_t>(n))));
 }
 
 void Right(Interp& in, THashNode&) {
@@ -196,12 +196,12 @@ void Right(Interp& in, THashNode&) {
   std::string s = in.GetArgText();
   int n = NumberInt(count);
   if (n <= 0) {
-    in.SetResultText(std::string());
+    SetResultText(in, std::string());
     return;
   }
   std::size_t total = CountChars(s);
   std::size_t skip = total > static_cast<std::size_t>(n) ? total - static_cast<std::size_t>(n) : 0;
-  in.SetResultText(s.substr(CharOffset(s, skip)));
+  SetResultText(in, s.substr(CharOffset(s, skip)));
 }
 
 void Mid(Interp& in, THashNode&) {
@@ -210,12 +210,12 @@ void Mid(Interp& in, THashNode&) {
   std::string s = in.GetArgText();
   long long first = std::max(start, 1LL), last = start + count;  // characters [first, last)
   if (last <= first) {
-    in.SetResultText(std::string());
+    SetResultText(in, std::string());
     return;
   }
   std::size_t b = CharOffset(s, static_cast<std::size_t>(first - 1));
   std::size_t e = CharOffset(std::string_view(s).substr(b), static_cast<std::size_t>(last - first)) + b;
-  in.SetResultText(s.substr(b, e - b));
+  SetResultText(in, s.substr(b, e - b));
 }
 
 void MidBytes(Interp& in, THashNode&) {
@@ -223,10 +223,10 @@ void MidBytes(Interp& in, THashNode&) {
   long long start = std::max(IntArg(in, 0), 1);
   std::string s = in.GetArgText();
   if (count <= 0 || static_cast<std::size_t>(start) > s.size()) {
-    in.SetResultText(std::string());
+    SetResultText(in, std::string());
     return;
   }
-  in.SetResultText(s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
+  SetResultText(in, s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
 }
 
 void Refrain(Interp& in, THashNode&) {
@@ -238,15 +238,15 @@ void Refrain(Interp& in, THashNode&) {
     out.reserve(s.size() * static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) out += s;
   }
-  in.SetResultText(std::move(out));
+  SetResultText(in, std::move(out));
 }
 
 void Reserve(Interp& in, THashNode&) {
   Num size = std::trunc(in.GetArgNumber());
   std::string name = Unquote(in.PopRaw(), true);
   std::size_t n = CheckedSize(size);
-  THashNode* v = in.Words.Find(name, false);
-  if (!v) v = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(in.RunDepth()));
+  THashNode* v = FindWord(in, name);
+  if (!v) v = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(RunDepth(in)));
   v->Value.resize(n, '\0');
 }
 
@@ -256,7 +256,7 @@ void Replace(Interp& in, THashNode&) {
   std::string to = in.GetArgText();
   std::string from = in.GetArgText();
   std::string s = in.GetArgText();
-  in.SetResultText(ReplaceAll(s, from, to));
+  SetResultText(in, ReplaceAll(s, from, to));
 }
 
 void ReplaceNth(Interp& in, THashNode&) {
@@ -271,7 +271,7 @@ void ReplaceNth(Interp& in, THashNode&) {
     for (int k = 1; k < n && at != std::string::npos; ++k) at = FindText(s, from, at + from.size());
   }
   if (at != std::string::npos) s.replace(at, from.size(), to);
-  in.SetResultText(std::move(s));
+  SetResultText(in, std::move(s));
 }
 
 void CutLeft(Interp& in, THashNode&) {
@@ -279,13 +279,13 @@ void CutLeft(Interp& in, THashNode&) {
   CutSource src = ReadCutSource(in, true);
   int n = NumberInt(count);
   if (n < 1 || src.value.empty()) {
-    in.SetResultText(std::string());
+    SetResultText(in, std::string());
     return;
   }
   std::size_t at = CharOffset(src.value, static_cast<std::size_t>(n));
   std::string piece = src.value.substr(0, at);
   WriteBack(src, src.value.substr(at));
-  in.SetResultText(std::move(piece));
+  SetResultText(in, std::move(piece));
 }
 
 void CutRight(Interp& in, THashNode&) {
@@ -293,14 +293,14 @@ void CutRight(Interp& in, THashNode&) {
   CutSource src = ReadCutSource(in, true);
   int n = NumberInt(count);
   if (n < 1 || src.value.empty()) {
-    in.SetResultText(std::string());
+    SetResultText(in, std::string());
     return;
   }
   std::size_t total = CountChars(src.value);
   std::size_t at = CharOffset(src.value, total > static_cast<std::size_t>(n) ? total - static_cast<std::size_t>(n) : 0);
   std::string piece = src.value.substr(at);
   WriteBack(src, src.value.substr(0, at));
-  in.SetResultText(std::move(piece));
+  SetResultText(in, std::move(piece));
 }
 
 void CutTo(Interp& in, THashNode& w) {
@@ -308,7 +308,7 @@ void CutTo(Interp& in, THashNode& w) {
   CutSource src = ReadCutSource(in, false);
   if (!src.var && src.value.empty()) ArgError(in, w);
   if (delim.empty()) {
-    in.SetResultText(std::string());
+    SetResultText(in, std::string());
     return;
   }
   std::size_t at = FindText(src.value, delim, 0);
@@ -320,7 +320,7 @@ void CutTo(Interp& in, THashNode& w) {
     rest = src.value.substr(at + delim.size());
   }
   WriteBack(src, std::move(rest));
-  in.SetResultText(std::move(piece));
+  SetResultText(in, std::move(piece));
 }
 
 void CutToEscaped(Interp& in, THashNode& w) {
@@ -330,7 +330,7 @@ void CutToEscaped(Interp& in, THashNode& w) {
   if (escape.size() != 1) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)}) + "判別文字は \\などの半角１文字で指定。"_sj);
   if (!src.var && src.value.empty()) ArgError(in, w);
   if (delim.empty()) {
-    in.SetResultText(std::string());
+    SetResultText(in, std::string());
     return;
   }
   const std::string& s = src.value;
@@ -366,7 +366,7 @@ void CutToEscaped(Interp& in, THashNode& w) {
     rest = s.substr(at + delim.size());
   }
   WriteBack(src, std::move(rest));
-  in.SetResultText(std::move(piece));
+  SetResultText(in, std::move(piece));
 }
 
 void CutRange(Interp& in, THashNode& w) {
@@ -377,14 +377,14 @@ void CutRange(Interp& in, THashNode& w) {
   const std::string& s = src.value;
   std::size_t b = FindText(s, startText, 0);
   if (b == std::string::npos) {
-    in.SetResultText(std::string());
+    SetResultText(in, std::string());
     return;
   }
   std::size_t e = FindText(s, endText, b);
   e = e == std::string::npos ? s.size() : e + endText.size();
   std::string piece = s.substr(b, e - b);
   WriteBack(src, s.substr(0, b) + s.substr(e));
-  in.SetResultText(std::move(piece));
+  SetResultText(in, std::move(piece));
 }
 
 void DropRight(Interp& in, THashNode&) {
@@ -395,7 +395,7 @@ void DropRight(Interp& in, THashNode&) {
     std::size_t total = CountChars(s);
     s.resize(CharOffset(s, total > static_cast<std::size_t>(n) ? total - static_cast<std::size_t>(n) : 0));
   }
-  in.SetResultText(std::move(s));
+  SetResultText(in, std::move(s));
 }
 
 void DropLeft(Interp& in, THashNode&) {
@@ -403,7 +403,7 @@ void DropLeft(Interp& in, THashNode&) {
   std::string s = in.GetArgText();
   int n = NumberInt(count);
   if (n > 0) s.erase(0, CharOffset(s, static_cast<std::size_t>(n)));
-  in.SetResultText(std::move(s));
+  SetResultText(in, std::move(s));
 }
 
 bool IsBlankChar(std::string_view s, std::size_t i, std::size_t len) {
@@ -427,7 +427,7 @@ std::string TrimBlanks(std::string_view text) {
   return std::string(s.substr(i, end - i));
 }
 
-void TrimWord(Interp& in, THashNode&) { in.SetResult(TrimBlanks(in.GetArgText()), kTagText); }
+void TrimWord(Interp& in, THashNode&) { SetResult(in, TrimBlanks(in.GetArgText()), kTagText); }
 
 // Drops each run of hiragana that follows a copied non-hiragana double-byte
 // character; single bytes are copied and leave that memory as it is.
@@ -452,7 +452,7 @@ std::string DropOkurigana(std::string_view s) {
   return out.empty() ? std::string(s) : out;
 }
 
-void Okurigana(Interp& in, THashNode&) { in.SetResultText(DropOkurigana(in.GetArgText())); }
+void Okurigana(Interp& in, THashNode&) { SetResultText(in, DropOkurigana(in.GetArgText())); }
 
 // ---- splitting and paragraphs ----
 
@@ -482,7 +482,7 @@ void Split(Interp& in, THashNode&) {
     }
   }
   if (start < s.size()) AppendArrayItem(out, std::string_view(s).substr(start));
-  in.SetResultText(std::move(out));
+  SetResultText(in, std::move(out));
 }
 
 void Paragraph(Interp& in, THashNode&) {
@@ -507,7 +507,7 @@ void Paragraph(Interp& in, THashNode&) {
     }
     if (k < n && start < s.size() && k + 1 == n) found = s.substr(start);
   }
-  in.SetResultText(std::move(found));
+  SetResultText(in, std::move(found));
 }
 
 // True when the character at s[i] (len bytes) is one of the characters of list.
@@ -525,7 +525,7 @@ void Wrap(Interp& in, THashNode&) {
   std::string s = in.GetArgText();
   int width = NumberInt(widthText);
   if (width <= 0) {
-    in.SetResultText(std::move(s));
+    SetResultText(in, std::move(s));
     return;
   }
   long long tab = ReadInteger(SystemValue(in, "タブ文字の個数"_sj, "8"), 8);
@@ -569,12 +569,12 @@ void Wrap(Interp& in, THashNode&) {
     c += b == '\t' ? tab : 1;
     ++i;
   }
-  in.SetResultText(std::move(out));
+  SetResultText(in, std::move(out));
 }
 
 // ---- formats ----
 
-void Currency(Interp& in, THashNode&) { in.SetResult(CurrencyText(in.GetArgText()), kTagText); }
+void Currency(Interp& in, THashNode&) { SetResult(in, CurrencyText(in.GetArgText()), kTagText); }
 
 void FormatWord(Interp& in, THashNode& w) {
   std::string fmt = in.GetArgText();
@@ -586,7 +586,7 @@ void FormatWord(Interp& in, THashNode& w) {
     case FormatFault::Refused: ArgError(in, w);
     case FormatFault::TooLarge: RaisePlain("メモリが足りません"_sj);
   }
-  in.SetResultText(std::move(out));
+  SetResultText(in, std::move(out));
 }
 
 void PadWith(Interp& in, char fill) {
@@ -594,7 +594,7 @@ void PadWith(Interp& in, char fill) {
   std::string s = in.GetArgText();
   std::size_t n = CheckedSize(size);
   if (s.size() < n) s.insert(0, n - s.size(), fill);
-  in.SetResult(std::move(s), kTagText);
+  SetResult(in, std::move(s), kTagText);
 }
 
 void PadBlanks(Interp& in, THashNode&) { PadWith(in, ' '); }
@@ -602,18 +602,18 @@ void PadZeros(Interp& in, THashNode&) { PadWith(in, '0'); }
 
 // ---- conversions ----
 
-void ToHalf(Interp& in, THashNode&) { in.SetResult(HalfWidthText(in.GetArgText()), kTagText); }
-void ToFull(Interp& in, THashNode&) { in.SetResult(FullWidthText(in.GetArgText()), kTagText); }
-void ToAlnumHalf(Interp& in, THashNode&) { in.SetResult(AlnumHalfWidthText(in.GetArgText()), kTagText); }
-void ToUpper(Interp& in, THashNode&) { in.SetResultText(UpperText(in.GetArgText())); }
-void ToLower(Interp& in, THashNode&) { in.SetResultText(LowerText(in.GetArgText())); }
-void ToHiragana(Interp& in, THashNode&) { in.SetResultText(HiraganaText(in.GetArgText())); }
-void ToKatakana(Interp& in, THashNode&) { in.SetResultText(KatakanaText(in.GetArgText())); }
+void ToHalf(Interp& in, THashNode&) { SetResult(in, HalfWidthText(in.GetArgText()), kTagText); }
+void ToFull(Interp& in, THashNode&) { SetResult(in, FullWidthText(in.GetArgText()), kTagText); }
+void ToAlnumHalf(Interp& in, THashNode&) { SetResult(in, AlnumHalfWidthText(in.GetArgText()), kTagText); }
+void ToUpper(Interp& in, THashNode&) { SetResultText(in, UpperText(in.GetArgText())); }
+void ToLower(Interp& in, THashNode&) { SetResultText(in, LowerText(in.GetArgText())); }
+void ToHiragana(Interp& in, THashNode&) { SetResultText(in, HiraganaText(in.GetArgText())); }
+void ToKatakana(Interp& in, THashNode&) { SetResultText(in, KatakanaText(in.GetArgText())); }
 
 void DetectedTo(Interp& in, CodeName to) {
   std::string s = in.GetArgText();
   if (s.empty()) return;
-  in.SetResultText(ConvertDetected(s, to));
+  SetResultText(in, ConvertDetected(s, to));
 }
 
 void ToEuc(Interp& in, THashNode&) { DetectedTo(in, CodeName::Euc); }
@@ -624,15 +624,15 @@ void ConvertNamed(Interp& in, THashNode&) {
   CodeName to = CodeFromName(in.GetArgText());
   CodeName from = CodeFromName(in.GetArgText());
   std::string s = in.GetArgText();
-  in.SetResult(ConvertCode(s, from, to), kTagText);
+  SetResult(in, ConvertCode(s, from, to), kTagText);
 }
 
-void B64Encode(Interp& in, THashNode&) { in.SetResultText(Base64Encode(in.GetArgText())); }
+void B64Encode(Interp& in, THashNode&) { SetResultText(in, Base64Encode(in.GetArgText())); }
 
 void B64Decode(Interp& in, THashNode&) {
   std::string out;
   if (!Base64Decode(in.GetArgText(), out)) out.clear();
-  in.SetResultText(std::move(out));
+  SetResultText(in, std::move(out));
 }
 
 void HeaderEncode(Interp& in, THashNode&) {
@@ -643,7 +643,7 @@ void HeaderEncode(Interp& in, THashNode&) {
   } catch (const std::exception&) {
     out.clear();
   }
-  in.SetResult(std::move(out), kTagText);
+  SetResult(in, std::move(out), kTagText);
 }
 
 void HeaderDecode(Interp& in, THashNode&) {
@@ -654,16 +654,16 @@ void HeaderDecode(Interp& in, THashNode&) {
   } catch (const std::exception&) {
     out.clear();
   }
-  in.SetResult(std::move(out), kTagText);
+  SetResult(in, std::move(out), kTagText);
 }
 
 // The first message of a mailbox text: lines ending in CR LF up to and
 // including a line that is a single "."; the variable keeps the rest.
 void MailboxMessage(Interp& in, THashNode&) {
   std::string name = Unquote(in.PopRaw(), true);
-  THashNode* v = in.Words.Find(name, false);
+  THashNode* v = FindWord(in, name);
   if (!v || v->Kind != kVariable) {
-    in.SetResult(std::string(), kTagText);
+    SetResult(in, std::string(), kTagText);
     return;
   }
   const std::string& s = v->Value;
@@ -680,7 +680,7 @@ void MailboxMessage(Interp& in, THashNode&) {
   }
   std::string rest = s.substr(i);
   v->Value = std::move(rest);
-  in.SetResult(std::move(msg), kTagText);
+  SetResult(in, std::move(msg), kTagText);
 }
 
 // ---- character codes and tests ----
@@ -692,17 +692,17 @@ void CharOfCode(Interp& in, THashNode& w) {
   std::string s;
   if (code > 0xFF) s += static_cast<char>(code >> 8);
   s += static_cast<char>(code & 0xFF);
-  in.SetResultText(std::move(s));
+  SetResultText(in, std::move(s));
 }
 
 void CodeOfChar(Interp& in, THashNode& w) {
   std::string s = in.GetArgText();
   if (s.empty()) ArgError(in, w);
   unsigned code = CharLen(s, 0) == 2 ? DoubleCode(s, 0) : static_cast<unsigned char>(s[0]);
-  in.SetResultNumber(code);
+  SetResultNumber(in, code);
 }
 
-void SetFlag(Interp& in, bool v) { in.SetResultNumber(v ? 1 : 0); }
+void SetFlag(Interp& in, bool v) { SetResultNumber(in, v ? 1 : 0); }
 
 void IsUpper(Interp& in, THashNode&) {
   std::string h = HalfWidthOfFirst(in.GetArgText());
@@ -762,7 +762,7 @@ void StripTags(Interp& in, THashNode&) {
     out.append(s, i, len);
     i += len;
   }
-  in.SetResultText(std::move(out));
+  SetResultText(in, std::move(out));
 }
 
 bool IsTagNameByte(std::string_view s, std::size_t i) {
@@ -839,7 +839,7 @@ void CutTags(Interp& in, THashNode&) {
     out.append(kCrLf);
     i = end;
   }
-  in.SetResultText(std::move(out));
+  SetResultText(in, std::move(out));
 }
 
 void TableTags(Interp& in, THashNode&) {
@@ -847,14 +847,14 @@ void TableTags(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
   TCsvDb db;
   db.LoadCsv(text);
-  in.SetResultText(db.ToHtml(options));
+  SetResultText(in, db.ToHtml(options));
 }
 
 // ---- raw bytes ----
 
 
 THashNode* BinaryVariable(Interp& in, THashNode& w, const std::string& name) {
-  THashNode* v = in.Words.Find(name, false);
+  THashNode* v = FindWord(in, name);
   if (!v) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)}) + "未定義の変数が指定されました。"_sj);
   return v;
 }
@@ -883,19 +883,19 @@ void BinaryGet(Interp& in, THashNode& w) {
   const std::string& value = v->Value;
   if (type == "CHAR") {
     std::size_t at = BinaryOffset(value, pos, 1);
-    in.SetResult(value.substr(at, 1), kTagText);
+    SetResult(in, value.substr(at, 1), kTagText);
   } else if (type == "BYTE") {
-    in.SetResult(IntText(ReadLE(value, BinaryOffset(value, pos, 1), 1)), kTagNumber);
+    SetResult(in, IntText(ReadLE(value, BinaryOffset(value, pos, 1), 1)), kTagNumber);
   } else if (type == "WORD") {
-    in.SetResult(IntText(ReadLE(value, BinaryOffset(value, pos, 2), 2)), kTagNumber);
+    SetResult(in, IntText(ReadLE(value, BinaryOffset(value, pos, 2), 2)), kTagNumber);
   } else if (type == "DWORD") {
-    in.SetResult(IntText(ReadLE(value, BinaryOffset(value, pos, 4), 4)), kTagNumber);
+    SetResult(in, IntText(ReadLE(value, BinaryOffset(value, pos, 4), 4)), kTagNumber);
   } else if (type == "INT") {
-    in.SetResult(IntText(static_cast<int32_t>(ReadLE(value, BinaryOffset(value, pos, 4), 4))), kTagNumber);
+    SetResult(in, IntText(static_cast<int32_t>(ReadLE(value, BinaryOffset(value, pos, 4), 4))), kTagNumber);
   } else if (type == "CHAR*") {
     std::size_t at = BinaryOffset(value, pos, 0);
     std::size_t zero = value.find('\0', at);
-    in.SetResult(value.substr(at, zero == std::string::npos ? std::string::npos : zero - at), kTagText);
+    SetResult(in, value.substr(at, zero == std::string::npos ? std::string::npos : zero - at), kTagText);
   }
 }
 

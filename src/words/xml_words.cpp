@@ -36,7 +36,7 @@ void XmlGetText(Interp& in, THashNode&) {
       out += XmlDocument::NodeText(n);
       out.append(kCrLf);
     }
-    in.SetResultText(Trim(out));
+    SetResultText(in, Trim(out));
   });
 }
 
@@ -54,7 +54,7 @@ void XmlSetText(Interp& in, THashNode&) {
       }
     if (first) first->NodeValue = value;
     else node->Children.push_back(d.NewNode(kXmlText, std::string(), value, node));
-    in.SetResultText(d.DocumentText());
+    SetResultText(in, d.DocumentText());
   });
 }
 
@@ -71,7 +71,7 @@ void XmlGetAttributes(Interp& in, THashNode&) {
         out.append(kCrLf);
       }
     }
-    in.SetResultText(std::move(out));
+    SetResultText(in, std::move(out));
   });
 }
 
@@ -92,7 +92,7 @@ void XmlSetAttributes(Interp& in, THashNode&) {
       if (i >= 0) node->Attributes[i]->NodeValue = std::move(value);
       else node->Attributes.push_back(d.NewNode(kXmlAttribute, std::move(name), std::move(value), nullptr));
     }
-    in.SetResultText(d.DocumentText());
+    SetResultText(in, d.DocumentText());
   });
 }
 
@@ -101,14 +101,14 @@ void XmlCut(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
   WithDocument(text, true, [&](XmlDocument& d) {
     const XmlNode* node = d.FindNode(d.Root, key);
-    in.SetResultText(node ? d.NodeXml(node) : std::string());
+    SetResultText(in, node ? d.NodeXml(node) : std::string());
   });
 }
 
 void XmlPaths(Interp& in, THashNode&) {
   std::string text = in.GetArgText();
   WithDocument(text, true, [&](XmlDocument& d) {
-    in.SetResultText(d.LeafPaths());
+    SetResultText(in, d.LeafPaths());
   });
 }
 
