@@ -142,7 +142,7 @@ void Interp::DispatchCommand(THashNode& w, const std::string* written) {
 
 const std::string& Interp::RunningWordName() const {
   static const std::string kNone;
-  return runningWord_ ? runningWord_->Name : kNone;
+  return runningWord_ ? WordName(*runningWord_) : kNone;
 }
 
 std::string Interp::PopRaw() {

@@ -19,7 +19,7 @@ Args::Args(Interp& in, std::size_t count)
   for (std::size_t i = count; i-- > 0;) raw_[i] = in.PopRaw();
 }
 
-const std::string& Args::WordName() const { return word_ ? word_->Name : in_.RunningWordName(); }
+const std::string& Args::WordName() const { return word_ ? in_.WordName(*word_) : in_.RunningWordName(); }
 
 const std::string& Args::Raw(std::size_t i) const { return raw_.at(i); }
 std::string Args::Text(std::size_t i) { return in_.EvaluateTerm(raw_.at(i)); }
@@ -39,6 +39,7 @@ const std::string& LastKind(Interp& in) { return in.LastKind; }
 void SetLastKind(Interp& in, std::string tag) { in.LastKind = std::move(tag); }
 
 THashNode* FindWord(Interp& in, std::string_view name) { return in.FindWord(name); }
+const std::string& WordName(Interp& in, const THashNode& word) { return in.WordName(word); }
 THashNode& FindOrCreateVariable(Interp& in, const std::string& name, std::string_view tag) {
   if (THashNode* v = in.FindWord(name)) return *v;
   return *in.CreateGlobalVariable(name, std::string(), std::string(tag), static_cast<int>(in.RunDepth()));

@@ -119,7 +119,7 @@ class Args {
   THashNode* Variable(std::size_t i) const;
   // The first item was not written and reads それ.
   bool FirstOmitted() const { return firstOmitted_; }
-  // The word as the script wrote it, for messages.
+  // The word as the sentence wrote it (繰り返す, not its key 繰返), for messages.
   const std::string& WordName() const;
 
  private:
@@ -146,6 +146,8 @@ void SetLastKind(Interp& in, std::string tag);
 // ---- words and variables ----
 // The word bound to a name in the current scopes, or null.
 THashNode* FindWord(Interp& in, std::string_view name);
+// A command's name for messages: as the running sentence wrote it.
+const std::string& WordName(Interp& in, const THashNode& word);
 // The variable of that name; made (global, tagged `tag`, empty) when no
 // word has the name yet.
 THashNode& FindOrCreateVariable(Interp& in, const std::string& name, std::string_view tag);

@@ -273,7 +273,7 @@ void Rgb(Interp& in, THashNode& w) {
   int64_t c[3];
   for (int i = 0; i < 3; ++i) {
     c[i] = Truncated(a.Number(static_cast<std::size_t>(i)));
-    if (c[i] < -1) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)});
+    if (c[i] < -1) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)});
     if (c[i] == -1) RaisePlain(fault::kRange);
     c[i] &= 0xFF;
   }

@@ -306,7 +306,7 @@ void ToEnd(Interp& in, THashNode&) {
 void MoveTo(Interp& in, THashNode& w) {
   Num off = in.GetArgNumber();
   TTextFileStream* s = ExistingHandle(in, in.PopRaw());
-  if (!(off >= 0) || off > 9.2e18L) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)});
+  if (!(off >= 0) || off > 9.2e18L) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)});
   s->SeekTo(static_cast<int64_t>(off));
 }
 

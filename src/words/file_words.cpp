@@ -283,7 +283,7 @@ void WorkFolder(Interp& in, THashNode& w) {
 
 void MakeFolder(Interp& in, THashNode& w) {
   std::string folder = Trim(in.GetArgText());
-  if (folder.empty()) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)}) + "引数を指定してください。"_sj);
+  if (folder.empty()) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}) + "引数を指定してください。"_sj);
   std::string acting;
   if (SecurityRefuses(in, folder, "\"" + folder + "\" にフォルダを作成します。"_sj, &acting)) return;
   if (acting.empty() || !MakeFolders(acting))

@@ -185,7 +185,7 @@ void IniWriteWord(Interp& in, THashNode& w) {
   OpenIni* ini = CurrentIni(in).get();
   // At high nothing was opened to write to (the open was refused and said so).
   if (!ini && KnownSecurityLevel(in) == kLevelHigh) return;
-  if (!ini) RaiseError(kNotOpen, {in.WordName(w)});
+  if (!ini) RaiseError(kNotOpen, {WordName(in, w)});
   std::string prompt = Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。"_sj, {ini->path, section, key});
   if (SecurityRefusesAtHigh(in, prompt)) return;
   std::string acting;
@@ -209,7 +209,7 @@ void IniReadWord(Interp& in, THashNode& w) {
     return;
   }
   OpenIni* ini = CurrentIni(in).get();
-  if (!ini) RaiseError(kNotOpen, {in.WordName(w)});
+  if (!ini) RaiseError(kNotOpen, {WordName(in, w)});
   std::string text, value;
   if (!ReadWholeFile(NativePath(ini->path), text)) text.clear();  // a vanished file reads as empty
   IniRead(text, section, key, value);

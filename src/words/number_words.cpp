@@ -363,7 +363,7 @@ void SystemTime(Interp& in, THashNode&) {
 void Wareki(Interp& in, THashNode& w) {
   std::string text = in.GetArgText();
   TDateTime t;
-  if (!ParseDateTime(text, t)) RaiseError("\"%s\"命令の引数に誤りがあります。日付に変換出来ません。"_sj, {in.WordName(w)});
+  if (!ParseDateTime(text, t)) RaiseError("\"%s\"命令の引数に誤りがあります。日付に変換出来ません。"_sj, {WordName(in, w)});
   SetResultText(in, ToWareki(t));
 }
 

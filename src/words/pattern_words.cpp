@@ -32,7 +32,7 @@ void WildcardMatch(Interp& in, THashNode& w) {
   THashNode* var = raw.empty() ? nullptr : FindWord(in, raw);
   if (var && var->Kind != kVariable) var = nullptr;
   std::string text = var ? var->Value : EvaluateTerm(in, raw);
-  if (!var && text.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)});
+  if (!var && text.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)});
   if (pattern.empty()) {
     SetResultText(in, std::string());
     return;
@@ -54,7 +54,7 @@ void WildcardMatch(Interp& in, THashNode& w) {
 }
 
 [[noreturn]] void RegexError(Interp& in, const THashNode& w, const ERegex& e) {
-  RaiseError(Fill("\"%s\"で、Bregexp.dllのエラー。"_sj, {QuoteInMessage(in.WordName(w))}) + EmbeddedMessage(e.message()));
+  RaiseError(Fill("\"%s\"で、Bregexp.dllのエラー。"_sj, {QuoteInMessage(WordName(in, w))}) + EmbeddedMessage(e.message()));
 }
 
 void RegexMatchWord(Interp& in, THashNode& w) {

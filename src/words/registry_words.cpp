@@ -73,7 +73,7 @@ void RegOpen(Interp& in, THashNode& w) {
   std::string key = in.GetArgText();
   std::string rootText = in.GetArgText();
   int root;
-  if (!RootNumber(rootText, root) || root >= kRootCount) RaiseError(kArgError, {in.WordName(w)});
+  if (!RootNumber(rootText, root) || root >= kRootCount) RaiseError(kArgError, {WordName(in, w)});
   std::unique_ptr<OpenKey>& cur = Current(in);
   if (!cur) {
     auto k = std::make_unique<OpenKey>();
@@ -140,7 +140,7 @@ void RegWriteBinary(Interp& in, THashNode& w) {
   std::string name = in.GetArgText();
   std::string value = in.GetArgText();
   OpenKey& k = RequireOpen(in);
-  if (count < 0) RaiseError(kArgError, {in.WordName(w)});
+  if (count < 0) RaiseError(kArgError, {WordName(in, w)});
   if (Refused(in, k, name, value)) return;
   std::string bytes = value.empty() ? std::string(1, '\0') : value;
   if (count < static_cast<Num>(bytes.size())) bytes.resize(static_cast<std::size_t>(count));
@@ -227,7 +227,7 @@ void Associate(Interp& in, THashNode& w) {
   const std::string app = Trim(a.Text(1)), description = Trim(a.Text(2));
   if (app.empty() || extension.empty()) return;
   if (!IsFile(NativePath(app)))
-    RaiseError(Fill(kArgError, {in.WordName(w)}) + ":\""_sj + app + "\"が存在しません。"_sj);
+    RaiseError(Fill(kArgError, {WordName(in, w)}) + ":\""_sj + app + "\"が存在しません。"_sj);
   RegistryStore store;
   OpenClasses(store);
   const std::string type = extension + "File";

@@ -82,7 +82,7 @@ TableAndColumn TableWithColumn(Interp& in, const THashNode& w) {
   TableAndColumn r;
   r.table = in.GetArgText();
   int col = IntegerTextOr(colText, -1);
-  if (col < 0) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)});
+  if (col < 0) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)});
   r.col = static_cast<std::size_t>(col);
   return r;
 }
@@ -318,7 +318,7 @@ void PickUp(Interp& in, const THashNode& w, bool exact) {
   int col = ColumnArg(in);
   std::string table = in.GetArgText();
   if (exact && col < 0)
-    RaiseError("\"%s\"命令の引数に誤りがあります。列の指定は、0以上を指定する必要があります。"_sj, {in.WordName(w)});
+    RaiseError("\"%s\"命令の引数に誤りがあります。列の指定は、0以上を指定する必要があります。"_sj, {WordName(in, w)});
   const bool names = FieldNamesOn(in);
   const std::size_t first = names ? 1 : 0;
   std::unique_ptr<Matcher> match;

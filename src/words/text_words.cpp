@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-[[noreturn]] void ArgError(Interp& in, const THashNode& w) { RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)}); }
+[[noreturn]] void ArgError(Interp& in, const THashNode& w) { RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}); }
 
 // A size taken from a script: negative counts as 0; past the cap the word
 // fails as out of memory instead of trying.
@@ -327,7 +327,7 @@ void CutToEscaped(Interp& in, THashNode& w) {
   std::string escape = in.GetArgText();
   std::string delim = in.GetArgText();
   CutSource src = ReadCutSource(in, false);
-  if (escape.size() != 1) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)}) + "判別文字は \\などの半角１文字で指定。"_sj);
+  if (escape.size() != 1) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}) + "判別文字は \\などの半角１文字で指定。"_sj);
   if (!src.var && src.value.empty()) ArgError(in, w);
   if (delim.empty()) {
     SetResultText(in, std::string());
@@ -373,7 +373,7 @@ void CutRange(Interp& in, THashNode& w) {
   std::string endText = in.GetArgText();
   std::string startText = in.GetArgText();
   CutSource src = ReadCutSource(in, false);
-  if (!src.var) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)}) + "１番目の引数は、変数である必要があります。"_sj);
+  if (!src.var) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}) + "１番目の引数は、変数である必要があります。"_sj);
   const std::string& s = src.value;
   std::size_t b = FindText(s, startText, 0);
   if (b == std::string::npos) {
@@ -582,7 +582,7 @@ void FormatWord(Interp& in, THashNode& w) {
   std::string out;
   switch (FormatValue(fmt, value, out)) {
     case FormatFault::None: break;
-    case FormatFault::Grammar: RaiseError("\"%s\"は、文法が正しくないため、実行できません。"_sj, {in.WordName(w)});
+    case FormatFault::Grammar: RaiseError("\"%s\"は、文法が正しくないため、実行できません。"_sj, {WordName(in, w)});
     case FormatFault::Refused: ArgError(in, w);
     case FormatFault::TooLarge: RaisePlain("メモリが足りません"_sj);
   }
@@ -855,7 +855,7 @@ void TableTags(Interp& in, THashNode&) {
 
 THashNode* BinaryVariable(Interp& in, THashNode& w, const std::string& name) {
   THashNode* v = FindWord(in, name);
-  if (!v) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {in.WordName(w)}) + "未定義の変数が指定されました。"_sj);
+  if (!v) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}) + "未定義の変数が指定されました。"_sj);
   return v;
 }
 
