@@ -20,6 +20,7 @@
 #include "platform/encoding.h"
 #include "platform/line_reader.h"
 #include "platform/paths.h"
+#include "test_files.h"
 
 namespace moruka {
 namespace {
@@ -254,8 +255,6 @@ TEST(ConsoleDialogs, FontGoesThroughTheResolver) {
 class Folder : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/moruka-pick-test-XXXXXX";
-    dir = mkdtemp(tmpl);
     mkdir((dir + "/sub").c_str(), 0755);
     mkdir((dir + "/sub/deep").c_str(), 0755);
     ASSERT_TRUE(ReplaceFile(dir + "/a.txt", "x"));
@@ -264,9 +263,9 @@ class Folder : public ::testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(chdir(old.c_str()), 0);
-    RemoveTree(dir);
   }
-  std::string dir, old;
+  TempDir tmp{"moruka-pick-test"};
+  std::string dir = tmp.path, old;
 };
 
 TEST_F(Folder, OpenSaveAndFolderPickers) {
@@ -379,8 +378,8 @@ TEST(DialogWords, ButtonChoicesAreTrimmedAndCutAtFifty) {
 
 TEST(DialogWords, FileFiltersAndDefaultExtension) {
   // The console ignores the filter, but the default extension shows it.
-  char tmpl[] = "/tmp/moruka-ext-test-XXXXXX";
-  std::string dir = mkdtemp(tmpl);
+  TempDir tmp("moruka-ext-test");
+  const std::string dir = tmp.path;
   std::string old = CurrentFolder();
   ASSERT_EQ(chdir(dir.c_str()), 0);
   struct Row {
@@ -399,7 +398,6 @@ TEST(DialogWords, FileFiltersAndDefaultExtension) {
     EXPECT_EQ(run.value, dir + "/" + r.file) << r.arg;
   }
   ASSERT_EQ(chdir(old.c_str()), 0);
-  RemoveTree(dir);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(Container, FoldingTouchesOnlyLatinLetters) {
 }
 
 TEST(Container, EmptyContainerIsTheHeaderAlone) {
-  PackTempDir d;
+  TempDir d;
   TFileMixWriter w;
   ASSERT_TRUE(w.Save(d / "e.fmx"));
   EXPECT_EQ(Hex(Slurp(d / "e.fmx")), "664d6978" "01" "0000" "0b000000");
@@ -65,10 +65,10 @@ TEST(Container, EmptyContainerIsTheHeaderAlone) {
 }
 
 TEST(Container, EdgeCasesOfWritingAndReading) {
-  PackTempDir d;
-  Spit(d / "a.txt", "first");
-  Spit(d / "b.txt", "second");
-  Spit(d / "empty", "");
+  TempDir d;
+  Put(d / "a.txt", "first");
+  Put(d / "b.txt", "second");
+  Put(d / "empty", "");
   TFileMixWriter w;
   w.AddFile(d / "a.txt", "Same.txt", 0);
   w.AddFile(d / "b.txt", "same.TXT", 1);  // the later record of a name wins
@@ -104,8 +104,8 @@ TEST(Container, EdgeCasesOfWritingAndReading) {
 }
 
 TEST(Container, ReadTextEndsAtNul) {
-  PackTempDir d;
-  Spit(d / "n", std::string("ab\0cd", 5));
+  TempDir d;
+  Put(d / "n", std::string("ab\0cd", 5));
   TFileMixWriter w;
   w.AddFile(d / "n", "n", 1);
   ASSERT_TRUE(w.Save(d / "c.fmx"));
@@ -118,9 +118,9 @@ TEST(Container, ReadTextEndsAtNul) {
 }
 
 TEST(Container, FailedSaveKeepsTheOldFileAndNamesTheCulprit) {
-  PackTempDir d;
-  Spit(d / "out.fmx", "old contents");
-  Spit(d / "a.txt", "a");
+  TempDir d;
+  Put(d / "out.fmx", "old contents");
+  Put(d / "a.txt", "a");
   struct Case {
     std::string line, failed;
   } cases[] = {
@@ -164,9 +164,9 @@ std::string OneEntry() {
 }
 
 TEST(Container, DamagedContainersAreRefusedWithTheFormatMessage) {
-  PackTempDir d;
+  TempDir d;
   {
-    Spit(d / "ok", OneEntry());
+    Put(d / "ok", OneEntry());
     TFileMixReader r(d / "ok");
     std::string s;
     ASSERT_TRUE(r.ReadStream("a.txt", s));
@@ -191,7 +191,7 @@ TEST(Container, DamagedContainersAreRefusedWithTheFormatMessage) {
       {"name without NUL", with(11, std::string(256, 'N'))},
   };
   for (const Case& c : cases) {
-    Spit(d / "bad", c.bytes);
+    Put(d / "bad", c.bytes);
     try {
       TFileMixReader r(d / "bad");
       ADD_FAILURE() << c.what << ": accepted";
@@ -203,10 +203,10 @@ TEST(Container, DamagedContainersAreRefusedWithTheFormatMessage) {
 }
 
 TEST(Container, NamesStoredInSmallLettersStayReachable) {
-  PackTempDir d;
+  TempDir d;
   std::string c = OneEntry();
   std::memcpy(&c[11], "a.txt", 5);
-  Spit(d / "lower", c);
+  Put(d / "lower", c);
   TFileMixReader r(d / "lower");
   std::string s;
   ASSERT_TRUE(r.ReadStream("A.txt", s));
@@ -215,8 +215,8 @@ TEST(Container, NamesStoredInSmallLettersStayReachable) {
 }
 
 TEST(Container, PartOfAFile) {
-  PackTempDir d;
-  Spit(d / "f", "prefix" + OneEntry() + "suffix");
+  TempDir d;
+  Put(d / "f", "prefix" + OneEntry() + "suffix");
   TFileMixReader r(d / "f", 6, OneEntry().size());
   std::string s;
   ASSERT_TRUE(r.ReadStream("A.TXT", s));
@@ -229,10 +229,10 @@ TEST(Container, PartOfAFile) {
 }
 
 TEST(Container, OursReadByPythonAndTheOtherWayRound) {
-  PackTempDir d;
-  Spit(d / "a", "plain bytes");
-  Spit(d / "b", "\x81\x40secret");
-  Spit(d / "e", "");
+  TempDir d;
+  Put(d / "a", "plain bytes");
+  Put(d / "b", "\x81\x40secret");
+  Put(d / "e", "");
   TFileMixWriter w;
   w.AddFile(d / "a", "dir\\a.txt", 0);
   w.AddFile(d / "b", "b.bin", 1);
@@ -255,10 +255,10 @@ TEST(Container, OursReadByPythonAndTheOtherWayRound) {
 }
 
 TEST(Container, ConcatFiles) {
-  PackTempDir d;
-  Spit(d / "1", "one");
-  Spit(d / "2", "two");
-  Spit(d / "out", "old");
+  TempDir d;
+  Put(d / "1", "one");
+  Put(d / "2", "two");
+  Put(d / "out", "old");
   ASSERT_TRUE(ConcatFiles(d / "out", d / "1", d / "2"));
   EXPECT_EQ(Slurp(d / "out"), "onetwo");
   EXPECT_FALSE(ConcatFiles(d / "out", d / "1", d / "missing"));

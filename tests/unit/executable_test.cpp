@@ -22,7 +22,7 @@ namespace {
 
 const std::string kContainer = std::string("fMix\x01\x00\x00\x0b\x00\x00\x00", 11);
 
-void Put(std::string& b, std::size_t at, std::uint64_t v, int width) {
+void PutField(std::string& b, std::size_t at, std::uint64_t v, int width) {
   if (b.size() < at + width) b.resize(at + width, '\0');
   for (int i = 0; i < width; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
@@ -40,29 +40,29 @@ std::string ElfImage(bool is64, bool bundleSection) {
   b[6] = 1;
   const std::size_t phoff = ehsize, strOff = phoff + phentsize, slot = strOff + names.size();
   const std::size_t shoff = slot + 8, shnum = bundleSection ? 4 : 3;
-  Put(b, is64 ? 0x20 : 0x1C, phoff, w);
-  Put(b, is64 ? 0x28 : 0x20, shoff, w);
+  PutField(b, is64 ? 0x20 : 0x1C, phoff, w);
+  PutField(b, is64 ? 0x28 : 0x20, shoff, w);
   std::size_t q = is64 ? 0x34 : 0x28;
-  Put(b, q, ehsize, 2);
-  Put(b, q + 2, phentsize, 2);
-  Put(b, q + 4, 1, 2);
-  Put(b, q + 6, shentsize, 2);
-  Put(b, q + 8, shnum, 2);
-  Put(b, q + 10, 1, 2);
+  PutField(b, q, ehsize, 2);
+  PutField(b, q + 2, phentsize, 2);
+  PutField(b, q + 4, 1, 2);
+  PutField(b, q + 6, shentsize, 2);
+  PutField(b, q + 8, shnum, 2);
+  PutField(b, q + 10, 1, 2);
   // PT_LOAD over the headers.
-  Put(b, phoff, 1, 4);
-  Put(b, phoff + (is64 ? 8 : 4), 0, w);
-  Put(b, phoff + (is64 ? 32 : 16), ehsize, w);
+  PutField(b, phoff, 1, 4);
+  PutField(b, phoff + (is64 ? 8 : 4), 0, w);
+  PutField(b, phoff + (is64 ? 32 : 16), ehsize, w);
   b.resize(strOff);
   b += names;
   b += "slotslot";
   auto section = [&](std::size_t i, std::uint32_t name, std::uint32_t type, std::uint64_t off, std::uint64_t size) {
     std::size_t h = shoff + i * shentsize;
     b.resize(std::max(b.size(), h + shentsize), '\0');
-    Put(b, h, name, 4);
-    Put(b, h + 4, type, 4);
-    Put(b, h + (is64 ? 24 : 16), off, w);
-    Put(b, h + (is64 ? 32 : 20), size, w);
+    PutField(b, h, name, 4);
+    PutField(b, h + 4, type, 4);
+    PutField(b, h + (is64 ? 24 : 16), off, w);
+    PutField(b, h + (is64 ? 32 : 20), size, w);
   };
   section(0, 0, 0, 0, 0);
   section(1, 1, 3, strOff, names.size());
@@ -99,9 +99,9 @@ TEST(AppendedData, ElfFilesOfTheSystemCarryNothing) {
 }
 
 TEST(AppendedData, CatOfABinaryAndAContainerGivesTheContainer) {
-  PackTempDir d;
+  TempDir d;
   const std::string bin = Slurp(MORUKA_BINARY);
-  Spit(d / "app", bin + kContainer);
+  Put(d / "app", bin + kContainer);
   std::string out;
   ASSERT_TRUE(ExtractAppendedData(d / "app", out));
   EXPECT_EQ(out, kContainer);
@@ -111,37 +111,37 @@ TEST(AppendedData, CatOfABinaryAndAContainerGivesTheContainer) {
 }
 
 TEST(AppendedData, HandMadeElfBothClasses) {
-  PackTempDir d;
+  TempDir d;
   for (bool is64 : {false, true}) {
     const std::string elf = ElfImage(is64, false);
-    Spit(d / "e", elf);
+    Put(d / "e", elf);
     int fd = open((d / "e").c_str(), O_RDONLY);
     EXPECT_EQ(ElfEnd(fd, elf.size()), elf.size()) << is64;  // the .bss claim does not count
     close(fd);
     std::string out;
     EXPECT_FALSE(ExtractAppendedData(d / "e", out));
-    Spit(d / "e", elf + kContainer);
+    Put(d / "e", elf + kContainer);
     ASSERT_TRUE(ExtractAppendedData(d / "e", out)) << is64;
     EXPECT_EQ(out, kContainer);
     // Data without any byte "f" is no container.
-    Spit(d / "e", elf + "xyz");
+    Put(d / "e", elf + "xyz");
     EXPECT_FALSE(ExtractAppendedData(d / "e", out));
     // Header tables outside the file: nothing is trusted.
-    Spit(d / "e", elf.substr(0, elf.size() - 10));
+    Put(d / "e", elf.substr(0, elf.size() - 10));
     EXPECT_FALSE(ExtractAppendedData(d / "e", out));
     // A section table claiming 65535 entries of 65535 bytes: refused before
     // anything is allocated for it.
     std::string huge = elf + kContainer;
-    Put(huge, is64 ? 0x3A : 0x2E, 0xFFFF, 2);
-    Put(huge, is64 ? 0x3C : 0x30, 0xFFFF, 2);
-    Spit(d / "e", huge);
+    PutField(huge, is64 ? 0x3A : 0x2E, 0xFFFF, 2);
+    PutField(huge, is64 ? 0x3C : 0x30, 0xFFFF, 2);
+    Put(d / "e", huge);
     EXPECT_FALSE(ExtractAppendedData(d / "e", out));
   }
 }
 
 // The builder's step: stub, container, section pointed at it.
 std::string WithBundle(const std::string& stub, const std::string& container, const std::string& path) {
-  Spit(path, stub + container);
+  Put(path, stub + container);
   int fd = open(path.c_str(), O_RDWR);
   EXPECT_TRUE(PointBundleSection(fd, stub.size(), container.size()));
   close(fd);
@@ -149,7 +149,7 @@ std::string WithBundle(const std::string& stub, const std::string& container, co
 }
 
 TEST(AppendedData, BundleSectionFoundFirstAndDamageReported) {
-  PackTempDir d;
+  TempDir d;
   for (bool is64 : {false, true}) {
     const std::string stub = ElfImage(is64, true);
     std::string app = WithBundle(stub, kContainer, d / "app");
@@ -158,14 +158,14 @@ TEST(AppendedData, BundleSectionFoundFirstAndDamageReported) {
     EXPECT_EQ(off, stub.size());
     EXPECT_EQ(size, kContainer.size());
     // Bytes after the container do not move it.
-    Spit(d / "app", app + "fMix-trailing");
+    Put(d / "app", app + "fMix-trailing");
     ASSERT_EQ(Find(d / "app", off, size), Appended::Found);
     EXPECT_EQ(size, kContainer.size());
     // A section running past the end is a damaged bundle.
-    Spit(d / "app", app.substr(0, app.size() - 3));
+    Put(d / "app", app.substr(0, app.size() - 3));
     EXPECT_EQ(Find(d / "app", off, size), Appended::Damaged);
     // The untouched slot (no "fMix") means nothing.
-    Spit(d / "app", stub);
+    Put(d / "app", stub);
     EXPECT_EQ(Find(d / "app", off, size), Appended::None);
   }
   // The real runtime carries the slot.
@@ -183,41 +183,41 @@ std::string PeImage(bool plus, std::uint32_t lastPtr, std::uint32_t lastSize) {
   std::string b(0x200, '\0');
   b[0] = 'M';
   b[1] = 'Z';
-  Put(b, 60, p, 4);
+  PutField(b, 60, p, 4);
   std::memcpy(&b[p], "PE\0\0", 4);
-  Put(b, p + 6, 2, 2);
-  Put(b, p + 20, optional, 2);
+  PutField(b, p + 6, 2, 2);
+  PutField(b, p + 20, optional, 2);
   const std::size_t table = p + 24 + optional;
-  Put(b, table + 16, 0x10, 4);
-  Put(b, table + 20, 0x300, 4);
-  Put(b, table + 40 + 16, lastSize, 4);
-  Put(b, table + 40 + 20, lastPtr, 4);
+  PutField(b, table + 16, 0x10, 4);
+  PutField(b, table + 20, 0x300, 4);
+  PutField(b, table + 40 + 16, lastSize, 4);
+  PutField(b, table + 40 + 20, lastPtr, 4);
   b.resize(lastPtr + lastSize, 'p');  // "p", never "f"
   return b;
 }
 
 TEST(AppendedData, HandMadePeImages) {
-  PackTempDir d;
+  TempDir d;
   for (bool plus : {false, true}) {
     const std::string pe = PeImage(plus, 0x400, 0x200);
     std::string out;
-    Spit(d / "x.exe", pe);
+    Put(d / "x.exe", pe);
     EXPECT_FALSE(ExtractAppendedData(d / "x.exe", out)) << plus;
-    Spit(d / "x.exe", pe + kContainer);
+    Put(d / "x.exe", pe + kContainer);
     ASSERT_TRUE(ExtractAppendedData(d / "x.exe", out)) << plus;
     EXPECT_EQ(out, kContainer);
     // Everything from the end of the last section, not from the first "f".
-    Spit(d / "x.exe", pe + "junk" + kContainer);
+    Put(d / "x.exe", pe + "junk" + kContainer);
     ASSERT_TRUE(ExtractAppendedData(d / "x.exe", out));
     EXPECT_EQ(out, "junk" + kContainer);
     // A section table beyond the file: nothing, no crash.
     std::string bad = pe + kContainer;
-    Put(bad, 60, 0x7FFFFFF0, 4);
-    Spit(d / "x.exe", bad);
+    PutField(bad, 60, 0x7FFFFFF0, 4);
+    Put(d / "x.exe", bad);
     EXPECT_FALSE(ExtractAppendedData(d / "x.exe", out));
   }
   // Only "M" or "m" starts the search.
-  Spit(d / "z", "ZZ" + PeImage(false, 0x400, 0x200).substr(2) + kContainer);
+  Put(d / "z", "ZZ" + PeImage(false, 0x400, 0x200).substr(2) + kContainer);
   std::string out;
   EXPECT_FALSE(ExtractAppendedData(d / "z", out));
 }
@@ -239,9 +239,9 @@ TEST(PackedFiles, SafeExtractNames) {
 }
 
 TEST(PackedFiles, ExtractedOncePerRunInsideTheRunFolder) {
-  PackTempDir d;
-  Spit(d / "a", "alpha");
-  Spit(d / "b", "beta");
+  TempDir d;
+  Put(d / "a", "alpha");
+  Put(d / "b", "beta");
   TFileMixWriter w;
   w.AddFile(d / "a", "dir\\a.txt", 1);
   w.AddFile(d / "b", "dir:a.txt", 0);
@@ -259,7 +259,7 @@ TEST(PackedFiles, ExtractedOncePerRunInsideTheRunFolder) {
     EXPECT_EQ(first, folder + "/DIR__A.TXT");
     EXPECT_EQ(Slurp(first), "alpha");
     // The second use takes the copy made by the first.
-    Spit(first, "changed");
+    Put(first, "changed");
     EXPECT_EQ(PackedFilePath(in, "dir\\a.txt"), first);
     EXPECT_EQ(Slurp(first), "changed");
     // A name that makes the same file name gets its own file.
@@ -302,9 +302,9 @@ std::vector<std::string> ChildFolders() {
 }
 
 TEST(PackedFiles, ChildRuntimeGetsACopyOfTheBundle) {
-  PackTempDir d;
-  Spit(d / "child.mrk", "Aに「data.txt」を読む\nAを言う\n");
-  Spit(d / "data.txt", "from the bundle");
+  TempDir d;
+  Put(d / "child.mrk", "Aに「data.txt」を読む\nAを言う\n");
+  Put(d / "data.txt", "from the bundle");
   TFileMixWriter w;
   w.AddFile(d / "child.mrk", "child.mrk", 1);
   w.AddFile(d / "data.txt", "data.txt", 1);
@@ -341,7 +341,7 @@ TEST(PackedFiles, ChildRuntimeGetsACopyOfTheBundle) {
 }
 
 TEST(TempFiles, UniqueNamesAreCreatedExclusively) {
-  PackTempDir d;
+  TempDir d;
   EXPECT_EQ(UniqueTempName(d.path, "TMP.TMP"), d / "TMP1.TMP");
   // A planted link takes a number out of use; it is never followed.
   ASSERT_EQ(symlink((d / "target").c_str(), (d / "TMP2.TMP").c_str()), 0);
@@ -371,7 +371,7 @@ TEST(TempFiles, RunFolderIsPrivateAndGoesWithItsOwner) {
 }
 
 TEST(TempFiles, PlantedPerUserFolderIsNeverUsed) {
-  PackTempDir d;
+  TempDir d;
   const char* old = getenv("TMPDIR");
   const std::string saved = old ? old : "";
   setenv("TMPDIR", d.path.c_str(), 1);

@@ -13,6 +13,7 @@
 #include "fake_host.h"
 #include "platform/paths.h"
 #include "words/vocabulary.h"
+#include "test_files.h"
 
 namespace moruka {
 namespace {
@@ -146,17 +147,15 @@ struct ScriptRun {
 class RunState : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/moruka-state-test-XXXXXX";
-    dir = mkdtemp(tmpl);
     setenv("MORUKA_REGISTRY", (dir + "/registry.db").c_str(), 1);
     ReplaceFile(dir + "/a.ini", "[s]\r\nk=v\r\n");
     ReplaceFile(dir + "/h.txt", "line\r\n");
   }
   void TearDown() override {
     unsetenv("MORUKA_REGISTRY");
-    RemoveTree(dir);
   }
-  std::string dir;
+  TempDir tmp{"moruka-state-test"};
+  std::string dir = tmp.path;
 };
 
 TEST_F(RunState, AFreshInterpreterSeesNothingTheLastOneLeftOpen) {

@@ -16,29 +16,11 @@
 
 #include "core/sjis_literal.h"
 #include "platform/paths.h"
+#include "test_files.h"
 #include "words/file_paths.h"
 
 namespace moruka {
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/moruka-file-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { RemoveTree(path); }
-  std::string path;
-};
-
-std::string Slurp(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void Put(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 TEST(FilePaths, SlashPathKeepsSecondBytes) {
   // 表 is 0x95 0x5C: its second byte is not a separator.

@@ -12,6 +12,7 @@
 #include "fake_host.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
+#include "test_files.h"
 
 namespace moruka {
 namespace {
@@ -27,26 +28,6 @@ class AskingHost : public FakeHost {
     }
     return FakeHost::AskSecurity(text);
   }
-};
-
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/moruka-sec-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { RemoveTree(path); }
-  std::string path;
-};
-
-// The working folder for one test, put back afterwards.
-class InFolder {
- public:
-  explicit InFolder(const std::string& folder) : old_(CurrentFolder()) { EXPECT_EQ(chdir(folder.c_str()), 0); }
-  ~InFolder() { EXPECT_EQ(chdir(old_.c_str()), 0); }
-
- private:
-  std::string old_;
 };
 
 TEST(FileSecurity, IniLookup) {
@@ -85,7 +66,7 @@ TEST(FileSecurity, MidAsksOutsideTheProgramFolder) {
   in.ProgramPath = prog.path + "/p.mrk";
   in.SecurityLevel = 1;
   // Relative names are judged against the working folder: the program's here.
-  InFolder here(prog.path);
+  WorkingFolder here(prog.path);
   struct Case {
     std::string path;
     bool asked;

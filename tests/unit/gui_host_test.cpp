@@ -491,10 +491,3 @@ TEST(ConsoleHost, PumpsThroughTheGivenFunction) {
 
 }  // namespace
 }  // namespace moruka
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

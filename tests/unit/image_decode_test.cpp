@@ -9,6 +9,8 @@
 // ImageMagick is Debian's /usr/bin/convert (scripts/install-deps.sh); the
 // cases that need it are skipped when it is not installed.
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 #include "gui/image_decode.h"
 #include "gui/image_load.h"
 #include "platform/paths.h"
+#include "test_files.h"
 
 namespace moruka {
 namespace {
@@ -40,15 +43,15 @@ bool HaveImageMagick() { return access(kConvert, X_OK) == 0 && access(kIdentify,
 class Images : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/moruka-image-test-XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    tmp_ = std::make_unique<TempDir>("moruka-image-test");
+    dir_ = tmp_->path;
     if (!HaveImageMagick()) return;
     // The pattern: a gradient with a circle and a half-transparent band.
     Convert("-size 37x23 gradient:red-blue -fill green -draw \"circle 18,11 18,4\" "
             "-fill \"rgba(255,255,0,0.5)\" -draw \"rectangle 0,15 36,19\" " +
             Path("pattern.png"));
   }
-  static void TearDownTestSuite() { RemoveTree(dir_); }
+  static void TearDownTestSuite() { tmp_.reset(); }
 
   static std::string Path(const std::string& name) { return dir_ + "/" + name; }
   static void Convert(const std::string& args) {
@@ -97,8 +100,11 @@ class Images : public ::testing::Test {
   }
 
   static std::string dir_;
+
+  static std::unique_ptr<TempDir> tmp_;
 };
 std::string Images::dir_;
+std::unique_ptr<TempDir> Images::tmp_;
 
 struct Case {
   const char* file;     // "FORMAT:name"

@@ -19,6 +19,7 @@
 #include "gui/image_load.h"
 #include "gui/image_plugins.h"
 #include "platform/paths.h"
+#include "test_files.h"
 
 namespace moruka {
 namespace {
@@ -26,8 +27,6 @@ namespace {
 class ImagePlugins : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/moruka-plugin-test-XXXXXX";
-    dir_ = mkdtemp(tmpl);
     std::string other;
     ASSERT_TRUE(ReadWholeFile(TEST_IMPORT_PLUGIN, importer_));
     ASSERT_TRUE(ReadWholeFile(TEST_OTHER_PLUGIN, other));
@@ -40,7 +39,6 @@ class ImagePlugins : public ::testing::Test {
   }
   void TearDown() override {
     UseImagePluginFolder("/nonexistent");
-    RemoveTree(dir_);
   }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   void Write(const std::string& name, const std::string& bytes) { ASSERT_TRUE(ReplaceFile(Path(name), bytes)); }
@@ -63,7 +61,8 @@ class ImagePlugins : public ::testing::Test {
 
   FakeHost host_;
   Interp in_{host_};
-  std::string dir_, importer_;
+  TempDir tmp_{"moruka-plugin-test"};
+  std::string dir_ = tmp_.path, importer_;
 };
 
 TEST_F(ImagePlugins, LoadedAtFirstNeedKeepingImportFiltersInNameOrder) {

@@ -2,6 +2,8 @@
 // picture as a script sees it (sizes, pixels, files written and read
 // back) and reports bad arguments with the system's messages.
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "gui/resample.h"
 #include "picture_test_util.h"
 #include "platform/paths.h"
+#include "test_files.h"
 
 namespace moruka {
 namespace {
@@ -24,8 +27,8 @@ namespace {
 class ImageWords : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/moruka-image-words-XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    tmp_ = std::make_unique<TempDir>("moruka-image-words");
+    dir_ = tmp_->path;
     // Files are written in the working folder, where the security level
     // lets the program write without asking.
     char here[4096];
@@ -44,7 +47,7 @@ class ImageWords : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     if (chdir(home_.c_str()) != 0) ADD_FAILURE() << home_;
-    RemoveTree(dir_);
+    tmp_.reset();
   }
   static std::string Path(const std::string& name) { return dir_ + "/" + name; }
   // A script that makes the image object 絵 with `file` as its picture.
@@ -61,8 +64,10 @@ class ImageWords : public ::testing::Test {
     return Gui(run.in).FindObject(SjisFromUtf8(name))->Control.data();
   }
   static std::string dir_, home_;
+  static std::unique_ptr<TempDir> tmp_;
 };
 std::string ImageWords::dir_, ImageWords::home_;
+std::unique_ptr<TempDir> ImageWords::tmp_;
 
 TEST_F(ImageWords, TurnRightTurnsPictureAndObject) {
   ScriptRun run(WithPicture("wide.png", "絵を右回転\n絵の幅を表示\n絵の高さを表示\n待機\n"));

@@ -11,6 +11,7 @@
 #include "fake_host.h"
 #include "platform/paths.h"
 #include "words/ini_profile.h"
+#include "test_files.h"
 
 namespace moruka {
 namespace {
@@ -113,12 +114,10 @@ struct ScriptRun {
 class IniHighLevel : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/moruka-ini-test-XXXXXX";
-    dir = mkdtemp(tmpl);
     ReplaceFile(dir + "/a.ini", "[s]\r\nk=old\r\n");
   }
-  void TearDown() override { RemoveTree(dir); }
-  std::string dir;
+  TempDir tmp{"moruka-ini-test"};
+  std::string dir = tmp.path;
 };
 
 TEST_F(IniHighLevel, WriteDoesNothingAndReadOnlyEmptiesSore) {

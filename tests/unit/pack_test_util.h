@@ -1,5 +1,5 @@
-// Helpers of the packaging tests: a temporary folder, whole files, and the
-// output of a command.
+// Helpers of the packaging tests: the output of a command (folders and
+// whole files come from test_files.h).
 #pragma once
 #include <stdio.h>
 #include <stdlib.h>
@@ -9,30 +9,9 @@
 #include <string>
 
 #include "platform/paths.h"
+#include "test_files.h"
 
 namespace moruka {
-
-class PackTempDir {
- public:
-  PackTempDir() {
-    char tmpl[] = "/tmp/moruka-pack-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~PackTempDir() { RemoveTree(path); }
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-  std::string path;
-};
-
-inline std::string Slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-inline void Spit(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Standard output of a shell command (its exit status must be 0 for a result).
 inline std::string CommandOutput(const std::string& cmd) {

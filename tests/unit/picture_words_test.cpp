@@ -3,6 +3,8 @@
 // 画像拡大表示 draws the resampled picture; pictures of objects are copies;
 // bad names and sizes give the messages. Also the main() of picture_tests.
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <stdlib.h>
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include "platform/paths.h"
 #include "picture_test_util.h"
 #include "words/vocabulary.h"
+#include "test_files.h"
 
 namespace moruka {
 namespace {
@@ -25,8 +28,8 @@ namespace {
 class PictureWords : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char tmpl[] = "/tmp/moruka-picture-test-XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    tmp_ = std::make_unique<TempDir>("moruka-picture-test");
+    dir_ = tmp_->path;
     // 4 × 2: a row of red, green, blue, black over a row of four grays.
     picture_ = QImage(4, 2, QImage::Format_RGB32);
     const QRgb colours[8] = {qRgb(255, 0, 0),    qRgb(0, 255, 0),    qRgb(0, 0, 255),    qRgb(0, 0, 0),
@@ -34,7 +37,7 @@ class PictureWords : public ::testing::Test {
     for (int i = 0; i < 8; ++i) picture_.setPixel(i % 4, i / 4, colours[i]);
     ASSERT_TRUE(picture_.save(QString::fromStdString(dir_ + "/p.png")));
   }
-  static void TearDownTestSuite() { RemoveTree(dir_); }
+  static void TearDownTestSuite() { tmp_.reset(); }
   static std::string File() { return dir_ + "/p.png"; }
   // Every pixel of `want` at (x, y) of the canvas, and white either side of it.
   static void ExpectDrawn(ScriptRun& run, const QImage& want, int x, int y) {
@@ -46,9 +49,11 @@ class PictureWords : public ::testing::Test {
       }
   }
   static std::string dir_;
+  static std::unique_ptr<TempDir> tmp_;
   static QImage picture_;
 };
 std::string PictureWords::dir_;
+std::unique_ptr<TempDir> PictureWords::tmp_;
 QImage PictureWords::picture_;
 
 TEST_F(PictureWords, DrawnAtTheCursorWhichMovesBelow) {

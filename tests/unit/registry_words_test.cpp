@@ -13,6 +13,7 @@
 #include "fake_host.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
+#include "test_files.h"
 
 namespace moruka {
 namespace {
@@ -29,14 +30,11 @@ class AskingHost : public FakeHost {
 class Registry : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/moruka-reg-test-XXXXXX";
-    dir = mkdtemp(tmpl);
     db = dir + "/registry.db";
     setenv("MORUKA_REGISTRY", db.c_str(), 1);
   }
   void TearDown() override {
     unsetenv("MORUKA_REGISTRY");
-    RemoveTree(dir);
   }
   // Runs a script; returns what it said joined with "|", and the error log.
   std::string Run(const std::string& script, int level = 0, AskingHost* asking = nullptr) {
@@ -54,7 +52,8 @@ class Registry : public ::testing::Test {
     soreValue = in.vSore->Value;
     return out;
   }
-  std::string dir, db, errors, soreTag, soreValue;
+  TempDir tmp{"moruka-reg-test"};
+  std::string dir = tmp.path, db, errors, soreTag, soreValue;
 };
 
 TEST_F(Registry, StoreKeysIgnoreAsciiCaseOnly) {

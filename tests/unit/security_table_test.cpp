@@ -17,6 +17,7 @@
 #include "core/sjis_literal.h"
 #include "fake_host.h"
 #include "platform/paths.h"
+#include "test_files.h"
 
 namespace moruka {
 namespace {
@@ -59,8 +60,6 @@ struct Case {
 class SecurityTable : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/moruka-sectable-XXXXXX";
-    root = mkdtemp(tmpl);
     old = CurrentFolder();
     // ファイル削除 moves to the trash: the sandbox's own.
     const char* data = getenv("XDG_DATA_HOME");
@@ -72,7 +71,6 @@ class SecurityTable : public ::testing::Test {
     EXPECT_EQ(chdir(old.c_str()), 0);
     if (hadData) setenv("XDG_DATA_HOME", oldData.c_str(), 1);
     else unsetenv("XDG_DATA_HOME");
-    RemoveTree(root);
   }
   // A fresh sandbox: prog/ (security.ini, in.txt, sub/, o.lnk -> out, s.lnk ->
   // security.ini), out/ (victim.txt) and evil/ (a security.ini of its own).
@@ -129,7 +127,8 @@ class SecurityTable : public ::testing::Test {
     // security.ini of the program is never changed, whatever the level.
     EXPECT_EQ(StateOf(root + "/prog/security.ini"), kIni) << what;
   }
-  std::string root, old, oldData;
+  TempDir tmp{"moruka-sectable"};
+  std::string root = tmp.path, old, oldData;
   bool hadData = false;
 };
 
