@@ -325,8 +325,6 @@ class Interp {
   Pos Cursor;
   int CurrentLine = 0;
   THashHi Words;
-  int CursorX = 10, CursorY = 10;  // placement and text cursor (GUI objects, 表示)
-  bool Centering = false;          // new objects and text centred across 母艦
   // The terms of the sentence being read, oldest first. An entry is the raw
   // text of one term followed by its particle (`Aを`, `3回`): a name, a
   // number, an expression in parentheses, or a value already computed and

@@ -307,8 +307,6 @@ void Interp::StartRun() {
   ClearErrorLog();
   Cursor = Pos();
   CurrentLine = 0;
-  CursorX = CursorY = 10;
-  Centering = false;
   Words.Clear();
   CondValue = -1;
   EndFamilyStates();

@@ -1,9 +1,10 @@
-// The word API (core/word_api.h): what word routines may ask of the
-// interpreter, answered from its state.
+// The word API (core/word_api.h) and its host side (core/host_api.h): what
+// word routines and hosts may ask of the interpreter, answered from its state.
 #include "core/word_api.h"
 
 #include <cmath>
 
+#include "core/host_api.h"
 #include "core/interp.h"
 
 namespace moruka {
@@ -27,6 +28,8 @@ Num Args::Number(std::size_t i) { return TextToNumber(Text(i)); }
 int Args::Int(std::size_t i) { return ToInt32(std::trunc(Number(i))); }
 THashNode* Args::Variable(std::size_t i) const { return in_.PlainVariable(raw_.at(i)); }
 
+std::string QuoteValue(std::string_view v) { return Interp::QuoteValue(v); }
+
 std::string EvaluateTerm(Interp& in, std::string_view term) { return in.EvaluateTerm(term); }
 std::string EvaluateExpression(Interp& in, std::string_view text) { return in.EvaluateExpressionText(text); }
 
@@ -45,17 +48,31 @@ THashNode& FindOrCreateVariable(Interp& in, const std::string& name, std::string
   return *in.CreateGlobalVariable(name, std::string(), std::string(tag), static_cast<int>(in.RunDepth()));
 }
 void SetVariable(Interp& in, THashNode* v, std::string value, std::string tag) { in.SetVar(v, std::move(value), std::move(tag)); }
+THashNode& AddGlobalWord(Interp& in, std::unique_ptr<THashNode> word) { return *in.Words.Add(std::move(word)); }
+THashNode& AddLocalWord(Interp& in, std::unique_ptr<THashNode> word) { return *in.Words.AddLocal(std::move(word)); }
+void RemoveGlobalWord(Interp& in, std::string_view name) {
+  in.Words.Global().Remove(name, false);
+  in.Words.Touch();
+}
 
 Host& HostOf(Interp& in) { return in.host(); }
 void Warn(Interp& in, std::string_view message) { in.Warn(message); }
 int64_t RunDepth(Interp& in) { return in.RunDepth(); }
 bool StopRequested(Interp& in) { return in.StopRequested; }
+bool CloseRequested(Interp& in) { return in.CloseRequested(); }
 const Pos& CurrentPosition(Interp& in) { return in.Cursor; }
 void IncludeFile(Interp& in, const std::string& name, const std::string& readFrom) { in.IncludeFile(name, readFrom); }
+void PrepareSource(Interp& in, std::string& text) { in.PrepareSource(text); }
 void RunHandler(Interp& in, const Pos& handler) { in.RunHandler(handler); }
 const std::string& ProgramFolder(Interp& in) { return in.ProgramFolder; }
 const std::string& ProgramPath(Interp& in) { return in.ProgramPath; }
 const std::string& ExecutablePath(Interp& in) { return in.Options.exePath; }
 int TabWidth(Interp& in) { return in.TabWidth(); }
+
+Interp* CurrentInterp() { return Interp::Current(); }
+bool QueryClose(Interp& in) { return in.QueryClose(); }
+bool StepRunning(Interp& in) { return in.StepRunning(); }
+void SetBusyHook(Interp& in, std::function<void()> hook) { in.BusyHook = std::move(hook); }
+bool BusyPumping(Interp& in) { return in.BusyPumping; }
 
 }  // namespace moruka

@@ -129,6 +129,17 @@ class Args {
   bool firstOmitted_;
 };
 
+// ---- numbers ----
+// A text read as a number (0 when it is none), and a number as scripts see it.
+Num TextToNumber(std::string_view text);
+std::string FormatNumber(Num v);
+// Integer texts: decimal, or "$" hexadecimal. False when the text is not one.
+bool ParseIntegerText(std::string_view text, int64_t& out);
+
+// A value handed back to the sentence reader as one term: in backquotes,
+// each "`" inside doubled (what a property write of a computed value takes).
+std::string QuoteValue(std::string_view v);
+
 // Evaluates a raw term (as Args::Text does) or an expression text.
 std::string EvaluateTerm(Interp& in, std::string_view term);
 std::string EvaluateExpression(Interp& in, std::string_view text);
@@ -152,6 +163,13 @@ const std::string& WordName(Interp& in, const THashNode& word);
 // word has the name yet.
 THashNode& FindOrCreateVariable(Interp& in, const std::string& name, std::string_view tag);
 void SetVariable(Interp& in, THashNode* v, std::string value, std::string tag);
+// Words a family makes itself (GUI objects, menus): added to the global
+// table, replacing a non-reserved word of the same name; or to the innermost
+// local scope (the global table outside calls).
+THashNode& AddGlobalWord(Interp& in, std::unique_ptr<THashNode> word);
+THashNode& AddLocalWord(Interp& in, std::unique_ptr<THashNode> word);
+// Removes a global word (a destroyed object's name), so sentences read anew.
+void RemoveGlobalWord(Interp& in, std::string_view name);
 
 // ---- the run ----
 Host& HostOf(Interp& in);
@@ -159,11 +177,16 @@ void Warn(Interp& in, std::string_view message);
 int64_t RunDepth(Interp& in);
 // The run should stop (おわり, a signal, the main window closing).
 bool StopRequested(Interp& in);
+// The main window is closing (its exit handler agreed).
+bool CloseRequested(Interp& in);
 // Where the running sentence stands (event code and labels are kept as positions).
 const Pos& CurrentPosition(Interp& in);
 // Runs a script file (取り込む): `readFrom`, when not empty, is where its
 // text lies while `name` names it in messages.
 void IncludeFile(Interp& in, const std::string& name, const std::string& readFrom);
+// Prepares script text of its own (event code given inline) as a program
+// text is prepared before it runs.
+void PrepareSource(Interp& in, std::string& text);
 // Runs event code at once when the program waits, else after the running step.
 void RunHandler(Interp& in, const Pos& handler);
 // The program being run: its folder (ending with "/"), its path, and the

@@ -48,8 +48,10 @@ struct THashNode {
   mutable std::string ItemsCacheOf = "\x01";
 
   THashNode() = default;
-  THashNode(std::string name, unsigned char kind) : Name(std::move(name)), Kind(kind) {}
-  ~THashNode();  // frees the dictionary table, whose type only the dictionary knows
+  // Out of line, as the destructor: both need the dictionary table's type,
+  // which only the dictionary knows.
+  THashNode(std::string name, unsigned char kind);
+  ~THashNode();
   THashNode(THashNode&&) noexcept;
   THashNode& operator=(THashNode&&) noexcept;
   // Copies every field but the name; a dictionary's table is copied too.

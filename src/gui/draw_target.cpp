@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <new>
 
-#include "core/interp.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "gui/main_window.h"
 #include "gui/object_model.h"
 #include "gui/picture_memory.h"

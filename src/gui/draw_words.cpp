@@ -82,12 +82,12 @@ int StyleIndex(const std::string& name, const char* const* names, int count) {
   return 0;
 }
 
-void SetPenStyle(Interp& in, THashNode&) {
-  State<DrawState>(in).penStyle = StyleIndex(in.GetArgText(), kPenStyleNames, kPenStyles);
+void SetPenStyle(Interp& in, THashNode& word) {
+  State<DrawState>(in).penStyle = StyleIndex(Args(in, word).Text(0), kPenStyleNames, kPenStyles);
 }
 
-void SetBrushStyle(Interp& in, THashNode&) {
-  State<DrawState>(in).brushStyle = StyleIndex(in.GetArgText(), kBrushStyleNames, kBrushStyles);
+void SetBrushStyle(Interp& in, THashNode& word) {
+  State<DrawState>(in).brushStyle = StyleIndex(Args(in, word).Text(0), kBrushStyleNames, kBrushStyles);
 }
 
 // ---- shapes on 母艦 ----
@@ -99,12 +99,12 @@ struct TwoPoints {
   std::string from, to;
 };
 
-TwoPoints ReadTwo(Interp& in, Args& a, std::size_t first) {
-  return {in.FirstArgOmitted, a.Raw(first), a.Raw(first + 1)};
+TwoPoints ReadTwo(const Args& a, std::size_t first) {
+  return {a.FirstOmitted(), a.Raw(first), a.Raw(first + 1)};
 }
 
 void LineOn(Interp& in, const DrawTarget& t, const TwoPoints& p) {
-  const QPoint from = p.omitted ? QPoint(in.CursorX, in.CursorY) : PointArg(in, p.from);
+  const QPoint from = p.omitted ? QPoint(CursorOf(in).x, CursorOf(in).y) : PointArg(in, p.from);
   const QPoint to = PointArg(in, p.to);
   DrawLine(*t.image, CurrentShapeStyle(in), from, to);
   t.Changed();
@@ -116,22 +116,22 @@ QRect BoxArgs(Interp& in, const TwoPoints& p) {
   return BoxOf(a.x(), a.y(), b.x(), b.y());
 }
 
-void Line(Interp& in, THashNode&) {
-  Args a(in, 2);
-  LineOn(in, MainTarget(), ReadTwo(in, a, 0));
+void Line(Interp& in, THashNode& word) {
+  Args a(in, word);
+  LineOn(in, MainTarget(), ReadTwo(a, 0));
 }
 
-void Rectangle(Interp& in, THashNode&) {
-  Args a(in, 2);
-  const QRect box = BoxArgs(in, ReadTwo(in, a, 0));
+void Rectangle(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const QRect box = BoxArgs(in, ReadTwo(a, 0));
   DrawTarget t = MainTarget();
   DrawRectangle(*t.image, CurrentShapeStyle(in), box);
   t.Changed();
 }
 
-void Ellipse(Interp& in, THashNode&) {
-  Args a(in, 2);
-  const QRect box = BoxArgs(in, ReadTwo(in, a, 0));
+void Ellipse(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const QRect box = BoxArgs(in, ReadTwo(a, 0));
   DrawTarget t = MainTarget();
   DrawEllipse(*t.image, CurrentShapeStyle(in), box);
   t.Changed();
@@ -142,9 +142,9 @@ QSize CornerArg(Interp& in, const std::string& raw) {
   return QSize(c.x(), c.y());
 }
 
-void RoundRect(Interp& in, THashNode&) {
-  Args a(in, 3);
-  const TwoPoints p = ReadTwo(in, a, 0);
+void RoundRect(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const TwoPoints p = ReadTwo(a, 0);
   const QRect box = BoxArgs(in, p);
   const QSize corner = CornerArg(in, a.Raw(2));
   DrawTarget t = MainTarget();
@@ -152,8 +152,8 @@ void RoundRect(Interp& in, THashNode&) {
   t.Changed();
 }
 
-void Polygon(Interp& in, THashNode&) {
-  std::vector<QPoint> points = PointLines(in, in.GetArgText());
+void Polygon(Interp& in, THashNode& word) {
+  std::vector<QPoint> points = PointLines(in, Args(in, word).Text(0));
   if (points.size() < 3) RaisePlain("多角形を使うときは、座標配列を３つ以上指定する必要があります。"_sj);
   DrawTarget t = MainTarget();
   DrawPolygon(*t.image, CurrentShapeStyle(in), points);
@@ -162,45 +162,40 @@ void Polygon(Interp& in, THashNode&) {
 
 // ---- shapes on image objects ----
 
-void LineOnImage(Interp& in, THashNode&) {
-  Args a(in, 3);
-  const bool omitted = in.FirstArgOmitted;
-  DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), omitted));
+void LineOnImage(Interp& in, THashNode& word) {
+  Args a(in, word);
+  DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), a.FirstOmitted()));
   LineOn(in, t, {false, a.Raw(1), a.Raw(2)});
 }
 
-void RectangleOnImage(Interp& in, THashNode&) {
-  Args a(in, 3);
-  const bool omitted = in.FirstArgOmitted;
-  DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), omitted));
+void RectangleOnImage(Interp& in, THashNode& word) {
+  Args a(in, word);
+  DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), a.FirstOmitted()));
   const QRect box = BoxArgs(in, {false, a.Raw(1), a.Raw(2)});
   DrawRectangle(*t.image, CurrentShapeStyle(in), box);
   t.Changed();
 }
 
-void EllipseOnImage(Interp& in, THashNode&) {
-  Args a(in, 3);
-  const bool omitted = in.FirstArgOmitted;
-  DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), omitted));
+void EllipseOnImage(Interp& in, THashNode& word) {
+  Args a(in, word);
+  DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), a.FirstOmitted()));
   const QRect box = BoxArgs(in, {false, a.Raw(1), a.Raw(2)});
   DrawEllipse(*t.image, CurrentShapeStyle(in), box);
   t.Changed();
 }
 
-void RoundRectOnImage(Interp& in, THashNode&) {
-  Args a(in, 4);
-  const bool omitted = in.FirstArgOmitted;
-  DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), omitted));
+void RoundRectOnImage(Interp& in, THashNode& word) {
+  Args a(in, word);
+  DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), a.FirstOmitted()));
   const QRect box = BoxArgs(in, {false, a.Raw(1), a.Raw(2)});
   const QSize corner = CornerArg(in, a.Raw(3));
   DrawRoundRect(*t.image, CurrentShapeStyle(in), box, corner);
   t.Changed();
 }
 
-void PolygonOnImage(Interp& in, THashNode&) {
-  Args a(in, 2);
-  const bool omitted = in.FirstArgOmitted;
-  DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), omitted));
+void PolygonOnImage(Interp& in, THashNode& word) {
+  Args a(in, word);
+  DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), a.FirstOmitted()));
   std::vector<QPoint> points = PointLines(in, a.Text(1));
   if (points.size() < 3) RaiseError("多角形描画で座標配列は３つ以上必要です。"_sj);
   DrawPolygon(*t.image, CurrentShapeStyle(in), points);
@@ -211,9 +206,9 @@ void PolygonOnImage(Interp& in, THashNode&) {
 
 // 点描画 and 座標色取得 ignore every failure: nothing raised, nothing logged.
 // The surface of the object argument (母艦 when omitted), and the point.
-bool SurfacePoint(Interp& in, DrawTarget& t, QPoint& p) {
-  Args a(in, 2);
-  if (in.FirstArgOmitted) {
+bool SurfacePoint(Interp& in, THashNode& word, DrawTarget& t, QPoint& p) {
+  Args a(in, word);
+  if (a.FirstOmitted()) {
     t = MainTarget();
   } else {
     std::string name;
@@ -238,20 +233,20 @@ bool SurfacePoint(Interp& in, DrawTarget& t, QPoint& p) {
   return t.image != nullptr;
 }
 
-void SetPoint(Interp& in, THashNode&) {
+void SetPoint(Interp& in, THashNode& word) {
   DrawTarget t;
   QPoint p;
-  if (!SurfacePoint(in, t, p) || !t.image->valid(p)) return;
+  if (!SurfacePoint(in, word, t, p) || !t.image->valid(p)) return;
   t.image->setPixelColor(p, ToQColor(ColourValue(Variable(in, "ペン色"_sj))));
   t.Changed();
 }
 
 // The colour at a point as decimal, -1 when there is none there.
-void PointColour(Interp& in, THashNode&) {
+void PointColour(Interp& in, THashNode& word) {
   DrawTarget t;
   QPoint p;
   long long colour = -1;
-  if (SurfacePoint(in, t, p)) {
+  if (SurfacePoint(in, word, t, p)) {
     if (t.overlay && t.control) {
       // A Qt widget with its overlay: read it as rendered.
       QImage shown = t.control->grab().toImage();
@@ -269,7 +264,7 @@ int64_t Truncated(Num v) {
 }
 
 void Rgb(Interp& in, THashNode& w) {
-  Args a(in, 3);
+  Args a(in, w);
   int64_t c[3];
   for (int i = 0; i < 3; ++i) {
     c[i] = Truncated(a.Number(static_cast<std::size_t>(i)));
@@ -280,8 +275,8 @@ void Rgb(Interp& in, THashNode& w) {
   SetResultNumber(in, static_cast<Num>(c[0] + c[1] * 256 + c[2] * 65536));
 }
 
-void Cmyk(Interp& in, THashNode&) {
-  Args a(in, 4);
+void Cmyk(Interp& in, THashNode& word) {
+  Args a(in, word);
   int64_t v[4];
   for (int i = 0; i < 4; ++i) {
     v[i] = Truncated(a.Number(static_cast<std::size_t>(i)));
@@ -293,14 +288,14 @@ void Cmyk(Interp& in, THashNode&) {
 
 // ---- the text cursor and the window ----
 
-void Move(Interp& in, THashNode&) {
-  const QPoint p = PointArg(in, in.PopRaw());
-  in.CursorX = p.x();
-  in.CursorY = p.y();
+void Move(Interp& in, THashNode& word) {
+  const QPoint p = PointArg(in, Args(in, word).Raw(0));
+  CursorOf(in).x = p.x();
+  CursorOf(in).y = p.y();
 }
 
-void Centre(Interp& in, THashNode&) { in.Centering = true; }
-void Uncentre(Interp& in, THashNode&) { in.Centering = false; }
+void Centre(Interp& in, THashNode&) { CursorOf(in).centring = true; }
+void Uncentre(Interp& in, THashNode&) { CursorOf(in).centring = false; }
 
 // The colour of 母艦 (white until its colour is set).
 unsigned ShipColour() {
@@ -308,21 +303,19 @@ unsigned ShipColour() {
   return v.isValid() ? v.toUInt() : 0xFFFFFF;
 }
 
-void ClearScreen(Interp& in, THashNode&) {
-  const bool omitted = in.FirstArgOmitted;
-  const std::string raw = in.PopRaw();
-  const unsigned colour = omitted ? ShipColour() : ColourValue(EvaluateTerm(in, raw));
+void ClearScreen(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const unsigned colour = a.FirstOmitted() ? ShipColour() : ColourValue(a.Text(0));
   MainForm().ClearCanvas(ToQColor(colour));
   MainForm().setProperty("moruka_colour", colour);
-  in.CursorX = in.CursorY = 10;
+  CursorOf(in).x = CursorOf(in).y = 10;
 }
 
 // ---- text at a point of an image ----
 
-void TextOnImage(Interp& in, bool smooth) {
-  Args a(in, 3);
-  const bool omitted = in.FirstArgOmitted;
-  DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), omitted));
+void TextOnImage(Interp& in, THashNode& word, bool smooth) {
+  Args a(in, word);
+  DrawTarget t = ImageTarget(in, ObjectArg(in, a.Raw(0), a.FirstOmitted()));
   const QPoint at = PointArg(in, a.Raw(1));
   const std::string text = ExpandTabs(a.Text(2), TabWidth(in));
   const TextStyle style = CurrentTextStyle(in);
@@ -338,8 +331,8 @@ void TextOnImage(Interp& in, bool smooth) {
   t.Changed();
 }
 
-void PlainText(Interp& in, THashNode&) { TextOnImage(in, false); }
-void SmoothText(Interp& in, THashNode&) { TextOnImage(in, true); }
+void PlainText(Interp& in, THashNode& word) { TextOnImage(in, word, false); }
+void SmoothText(Interp& in, THashNode& word) { TextOnImage(in, word, true); }
 
 const WordDef kWords[] = {
     {"ペンスタイル設定"_sj, SetPenStyle},

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
+#include "core/word_api.h"
 #include "gui/shapes.h"
-#include "words/word_api.h"
 
 namespace moruka {
 

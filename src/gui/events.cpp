@@ -23,6 +23,7 @@
 #include <QStyle>
 #include <QUrl>
 
+#include "core/host_api.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "gui/main_window.h"
@@ -118,7 +119,7 @@ void Guarded(F&& f) {
 }
 
 void FireByControl(const QObject* control, int slot) {
-  Interp* in = Interp::Current();
+  Interp* in = CurrentInterp();
   if (!in) return;
   Guarded([&] {
     if (TObjNode* node = NodeOf(*in, control)) FireSlot(*in, *node, slot);
@@ -215,7 +216,7 @@ void SortGridRows(QTableWidget* g, int column, bool descending) {
 class EventRouter : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    Interp* in = Interp::Current();
+    Interp* in = CurrentInterp();
     if (!in) return false;
     bool consume = false;
     Guarded([&] { consume = Route(*in, watched, event); });
@@ -379,7 +380,7 @@ void WireEvents(Interp&, TObjNode& node) {
       // ascending and descending in turn, when ソート is on.
       auto* g = static_cast<QTableWidget*>(w);
       QObject::connect(g, &QTableWidget::cellClicked, g, [g](int row, int column) {
-        Interp* in = Interp::Current();
+        Interp* in = CurrentInterp();
         TObjNode* node = in ? NodeOf(*in, g) : nullptr;
         if (!node || row != 0 || !node->GridSort) return;
         SortGridRows(g, column, node->SortDescending);
@@ -404,7 +405,7 @@ void WireEvents(Interp&, TObjNode& node) {
       // into a running word runs after the decision).
       auto* b = static_cast<QTextBrowser*>(w);
       QObject::connect(b, &QTextBrowser::anchorClicked, b, [b](const QUrl& url) {
-        Interp* in = Interp::Current();
+        Interp* in = CurrentInterp();
         if (!in) return;
         Guarded([&] {
           TObjNode* node = NodeOf(*in, b);
@@ -413,7 +414,7 @@ void WireEvents(Interp&, TObjNode& node) {
             SetSystemVariable(*in, "ブラウザ移動先URL"_sj, SjisFromUtf8(url.toString().toStdString()), "s");
             FireSlot(*in, *node, evClick);
           }
-          THashNode* allow = in->Words.Find("ブラウザURL移動許可"_sj, false);
+          THashNode* allow = FindWord(*in, "ブラウザURL移動許可"_sj);
           if (allow && TextToNumber(allow->Value) == 0) return;
           QUrl target = b->source().resolved(url);
           if (target.isLocalFile() || target.isRelative()) b->setSource(target);
@@ -478,7 +479,7 @@ void AssignEventCode(Interp& in, TObjNode& node, int slot, const std::string& ra
   auto inlineCode = [&](std::string code) {
     node.EventCode[slot] = code;
     std::string text = code;
-    in.PrepareSource(text);
+    PrepareSource(in, text);
     node.EventTarget[slot] = Pos(MakeProgramText(std::move(text)), 0);
   };
   if (THashNode* w = FindWord(in, v)) {

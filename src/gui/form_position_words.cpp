@@ -3,12 +3,12 @@
 #include <QCoreApplication>
 
 #include "core/sjis.h"
+#include "core/word_api.h"
 #include "gui/form_position_words.h"
 #include "gui/main_window.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "words/ini_profile.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -26,8 +26,8 @@ int StateNumber(Qt::WindowStates s) { return (s & Qt::WindowMinimized) ? 1 : (s 
 
 Qt::WindowState StateOf(int n) { return n == 1 ? Qt::WindowMinimized : n == 2 ? Qt::WindowMaximized : Qt::WindowNoState; }
 
-void SavePosition(Interp& in, THashNode&) {
-  const std::string name = Trim(in.GetArgText());
+void SavePosition(Interp& in, THashNode& word) {
+  const std::string name = Trim(Args(in, word).Text(0));
   if (name.empty()) return;
   const std::string path = RecordPath(name);
   std::string acting;
@@ -45,8 +45,8 @@ void SavePosition(Interp& in, THashNode&) {
   if (!ok || !ReplaceFile(acting, text)) RaiseError("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj, {path});
 }
 
-void RestorePosition(Interp& in, THashNode&) {
-  const std::string name = Trim(in.GetArgText());
+void RestorePosition(Interp& in, THashNode& word) {
+  const std::string name = Trim(Args(in, word).Text(0));
   if (name.empty()) return;
   std::string text;
   if (!ReadWholeFile(NativePath(RecordPath(name)), text)) return;

@@ -1,6 +1,7 @@
 // The GUI families, in registration order, for the program's list (main.cpp).
 #include "gui/gui_families.h"
 
+#include "core/host_api.h"
 #include "gui/clipboard.h"
 #include "gui/draw_words.h"
 #include "gui/form_position_words.h"
@@ -9,8 +10,8 @@
 #include "gui/image_load.h"
 #include "gui/image_target.h"
 #include "gui/kind_words.h"
-#include "gui/module.h"
 #include "gui/menu_words.h"
+#include "gui/module.h"
 #include "gui/object_words.h"
 #include "gui/picture_words.h"
 #include "gui/properties.h"
@@ -31,7 +32,7 @@ std::span<const WordFamily* const> GuiFamilies() {
 }
 
 void KeepWindowsResponsive(Interp& in) {
-  in.BusyHook = [] { moruka_gui_module()->Pump(GuiPump::kBusy); };
+  SetBusyHook(in, [] { moruka_gui_module()->Pump(GuiPump::kBusy); });
 }
 
 }  // namespace moruka

@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "core/sjis.h"
+#include "core/word_api.h"
 #include "gui/draw_target.h"
 #include "gui/image_decode.h"
 #include "gui/image_encode.h"
@@ -27,7 +28,6 @@
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "words/file_paths.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -49,9 +49,10 @@ QImage Stretched(const QImage& source, int w, int h, QSize limit) {
 
 // ---- イメージコピー ----
 
-void CopyPicture(Interp& in, THashNode&) {
-  const std::vector<int> r = ReadRect(in, in.PopRaw());
-  const std::string destRaw = in.PopRaw(), sourceRaw = in.PopRaw();
+void CopyPicture(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::vector<int> r = ReadRect(in, a.Raw(2));
+  const std::string destRaw = a.Raw(1), sourceRaw = a.Raw(0);
   TObjNode& sourceNode = Named(in, sourceRaw);
   TObjNode& destNode = Named(in, destRaw);
   const QImage* source = HeldPicture(sourceNode);
@@ -78,9 +79,8 @@ void CopyPicture(Interp& in, THashNode&) {
 
 // ---- イメージ部分コピー ----
 
-void CopyPart(Interp& in, THashNode&) {
-  const char* word = "イメージ部分コピー"_sj;
-  Args a(in, 4);  // source の, its rectangle を, destination の, its rectangle に
+void CopyPart(Interp& in, THashNode& word) {
+  Args a(in, word);  // source の, its rectangle を, destination の, its rectangle に
   const std::string sourceRaw = a.Raw(0), destRaw = a.Raw(2);
   auto lookup = [&](const std::string& raw) -> TObjNode* {
     const std::string name = Unquoted(ObjectNameOf(in, raw));  // a name in quotes is that name
@@ -98,7 +98,7 @@ void CopyPart(Interp& in, THashNode&) {
     from = ReadRect(in, a.Raw(1));
     to = ReadRect(in, a.Raw(3));
   } catch (const EMoru&) {
-    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {word});
+    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()});
   }
   const QRect sourceRect(QPoint(from[0], from[1]), QPoint(from[2] - 1, from[3] - 1));
   if (to[2] == 0 && to[3] == 0) {
@@ -108,7 +108,7 @@ void CopyPart(Interp& in, THashNode&) {
   const QRect destRect(QPoint(to[0], to[1]), QPoint(to[2] - 1, to[3] - 1));
   if (sourceRect.width() <= 0 || sourceRect.height() <= 0 || destRect.width() <= 0 || destRect.height() <= 0 ||
       !ImageSizeOk(sourceRect.width(), sourceRect.height()))
-    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {word});
+    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()});
   const QImage part = source.image->copy(sourceRect);  // first: source and destination may be one picture
   QPainter painter(dest.image);
   painter.drawImage(destRect, part);
@@ -118,14 +118,15 @@ void CopyPart(Interp& in, THashNode&) {
 
 // ---- イメージ半透明コピー ----
 
-void CopyTranslucent(Interp& in, THashNode&) {
-  const Num percent = in.GetArgNumber();
-  const std::vector<int> r = ReadRect(in, in.PopRaw());
-  TObjNode& destNode = ImageObject(in, Unquoted(ObjectNameOf(in, in.PopRaw())));
-  TObjNode& sourceNode = ImageObject(in, Unquoted(ObjectNameOf(in, in.PopRaw())));
-  const Num a = std::trunc(percent / 100 * 256);
-  const int alpha = a != a ? 0 : static_cast<int>(std::clamp<Num>(a, -1, 256));
-  if (r[0] < 0 || r[1] < 0) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {"イメージ半透明コピー"_sj});
+void CopyTranslucent(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const Num percent = a.Number(3);
+  const std::vector<int> r = ReadRect(in, a.Raw(2));
+  TObjNode& destNode = ImageObject(in, Unquoted(ObjectNameOf(in, a.Raw(1))));
+  TObjNode& sourceNode = ImageObject(in, Unquoted(ObjectNameOf(in, a.Raw(0))));
+  const Num share = std::trunc(percent / 100 * 256);
+  const int alpha = share != share ? 0 : static_cast<int>(std::clamp<Num>(share, -1, 256));
+  if (r[0] < 0 || r[1] < 0) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()});
   QImage& dest = *HeldPicture(destNode);
   const QImage source = HeldPicture(sourceNode)->convertToFormat(QImage::Format_RGB32);
   if (alpha <= 0 || dest.isNull() || source.isNull()) return;
@@ -139,9 +140,10 @@ void CopyTranslucent(Interp& in, THashNode&) {
 
 // ---- イメージサイズ変更 ----
 
-void ResizePicture(Interp& in, THashNode&) {
-  const std::string sizeRaw = in.PopRaw();
-  const std::string raw = in.PopRaw();
+void ResizePicture(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string sizeRaw = a.Raw(1);
+  const std::string raw = a.Raw(0);
   int w = 0, h = 0;
   ReadPointArgument(in, sizeRaw, w, h);
   GuiState& gui = Gui(in);
@@ -166,9 +168,10 @@ void ResizePicture(Interp& in, THashNode&) {
 
 // ---- 画像ビット数変更 ----
 
-void ChangeDepth(Interp& in, THashNode&) {
-  const Num number = in.GetArgNumber();
-  const std::string raw = Trim(in.PopRaw());
+void ChangeDepth(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const Num number = a.Number(1);
+  const std::string raw = Trim(a.Raw(0));
   auto objectOf = [&](const std::string& name) -> TObjNode* {
     THashNode* w = FindWord(in, name);
     return w && w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
@@ -194,15 +197,16 @@ void ChangeDepth(Interp& in, THashNode&) {
 
 // ---- アイコン抽出 ----
 
-void ExtractIcon(Interp& in, THashNode&) {
-  THashNode* word = in.RequireObjectWord(false);
-  if (word->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {word->Name});
-  TObjNode* node = Gui(in).ObjectAt(word->Id);
+void ExtractIcon(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const THashNode& target = IdentifiedWord(in, Unquote(a.Raw(2)));
+  if (target.Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {target.Name});
+  TObjNode* node = Gui(in).ObjectAt(target.Id);
   if (!node || node->Kind != okImage)
-    RaiseError("\"%s\"は、オブジェクトではありません。イメージを指定します。"_sj, {word->Name});
-  const Num index = std::trunc(in.GetArgNumber());
-  if (!(index >= 0)) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {"アイコン抽出"_sj});
-  const std::string file = in.GetArgText();
+    RaiseError("\"%s\"は、オブジェクトではありません。イメージを指定します。"_sj, {target.Name});
+  const Num index = std::trunc(a.Number(1));
+  if (!(index >= 0)) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()});
+  const std::string file = a.Text(0);
   std::string bytes;
   DecodedImage icon;
   QImage picture;
@@ -220,9 +224,10 @@ void ExtractIcon(Interp& in, THashNode&) {
 
 // ---- イメージ保存 ----
 
-void SavePicture(Interp& in, THashNode&) {
-  const std::string name = Unquoted(ObjectNameOf(in, in.PopRaw()));
-  const std::string file = in.GetArgText();
+void SavePicture(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string name = Unquoted(ObjectNameOf(in, a.Raw(1)));
+  const std::string file = a.Text(0);
   TObjNode* node = Gui(in).FindObject(name);
   if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   QImage* held = HeldPicture(*node);

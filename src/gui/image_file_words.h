@@ -1,6 +1,6 @@
 // The image copy, size, depth, icon and save family.
 #pragma once
-#include "words/word_api.h"
+#include "core/word_api.h"
 
 namespace moruka {
 extern const WordFamily kImageFileFamily;

@@ -13,12 +13,12 @@
 #include <functional>
 
 #include "core/errors.h"
+#include "core/word_api.h"
 #include "gui/image_filter_words.h"
 #include "gui/image_filters.h"
 #include "gui/image_target.h"
 #include "gui/object_model.h"
 #include "gui/picture_memory.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -31,7 +31,7 @@ int64_t Truncated(Num v) {
 }
 
 // The object named by the word's image argument, taken off the stack as written.
-TObjNode& TargetOf(Interp& in) { return ImageObject(in, Unquoted(ObjectNameOf(in, in.PopRaw()))); }
+TObjNode& TargetOf(Interp& in, const Args& a) { return ImageObject(in, Unquoted(ObjectNameOf(in, a.Raw(0)))); }
 
 // Simple filters: a 32-bit copy is transformed and assigned back at 24 bits.
 void Simple(TObjNode& node, const std::function<QImage(QImage)>& op) {
@@ -57,78 +57,89 @@ QImage Mapped(QImage image, const ByteTable& table) {
   return image;
 }
 
-void FlipRows(Interp& in, THashNode&) { Simple(TargetOf(in), FlipVertical); }
-void FlipColumns(Interp& in, THashNode&) { Simple(TargetOf(in), FlipHorizontal); }
+void FlipRows(Interp& in, THashNode& word) { Simple(TargetOf(in, Args(in, word)), FlipVertical); }
+void FlipColumns(Interp& in, THashNode& word) { Simple(TargetOf(in, Args(in, word)), FlipHorizontal); }
 
-void TurnRightWord(Interp& in, THashNode&) {
-  TObjNode& node = TargetOf(in);
+void TurnRightWord(Interp& in, THashNode& word) {
+  Args a(in, word);
+  TObjNode& node = TargetOf(in, a);
   Simple(node, TurnRight);
   // The object takes the turned picture's size (a form: its window).
   if (QWidget* w = node.Control.data(); w && !HeldPicture(node)->isNull()) w->resize(HeldPicture(node)->size());
 }
 
-void Negative(Interp& in, THashNode&) {
-  Simple(TargetOf(in), [](QImage i) { return Mapped(i, NegativeTable()); });
+void Negative(Interp& in, THashNode& word) {
+  Args a(in, word);
+  Simple(TargetOf(in, a), [](QImage i) { return Mapped(i, NegativeTable()); });
 }
 
-void Solarise(Interp& in, THashNode&) {
-  Simple(TargetOf(in), [](QImage i) { return Mapped(i, SolariseTable()); });
+void Solarise(Interp& in, THashNode& word) {
+  Args a(in, word);
+  Simple(TargetOf(in, a), [](QImage i) { return Mapped(i, SolariseTable()); });
 }
 
-void GrayscaleWord(Interp& in, THashNode&) {
-  Simple(TargetOf(in), [](QImage i) {
+void GrayscaleWord(Interp& in, THashNode& word) {
+  Args a(in, word);
+  Simple(TargetOf(in, a), [](QImage i) {
     Grayscale(i);
     return i;
   });
 }
 
-void Brightness(Interp& in, THashNode&) {
-  const int64_t n = Truncated(in.GetArgNumber());
-  TObjNode& node = TargetOf(in);
+void Brightness(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const int64_t n = Truncated(a.Number(1));
+  TObjNode& node = TargetOf(in, a);
   if (n == 0 || n < -255 || n > 255) return;
   Simple(node, [n](QImage i) { return Mapped(i, BrightnessTable(static_cast<int>(n))); });
 }
 
-void Gamma(Interp& in, THashNode&) {
-  const Num x = in.GetArgNumber();
-  TObjNode& node = TargetOf(in);
+void Gamma(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const Num x = a.Number(1);
+  TObjNode& node = TargetOf(in, a);
   if (!(x >= 0.75L && x <= 3) || static_cast<double>(x) == 2.2) return;
   Simple(node, [x](QImage i) { return Mapped(i, GammaTable(static_cast<double>(x))); });
 }
 
-void PlaneRotateWord(Interp& in, THashNode&) {
-  const int64_t degrees = Truncated(in.GetArgNumber()) % 360;
-  Simple(TargetOf(in), [degrees](QImage i) { return PlaneRotate(i, static_cast<int>(degrees)); });
+void PlaneRotateWord(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const int64_t degrees = Truncated(a.Number(1)) % 360;
+  Simple(TargetOf(in, a), [degrees](QImage i) { return PlaneRotate(i, static_cast<int>(degrees)); });
 }
 
-void RotateWord(Interp& in, THashNode&) {
-  const int64_t number = Truncated(in.GetArgNumber()) % 720;  // number / 2 degrees
-  Full(TargetOf(in), [number](QImage i) { return Rotate(i, static_cast<int>(number)); });
+void RotateWord(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const int64_t number = Truncated(a.Number(1)) % 720;  // number / 2 degrees
+  Full(TargetOf(in, a), [number](QImage i) { return Rotate(i, static_cast<int>(number)); });
 }
 
-void EdgesWord(Interp& in, THashNode&) { Full(TargetOf(in), Edges); }
+void EdgesWord(Interp& in, THashNode& word) { Full(TargetOf(in, Args(in, word)), Edges); }
 
-void BlurWord(Interp& in, THashNode&) {
-  const int64_t radius = Truncated(in.GetArgNumber() / 10);
-  Full(TargetOf(in), [radius](QImage i) {
+void BlurWord(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const int64_t radius = Truncated(a.Number(1) / 10);
+  Full(TargetOf(in, a), [radius](QImage i) {
     Blur(i, radius);
     return i;
   });
 }
 
-void SharpenWord(Interp& in, THashNode&) {
-  const int64_t n = Truncated(in.GetArgNumber());
-  TObjNode& node = TargetOf(in);
-  if (n < 0 || n > 255) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {"画像シャープ"_sj});
+void SharpenWord(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const int64_t n = Truncated(a.Number(1));
+  TObjNode& node = TargetOf(in, a);
+  if (n < 0 || n > 255) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()});
   Full(node, [n](QImage i) {
     Sharpen(i, static_cast<int>(n));
     return i;
   });
 }
 
-void SepiaWord(Interp& in, THashNode&) {
-  const unsigned colour = ColourValue(in.GetArgText());
-  Full(TargetOf(in), [colour](QImage i) {
+void SepiaWord(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const unsigned colour = ColourValue(a.Text(1));
+  Full(TargetOf(in, a), [colour](QImage i) {
     Sepia(i, colour);
     return i;
   });

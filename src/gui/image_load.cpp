@@ -5,9 +5,9 @@
 #include <QGuiApplication>
 
 #include "core/errors.h"
-#include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "gui/image_decode.h"
 #include "gui/image_plugins.h"
 #include "gui/picture_memory.h"
@@ -53,7 +53,7 @@ namespace {
 // The plug-ins packed into the run's bundle (any "*.spi"), extracted and
 // offered before the plug-ins are first loaded.
 void OfferPackedPlugins(Interp& in) {
-  if (ImagePluginsLoaded() || !in.Bundle || !BundleOf(in).BundleReader) return;
+  if (ImagePluginsLoaded() || !BundleOf(in).BundleReader) return;
   std::vector<std::string> files;
   for (const std::string& name : BundleOf(in).BundleReader->Names())
     if (AsciiLower(CutExtension(name)) == ".spi") files.push_back(NativePath(PackedFilePath(in, name)));

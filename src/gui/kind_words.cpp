@@ -19,6 +19,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+#include "core/host_api.h"
 #include "core/sjis.h"
 #include "gui/events.h"
 #include "gui/notation.h"
@@ -59,25 +60,26 @@ QTreeWidget* TreeOf(Interp& in, const std::string& raw, const std::string& word)
   return static_cast<QTreeWidget*>(KindObject(in, raw, okTree, word, std::string()).Control.data());
 }
 
-void TreeAdd(Interp& in, THashNode&) {
-  const std::string text = in.GetArgText();
-  AddTreePaths(in, TreeOf(in, in.PopRaw(), "ツリーアイテム追加"_sj), text);
+void TreeAdd(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string text = a.Text(1);
+  AddTreePaths(in, TreeOf(in, a.Raw(0), a.WordName()), text);
 }
 
 // The tree and the path of "ツリー1の「A\B」を…", however the reader joined them.
-QTreeWidget* TreeAndPath(Interp& in, const std::string& word, std::string& path) {
-  const std::string pathRaw = in.PopRaw();
-  std::string treeRaw = in.PopRaw(), rest;
-  if (in.FirstArgOmitted && SplitObjectTerm(in, pathRaw, treeRaw, rest))
+QTreeWidget* TreeAndPath(Interp& in, const Args& a, std::string& path) {
+  const std::string pathRaw = a.Raw(1);
+  std::string treeRaw = a.Raw(0), rest;
+  if (a.FirstOmitted() && SplitObjectTerm(in, pathRaw, treeRaw, rest))
     path = EvaluateTerm(in, rest);
   else
     path = EvaluateTerm(in, pathRaw);
-  return TreeOf(in, treeRaw, word);
+  return TreeOf(in, treeRaw, a.WordName());
 }
 
-void TreeDelete(Interp& in, THashNode&) {
+void TreeDelete(Interp& in, THashNode& word) {
   std::string path;
-  QTreeWidget* tree = TreeAndPath(in, "ツリーアイテム削除"_sj, path);
+  QTreeWidget* tree = TreeAndPath(in, Args(in, word), path);
   delete FindTreePath(tree, path);  // its children go with it
 }
 
@@ -88,9 +90,9 @@ void ExpandAll(QTreeWidgetItem* node, bool open) {
 
 // An empty path: every top-level node (expanding reaches all below them,
 // collapsing closes the top level only).
-void TreeOpenClose(Interp& in, const std::string& word, bool open) {
+void TreeOpenClose(Interp& in, THashNode& word, bool open) {
   std::string path;
-  QTreeWidget* tree = TreeAndPath(in, word, path);
+  QTreeWidget* tree = TreeAndPath(in, Args(in, word), path);
   if (Trim(path).empty()) {
     for (int i = 0; i < tree->topLevelItemCount(); ++i) {
       if (open)
@@ -103,8 +105,8 @@ void TreeOpenClose(Interp& in, const std::string& word, bool open) {
   if (QTreeWidgetItem* node = FindTreePath(tree, path)) ExpandAll(node, open);
 }
 
-void TreeExpand(Interp& in, THashNode&) { TreeOpenClose(in, "ツリー展開"_sj, true); }
-void TreeCollapse(Interp& in, THashNode&) { TreeOpenClose(in, "ツリー折りたたむ"_sj, false); }
+void TreeExpand(Interp& in, THashNode& word) { TreeOpenClose(in, word, true); }
+void TreeCollapse(Interp& in, THashNode& word) { TreeOpenClose(in, word, false); }
 
 // ---- tabs ----
 
@@ -113,21 +115,24 @@ QTabWidget* TabsOf(Interp& in, const std::string& raw, const std::string& word) 
       KindObject(in, raw, okTabPage, word, "タブページ部品を指定してください。"_sj).Control.data());
 }
 
-void TabAdd(Interp& in, THashNode&) {
-  const std::string caption = in.GetArgText();
-  TabsOf(in, in.PopRaw(), "タブ追加"_sj)->addTab(new QWidget(), Q(caption));
+void TabAdd(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string caption = a.Text(1);
+  TabsOf(in, a.Raw(0), a.WordName())->addTab(new QWidget(), Q(caption));
 }
 
 // The active page's contents are enabled or disabled; its tab stays selectable.
-void TabEnable(Interp& in, THashNode&) {
-  const Num value = in.GetArgNumber();
-  QTabWidget* tabs = TabsOf(in, in.PopRaw(), "タブ有効変更"_sj);
+void TabEnable(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const Num value = a.Number(1);
+  QTabWidget* tabs = TabsOf(in, a.Raw(0), a.WordName());
   if (QWidget* page = tabs->currentWidget()) page->setEnabled(value == 1);
 }
 
-void TabPosition(Interp& in, THashNode&) {
-  const std::string where = Trim(in.GetArgText());
-  QTabWidget* tabs = TabsOf(in, in.PopRaw(), "タブ位置変更"_sj);
+void TabPosition(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string where = Trim(a.Text(1));
+  QTabWidget* tabs = TabsOf(in, a.Raw(0), a.WordName());
   if (where == "上"_sj)
     tabs->setTabPosition(QTabWidget::North);
   else if (where == "下"_sj)
@@ -138,10 +143,11 @@ void TabPosition(Interp& in, THashNode&) {
 
 // ---- grid ----
 
-void GridRowSelect(Interp& in, THashNode&) {
-  const std::string on = Trim(in.GetArgText());
+void GridRowSelect(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string on = Trim(a.Text(1));
   auto* grid = static_cast<QTableWidget*>(
-      KindObject(in, in.PopRaw(), okGrid, "グリッド一行選択変更"_sj, "グリッド部品を指定してください。"_sj)
+      KindObject(in, a.Raw(0), okGrid, a.WordName(), "グリッド部品を指定してください。"_sj)
           .Control.data());
   grid->setSelectionBehavior(on == "1" ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
@@ -153,8 +159,8 @@ QTextEdit* RichOf(Interp& in, const std::string& raw, const std::string& word) {
       KindObject(in, raw, okRichEdit, word, "リッチエディタ部品を指定してください。"_sj).Control.data());
 }
 
-void RichSelectionStyle(Interp& in, THashNode&) {
-  QTextEdit* edit = RichOf(in, in.PopRaw(), "リッチエディタ選択属性変更"_sj);
+void RichSelectionStyle(Interp& in, THashNode& word) {
+  QTextEdit* edit = RichOf(in, Args(in, word).Raw(0), WordName(in, word));
   const TextStyle style = CurrentTextStyle(in);
   QTextCharFormat format;
   format.setFont(style.font);
@@ -217,9 +223,10 @@ std::string RichTextOf(QTextDocument* doc) {
   return out + "}\n" + body + "\n}\n";
 }
 
-void RichSave(Interp& in, THashNode&) {
-  const std::string file = in.GetArgText();
-  QTextEdit* edit = RichOf(in, in.PopRaw(), "リッチエディタ保存"_sj);
+void RichSave(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string file = a.Text(1);
+  QTextEdit* edit = RichOf(in, a.Raw(0), a.WordName());
   std::string acting;
   if (SecurityRefuses(in, file, "\""_sj + file + "へファイル保存します。よろしいですか？"_sj, &acting)) return;
   if (acting.empty() || !ReplaceFile(acting, RichTextOf(edit->document())))
@@ -228,8 +235,9 @@ void RichSave(Interp& in, THashNode&) {
 
 // ---- edit commands ----
 
-void EditCommand(Interp& in, void (*plain)(QPlainTextEdit*), void (*rich)(QTextEdit*), void (*line)(QLineEdit*)) {
-  const std::string name = Unquoted(ObjectNameOf(in, in.PopRaw()));
+void EditCommand(Interp& in, THashNode& word, void (*plain)(QPlainTextEdit*), void (*rich)(QTextEdit*),
+                 void (*line)(QLineEdit*)) {
+  const std::string name = Unquoted(ObjectNameOf(in, Args(in, word).Raw(0)));
   THashNode* w = FindWord(in, name);
   TObjNode* node = w && w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
   if (!node || !node->Control) RaisePlain("引数に部品名を指定してください。"_sj);
@@ -250,26 +258,26 @@ void EditCommand(Interp& in, void (*plain)(QPlainTextEdit*), void (*rich)(QTextE
   }
 }
 
-void Undo(Interp& in, THashNode&) {
+void Undo(Interp& in, THashNode& word) {
   EditCommand(
-      in, [](QPlainTextEdit* e) { e->undo(); }, [](QTextEdit* e) { e->undo(); }, [](QLineEdit* e) { e->undo(); });
+      in, word, [](QPlainTextEdit* e) { e->undo(); }, [](QTextEdit* e) { e->undo(); }, [](QLineEdit* e) { e->undo(); });
 }
-void SelectAll(Interp& in, THashNode&) {
+void SelectAll(Interp& in, THashNode& word) {
   EditCommand(
-      in, [](QPlainTextEdit* e) { e->selectAll(); }, [](QTextEdit* e) { e->selectAll(); },
+      in, word, [](QPlainTextEdit* e) { e->selectAll(); }, [](QTextEdit* e) { e->selectAll(); },
       [](QLineEdit* e) { e->selectAll(); });
 }
-void Cut(Interp& in, THashNode&) {
+void Cut(Interp& in, THashNode& word) {
   EditCommand(
-      in, [](QPlainTextEdit* e) { e->cut(); }, [](QTextEdit* e) { e->cut(); }, [](QLineEdit* e) { e->cut(); });
+      in, word, [](QPlainTextEdit* e) { e->cut(); }, [](QTextEdit* e) { e->cut(); }, [](QLineEdit* e) { e->cut(); });
 }
-void Copy(Interp& in, THashNode&) {
+void Copy(Interp& in, THashNode& word) {
   EditCommand(
-      in, [](QPlainTextEdit* e) { e->copy(); }, [](QTextEdit* e) { e->copy(); }, [](QLineEdit* e) { e->copy(); });
+      in, word, [](QPlainTextEdit* e) { e->copy(); }, [](QTextEdit* e) { e->copy(); }, [](QLineEdit* e) { e->copy(); });
 }
-void Paste(Interp& in, THashNode&) {
+void Paste(Interp& in, THashNode& word) {
   EditCommand(
-      in, [](QPlainTextEdit* e) { e->paste(); }, [](QTextEdit* e) { e->paste(); }, [](QLineEdit* e) { e->paste(); });
+      in, word, [](QPlainTextEdit* e) { e->paste(); }, [](QTextEdit* e) { e->paste(); }, [](QLineEdit* e) { e->paste(); });
 }
 
 // ---- Tエディタ settings ----
@@ -366,8 +374,8 @@ TObjNode& EditorOf(Interp& in, const std::string& raw, const std::string& word) 
 
 // The dialog edits a copy and applies it on OK; it is not modal, so a run
 // without a person at the window goes on. It closes with its editor.
-void EditorSettingsDialog(Interp& in, THashNode&) {
-  TObjNode& node = EditorOf(in, in.PopRaw(), "Tエディタ設定"_sj);
+void EditorSettingsDialog(Interp& in, THashNode& word) {
+  TObjNode& node = EditorOf(in, Args(in, word).Raw(0), WordName(in, word));
   QWidget* editor = node.Control.data();
   const EditorSettings s = SettingsOf(node);
   auto* dialog = new QDialog(editor, Qt::Dialog);
@@ -402,7 +410,7 @@ void EditorSettingsDialog(Interp& in, THashNode&) {
   form->addRow(buttons);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
-    Interp* run = Interp::Current();
+    Interp* run = CurrentInterp();
     TObjNode* target = run ? Gui(*run).ObjectAt(ObjectNumberOf(editor)) : nullptr;
     if (target && target->Control == editor) {
       EditorSettings next = SettingsOf(*target);
@@ -418,9 +426,10 @@ void EditorSettingsDialog(Interp& in, THashNode&) {
   dialog->show();
 }
 
-void EditorSettingsSave(Interp& in, THashNode&) {
-  const std::string file = in.GetArgText();
-  TObjNode& node = EditorOf(in, in.PopRaw(), "Tエディタ設定を保存"_sj);
+void EditorSettingsSave(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string file = a.Text(1);
+  TObjNode& node = EditorOf(in, a.Raw(0), a.WordName());
   std::string acting;
   if (SecurityRefuses(in, file, "エディタの設定を、\""_sj + file + "\"に書きこみます。"_sj, &acting)) return;
   const std::string text = SettingsText(SettingsOf(node));
@@ -429,9 +438,10 @@ void EditorSettingsSave(Interp& in, THashNode&) {
   if (!ok) RaiseError("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj, {file});
 }
 
-void EditorSettingsLoad(Interp& in, THashNode&) {
-  const std::string file = in.GetArgText();
-  TObjNode& node = EditorOf(in, in.PopRaw(), "Tエディタ設定を読込"_sj);
+void EditorSettingsLoad(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string file = a.Text(1);
+  TObjNode& node = EditorOf(in, a.Raw(0), a.WordName());
   std::string ini, value;
   if (!ReadWholeFile(NativePath(ResolveFilePath(in, file)), ini)) return;  // no file: nothing to load
   if (IniRead(ini, node.Name, "moru", value)) ApplySettings(node, ParseSettings(value, SettingsOf(node)));
@@ -444,8 +454,8 @@ QTextBrowser* BrowserOf(Interp& in, const std::string& raw, const std::string& w
       KindObject(in, raw, okBrowser, word, "ブラウザ部品を指定してください。"_sj).Control.data());
 }
 
-void BrowserForward(Interp& in, THashNode&) { BrowserOf(in, in.PopRaw(), "ブラウザ進む"_sj)->forward(); }
-void BrowserBack(Interp& in, THashNode&) { BrowserOf(in, in.PopRaw(), "ブラウザ戻る"_sj)->backward(); }
+void BrowserForward(Interp& in, THashNode& word) { BrowserOf(in, Args(in, word).Raw(0), WordName(in, word))->forward(); }
+void BrowserBack(Interp& in, THashNode& word) { BrowserOf(in, Args(in, word).Raw(0), WordName(in, word))->backward(); }
 
 const WordDef kWords[] = {
     {"ツリーアイテム追加"_sj, TreeAdd},

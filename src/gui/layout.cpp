@@ -6,8 +6,8 @@
 #include <QTabWidget>
 
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "gui/main_window.h"
-#include "words/word_api.h"
 
 namespace moruka {
 

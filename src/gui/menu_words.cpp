@@ -100,19 +100,20 @@ TObjNode& CreateMenuItem(Interp& in, const std::string& parent, std::string name
   word->Id = number;
   word->Tag = ObjectKindNames[okMenu];
   word->Target = CurrentPosition(in);
-  THashNode* entry = in.Words.Add(std::move(word));  // a variable of that name is replaced
-  SetSono(in, *entry);
+  SetSono(in, AddGlobalWord(in, std::move(word)));  // a variable of that name is replaced
   return n;
 }
 
 namespace {
 
-void MakeTopMenu(Interp& in, THashNode&) { CreateMenuItem(in, kMainMenu, Unquoted(ObjectNameOf(in, in.PopRaw())), {}); }
+void MakeTopMenu(Interp& in, THashNode& word) {
+  CreateMenuItem(in, kMainMenu, Unquoted(ObjectNameOf(in, Args(in, word).Raw(0))), {});
+}
 
-void AddMenu(Interp& in, THashNode&) {
-  const std::string name = Unquoted(ObjectNameOf(in, in.PopRaw()));
-  const std::string parentRaw = in.PopRaw();
-  const std::string parent = in.FirstArgOmitted ? std::string(kLastMenuItem) : Unquoted(ObjectNameOf(in, parentRaw));
+void AddMenu(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string name = Unquoted(ObjectNameOf(in, a.Raw(1)));
+  const std::string parent = a.FirstOmitted() ? std::string(kLastMenuItem) : Unquoted(ObjectNameOf(in, a.Raw(0)));
   CreateMenuItem(in, parent, name, {});
 }
 
@@ -128,9 +129,9 @@ std::vector<std::string> PathParts(const std::string& line) {
   return parts;
 }
 
-void MakeMenuPaths(Interp& in, THashNode&) {
+void MakeMenuPaths(Interp& in, THashNode& word) {
   std::vector<std::string> lines;
-  SplitLines(in.GetArgText(), lines);
+  SplitLines(Args(in, word).Text(0), lines);
   const std::string kMenu = "メニュー"_sj;
   for (const std::string& line : lines) {
     std::string stem, parent = kMainMenu;

@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
+#include "core/word_api.h"
 #include "gui/object_model.h"
-#include "words/word_api.h"
 
 namespace moruka {
 

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "core/clipboard.h"
-#include "core/interp.h"
+#include "core/host_api.h"
 #include "gui/application.h"
 #include "gui/clipboard.h"
 #include "gui/font_spec.h"
@@ -73,7 +73,7 @@ class QtModule : public GuiModule {
     ChoosePlatform(console);
     qInstallMessageHandler(QuietQtMessages);
     app_.emplace(argc, argv, [running](TfrmMoru& window) {
-      window.SetCloseHook([running] { return !*running || (*running)->QueryClose(); });
+      window.SetCloseHook([running] { return !*running || QueryClose(**running); });
       // What 表示 wrote in the console before now goes on the new window.
       if (*running) DrawKeptShownTexts(**running);
     });

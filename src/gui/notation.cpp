@@ -5,9 +5,9 @@
 #include <QHash>
 #include <cmath>
 
-#include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "platform/encoding.h"
 #include "words/text_kana.h"
 

@@ -4,11 +4,11 @@
 
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "gui/application.h"
 #include "gui/properties.h"
 #include "gui/property_table.h"
 #include "gui/text_convert.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -62,7 +62,7 @@ class Objects final : public ObjectAccess {
     if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {word.Name});
     int prop = MainProperty(node->Kind);
     if (prop < 0) RaiseError("オブジェクト\"%s\"の設定は、未定義です。"_sj, {word.Name});
-    moruka::WriteProperty(in, word.Name, PropertyRow(static_cast<Prop>(prop)).name, Interp::QuoteValue(value));
+    moruka::WriteProperty(in, word.Name, PropertyRow(static_cast<Prop>(prop)).name, QuoteValue(value));
   }
 };
 

@@ -4,13 +4,14 @@
 #include <QMenu>
 #include <QVariant>
 
+#include "core/host_api.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "gui/application.h"
 #include "gui/events.h"
 #include "gui/main_window.h"
 #include "gui/object_kinds.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -41,7 +42,7 @@ GuiState::GuiState() {
   ship->Control = &MainForm();
   SetObjectNumber(&MainForm(), 0);
   TObjNode& node = Append(std::move(ship));
-  if (Interp* in = Interp::Current()) WireEvents(*in, node);
+  if (Interp* in = CurrentInterp()) WireEvents(*in, node);
   MoruTimer.setSingleShot(true);
   releaseTimer_.setSingleShot(true);
   QObject::connect(&releaseTimer_, &QTimer::timeout, [this] { FreePending(); });
@@ -104,8 +105,8 @@ void GuiState::Destroy(TObjNode& node) {
 }
 
 void GuiState::FreePending() {
-  Interp* in = Interp::Current();
-  if (dispatching > 0 || (in && in->StepRunning())) {
+  Interp* in = CurrentInterp();
+  if (dispatching > 0 || (in && StepRunning(*in))) {
     releaseTimer_.start(10);
     return;
   }
@@ -156,7 +157,7 @@ bool SplitObjectTerm(Interp& in, const std::string& raw, std::string& object, st
   const std::string no = "の"_sj;
   for (std::size_t i = 0; i < raw.size(); i += CharLen(raw, i)) {
     if (i == 0 || raw.compare(i, no.size(), no) != 0) continue;
-    THashNode* w = in.Words.Find(std::string_view(raw).substr(0, i), false);
+    THashNode* w = FindWord(in, std::string_view(raw).substr(0, i));
     if (!w || w->Kind != kObject) continue;
     object = raw.substr(0, i);
     rest = raw.substr(i + no.size());
@@ -175,6 +176,12 @@ int PlacementGap(Interp& in) {
 }  // namespace moruka
 
 namespace moruka {
+THashNode& IdentifiedWord(Interp& in, const std::string& name) {
+  THashNode* w = FindWord(in, name);
+  if (!w) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
+  return *w;
+}
+
 std::string Unquoted(const std::string& raw) {
   std::string t = Trim(raw);
   if (t.size() >= 2 && t.front() == '`' && t.back() == '`') return t.substr(1, t.size() - 2);

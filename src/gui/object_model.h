@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/interp.h"
+#include "core/word_api.h"
 #include "gui/notation.h"
 
 class QObject;
@@ -104,6 +104,9 @@ std::string ObjectNameOf(Interp& in, const std::string& raw);
 // The record of a named object: "単語…定義されていません" / "…オブジェクトではありません" /
 // "…作成されていません" as the property reader words them.
 TObjNode& ObjectForRead(Interp& in, const std::string& name, THashNode** word = nullptr);
+// The word of that name (objects are named by words), else
+// "オブジェクト"%s"が特定できません。".
+THashNode& IdentifiedWord(Interp& in, const std::string& name);
 // The live object by FindObject, else "オブジェクト"%s"は、作成されていません。".
 TObjNode& LiveObject(Interp& in, const std::string& name);
 // The sentence reader joins "ボタン1の" and the next term into one member

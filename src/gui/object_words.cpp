@@ -12,14 +12,15 @@
 #include <QTabWidget>
 
 #include "core/sjis.h"
+#include "core/word_api.h"
 #include "gui/events.h"
 #include "gui/main_window.h"
 #include "gui/menu_words.h"
 #include "gui/object_kinds.h"
 #include "gui/object_words.h"
 #include "gui/properties.h"
+#include "gui/text_output.h"
 #include "gui/widgets.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -43,18 +44,18 @@ void Place(Interp& in, TObjNode& node, const QSize& size, int x, int y) {
     w->resize(size);
     CentreOnScreen(w);
     w->show();
-    in.CursorY = y;
+    CursorOf(in).y = y;
     return;
   }
   if (node.Kind == okPopup) {
-    in.CursorY = y;
+    CursorOf(in).y = y;
     return;
   }
   QWidget& ship = *MainForm().Client();
-  if (in.Centering) x = (ship.width() - size.width()) / 2;
+  if (CursorOf(in).centring) x = (ship.width() - size.width()) / 2;
   w->setGeometry(x, y, size.width(), size.height());
   w->show();
-  in.CursorY = ClampCoordinate(static_cast<long double>(y) + size.height() + PlacementGap(in));
+  CursorOf(in).y = ClampCoordinate(static_cast<long double>(y) + size.height() + PlacementGap(in));
 }
 
 }  // namespace
@@ -64,8 +65,8 @@ TObjNode& CreateObject(Interp& in, int kind, const std::string& name, bool atCur
   if (THashNode* w = FindWord(in, name); w && !(failSuffix.size() && w->Kind == kVariable))
     RaiseError(Fill("オブジェクト\"%s\"は、既に存在するので、作成できません。"_sj, {name}) + failSuffix);
   if (atCursor) {
-    x = in.CursorX;
-    y = in.CursorY;
+    x = CursorOf(in).x;
+    y = CursorOf(in).y;
   }
   TextStyle style = CurrentTextStyle(in);
   GuiState& gui = Gui(in);
@@ -102,8 +103,7 @@ TObjNode& CreateObject(Interp& in, int kind, const std::string& name, bool atCur
   word->Id = number;
   word->Tag = ObjectKindNames[kind];
   word->Target = CurrentPosition(in);
-  THashNode* entry = in.Words.Add(std::move(word));
-  SetSono(in, *entry);
+  SetSono(in, AddGlobalWord(in, std::move(word)));
   return n;
 }
 
@@ -120,12 +120,12 @@ std::string KindText(Interp& in, const std::string& raw) {
   return t;
 }
 
-void Create(Interp& in, THashNode&) {
-  const std::string kindText = KindText(in, in.PopRaw());
-  std::string name = in.PopRaw();
-  const std::string posText = in.PopRaw();
-  const bool atCursor = in.FirstArgOmitted;
-  name = ObjectNameOf(in, name);
+void Create(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string kindText = KindText(in, a.Raw(2));
+  const std::string posText = a.Raw(0);
+  const bool atCursor = a.FirstOmitted();
+  std::string name = ObjectNameOf(in, a.Raw(1));
   if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
   if (name.empty()) RaiseError("オブジェクト\"%s\"は、未定義なので、作成できません。"_sj, {name});
   if (FindWord(in, name)) RaiseError("オブジェクト\"%s\"は、既に存在するので、作成できません。"_sj, {name});
@@ -138,66 +138,65 @@ void Create(Interp& in, THashNode&) {
 }
 
 // Created directly (never by running a sentence built from the name).
-void Make(Interp& in, THashNode&) {
-  const std::string name = Trim(in.GetArgText());
-  if (name.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。オブジェクト名がありません。"_sj, {"作る"_sj});
+void Make(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string name = Trim(a.Text(0));
+  const std::string& wordName = a.WordName();
+  if (name.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。オブジェクト名がありません。"_sj, {wordName});
   int kind = -1;
   for (int k = 0; k < kKindCount && kind < 0; ++k)
     if (EndsWith(name, ObjectKindNames[k])) kind = k;
   if (THashNode* w = FindWord(in, name); w && w->Kind != kVariable)
-    RaiseError("\"%s\"命令の引数に誤りがあります。オブジェクト名\"%s\"は既に使われています。"_sj, {"作る"_sj, name});
+    RaiseError("\"%s\"命令の引数に誤りがあります。オブジェクト名\"%s\"は既に使われています。"_sj, {wordName, name});
+  // Failures of the creation name this word.
+  const std::string suffix = Fill("(\"%s\"命令にて)"_sj, {wordName});
   if (kind == okMenu) {
-    CreateMenuItem(in, "__MainMenu__", name, "(\"作る\"命令にて)"_sj);
+    CreateMenuItem(in, "__MainMenu__", name, suffix);
     return;
   }
   if (kind < 0) kind = okButton;
-  CreateObject(in, kind, name, true, 0, 0, "(\"作る\"命令にて)"_sj);
+  CreateObject(in, kind, name, true, 0, 0, suffix);
 }
 
 // ---- properties ----
 
 // The object and the property of 設定 and 得る.
-void ObjectAndProperty(Interp& in, std::string& object, std::string& property) {
-  std::string propertyRaw = in.PopRaw();
-  object = in.PopRaw();
-  if (in.FirstArgOmitted && SplitObjectTerm(in, propertyRaw, object, property)) {
+void ObjectAndProperty(Interp& in, const Args& a, std::string& object, std::string& property) {
+  const std::string& propertyRaw = a.Raw(1);
+  object = a.Raw(0);
+  if (a.FirstOmitted() && SplitObjectTerm(in, propertyRaw, object, property)) {
     if (!property.empty() && (property[0] == '"' || property[0] == '`')) property = EvaluateTerm(in, property);
     return;
   }
   property = EvaluateTerm(in, propertyRaw);
 }
 
-void SetProperty(Interp& in, THashNode&) {
-  const std::string value = in.PopRaw();
+void SetProperty(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string& value = a.Raw(2);
   std::string object, property;
-  ObjectAndProperty(in, object, property);
+  ObjectAndProperty(in, a, object, property);
   WriteProperty(in, object, property, value);
 }
 
-void GetProperty(Interp& in, THashNode&) {
-  const std::string target = Unquoted(ObjectNameOf(in, in.PopRaw()));
+void GetProperty(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string target = Unquoted(ObjectNameOf(in, a.Raw(2)));
   std::string object, property;
-  ObjectAndProperty(in, object, property);
+  ObjectAndProperty(in, a, object, property);
   THashNode* var = FindWord(in, target);
   if (var && (var->Reserved || var->Kind != kVariable)) RaiseError("\"%s\"は、読取専用です。"_sj, {target});
   std::string value = ReadProperty(in, object, property);
-  if (!var) var = in.CreateGlobalVariable(target, std::string(), std::string(), static_cast<int>(RunDepth(in)));
+  if (!var) var = &FindOrCreateVariable(in, target, std::string_view());
   var->Value = std::move(value);
   var->Tag = LastKind(in);
 }
 
 // ---- destroying ----
 
-void RemoveWord(Interp& in, const std::string& name) {
-  in.Words.Global().Remove(name, false);
-  in.Words.Touch();
-}
-
-void DestroyOne(Interp& in, THashNode&) {
-  std::string name = in.PopRaw();
-  if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
-  THashNode* w = FindWord(in, name);
-  if (!w) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
+void DestroyOne(Interp& in, THashNode& word) {
+  const std::string name = Unquote(Args(in, word).Raw(0));
+  THashNode* w = &IdentifiedWord(in, name);
   if (w->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {name});
   if (w->Id == 0) return;
   GuiState& gui = Gui(in);
@@ -205,7 +204,7 @@ void DestroyOne(Interp& in, THashNode&) {
     if (!node->Control) RaiseError("オブジェクトの破壊で、オブジェクト\"%s\"が特定できません。"_sj, {name});
     gui.Destroy(*node);
   }
-  RemoveWord(in, name);
+  RemoveGlobalWord(in, name);
 }
 
 void DestroyAll(Interp& in, THashNode&) {
@@ -215,7 +214,7 @@ void DestroyAll(Interp& in, THashNode&) {
     if (!node || node->Name.empty()) continue;
     std::string name = node->Name;
     if (node->Control) gui.Destroy(*node);
-    RemoveWord(in, name);
+    RemoveGlobalWord(in, name);
   }
 }
 
@@ -228,8 +227,8 @@ TObjNode& ObjectByFindOrValue(Interp& in, const std::string& raw) {
   return LiveObject(in, EvaluateTerm(in, raw));
 }
 
-void Focus(Interp& in, THashNode&) {
-  TObjNode& node = ObjectByFindOrValue(in, in.PopRaw());
+void Focus(Interp& in, THashNode& word) {
+  TObjNode& node = ObjectByFindOrValue(in, Args(in, word).Raw(0));
   QWidget* w = node.Control.data();
   if (node.Kind == okForm) {
     w->raise();
@@ -251,31 +250,31 @@ void SetStayOnTop(QWidget* w, bool on) {
   if (visible) w->show();
 }
 
-void ToFront(Interp& in, THashNode&) {
-  TObjNode& node = LiveObject(in, Unquoted(in.PopRaw()));
+void ToFront(Interp& in, THashNode& word) {
+  TObjNode& node = LiveObject(in, Unquoted(Args(in, word).Raw(0)));
   if (node.Kind == okForm) SetStayOnTop(node.Control, true);
   else if (node.Control) node.Control->raise();
 }
 
-void ToBack(Interp& in, THashNode&) {
-  TObjNode& node = LiveObject(in, Unquoted(in.PopRaw()));
+void ToBack(Interp& in, THashNode& word) {
+  TObjNode& node = LiveObject(in, Unquoted(Args(in, word).Raw(0)));
   if (node.Kind == okForm) SetStayOnTop(node.Control, false);
   if (node.Control) node.Control->lower();
 }
 
-TObjNode& RequireForm(Interp& in) {
-  THashNode* w = in.RequireObjectWord(false);
+TObjNode& RequireForm(Interp& in, THashNode& word) {
+  THashNode* w = &IdentifiedWord(in, Unquote(Args(in, word).Raw(0)));
   TObjNode* node = w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
   if (!node || node->Kind != okForm) RaiseError("オブジェクト\"%s\"は、\"%s\"ではありません。"_sj, {w->Name, "フォーム"_sj});
   return *node;
 }
 
-void FormMaximize(Interp& in, THashNode&) { RequireForm(in).Control->setWindowState(Qt::WindowMaximized); }
-void FormMinimize(Interp& in, THashNode&) { RequireForm(in).Control->setWindowState(Qt::WindowMinimized); }
-void FormNormal(Interp& in, THashNode&) { RequireForm(in).Control->setWindowState(Qt::WindowNoState); }
+void FormMaximize(Interp& in, THashNode& word) { RequireForm(in, word).Control->setWindowState(Qt::WindowMaximized); }
+void FormMinimize(Interp& in, THashNode& word) { RequireForm(in, word).Control->setWindowState(Qt::WindowMinimized); }
+void FormNormal(Interp& in, THashNode& word) { RequireForm(in, word).Control->setWindowState(Qt::WindowNoState); }
 
-void Centre(Interp& in, THashNode&) {
-  TObjNode& node = LiveObject(in, Unquoted(in.PopRaw()));
+void Centre(Interp& in, THashNode& word) {
+  TObjNode& node = LiveObject(in, Unquoted(Args(in, word).Raw(0)));
   QWidget* w = node.Control.data();
   if (!w) return;
   if (node.Kind == okForm) {
@@ -291,15 +290,12 @@ void Centre(Interp& in, THashNode&) {
 }
 
 // The name as scripts write it, for messages (the record keeps the stem).
-std::string ReparentWordName(const THashNode& word) {
-  return word.Name == StripOkurigana("乗せる"_sj) ? "乗せる"_sj : "乗せ換える"_sj;
-}
-
 // Both arguments are taken off the stack before anything can fail.
 void Reparent(Interp& in, THashNode& word) {
-  const std::string wordName = ReparentWordName(word);
-  const std::string targetName = Unquoted(in.PopRaw());
-  const std::string movingName = Unquoted(in.PopRaw());
+  Args a(in, word);
+  const std::string& wordName = a.WordName();
+  const std::string targetName = Unquoted(a.Raw(1));
+  const std::string movingName = Unquoted(a.Raw(0));
   THashNode* target = FindWord(in, targetName);
   THashNode* moving = FindWord(in, movingName);
   if (!target || !moving) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {wordName});
@@ -312,14 +308,14 @@ void Reparent(Interp& in, THashNode& word) {
   MoveInto(in, *obj, *to, wordName);
 }
 
-// The word's name as scripts write it (the record keeps the stem).
-void RoundCorners(Interp& in, THashNode&) {
-  const std::string name = Unquoted(in.PopRaw());
-  const int radius = ClampSize(in.GetArgNumber());
+void RoundCorners(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string name = Unquoted(a.Raw(1));
+  const int radius = ClampSize(a.Number(0));
   THashNode* w = FindWord(in, name);
   TObjNode* node = w && w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
   if (!node || !node->Control || node->Kind == okMenu || node->Kind == okPopup)
-    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {"オブジェクト丸く"_sj});
+    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()});
   QWidget* c = node->Control;
   QPainterPath path;
   path.addRoundedRect(QRectF(c->rect()), radius / 2.0, radius / 2.0);
@@ -341,8 +337,9 @@ int64_t IntegerOr0(const std::string& text) {
 }
 
 void SendMessage(Interp& in, THashNode& word) {
-  const std::string text = ToHalfWidthText(in.GetArgText());
-  const std::string name = Unquoted(in.PopRaw());
+  Args a(in, word);
+  const std::string text = ToHalfWidthText(a.Text(1));
+  const std::string name = Unquoted(a.Raw(0));
   TObjNode* node = Gui(in).FindObject(name);
   if (!node) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
   std::vector<std::string> parts;
@@ -363,7 +360,7 @@ void SendMessage(Interp& in, THashNode& word) {
   THashNode* var = nullptr;
   if (!lp.empty() && lp[0] != '$' && !(lp[0] >= '0' && lp[0] <= '9')) {
     var = FindWord(in, lp);
-    if (!var) var = in.Words.AddLocal(std::make_unique<THashNode>(lp, kVariable));
+    if (!var) var = &AddLocalWord(in, std::make_unique<THashNode>(lp, kVariable));
   }
   const std::string& object = node->Name;
   auto textOf = [&] { return ReadProperty(in, object, "テキスト"_sj); };
@@ -375,7 +372,7 @@ void SendMessage(Interp& in, THashNode& word) {
   int64_t result = 0;
   switch (message) {
     case WM_SETTEXT:
-      if (var) WriteProperty(in, object, "テキスト"_sj, Interp::QuoteValue(var->Value));
+      if (var) WriteProperty(in, object, "テキスト"_sj, QuoteValue(var->Value));
       result = 1;
       break;
     case WM_GETTEXT:
@@ -412,8 +409,8 @@ void SendMessage(Interp& in, THashNode& word) {
   SetResultNumber(in, static_cast<Num>(result));
 }
 
-void SpecifyWord(Interp& in, THashNode&) {
-  const std::string name = in.GetArgText();
+void SpecifyWord(Interp& in, THashNode& word) {
+  const std::string name = Args(in, word).Text(0);
   THashNode* w = FindWord(in, name);
   if (!w) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   SetSono(in, *w);
@@ -463,10 +460,10 @@ void ShipFullScreen(Interp& in, THashNode&) {
   m.move(screen.topLeft());
 }
 
-void ShipStyle(Interp& in, THashNode&) { SetFormStyle(Ship(in), in.GetArgInt()); }
+void ShipStyle(Interp& in, THashNode& word) { SetFormStyle(Ship(in), Args(in, word).Int(0)); }
 
-void ShowCursor(Interp& in, THashNode&) {
-  const bool on = in.GetArgNumber() != 0;
+void ShowCursor(Interp& in, THashNode& word) {
+  const bool on = Args(in, word).Number(0) != 0;
   ShowMouseCursor(on);
   MainForm().setAttribute(Qt::WA_InputMethodEnabled, on);
 }

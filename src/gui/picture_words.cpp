@@ -3,6 +3,7 @@
 // move the cursor below it.
 #include "core/errors.h"
 #include "core/sjis.h"
+#include "core/word_api.h"
 #include "gui/image_decode.h"
 #include "gui/image_load.h"
 #include "gui/main_window.h"
@@ -10,7 +11,7 @@
 #include "gui/object_model.h"
 #include "gui/picture_words.h"
 #include "gui/resample.h"
-#include "words/word_api.h"
+#include "gui/text_output.h"
 
 #include <QPainter>
 
@@ -22,23 +23,25 @@ namespace {
 // moves down by `height` (the picture's, or the size asked for).
 void DrawAtCursor(Interp& in, const QImage& picture, int width, int height) {
   TfrmMoru& ship = MainForm();
-  const int x = in.Centering ? (ship.width() - width) / 2 : in.CursorX;
+  TextCursor& cursor = CursorOf(in);
+  const int x = cursor.centring ? (ship.width() - width) / 2 : cursor.x;
   if (!picture.isNull()) {
     QPainter painter(&ship.Canvas());
-    painter.drawImage(x, in.CursorY, picture);
+    painter.drawImage(x, cursor.y, picture);
     ship.update();
   }
-  in.CursorY = ClampCoordinate(static_cast<long double>(in.CursorY) + height);
+  cursor.y = ClampCoordinate(static_cast<long double>(cursor.y) + height);
 }
 
-void ShowPicture(Interp& in, THashNode&) {
-  const QImage picture = LoadImage(in, Trim(in.GetArgText()));
+void ShowPicture(Interp& in, THashNode& word) {
+  const QImage picture = LoadImage(in, Trim(Args(in, word).Text(0)));
   DrawAtCursor(in, picture, picture.width(), picture.height());
 }
 
-void ShowPictureResized(Interp& in, THashNode&) {
-  const std::string sizeRaw = in.PopRaw();
-  const std::string name = Trim(in.GetArgText());
+void ShowPictureResized(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string sizeRaw = a.Raw(1);
+  const std::string name = Trim(a.Text(0));
   int width = 0, height = 0;
   ReadPointArgument(in, sizeRaw, width, height);
   QImage picture = LoadImage(in, name);

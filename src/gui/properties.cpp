@@ -14,8 +14,8 @@
 
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "gui/property_table.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -130,8 +130,8 @@ int IntOr(const std::string& text, int def) {
   return static_cast<int>(v);
 }
 
-std::string Evaluated(Access& a, const std::string& raw) { return a.in.EvaluateExpressionText(raw); }
-std::string AsText(Access& a, const std::string& raw) { return a.in.EvaluateTerm(raw); }
+std::string Evaluated(Access& a, const std::string& raw) { return EvaluateExpression(a.in, raw); }
+std::string AsText(Access& a, const std::string& raw) { return EvaluateTerm(a.in, raw); }
 
 bool Is(int kind, std::initializer_list<int> kinds) {
   for (int k : kinds)
@@ -142,7 +142,7 @@ bool Is(int kind, std::initializer_list<int> kinds) {
 bool IsShip(const TObjNode& n) { return n.ObjNo == 0; }
 
 std::string ReadUndefined(Access& a) {
-  a.in.Warn(Fill("\"%s,%s\"は、未定義です。"_sj, {a.node.Name, a.property}));
+  Warn(a.in, Fill("\"%s,%s\"は、未定義です。"_sj, {a.node.Name, a.property}));
   return std::string();
 }
 

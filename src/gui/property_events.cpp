@@ -7,11 +7,11 @@
 
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "gui/events.h"
 #include "gui/property_table.h"
 #include "gui/text_convert.h"
 #include "gui/widgets.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -19,7 +19,7 @@ namespace {
 
 std::string ReadEvent(Access& a) {
   DispatchEvent(a.in, a.node);
-  a.in.LastKind = "s";
+  SetLastKind(a.in, "s");
   return std::string();
 }
 

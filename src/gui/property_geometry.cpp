@@ -5,10 +5,11 @@
 #include <QWidget>
 
 #include "core/sjis.h"
+#include "core/word_api.h"
 #include "gui/layout.h"
 #include "gui/main_window.h"
 #include "gui/property_table.h"
-#include "words/word_api.h"
+#include "gui/text_output.h"
 
 namespace moruka {
 
@@ -23,13 +24,13 @@ void SetClientSize(const Access& a, QSize size) {
 }
 
 void AfterHeight(const Access& a) {
-  a.in.CursorY = ClampCoordinate(static_cast<long double>(a.w->y()) + a.w->height() + PlacementGap(a.in));
-  a.in.CursorX = a.w->x();
+  CursorOf(a.in).y = ClampCoordinate(static_cast<long double>(a.w->y()) + a.w->height() + PlacementGap(a.in));
+  CursorOf(a.in).x = a.w->x();
 }
 
 void CentreInParent(const Access& a) {
   QWidget* parent = a.w->parentWidget();
-  if (!a.in.Centering || !parent || a.kind == okForm) return;
+  if (!CursorOf(a.in).centring || !parent || a.kind == okForm) return;
   a.w->move(static_cast<int>((parent->width() - a.w->width()) * 0.5), a.w->y());
 }
 
@@ -71,8 +72,8 @@ void WriteSize(Access& a, const std::string& raw) {
   SetClientSize(a, QSize(width, height));
   if (a.kind != okForm) {
     CentreInParent(a);
-    a.in.CursorY = ClampCoordinate(static_cast<long double>(r[3]) + PlacementGap(a.in));
-    a.in.CursorX = r[0];
+    CursorOf(a.in).y = ClampCoordinate(static_cast<long double>(r[3]) + PlacementGap(a.in));
+    CursorOf(a.in).x = r[0];
   }
 }
 

@@ -12,13 +12,13 @@
 #include "core/csv.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "gui/layout.h"
 #include "gui/properties.h"
 #include "gui/property_table.h"
 #include "gui/text_convert.h"
 #include "gui/tree_paths.h"
 #include "gui/widgets.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -75,7 +75,7 @@ void MoveNamedInto(Access& a, const std::string& v) {
   for (const std::string& n : names) {
     std::string name = Trim(n);
     if (name.empty()) continue;
-    THashNode* word = a.in.Words.Find(name, false);
+    THashNode* word = FindWord(a.in, name);
     TObjNode* obj = word && word->Kind == kObject ? Gui(a.in).ObjectAt(word->Id) : nullptr;
     if (!obj) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {name});
     MoveInto(a.in, *obj, a.node, "アイテム"_sj);

@@ -8,12 +8,12 @@
 
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "gui/main_window.h"
 #include "gui/notation.h"
 #include "gui/property_table.h"
 #include "gui/text_convert.h"
 #include "gui/widgets.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -98,7 +98,7 @@ std::string ReadFontSize(Access& a) { return Number(a.node.FontPoints, a.in); }
 // A specification without a size takes 文字サイズ.
 void WriteFontFace(Access& a, const std::string& raw) {
   FontSpec spec = ParseFontSpec(Evaluated(a, raw));
-  THashNode* textSize = a.in.Words.Find("文字サイズ"_sj, false);
+  THashNode* textSize = FindWord(a.in, "文字サイズ"_sj);
   int size = spec.size > 0 ? spec.size : IntOr(textSize ? textSize->Value.str() : "12", 12);
   a.w->setFont(MakeFont(spec, size));
   a.node.FontFace = spec.face;

@@ -6,11 +6,11 @@
 
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "gui/application.h"
 #include "gui/properties.h"
 #include "gui/property_table.h"
 #include "gui/text_convert.h"
-#include "words/word_api.h"
 
 namespace moruka {
 

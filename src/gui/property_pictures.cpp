@@ -5,11 +5,11 @@
 #include <QPushButton>
 
 #include "core/sjis.h"
+#include "core/word_api.h"
 #include "gui/image_load.h"
 #include "gui/main_window.h"
 #include "gui/property_table.h"
 #include "gui/widgets.h"
-#include "words/word_api.h"
 
 namespace moruka {
 

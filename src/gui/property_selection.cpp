@@ -12,9 +12,9 @@
 
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "gui/property_table.h"
 #include "gui/text_convert.h"
-#include "words/word_api.h"
 
 namespace moruka {
 

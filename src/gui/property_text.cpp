@@ -16,13 +16,13 @@
 
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "gui/main_window.h"
 #include "gui/notation.h"
 #include "gui/properties.h"
 #include "gui/property_table.h"
 #include "gui/text_convert.h"
 #include "gui/widgets.h"
-#include "words/word_api.h"
 
 namespace moruka {
 

@@ -13,7 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "core/interp.h"
+#include "core/host_api.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "gui/button_dialog.h"
@@ -125,7 +125,7 @@ QtHost::~QtHost() {
 DialogStyle QtHost::CurrentStyle() const {
   DialogStyle style;
   style.font = main_.font();
-  Interp* in = Interp::Current();
+  Interp* in = CurrentInterp();
   if (!in) return style;
   FontChoice font = ResolveFontSpec(VariableText(*in, "文字書体"_sj));
   if (font.size <= 0) {
@@ -326,7 +326,7 @@ void QtHost::SetProgress(int64_t position, int64_t maximum) {
 void QtHost::CloseProgress() { delete progress_.data(); }
 
 void QtHost::Output(const std::string& text) {
-  if (Interp* in = Interp::Current()) DrawShownText(*in, text);
+  if (Interp* in = CurrentInterp()) DrawShownText(*in, text);
 }
 
 ErrorChoice QtHost::ShowErrorDialog(const std::string& log, bool debug_button) {

@@ -42,7 +42,7 @@ class FrontImage : public QWidget {
   TfrmMoru& ship_;
 };
 
-bool Stopped(Interp& in) { return StopRequested(in) || in.CloseRequested() || CurrentPosition(in).none(); }
+bool Stopped(Interp& in) { return StopRequested(in) || CloseRequested(in) || CurrentPosition(in).none(); }
 
 // Waits `ms` while events run; false when the run stopped meanwhile.
 bool PumpFor(Interp& in, int ms) {
@@ -68,8 +68,8 @@ void FadeStep(QImage& image, int level, bool out) {
   }
 }
 
-void Fade(Interp& in, bool out) {
-  Num speed = in.GetArgNumber();
+void Fade(Interp& in, THashNode& word, bool out) {
+  Num speed = Args(in, word).Number(0);
   // Waits of (speed + 1) × 2 ms per step; kept under about a minute in all.
   const int wait = speed > 0 ? static_cast<int>((std::min<Num>(speed, 1000) + 1) * 2) : 0;
   const bool console = HostOf(in).IsConsole();
@@ -95,8 +95,8 @@ void Fade(Interp& in, bool out) {
   if (ship) ship->update();
 }
 
-void FadeOut(Interp& in, THashNode&) { Fade(in, true); }
-void FadeIn(Interp& in, THashNode&) { Fade(in, false); }
+void FadeOut(Interp& in, THashNode& word) { Fade(in, word, true); }
+void FadeIn(Interp& in, THashNode& word) { Fade(in, word, false); }
 
 void Refresh(Interp& in, THashNode&) {
   MainForm().repaint();
@@ -110,11 +110,10 @@ QWidget* OwnWindow(const QString& title) {
   return nullptr;
 }
 
-void Capture(Interp& in, THashNode&) {
-  Args a(in, 2);
-  const bool omitted = in.FirstArgOmitted;
-  const std::string name = omitted ? std::string("母艦"_sj) : Unquoted(ObjectNameOf(in, a.Raw(0)));
-  const std::string title = EvaluateTerm(in, a.Raw(1));
+void Capture(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string name = a.FirstOmitted() ? std::string("母艦"_sj) : Unquoted(ObjectNameOf(in, a.Raw(0)));
+  const std::string title = a.Text(1);
   DrawTarget t;
   if (Gui(in).FindObject(name)) t = ObjectCanvas(in, name);
   if (!t.image) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});

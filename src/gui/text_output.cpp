@@ -5,12 +5,11 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include "core/interp.h"
-#include "words/word_api.h"
 #include "core/sjis.h"
+#include "core/word_api.h"
 #include "gui/main_window.h"
-#include "gui/object_model.h"
 #include "gui/notation.h"
+#include "gui/object_model.h"
 #include "platform/encoding.h"
 #include "words/kept_shown_text.h"
 
@@ -106,11 +105,12 @@ void ShowLines(Interp& in, const TextStyle& style, const QStringList& lines, qsi
   const QColor colour = ToQColor(style.colour);
   const int step = LineStep(font);
   const QFontMetrics metrics(font);
-  int y = in.CursorY;
+  TextCursor& cursor = CursorOf(in);
+  int y = cursor.y;
   for (qsizetype i = 0; i < count; ++i) {
     if (draw) {
       const QString& line = lines[i];
-      const int x = in.Centering ? (ship.width() - metrics.horizontalAdvance(line)) / 2 : in.CursorX;
+      const int x = cursor.centring ? (ship.width() - metrics.horizontalAdvance(line)) / 2 : cursor.x;
       y = DrawTextLines(ship.Canvas(), font, colour, {line}, x, y, step, true);
     } else {
       y += step;
@@ -119,7 +119,7 @@ void ShowLines(Interp& in, const TextStyle& style, const QStringList& lines, qsi
     y = ClampCoordinate(y);
     if (!draw && y == kMaxCoordinate) break;
   }
-  in.CursorY = y;
+  cursor.y = y;
   ship.update();
 }
 

@@ -11,9 +11,18 @@
 #include <QStringList>
 #include <string>
 
+#include "core/word_api.h"
+
 namespace moruka {
 
-class Interp;
+// The placement and text cursor of the run: where 表示 writes next and where
+// the next object goes (10, 10 at its start), and whether both are centred
+// across 母艦 (センタリング).
+struct TextCursor : FamilyState {
+  int x = 10, y = 10;
+  bool centring = false;
+};
+inline TextCursor& CursorOf(Interp& in) { return State<TextCursor>(in); }
 
 // The prepared text font of the run (the current text style).
 QFont DrawingFont(Interp& in);

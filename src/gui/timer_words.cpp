@@ -1,8 +1,8 @@
 // The script's one-shot timer: タイマー設定 and タイマー解除.
+#include "core/host_api.h"
 #include "core/sjis.h"
 #include "gui/object_model.h"
 #include "gui/timer_words.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -10,9 +10,10 @@ namespace {
 
 constexpr long double kMaxIntervalMs = 2147483647.0L;
 
-void SetTimer(Interp& in, THashNode&) {
-  const std::string label = Unquoted(ObjectNameOf(in, in.PopRaw()));
-  const Num seconds = in.GetArgNumber();
+void SetTimer(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string label = Unquoted(ObjectNameOf(in, a.Raw(1)));
+  const Num seconds = a.Number(0);
   GuiState& gui = Gui(in);
   if (label.empty()) {
     gui.MoruTimer.stop();
@@ -30,9 +31,9 @@ void SetTimer(Interp& in, THashNode&) {
   QObject::connect(&gui.MoruTimer, &QTimer::timeout, [run, &gui] {
     try {
       // A busy loop only repaints: the timer's code waits for a word that pumps.
-      if (run->BusyPumping) return gui.MoruTimer.start(10);
+      if (BusyPumping(*run)) return gui.MoruTimer.start(10);
       gui.MoruTimer.stop();
-      run->RunHandler(gui.TimerTarget);
+      RunHandler(*run, gui.TimerTarget);
     } catch (...) {
       // The run loop reports script errors; nothing may reach Qt.
     }

@@ -1,6 +1,6 @@
 // The timer family.
 #pragma once
-#include "words/word_api.h"
+#include "core/word_api.h"
 
 namespace moruka {
 extern const WordFamily kTimerFamily;

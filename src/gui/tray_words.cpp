@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/sjis.h"
+#include "core/word_api.h"
 #include "gui/events.h"
 #include "gui/main_window.h"
 #include "gui/object_kinds.h"
@@ -14,7 +15,6 @@
 #include "gui/widgets.h"
 #include "platform/paths.h"
 #include "words/file_paths.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -31,8 +31,8 @@ void UpdateTray(Interp& in) {
   if (tray.icon) tray.icon->setIcon(QApplication::windowIcon());
 }
 
-void ShipIcon(Interp& in, THashNode&) {
-  const std::string arg = in.GetArgText();
+void ShipIcon(Interp& in, THashNode& word) {
+  const std::string arg = Args(in, word).Text(0);
   const std::string path = ResolveFilePath(in, arg);
   QIcon icon;
   std::string native;
@@ -55,8 +55,8 @@ QString TrayTip() {
   return Q(caption.substr(0, CharSafeCut(caption, kTrayTipBytes)));
 }
 
-void TrayIcon(Interp& in, THashNode&) {
-  const bool show = in.GetArgNumber() != 0;
+void TrayIcon(Interp& in, THashNode& word) {
+  const bool show = Args(in, word).Number(0) != 0;
   TrayState& tray = State<TrayState>(in);
   if (!show) {
     tray.icon.reset();
@@ -71,7 +71,7 @@ void TrayIcon(Interp& in, THashNode&) {
       if (why == QSystemTrayIcon::Trigger) {
         if (TObjNode* ship = Gui(*run).ObjectAt(0)) FireSlot(*run, *ship, evClick);
       } else if (why == QSystemTrayIcon::Context) {
-        if (run->host().AskYesNo("終了しますか？"_sj, std::string())) MainForm().close();
+        if (HostOf(*run).AskYesNo("終了しますか？"_sj, std::string())) MainForm().close();
       }
       MainForm().raise();
       MainForm().activateWindow();

@@ -1,6 +1,6 @@
 // The family of 母艦's icon and its notification-area icon.
 #pragma once
-#include "words/word_api.h"
+#include "core/word_api.h"
 
 namespace moruka {
 extern const WordFamily kTrayFamily;

@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <QTreeWidget>
 
-#include "core/interp.h"
 #include "core/sjis.h"
+#include "core/word_api.h"
 #include "gui/text_convert.h"
 
 namespace moruka {

@@ -109,8 +109,8 @@ TEST(GuiRun, TextOutputStepsByLineHeight) {
   GuiRun run("「あいうえお\nABC」を表示\n「三行目」を表示\n");
   const int step = LineStep(DrawingFont(run.in));
   EXPECT_EQ(step, static_cast<int>(1.2 * QFontMetrics(DrawingFont(run.in)).height()));
-  EXPECT_EQ(run.in.CursorX, 10);
-  EXPECT_EQ(run.in.CursorY, 10 + 3 * step);
+  EXPECT_EQ(CursorOf(run.in).x, 10);
+  EXPECT_EQ(CursorOf(run.in).y, 10 + 3 * step);
   const QImage& canvas = run.window.Canvas();
   for (int line = 0; line < 3; ++line)
     EXPECT_GT(InkIn(canvas, QRect(10, 10 + line * step, 200, step)), 0) << line;

@@ -15,6 +15,7 @@
 #include "gui/gui_families.h"
 #include "gui/main_window.h"
 #include "gui/resample.h"
+#include "gui/text_output.h"
 #include "platform/console_host.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -63,13 +64,13 @@ TEST_F(PictureWords, DrawnAtTheCursorWhichMovesBelow) {
   QImage big = picture_;
   ResampleBitmap(big, 8, 5);
   ExpectDrawn(run, big, 10, 12);
-  EXPECT_EQ(run.in.CursorX, 10);
-  EXPECT_EQ(run.in.CursorY, 17);
+  EXPECT_EQ(CursorOf(run.in).x, 10);
+  EXPECT_EQ(CursorOf(run.in).y, 17);
 }
 
 TEST_F(PictureWords, CentredAcrossTheWindow) {
   ScriptRun run("待機\n*描く\n「" + File() + "」を画像表示\n「" + File() + "」を「(9,3)」で画像拡大表示\n");
-  run.in.Centering = true;
+  CursorOf(run.in).centring = true;
   run.Draw();
   ASSERT_EQ(run.Err(), "");
   ASSERT_EQ(run.window.width(), 640);
@@ -82,11 +83,11 @@ TEST_F(PictureWords, CentredAcrossTheWindow) {
 TEST_F(PictureWords, ObjectsGiveCopiesOfTheirPictures) {
   // The image object is hidden: only what 画像表示 drew is on the canvas.
   ScriptRun run("絵をイメージとして作成\n絵の画像は「" + File() + "」\n絵の可視はオフ\n待機\n*描く\n「絵」を画像表示\n「ないもの」を画像表示\n");
-  const int y = run.in.CursorY;
+  const int y = CursorOf(run.in).y;
   run.Draw();
   ASSERT_EQ(run.Err(), "");
   ExpectDrawn(run, picture_, 10, y);
-  EXPECT_EQ(run.in.CursorY, y + 2) << "a name that is no object is an empty picture";
+  EXPECT_EQ(CursorOf(run.in).y, y + 2) << "a name that is no object is an empty picture";
 }
 
 TEST_F(PictureWords, BadNamesAndSizes) {
@@ -109,7 +110,7 @@ TEST_F(PictureWords, BadNamesAndSizes) {
   ScriptRun run("「" + File() + "」を「(0,0)」で画像拡大表示\n待機\n");
   EXPECT_EQ(run.Err(), "");
   EXPECT_EQ(run.At(10, 10), qRgb(255, 255, 255));
-  EXPECT_EQ(run.in.CursorY, 10);
+  EXPECT_EQ(CursorOf(run.in).y, 10);
 }
 
 }  // namespace
