@@ -81,8 +81,7 @@ QFont QtFont(const FontChoice& choice) {
   font.setBold(choice.bold);
   font.setItalic(choice.italic);
   font.setUnderline(choice.underline);
-  font.setHintingPreference(QFont::PreferFullHinting);
-  font.setStyleStrategy(QFont::NoSubpixelAntialias);
+  SetTextRendering(font);
   return font;
 }
 

@@ -140,7 +140,13 @@ QFont MakeFont(const FontSpec& spec, int points) {
   f.setBold(spec.bold);
   f.setItalic(spec.italic);
   f.setUnderline(spec.underline);
+  SetTextRendering(f);
   return f;
+}
+
+void SetTextRendering(QFont& font) {
+  font.setHintingPreference(QFont::PreferVerticalHinting);
+  font.setStyleStrategy(QFont::StyleStrategy(QFont::NoSubpixelAntialias | QFont::PreferQuality));
 }
 
 TextStyle StyleOf(const TextStyleValues& values) {

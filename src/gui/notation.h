@@ -40,6 +40,12 @@ struct FontAlias {
 std::span<const FontAlias> FontAliases();
 // A QFont of the parsed font text at `points` (pixel size from points at 96 dpi).
 QFont MakeFont(const FontSpec& spec, int points);
+// How every line of text is rasterised: grey-level anti-aliasing with
+// vertical-only hinting. Full hinting rounds the IPA faces' hairline
+// underscore to zero rows at 9 and 12 pt, so "_" vanished; light hinting
+// keeps every stroke, and the desktop's own hinting setting cannot bring
+// the fault back.
+void SetTextRendering(QFont& font);
 // The installed family for a face name (aliases applied), or empty.
 QString InstalledFamily(const std::string& face);
 

@@ -19,8 +19,7 @@ QFont DrawingFont(Interp& in) { return PreparedFont(CurrentTextStyle(in)); }
 
 QFont PreparedFont(const TextStyle& style) {
   QFont font = style.font;
-  font.setStyleStrategy(QFont::StyleStrategy(QFont::NoSubpixelAntialias | QFont::PreferQuality));
-  font.setHintingPreference(QFont::PreferFullHinting);
+  SetTextRendering(font);
   return font;
 }
 
@@ -62,7 +61,10 @@ void DrawSmoothLine(QImage& image, const QFont& font, const QColor& colour, cons
   QString shown = line;
   const int room = 3 * (image.width() - std::max(x, 0) + 2);
   while (shown.size() > 1 && m.horizontalAdvance(shown) > room + 3 * m.maxWidth()) shown.chop(shown.size() / 2);
-  const int w = m.horizontalAdvance(shown) / 3 + 1, h = m.height() / 3 + 1;
+  // The text covers mask columns and rows 3 .. 3 + size - 1; the last small
+  // pixel (w - 1, h - 1) reads mask pixels up to 3w - 2 and 3h - 2, so the
+  // box reaches past the text's last column and row and none is cut off.
+  const int w = (m.horizontalAdvance(shown) + 3) / 3 + 1, h = (m.height() + 3) / 3 + 1;
   if (static_cast<long long>(w) * h > 16'000'000) return;
   QImage mask(3 * w, 3 * h, QImage::Format_RGB32);
   mask.fill(Qt::black);
