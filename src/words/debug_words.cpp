@@ -2,6 +2,7 @@
 // bytes in hexadecimal.
 #include <cstdio>
 
+#include "core/dictionary.h"
 #include "core/word_api.h"
 #include "words/families.h"
 

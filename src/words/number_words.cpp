@@ -9,13 +9,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/dictionary.h"
 #include "core/faults.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "core/word_api.h"
 #include "words/date_calc.h"
-#include "words/number_text.h"
 #include "words/families.h"
+#include "words/number_text.h"
 
 namespace moruka {
 

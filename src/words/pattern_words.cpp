@@ -2,11 +2,12 @@
 // variable; the regular-expression words match, split, substitute and
 // transliterate through our front end (words/regex_front.h) and leave a
 // count in マッチ数.
+#include "core/dictionary.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "core/word_api.h"
-#include "words/regex_front.h"
 #include "words/families.h"
+#include "words/regex_front.h"
 #include "words/wildcard.h"
 
 namespace moruka {

@@ -13,13 +13,14 @@
 #include <unordered_set>
 
 #include "core/csv.h"
+#include "core/dictionary.h"
 #include "core/faults.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "core/word_api.h"
 #include "words/date_calc.h"
-#include "words/number_text.h"
 #include "words/families.h"
+#include "words/number_text.h"
 #include "words/table_condition.h"
 #include "words/wildcard.h"
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/csv.h"
+#include "core/dictionary.h"
 #include "core/faults.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"

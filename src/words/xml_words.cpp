@@ -1,5 +1,6 @@
 // The XML words: each parses its document argument afresh, reads or changes
 // the tree, and returns texts or the rewritten document.
+#include "core/dictionary.h"
 #include "core/sjis.h"
 #include "core/word_api.h"
 #include "words/families.h"
