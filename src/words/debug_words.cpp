@@ -2,8 +2,9 @@
 // bytes in hexadecimal.
 #include <cstdio>
 
+#include "core/dictionary.h"
+#include "core/word_api.h"
 #include "words/families.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -23,7 +24,7 @@ std::string HexDump(const std::string& bytes) {
   return out;
 }
 
-void BinaryDump(Interp& in, THashNode&) { SetResultText(in, HexDump(in.GetArgText())); }
+void BinaryDump(Interp& in, THashNode& w) { SetResultText(in, HexDump(Args(in, w).Text(0))); }
 
 const WordDef kWords[] = {
     {"バイナリダンプ"_sj, BinaryDump},

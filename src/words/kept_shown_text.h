@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "words/word_api.h"
+#include "core/dictionary.h"
+#include "core/word_api.h"
 
 namespace moruka {
 

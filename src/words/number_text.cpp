@@ -1,7 +1,8 @@
 // Integer texts and the random generator.
 #include "words/number_text.h"
 
-#include "words/word_api.h"
+#include "core/dictionary.h"
+#include "core/word_api.h"
 
 #include <time.h>
 

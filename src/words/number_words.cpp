@@ -9,14 +9,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/dictionary.h"
 #include "core/faults.h"
-#include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "words/date_calc.h"
-#include "words/number_text.h"
 #include "words/families.h"
-#include "words/word_api.h"
+#include "words/number_text.h"
 
 namespace moruka {
 
@@ -33,19 +33,19 @@ void SetTagged(Interp& in, std::string value, const std::string& tag) {
 
 void SetInteger(Interp& in, long long v) { SetTagged(in, IntText(v), kTagNumber); }
 
-// Arguments are all fetched before any is converted, so a conversion that
-// fails leaves no term of the sentence behind on the argument stack.
 int Int32Of(const std::string& text) { return ToInt32(std::trunc(TextToNumber(text))); }
 
 struct TwoArgs {
   std::string first, second;
 };
 
-TwoArgs PopTwo(Interp& in) {
-  TwoArgs a;
-  a.second = in.GetArgText();
-  a.first = in.GetArgText();
-  return a;
+// The two arguments of a two-item word, the second evaluated first.
+TwoArgs ReadTwo(Interp& in, const THashNode& w) {
+  Args a(in, w);
+  TwoArgs t;
+  t.second = a.Text(1);
+  t.first = a.Text(0);
+  return t;
 }
 
 // ---- arithmetic on variables ----
@@ -57,9 +57,8 @@ struct Target {
   std::string value;
 };
 
-Target ReadTarget(Interp& in) {
+Target ReadTarget(Interp& in, const std::string& raw) {
   Target t;
-  std::string raw = in.PopRaw();
   THashNode* v = FindWord(in, raw);
   if (v && v->Kind == kVariable) {
     t.var = v;
@@ -78,23 +77,26 @@ void Store(Interp& in, Target& t, const std::string& value, const std::string& t
   SetTagged(in, value, tag);
 }
 
-void Add(Interp& in, THashNode&) {
-  std::string amount = in.GetArgText();
+void Add(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string amount = a.Text(1);
   std::string tag = LastKind(in);
-  Target t = ReadTarget(in);
+  Target t = ReadTarget(in, a.Raw(0));
   if (tag == kTagNumber) Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) + TextToNumber(amount))), kTagNumber);
   else Store(in, t, t.value + amount, tag);
 }
 
-void Subtract(Interp& in, THashNode&) {
-  Num amount = in.GetArgNumber();
-  Target t = ReadTarget(in);
+void Subtract(Interp& in, THashNode& w) {
+  Args a(in, w);
+  Num amount = a.Number(1);
+  Target t = ReadTarget(in, a.Raw(0));
   Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) - amount)), kTagNumber);
 }
 
-void Multiply(Interp& in, THashNode&) {
-  Num amount = in.GetArgNumber();
-  Target t = ReadTarget(in);
+void Multiply(Interp& in, THashNode& w) {
+  Args a(in, w);
+  Num amount = a.Number(1);
+  Target t = ReadTarget(in, a.Raw(0));
   Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) * amount)), kTagNumber);
 }
 
@@ -103,16 +105,17 @@ Num Divide(Num a, Num b) {
   return CheckedNumber(a / b);
 }
 
-void DivideWord(Interp& in, THashNode&) {
-  Num divisor = in.GetArgNumber();
-  Target t = ReadTarget(in);
+void DivideWord(Interp& in, THashNode& w) {
+  Args a(in, w);
+  Num divisor = a.Number(1);
+  Target t = ReadTarget(in, a.Raw(0));
   Store(in, t, FormatNumber(Divide(TextToNumber(t.value), divisor)), kTagNumber);
 }
 
 // ---- expressions and integers ----
 
-void Calculate(Interp& in, THashNode&) {
-  std::string text = ToHalfWidthText(in.GetArgText());
+void Calculate(Interp& in, THashNode& w) {
+  std::string text = ToHalfWidthText(Args(in, w).Text(0));
   std::string result;
   try {
     result = EvaluateExpression(in, text);
@@ -122,55 +125,55 @@ void Calculate(Interp& in, THashNode&) {
   SetResultText(in, std::move(result));
 }
 
-void Mod(Interp& in, THashNode&) {
-  TwoArgs t = PopTwo(in);
+void Mod(Interp& in, THashNode& w) {
+  TwoArgs t = ReadTwo(in, w);
   int a = Int32Of(t.first), b = Int32Of(t.second);
   if (b == 0) RaisePlain(fault::kIntDivZero);
   SetInteger(in, b == -1 ? 0 : a % b);  // INT_MIN % -1 would trap
 }
 
-void BitAnd(Interp& in, THashNode&) {
-  TwoArgs t = PopTwo(in);
+void BitAnd(Interp& in, THashNode& w) {
+  TwoArgs t = ReadTwo(in, w);
   int a = Int32Of(t.first), b = Int32Of(t.second);
   SetInteger(in, a & b);
 }
 
-void BitOr(Interp& in, THashNode&) {
-  TwoArgs t = PopTwo(in);
+void BitOr(Interp& in, THashNode& w) {
+  TwoArgs t = ReadTwo(in, w);
   int a = Int32Of(t.first), b = Int32Of(t.second);
   SetInteger(in, a | b);
 }
 
-void BitXor(Interp& in, THashNode&) {
-  TwoArgs t = PopTwo(in);
+void BitXor(Interp& in, THashNode& w) {
+  TwoArgs t = ReadTwo(in, w);
   int a = Int32Of(t.first), b = Int32Of(t.second);
   SetInteger(in, a ^ b);
 }
 
-void Not(Interp& in, THashNode&) { SetInteger(in, in.GetArgInt() == 0 ? 1 : 0); }
+void Not(Interp& in, THashNode& w) { SetInteger(in, Args(in, w).Int(0) == 0 ? 1 : 0); }
 
-void ShiftRight(Interp& in, THashNode&) {
-  TwoArgs t = PopTwo(in);
+void ShiftRight(Interp& in, THashNode& w) {
+  TwoArgs t = ReadTwo(in, w);
   int v = Int32Of(t.first), bits = Int32Of(t.second);
   SetInteger(in, static_cast<int32_t>(static_cast<uint32_t>(v) >> (bits & 31)));
 }
 
-void ShiftLeft(Interp& in, THashNode&) {
-  TwoArgs t = PopTwo(in);
+void ShiftLeft(Interp& in, THashNode& w) {
+  TwoArgs t = ReadTwo(in, w);
   int v = Int32Of(t.first), bits = Int32Of(t.second);
   SetInteger(in, static_cast<int32_t>(static_cast<uint32_t>(v) << (bits & 31)));
 }
 
-void Hex(Interp& in, THashNode&) {
-  int v = in.GetArgInt();
+void Hex(Interp& in, THashNode& w) {
+  int v = Args(in, w).Int(0);
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned>(static_cast<uint32_t>(v)));
   SetTagged(in, buf, kTagNumber);
 }
 
-void Truncate(Interp& in, THashNode&) { SetInteger(in, ToInt64(std::trunc(in.GetArgNumber()))); }
+void Truncate(Interp& in, THashNode& w) { SetInteger(in, ToInt64(std::trunc(Args(in, w).Number(0)))); }
 
-void Round(Interp& in, THashNode&) { SetInteger(in, ToInt64(std::nearbyint(in.GetArgNumber()))); }
+void Round(Interp& in, THashNode& w) { SetInteger(in, ToInt64(std::nearbyint(Args(in, w).Number(0)))); }
 
 // x cut to n decimal places by the rounding function f. Powers of ten are
 // exact up to 10^27, so a negative n divides by 10^-n rather than
@@ -191,28 +194,28 @@ Num AtPlaces(Num x, int n, Num (*f)(Num)) {
 Num TruncNum(Num v) { return std::trunc(v); }
 Num RoundNum(Num v) { return std::nearbyint(v); }
 
-void TruncatePlaces(Interp& in, THashNode&) {
-  TwoArgs t = PopTwo(in);
+void TruncatePlaces(Interp& in, THashNode& w) {
+  TwoArgs t = ReadTwo(in, w);
   Num x = TextToNumber(t.first);
   int n = Int32Of(t.second);
   SetResultNumber(in, AtPlaces(x, n, TruncNum));
 }
 
-void RoundPlaces(Interp& in, THashNode&) {
-  TwoArgs t = PopTwo(in);
+void RoundPlaces(Interp& in, THashNode& w) {
+  TwoArgs t = ReadTwo(in, w);
   Num x = TextToNumber(t.first);
   int n = Int32Of(t.second);
   SetResultNumber(in, AtPlaces(x, n, RoundNum));
 }
 
-void Abs(Interp& in, THashNode&) { SetResultNumber(in, std::fabs(in.GetArgNumber())); }
+void Abs(Interp& in, THashNode& w) { SetResultNumber(in, std::fabs(Args(in, w).Number(0))); }
 
-void Ceil(Interp& in, THashNode&) { SetInteger(in, ToInt32(std::ceil(CheckedNumber(in.GetArgNumber())))); }
+void Ceil(Interp& in, THashNode& w) { SetInteger(in, ToInt32(std::ceil(CheckedNumber(Args(in, w).Number(0))))); }
 
-void Floor(Interp& in, THashNode&) { SetInteger(in, ToInt32(std::floor(CheckedNumber(in.GetArgNumber())))); }
+void Floor(Interp& in, THashNode& w) { SetInteger(in, ToInt32(std::floor(CheckedNumber(Args(in, w).Number(0))))); }
 
-void Frac(Interp& in, THashNode&) {
-  std::string t = ToHalfWidthText(in.GetArgText());
+void Frac(Interp& in, THashNode& w) {
+  std::string t = ToHalfWidthText(Args(in, w).Text(0));
   std::size_t dot = t.find('.');
   SetTagged(in, dot == std::string::npos ? std::string() : "0" + t.substr(dot), kTagNumber);
 }
@@ -224,29 +227,29 @@ Num CheckedLog(Num x, Num (*f)(Num) = [](Num v) { return std::log(v); }) {
   return f(x);
 }
 
-void Exp(Interp& in, THashNode&) { SetResultNumber(in, std::exp(in.GetArgNumber())); }
-void Ln(Interp& in, THashNode&) { SetResultNumber(in, CheckedLog(in.GetArgNumber())); }
-void Log2(Interp& in, THashNode&) {
-  SetResultNumber(in, CheckedLog(in.GetArgNumber(), [](Num v) { return std::log2(v); }));
+void Exp(Interp& in, THashNode& w) { SetResultNumber(in, std::exp(Args(in, w).Number(0))); }
+void Ln(Interp& in, THashNode& w) { SetResultNumber(in, CheckedLog(Args(in, w).Number(0))); }
+void Log2(Interp& in, THashNode& w) {
+  SetResultNumber(in, CheckedLog(Args(in, w).Number(0), [](Num v) { return std::log2(v); }));
 }
-void Log10(Interp& in, THashNode&) {
-  SetResultNumber(in, CheckedLog(in.GetArgNumber(), [](Num v) { return std::log10(v); }));
+void Log10(Interp& in, THashNode& w) {
+  SetResultNumber(in, CheckedLog(Args(in, w).Number(0), [](Num v) { return std::log10(v); }));
 }
 
-void Log(Interp& in, THashNode&) {
-  TwoArgs t = PopTwo(in);
+void Log(Interp& in, THashNode& w) {
+  TwoArgs t = ReadTwo(in, w);
   Num base = TextToNumber(t.first), x = TextToNumber(t.second);
   SetResultNumber(in, Divide(CheckedLog(x), CheckedLog(base)));
 }
 
-void Sqrt(Interp& in, THashNode&) {
-  Num x = in.GetArgNumber();
+void Sqrt(Interp& in, THashNode& w) {
+  Num x = Args(in, w).Number(0);
   if (x < 0) RaisePlain(fault::kInvalidOp);
   SetResultNumber(in, std::sqrt(x));
 }
 
-void Power(Interp& in, THashNode&) {
-  TwoArgs t = PopTwo(in);
+void Power(Interp& in, THashNode& w) {
+  TwoArgs t = ReadTwo(in, w);
   Num l = TextToNumber(t.first), r = TextToNumber(t.second);
   if (r == 0) {
     SetResultNumber(in, 1);
@@ -256,34 +259,34 @@ void Power(Interp& in, THashNode&) {
   SetResultNumber(in, std::pow(l, r));
 }
 
-void Hypot(Interp& in, THashNode&) {
-  TwoArgs t = PopTwo(in);
+void Hypot(Interp& in, THashNode& w) {
+  TwoArgs t = ReadTwo(in, w);
   Num x = TextToNumber(t.first), y = TextToNumber(t.second);
   SetResultNumber(in, std::hypot(x, y));
 }
 
-void Sin(Interp& in, THashNode&) { SetResultNumber(in, std::sin(CheckedNumber(in.GetArgNumber()))); }
-void Cos(Interp& in, THashNode&) { SetResultNumber(in, std::cos(CheckedNumber(in.GetArgNumber()))); }
-void Tan(Interp& in, THashNode&) { SetResultNumber(in, std::tan(CheckedNumber(in.GetArgNumber()))); }
-void ArcSin(Interp& in, THashNode&) { SetResultNumber(in, std::asin(in.GetArgNumber())); }
-void ArcCos(Interp& in, THashNode&) { SetResultNumber(in, std::acos(in.GetArgNumber())); }
-void ArcTan(Interp& in, THashNode&) { SetResultNumber(in, std::atan(in.GetArgNumber())); }
+void Sin(Interp& in, THashNode& w) { SetResultNumber(in, std::sin(CheckedNumber(Args(in, w).Number(0)))); }
+void Cos(Interp& in, THashNode& w) { SetResultNumber(in, std::cos(CheckedNumber(Args(in, w).Number(0)))); }
+void Tan(Interp& in, THashNode& w) { SetResultNumber(in, std::tan(CheckedNumber(Args(in, w).Number(0)))); }
+void ArcSin(Interp& in, THashNode& w) { SetResultNumber(in, std::asin(Args(in, w).Number(0))); }
+void ArcCos(Interp& in, THashNode& w) { SetResultNumber(in, std::acos(Args(in, w).Number(0))); }
+void ArcTan(Interp& in, THashNode& w) { SetResultNumber(in, std::atan(Args(in, w).Number(0))); }
 
-void CycleToRad(Interp& in, THashNode&) { SetResultNumber(in, in.GetArgNumber() * 2 * kPi); }
-void DegToRad(Interp& in, THashNode&) { SetResultNumber(in, in.GetArgNumber() * kPi / 180); }
-void GradToRad(Interp& in, THashNode&) { SetResultNumber(in, in.GetArgNumber() * kPi / 200); }
-void RadToCycle(Interp& in, THashNode&) { SetResultNumber(in, in.GetArgNumber() / (2 * kPi)); }
-void RadToDeg(Interp& in, THashNode&) { SetResultNumber(in, in.GetArgNumber() * 180 / kPi); }
-void RadToGrad(Interp& in, THashNode&) { SetResultNumber(in, in.GetArgNumber() * 200 / kPi); }
+void CycleToRad(Interp& in, THashNode& w) { SetResultNumber(in, Args(in, w).Number(0) * 2 * kPi); }
+void DegToRad(Interp& in, THashNode& w) { SetResultNumber(in, Args(in, w).Number(0) * kPi / 180); }
+void GradToRad(Interp& in, THashNode& w) { SetResultNumber(in, Args(in, w).Number(0) * kPi / 200); }
+void RadToCycle(Interp& in, THashNode& w) { SetResultNumber(in, Args(in, w).Number(0) / (2 * kPi)); }
+void RadToDeg(Interp& in, THashNode& w) { SetResultNumber(in, Args(in, w).Number(0) * 180 / kPi); }
+void RadToGrad(Interp& in, THashNode& w) { SetResultNumber(in, Args(in, w).Number(0) * 200 / kPi); }
 
 // ---- random numbers ----
 
-void Random(Interp& in, THashNode&) { SetInteger(in, RandomBelow(in, IntegerTextOr(in.GetArgText(), 100))); }
+void Random(Interp& in, THashNode& w) { SetInteger(in, RandomBelow(in, IntegerTextOr(Args(in, w).Text(0), 100))); }
 
 void Rnd(Interp& in, THashNode&) { SetResultNumber(in, RandomReal(in)); }
 
-void Randomize(Interp& in, THashNode&) {
-  int seed = in.GetArgInt();
+void Randomize(Interp& in, THashNode& w) {
+  int seed = Args(in, w).Int(0);
   if (seed == -1) SeedRandomFromClock(in);
   else SetRandomSeed(in, static_cast<uint32_t>(seed));
 }
@@ -300,19 +303,19 @@ std::string Shown(const std::string& text) {
   return text.substr(0, CharSafeCut(text, 256)) + "...";
 }
 
-TDateTime WeekdayArg(Interp& in) {
-  std::string text = in.GetArgText();
+TDateTime WeekdayArg(Interp& in, const THashNode& w) {
+  std::string text = Args(in, w).Text(0);
   TDateTime t;
   if (!ParseDateTime(text, t)) RaiseError("\"%s\"命令の引数に誤りがあります。：年月日の取得に失敗"_sj, {Shown(text)});
   return t;
 }
 
-void Weekday(Interp& in, THashNode&) {
+void Weekday(Interp& in, THashNode& w) {
   static const char* kNames[] = {"日"_sj, "月"_sj, "火"_sj, "水"_sj, "木"_sj, "金"_sj, "土"_sj};
-  SetResultText(in, kNames[WeekdayNumber(WeekdayArg(in)) - 1]);
+  SetResultText(in, kNames[WeekdayNumber(WeekdayArg(in, w)) - 1]);
 }
 
-void WeekdayNumberWord(Interp& in, THashNode&) { SetInteger(in, WeekdayNumber(WeekdayArg(in))); }
+void WeekdayNumberWord(Interp& in, THashNode& w) { SetInteger(in, WeekdayNumber(WeekdayArg(in, w))); }
 
 TDateTime DateArg(const std::string& text) {
   TDateTime t;
@@ -325,32 +328,32 @@ void CheckOffset(OffsetResult r) {
   if (r == OffsetResult::OutOfCalendar) RaiseError("日付が範囲(0001/01/01～9999/12/31)を超えました。"_sj);
 }
 
-void AddDate(Interp& in, THashNode&) {
-  TwoArgs a = PopTwo(in);
+void AddDate(Interp& in, THashNode& w) {
+  TwoArgs a = ReadTwo(in, w);
   TDateTime t = DateArg(a.first);
   CheckOffset(AddDateOffset(t, a.second));
   SetResult(in, FormatDate(t), kTagText);
 }
 
-void AddTime(Interp& in, THashNode&) {
-  TwoArgs a = PopTwo(in);
+void AddTime(Interp& in, THashNode& w) {
+  TwoArgs a = ReadTwo(in, w);
   TDateTime t = DateArg(a.first);
   CheckOffset(AddTimeOffset(t, a.second));
   SetResult(in, FormatTime(t), kTagText);
 }
 
 // The two moments of 日数差 and 秒差: first minus second in milliseconds.
-int64_t MomentDifference(Interp& in) {
-  TwoArgs t = PopTwo(in);
+int64_t MomentDifference(Interp& in, const THashNode& w) {
+  TwoArgs t = ReadTwo(in, w);
   TDateTime a, b;
   if (!ParseDateTime(t.first, a) || !ParseDateTime(t.second, b)) RaiseError("日時の指定が不正です。"_sj);
   return DiffMs(a, b);
 }
 
-void DayDifference(Interp& in, THashNode&) { SetInteger(in, MomentDifference(in) / kMsPerDay); }
+void DayDifference(Interp& in, THashNode& w) { SetInteger(in, MomentDifference(in, w) / kMsPerDay); }
 
-void SecondDifference(Interp& in, THashNode&) {
-  SetInteger(in, ToInt32(static_cast<Num>(RoundedSeconds(MomentDifference(in)))));
+void SecondDifference(Interp& in, THashNode& w) {
+  SetInteger(in, ToInt32(static_cast<Num>(RoundedSeconds(MomentDifference(in, w)))));
 }
 
 void SystemTime(Interp& in, THashNode&) {
@@ -361,7 +364,7 @@ void SystemTime(Interp& in, THashNode&) {
 }
 
 void Wareki(Interp& in, THashNode& w) {
-  std::string text = in.GetArgText();
+  std::string text = Args(in, w).Text(0);
   TDateTime t;
   if (!ParseDateTime(text, t)) RaiseError("\"%s\"命令の引数に誤りがあります。日付に変換出来ません。"_sj, {WordName(in, w)});
   SetResultText(in, ToWareki(t));

@@ -2,12 +2,12 @@
 // variable; the regular-expression words match, split, substitute and
 // transliterate through our front end (words/regex_front.h) and leave a
 // count in マッチ数.
-#include "core/interp.h"
+#include "core/dictionary.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
-#include "words/regex_front.h"
+#include "core/word_api.h"
 #include "words/families.h"
-#include "words/word_api.h"
+#include "words/regex_front.h"
 #include "words/wildcard.h"
 
 namespace moruka {
@@ -18,17 +18,17 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::size_t kSplitLimit = 1000;
 
 void SetMatchCount(Interp& in, long long n) {
-  THashNode* v = FindWord(in, "マッチ数"_sj);
-  if (!v) v = in.CreateGlobalVariable("マッチ数"_sj, std::string(), "e", static_cast<int>(RunDepth(in)));
-  v->Value = IntText(n);
-  v->Tag = kTagNumber;
+  THashNode& v = FindOrCreateVariable(in, "マッチ数"_sj, kTagNumber);
+  v.Value = IntText(n);
+  v.Tag = kTagNumber;
 }
 
 // The text argument of マッチ: a variable named by the source text (written
 // back unless it is それ), or the argument's value.
 void WildcardMatch(Interp& in, THashNode& w) {
-  std::string pattern = in.GetArgText();
-  std::string raw = in.PopRaw();
+  Args a(in, w);
+  std::string pattern = a.Text(1);
+  std::string raw = a.Raw(0);
   THashNode* var = raw.empty() ? nullptr : FindWord(in, raw);
   if (var && var->Kind != kVariable) var = nullptr;
   std::string text = var ? var->Value : EvaluateTerm(in, raw);
@@ -58,8 +58,9 @@ void WildcardMatch(Interp& in, THashNode& w) {
 }
 
 void RegexMatchWord(Interp& in, THashNode& w) {
-  std::string expr = in.GetArgText();
-  std::string subject = in.GetArgText();
+  Args a(in, w);
+  std::string expr = a.Text(1);
+  std::string subject = a.Text(0);
   RegexMatch m;
   try {
     m = RegexMatchText(expr, subject);
@@ -76,8 +77,9 @@ void RegexMatchWord(Interp& in, THashNode& w) {
 }
 
 void RegexSplitWord(Interp& in, THashNode& w) {
-  std::string expr = in.GetArgText();
-  std::string subject = in.GetArgText();
+  Args a(in, w);
+  std::string expr = a.Text(1);
+  std::string subject = a.Text(0);
   std::vector<std::string> pieces;
   try {
     pieces = RegexSplit(expr, subject, kSplitLimit);
@@ -94,8 +96,9 @@ void RegexSplitWord(Interp& in, THashNode& w) {
 }
 
 void RegexReplaceWord(Interp& in, THashNode& w) {
-  std::string expr = in.GetArgText();
-  std::string subject = in.GetArgText();
+  Args a(in, w);
+  std::string expr = a.Text(1);
+  std::string subject = a.Text(0);
   std::string out;
   int groups = 0;
   std::size_t n = 0;
@@ -109,8 +112,9 @@ void RegexReplaceWord(Interp& in, THashNode& w) {
 }
 
 void RegexTranslateWord(Interp& in, THashNode& w) {
-  std::string expr = in.GetArgText();
-  std::string subject = in.GetArgText();
+  Args a(in, w);
+  std::string expr = a.Text(1);
+  std::string subject = a.Text(0);
   std::string out;
   try {
     out = RegexTranslate(expr, subject);

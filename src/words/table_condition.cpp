@@ -4,9 +4,10 @@
 
 #include <algorithm>
 
+#include "core/dictionary.h"
 #include "core/errors.h"
-#include "core/interp.h"
 #include "core/sjis.h"
+#include "core/word_api.h"
 #include "words/date_calc.h"
 
 namespace moruka {

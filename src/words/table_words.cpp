@@ -13,14 +13,14 @@
 #include <unordered_set>
 
 #include "core/csv.h"
+#include "core/dictionary.h"
 #include "core/faults.h"
-#include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "words/date_calc.h"
-#include "words/number_text.h"
 #include "words/families.h"
-#include "words/word_api.h"
+#include "words/number_text.h"
 #include "words/table_condition.h"
 #include "words/wildcard.h"
 
@@ -66,10 +66,9 @@ void SetInteger(Interp& in, long long v) { SetTagged(in, IntText(v), kTagNumber)
 // Results of the words whose tag column says the tag of それ stays as it was.
 void SetKeepTag(Interp& in, std::string value) { SetResult(in, std::move(value), kTagText); }
 
-int ColumnArg(Interp& in) { return IntegerTextOr(in.GetArgText(), -1); }
+// A column argument: an integer text, else -1.
+int ColumnArg(std::string_view text) { return IntegerTextOr(text, -1); }
 
-// Words fetch all their arguments before they convert or check any, so a
-// failing check leaves no term of the sentence on the argument stack.
 struct TableAndColumn {
   std::string table;
   std::size_t col = 0;
@@ -78,9 +77,10 @@ struct TableAndColumn {
 // The table and column of the statistics and sort words: the column must be
 // 0 or more, else the argument error.
 TableAndColumn TableWithColumn(Interp& in, const THashNode& w) {
-  std::string colText = in.GetArgText();
+  Args a(in, w);
+  std::string colText = a.Text(1);
   TableAndColumn r;
-  r.table = in.GetArgText();
+  r.table = a.Text(0);
   int col = IntegerTextOr(colText, -1);
   if (col < 0) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)});
   r.col = static_cast<std::size_t>(col);
@@ -103,17 +103,18 @@ bool Contains(std::string_view text, std::string_view word) { return FindChar(te
 
 // ---- array words ----
 
-void RowCount(Interp& in, THashNode&) {
+void RowCount(Interp& in, THashNode& w) {
   // A variable's kept table answers at once: 要素数 in a loop stays cheap.
-  const TValue* v = in.PopArgVariable();
-  std::size_t n = v ? v->Table().RowCount() : TCsvDb::CountCsvRows(in.GetArgText());
+  Args a(in, w);
+  const THashNode* v = a.Variable(0);
+  std::size_t n = v ? v->Value.Table().RowCount() : TCsvDb::CountCsvRows(a.Text(0));
   if (FieldNamesOn(in) && n > 0) --n;
   SetInteger(in, static_cast<long long>(n));
 }
 
-void ColumnCount(Interp& in, THashNode&) {
+void ColumnCount(Interp& in, THashNode& w) {
   TCsvDb db;
-  db.LoadCsv(in.GetArgText());
+  db.LoadCsv(Args(in, w).Text(0));
   SetInteger(in, static_cast<long long>(db.Width()));
 }
 
@@ -134,8 +135,8 @@ std::string FoldCase(std::string_view s) {
   return out;
 }
 
-void SortLines(Interp& in, THashNode&) {
-  std::vector<std::string> lines = Lines(in.GetArgText());
+void SortLines(Interp& in, THashNode& w) {
+  std::vector<std::string> lines = Lines(Args(in, w).Text(0));
   std::vector<std::pair<std::string, uint32_t>> keys;
   keys.reserve(lines.size());
   for (std::size_t i = 0; i < lines.size(); ++i) keys.emplace_back(FoldCase(lines[i]), static_cast<uint32_t>(i));
@@ -146,8 +147,8 @@ void SortLines(Interp& in, THashNode&) {
   SetKeepTag(in, JoinLines(out));
 }
 
-void NumericSortLines(Interp& in, THashNode&) {
-  std::vector<std::string> lines = Lines(in.GetArgText());
+void NumericSortLines(Interp& in, THashNode& w) {
+  std::vector<std::string> lines = Lines(Args(in, w).Text(0));
   struct Item {
     Num key;
     uint32_t line;
@@ -163,15 +164,15 @@ void NumericSortLines(Interp& in, THashNode&) {
   SetKeepTag(in, JoinLines(out));
 }
 
-void ReverseRows(Interp& in, THashNode&) {
+void ReverseRows(Interp& in, THashNode& w) {
   TCsvDb db;
-  db.LoadCsv(in.GetArgText());
+  db.LoadCsv(Args(in, w).Text(0));
   std::reverse(db.Rows().begin(), db.Rows().end());
   SetKeepTag(in, db.ToCsv());
 }
 
-void Shuffle(Interp& in, THashNode&) {
-  std::vector<std::string> lines = Lines(in.GetArgText());
+void Shuffle(Interp& in, THashNode& w) {
+  std::vector<std::string> lines = Lines(Args(in, w).Text(0));
   const int n = static_cast<int>(std::min<std::size_t>(lines.size(), INT32_MAX - 1));
   if (n > 0) {
     for (int k = 0; k <= n; ++k) {
@@ -183,10 +184,11 @@ void Shuffle(Interp& in, THashNode&) {
   SetKeepTag(in, JoinLines(lines));
 }
 
-void InsertLine(Interp& in, THashNode&) {
-  std::string text = in.GetArgText();
-  std::string index = in.GetArgText();
-  std::vector<std::string> lines = Lines(in.GetArgText());
+void InsertLine(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string text = a.Text(2);
+  std::string index = a.Text(1);
+  std::vector<std::string> lines = Lines(a.Text(0));
   int i = ToInt32(std::trunc(TextToNumber(index)));
   if (i < 0) return;
   std::size_t at = static_cast<std::size_t>(i);
@@ -206,9 +208,10 @@ void InsertLine(Interp& in, THashNode&) {
   SetKeepTag(in, std::move(out));
 }
 
-void DeleteLine(Interp& in, THashNode&) {
-  std::string index = in.GetArgText();
-  std::vector<std::string> lines = Lines(in.GetArgText());
+void DeleteLine(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string index = a.Text(1);
+  std::vector<std::string> lines = Lines(a.Text(0));
   int i = ToInt32(std::trunc(TextToNumber(index)));
   if (i < 0 || static_cast<std::size_t>(i) >= lines.size()) return;
   lines.erase(lines.begin() + i);
@@ -244,31 +247,31 @@ Num Variance(const std::vector<double>& v) {
   return s / static_cast<Num>(v.size() - 1);
 }
 
-void ArraySum(Interp& in, THashNode&) { SetResultNumber(in, Sum(StatValues(in.GetArgText()))); }
+void ArraySum(Interp& in, THashNode& w) { SetResultNumber(in, Sum(StatValues(Args(in, w).Text(0)))); }
 
-void ArrayAverage(Interp& in, THashNode&) {
-  std::vector<double> v = StatValues(in.GetArgText());
+void ArrayAverage(Interp& in, THashNode& w) {
+  std::vector<double> v = StatValues(Args(in, w).Text(0));
   SetResultNumber(in, Sum(v) / static_cast<Num>(v.size()));
 }
 
-void ArrayVariance(Interp& in, THashNode&) { SetResultNumber(in, Variance(StatValues(in.GetArgText()))); }
+void ArrayVariance(Interp& in, THashNode& w) { SetResultNumber(in, Variance(StatValues(Args(in, w).Text(0)))); }
 
-void ArrayStdDev(Interp& in, THashNode&) { SetResultNumber(in, std::sqrt(Variance(StatValues(in.GetArgText())))); }
+void ArrayStdDev(Interp& in, THashNode& w) { SetResultNumber(in, std::sqrt(Variance(StatValues(Args(in, w).Text(0))))); }
 
-void ArrayMax(Interp& in, THashNode&) {
-  std::vector<double> v = StatValues(in.GetArgText());
+void ArrayMax(Interp& in, THashNode& w) {
+  std::vector<double> v = StatValues(Args(in, w).Text(0));
   SetResultNumber(in, *std::max_element(v.begin(), v.end()));
 }
 
-void ArrayMin(Interp& in, THashNode&) {
-  std::vector<double> v = StatValues(in.GetArgText());
+void ArrayMin(Interp& in, THashNode& w) {
+  std::vector<double> v = StatValues(Args(in, w).Text(0));
   SetResultNumber(in, *std::min_element(v.begin(), v.end()));
 }
 
 // ---- dictionaries ----
 
-void ListKeys(Interp& in, THashNode&) {
-  std::string name = in.PopRaw();
+void ListKeys(Interp& in, THashNode& word) {
+  std::string name = Args(in, word).Raw(0);
   name = Unquote(name);
   THashNode* w = FindWord(in, name);
   if (!w) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
@@ -314,9 +317,10 @@ class Matcher {
 };
 
 void PickUp(Interp& in, const THashNode& w, bool exact) {
-  std::string word = in.GetArgText();
-  int col = ColumnArg(in);
-  std::string table = in.GetArgText();
+  Args a(in, w);
+  std::string word = a.Text(2);
+  int col = ColumnArg(a.Text(1));
+  std::string table = a.Text(0);
   if (exact && col < 0)
     RaiseError("\"%s\"命令の引数に誤りがあります。列の指定は、0以上を指定する必要があります。"_sj, {WordName(in, w)});
   const bool names = FieldNamesOn(in);
@@ -389,10 +393,11 @@ long long SearchStep(Interp& in) {
   return -1;
 }
 
-void StartSearch(Interp& in, bool exact) {
-  std::string key = in.GetArgText();
-  int col = ColumnArg(in);
-  std::string table = in.GetArgText();
+void StartSearch(Interp& in, const THashNode& w, bool exact) {
+  Args a(in, w);
+  std::string key = a.Text(2);
+  int col = ColumnArg(a.Text(1));
+  std::string table = a.Text(0);
   TFindCsv& s = FindState(in);
   s = TFindCsv();
   s.table.LoadCsv(table);
@@ -404,8 +409,8 @@ void StartSearch(Interp& in, bool exact) {
   SetInteger(in, SearchStep(in));
 }
 
-void SearchExact(Interp& in, THashNode&) { StartSearch(in, true); }
-void SearchPattern(Interp& in, THashNode&) { StartSearch(in, false); }
+void SearchExact(Interp& in, THashNode& w) { StartSearch(in, w, true); }
+void SearchPattern(Interp& in, THashNode& w) { StartSearch(in, w, false); }
 void SearchNext(Interp& in, THashNode&) { SetInteger(in, SearchStep(in)); }
 void SearchClear(Interp& in, THashNode&) { FindState(in) = TFindCsv(); }
 
@@ -467,8 +472,8 @@ void TableSortDate(Interp& in, THashNode& w) {
   SetKeepTag(in, db.ToCsv());
 }
 
-void TableReverse(Interp& in, THashNode&) {
-  TCsvDb db = LoadTable(in.GetArgText(), FieldNamesOn(in));
+void TableReverse(Interp& in, THashNode& w) {
+  TCsvDb db = LoadTable(Args(in, w).Text(0), FieldNamesOn(in));
   std::vector<Row>& rows = db.Rows();
   if (rows.size() > db.FirstDataRow())
     std::reverse(rows.begin() + static_cast<std::ptrdiff_t>(db.FirstDataRow()), rows.end());
@@ -489,9 +494,10 @@ void InsertColumn(TCsvDb& db, std::size_t col, CellOf cellOf) {
   }
 }
 
-void ColumnInsert(Interp& in, THashNode&) {
-  std::string colText = in.GetArgText();
-  std::string table = in.GetArgText();
+void ColumnInsert(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string colText = a.Text(1);
+  std::string table = a.Text(0);
   int col = ToInt32(std::trunc(TextToNumber(colText)));
   if (col < 0) return;
   TCsvDb db;
@@ -500,9 +506,10 @@ void ColumnInsert(Interp& in, THashNode&) {
   SetKeepTag(in, db.ToCsv());
 }
 
-void ColumnDelete(Interp& in, THashNode&) {
-  int col = ColumnArg(in);
-  std::string table = in.GetArgText();
+void ColumnDelete(Interp& in, THashNode& w) {
+  Args a(in, w);
+  int col = ColumnArg(a.Text(1));
+  std::string table = a.Text(0);
   if (col < 0) return;
   TCsvDb db;
   db.LoadCsv(table);
@@ -511,9 +518,10 @@ void ColumnDelete(Interp& in, THashNode&) {
   SetKeepTag(in, db.ToCsv());
 }
 
-void ColumnCopy(Interp& in, THashNode&) {
-  int col = ColumnArg(in);
-  std::string table = in.GetArgText();
+void ColumnCopy(Interp& in, THashNode& w) {
+  Args a(in, w);
+  int col = ColumnArg(a.Text(1));
+  std::string table = a.Text(0);
   if (col < 0) return;
   TCsvDb db;
   db.LoadCsv(table);
@@ -525,10 +533,11 @@ void ColumnCopy(Interp& in, THashNode&) {
   SetKeepTag(in, std::move(out));
 }
 
-void ColumnPaste(Interp& in, THashNode&) {
-  std::string text = in.GetArgText();
-  int col = ColumnArg(in);
-  std::string table = in.GetArgText();
+void ColumnPaste(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string text = a.Text(2);
+  int col = ColumnArg(a.Text(1));
+  std::string table = a.Text(0);
   if (col < 0) return;
   TCsvDb db;
   db.LoadCsv(table);
@@ -538,11 +547,12 @@ void ColumnPaste(Interp& in, THashNode&) {
   SetKeepTag(in, db.ToCsv());
 }
 
-void ColumnMove(Interp& in, THashNode&) {
-  int to = ColumnArg(in);
-  int from = ColumnArg(in);
+void ColumnMove(Interp& in, THashNode& w) {
+  Args a(in, w);
+  int to = ColumnArg(a.Text(2));
+  int from = ColumnArg(a.Text(1));
   TCsvDb db;
-  db.LoadCsv(in.GetArgText());
+  db.LoadCsv(a.Text(0));
   for (Row& row : db.Rows()) {
     long long size = static_cast<long long>(row.size());
     if (from < 0 || from >= size) RaisePlain("リストのインデックスが範囲を超えています("_sj + IntText(from) + ")");
@@ -554,11 +564,12 @@ void ColumnMove(Interp& in, THashNode&) {
   SetKeepTag(in, db.ToCsv());
 }
 
-void ColumnReplace(Interp& in, THashNode&) {
-  std::string to = in.GetArgText();
-  std::string from = in.GetArgText();
-  int col = ColumnArg(in);
-  std::string table = in.GetArgText();
+void ColumnReplace(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string to = a.Text(3);
+  std::string from = a.Text(2);
+  int col = ColumnArg(a.Text(1));
+  std::string table = a.Text(0);
   if (col < 0) return;
   TCsvDb db;
   db.LoadCsv(table);
@@ -571,10 +582,11 @@ void ColumnReplace(Interp& in, THashNode&) {
   SetKeepTag(in, db.ToCsv());
 }
 
-void RemoveDuplicates(Interp& in, THashNode&) {
-  int col = ColumnArg(in);
+void RemoveDuplicates(Interp& in, THashNode& w) {
+  Args a(in, w);
+  int col = ColumnArg(a.Text(1));
   TCsvDb db;
-  db.LoadCsv(in.GetArgText());
+  db.LoadCsv(a.Text(0));
   std::vector<Row>& rows = db.Rows();
   std::vector<std::string> wholeRows;
   if (col < 0) {
@@ -601,9 +613,9 @@ void RemoveDuplicates(Interp& in, THashNode&) {
   SetKeepTag(in, db.ToCsv());
 }
 
-void Transpose(Interp& in, THashNode&) {
+void Transpose(Interp& in, THashNode& w) {
   TCsvDb db;
-  db.LoadCsv(in.GetArgText());
+  db.LoadCsv(Args(in, w).Text(0));
   const std::vector<Row>& rows = db.Rows();
   // Length of every new row: one past the last non-empty cell of the column.
   std::vector<std::size_t> length;
@@ -627,11 +639,12 @@ void Transpose(Interp& in, THashNode&) {
   SetResultText(in, out.ToCsv());
 }
 
-void KeyJoin(Interp& in, THashNode&) {
-  int colB = ColumnArg(in);
-  std::string textB = in.GetArgText();
-  int colA = ColumnArg(in);
-  std::string textA = in.GetArgText();
+void KeyJoin(Interp& in, THashNode& w) {
+  Args args(in, w);
+  int colB = ColumnArg(args.Text(3));
+  std::string textB = args.Text(2);
+  int colA = ColumnArg(args.Text(1));
+  std::string textA = args.Text(0);
   const bool names = FieldNamesOn(in);
   TCsvDb a = LoadTable(textA, names), b = LoadTable(textB, names);
   const std::size_t widthA = a.Width();
@@ -656,10 +669,11 @@ void KeyJoin(Interp& in, THashNode&) {
 
 // ---- conditions (表条件抽出) ----
 
-void ConditionExtract(Interp& in, THashNode&) {
-  std::string cond = in.GetArgText();
+void ConditionExtract(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string cond = a.Text(1);
   TCsvDb db;
-  db.LoadCsv(in.GetArgText());
+  db.LoadCsv(a.Text(0));
   db.FieldNames = true;
   std::vector<Row>& rows = db.Rows();
   if (rows.empty()) {
@@ -679,15 +693,15 @@ void ConditionExtract(Interp& in, THashNode&) {
 
 // ---- conversions ----
 
-void ToTabSeparated(Interp& in, THashNode&) {
+void ToTabSeparated(Interp& in, THashNode& w) {
   TCsvDb db;
-  db.LoadCsv(in.GetArgText());
+  db.LoadCsv(Args(in, w).Text(0));
   SetKeepTag(in, db.ToTabText());
 }
 
-void ToCommaSeparated(Interp& in, THashNode&) {
+void ToCommaSeparated(Interp& in, THashNode& w) {
   TCsvDb db;
-  db.LoadTabText(in.GetArgText());
+  db.LoadTabText(Args(in, w).Text(0));
   SetKeepTag(in, db.ToCsv());
 }
 

@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/dictionary.h"
 #include "core/faults.h"
-#include "core/interp.h"
 #include "core/sjis.h"
+#include "core/word_api.h"
 
 namespace moruka {
 

@@ -11,12 +11,12 @@
 #include <cstring>
 
 #include "core/csv.h"
+#include "core/dictionary.h"
 #include "core/faults.h"
-#include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "words/families.h"
-#include "words/word_api.h"
 #include "words/text_codes.h"
 #include "words/text_format.h"
 #include "words/text_kana.h"
@@ -73,11 +73,7 @@ int ReadInteger(std::string_view t, int def) {
   return static_cast<int>(v);
 }
 
-int IntArg(Interp& in, int def) { return ReadInteger(in.GetArgText(), def); }
-
 // The "number" reading of a count: truncated, range-checked to 32 bits.
-// Words take every argument first and convert afterwards, so a failing
-// conversion leaves no argument behind.
 int NumberInt(const std::string& t) { return ToInt32(std::trunc(TextToNumber(t))); }
 
 std::size_t CountChars(std::string_view s) {
@@ -115,8 +111,7 @@ struct CutSource {
   bool writeBack = false;
 };
 
-CutSource ReadCutSource(Interp& in, bool refuseQuoted) {
-  std::string raw = in.PopRaw();
+CutSource ReadCutSource(Interp& in, const std::string& raw, bool refuseQuoted) {
   CutSource src;
   THashNode* v = raw.empty() ? nullptr : FindWord(in, raw);
   if (v && v->Kind == kVariable) {
@@ -135,12 +130,12 @@ void WriteBack(CutSource& src, std::string rest) {
 
 // ---- lengths, positions and pieces ----
 
-void Length(Interp& in, THashNode&) { SetResultNumber(in, static_cast<Num>(CountChars(in.GetArgText()))); }
+void Length(Interp& in, THashNode& w) { SetResultNumber(in, static_cast<Num>(CountChars(Args(in, w).Text(0)))); }
 
-void ByteLength(Interp& in, THashNode&) { SetResultNumber(in, static_cast<Num>(in.GetArgText().size())); }
+void ByteLength(Interp& in, THashNode& w) { SetResultNumber(in, static_cast<Num>(Args(in, w).Text(0).size())); }
 
-void LineCount(Interp& in, THashNode&) {
-  std::string raw = in.PopRaw();
+void LineCount(Interp& in, THashNode& w) {
+  std::string raw = Args(in, w).Raw(0);
   std::string name = Unquote(raw, true);
   THashNode* v = FindWord(in, name);
   if (!v) RaiseError("変数\"%s\"が見つかりません。"_sj, {name});
@@ -162,38 +157,43 @@ void LineCount(Interp& in, THashNode&) {
   SetResult(in, IntText(static_cast<long long>(lines)), kTagNumber);
 }
 
-void CharPosition(Interp& in, THashNode&) {
-  std::string needle = in.GetArgText();
-  std::string text = in.GetArgText();
+void CharPosition(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string needle = a.Text(1);
+  std::string text = a.Text(0);
   std::size_t at = FindText(text, needle, 0);
   SetResultNumber(in, at == std::string::npos ? 0 : static_cast<Num>(CountChars(std::string_view(text).substr(0, at)) + 1));
 }
 
-void Occurrences(Interp& in, THashNode&) {
-  std::string needle = in.GetArgText();
-  std::string text = in.GetArgText();
+void Occurrences(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string needle = a.Text(1);
+  std::string text = a.Text(0);
   long long n = 0;
   for (std::size_t at = FindText(text, needle, 0); at != std::string::npos; at = FindText(text, needle, at + needle.size()))
     ++n;
   SetResultNumber(in, static_cast<Num>(n));
 }
 
-void TextEqual(Interp& in, THashNode&) {
-  std::string b = in.GetArgText();
-  std::string a = in.GetArgText();
-  SetResultNumber(in, a == b ? 1 : 0);
+void TextEqual(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string second = a.Text(1);
+  std::string first = a.Text(0);
+  SetResultNumber(in, first == second ? 1 : 0);
 }
 
-void Left(Interp& in, THashNode&) {
-  std::string count = in.GetArgText();
-  std::string s = in.GetArgText();
+void Left(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string count = a.Text(1);
+  std::string s = a.Text(0);
   int n = NumberInt(count);
   SetResultText(in, n <= 0 ? std::string() : s.substr(0, CharOffset(s, static_cast<std::size_t>(n))));
 }
 
-void Right(Interp& in, THashNode&) {
-  std::string count = in.GetArgText();
-  std::string s = in.GetArgText();
+void Right(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string count = a.Text(1);
+  std::string s = a.Text(0);
   int n = NumberInt(count);
   if (n <= 0) {
     SetResultText(in, std::string());
@@ -204,10 +204,11 @@ void Right(Interp& in, THashNode&) {
   SetResultText(in, s.substr(CharOffset(s, skip)));
 }
 
-void Mid(Interp& in, THashNode&) {
-  long long count = IntArg(in, 0);
-  long long start = IntArg(in, 0);
-  std::string s = in.GetArgText();
+void Mid(Interp& in, THashNode& w) {
+  Args a(in, w);
+  long long count = ReadInteger(a.Text(2), 0);
+  long long start = ReadInteger(a.Text(1), 0);
+  std::string s = a.Text(0);
   long long first = std::max(start, 1LL), last = start + count;  // characters [first, last)
   if (last <= first) {
     SetResultText(in, std::string());
@@ -218,10 +219,11 @@ void Mid(Interp& in, THashNode&) {
   SetResultText(in, s.substr(b, e - b));
 }
 
-void MidBytes(Interp& in, THashNode&) {
-  long long count = IntArg(in, 0);
-  long long start = std::max(IntArg(in, 0), 1);
-  std::string s = in.GetArgText();
+void MidBytes(Interp& in, THashNode& w) {
+  Args a(in, w);
+  long long count = ReadInteger(a.Text(2), 0);
+  long long start = std::max(ReadInteger(a.Text(1), 0), 1);
+  std::string s = a.Text(0);
   if (count <= 0 || static_cast<std::size_t>(start) > s.size()) {
     SetResultText(in, std::string());
     return;
@@ -229,9 +231,10 @@ void MidBytes(Interp& in, THashNode&) {
   SetResultText(in, s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
 }
 
-void Refrain(Interp& in, THashNode&) {
-  int n = IntArg(in, 0);
-  std::string s = in.GetArgText();
+void Refrain(Interp& in, THashNode& w) {
+  Args a(in, w);
+  int n = ReadInteger(a.Text(1), 0);
+  std::string s = a.Text(0);
   std::string out;
   if (n > 0 && !s.empty()) {
     CheckedSize(static_cast<long double>(s.size()) * n);
@@ -241,29 +244,30 @@ void Refrain(Interp& in, THashNode&) {
   SetResultText(in, std::move(out));
 }
 
-void Reserve(Interp& in, THashNode&) {
-  Num size = std::trunc(in.GetArgNumber());
-  std::string name = Unquote(in.PopRaw(), true);
+void Reserve(Interp& in, THashNode& w) {
+  Args a(in, w);
+  Num size = std::trunc(a.Number(1));
+  std::string name = Unquote(a.Raw(0), true);
   std::size_t n = CheckedSize(size);
-  THashNode* v = FindWord(in, name);
-  if (!v) v = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(RunDepth(in)));
-  v->Value.resize(n, '\0');
+  FindOrCreateVariable(in, name, "s").Value.resize(n, '\0');
 }
 
 // ---- replacing and cutting ----
 
-void Replace(Interp& in, THashNode&) {
-  std::string to = in.GetArgText();
-  std::string from = in.GetArgText();
-  std::string s = in.GetArgText();
+void Replace(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string to = a.Text(2);
+  std::string from = a.Text(1);
+  std::string s = a.Text(0);
   SetResultText(in, ReplaceAll(s, from, to));
 }
 
-void ReplaceNth(Interp& in, THashNode&) {
-  std::string to = in.GetArgText();
-  std::string from = in.GetArgText();
-  std::string count = in.GetArgText();
-  std::string s = in.GetArgText();
+void ReplaceNth(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string to = a.Text(3);
+  std::string from = a.Text(2);
+  std::string count = a.Text(1);
+  std::string s = a.Text(0);
   int n = NumberInt(count);
   std::size_t at = std::string::npos;
   if (n >= 1 && !from.empty()) {
@@ -274,9 +278,10 @@ void ReplaceNth(Interp& in, THashNode&) {
   SetResultText(in, std::move(s));
 }
 
-void CutLeft(Interp& in, THashNode&) {
-  std::string count = in.GetArgText();
-  CutSource src = ReadCutSource(in, true);
+void CutLeft(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string count = a.Text(1);
+  CutSource src = ReadCutSource(in, a.Raw(0), true);
   int n = NumberInt(count);
   if (n < 1 || src.value.empty()) {
     SetResultText(in, std::string());
@@ -288,9 +293,10 @@ void CutLeft(Interp& in, THashNode&) {
   SetResultText(in, std::move(piece));
 }
 
-void CutRight(Interp& in, THashNode&) {
-  std::string count = in.GetArgText();
-  CutSource src = ReadCutSource(in, true);
+void CutRight(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string count = a.Text(1);
+  CutSource src = ReadCutSource(in, a.Raw(0), true);
   int n = NumberInt(count);
   if (n < 1 || src.value.empty()) {
     SetResultText(in, std::string());
@@ -304,8 +310,9 @@ void CutRight(Interp& in, THashNode&) {
 }
 
 void CutTo(Interp& in, THashNode& w) {
-  std::string delim = in.GetArgText();
-  CutSource src = ReadCutSource(in, false);
+  Args a(in, w);
+  std::string delim = a.Text(1);
+  CutSource src = ReadCutSource(in, a.Raw(0), false);
   if (!src.var && src.value.empty()) ArgError(in, w);
   if (delim.empty()) {
     SetResultText(in, std::string());
@@ -324,9 +331,10 @@ void CutTo(Interp& in, THashNode& w) {
 }
 
 void CutToEscaped(Interp& in, THashNode& w) {
-  std::string escape = in.GetArgText();
-  std::string delim = in.GetArgText();
-  CutSource src = ReadCutSource(in, false);
+  Args a(in, w);
+  std::string escape = a.Text(2);
+  std::string delim = a.Text(1);
+  CutSource src = ReadCutSource(in, a.Raw(0), false);
   if (escape.size() != 1) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}) + "判別文字は \\などの半角１文字で指定。"_sj);
   if (!src.var && src.value.empty()) ArgError(in, w);
   if (delim.empty()) {
@@ -370,9 +378,10 @@ void CutToEscaped(Interp& in, THashNode& w) {
 }
 
 void CutRange(Interp& in, THashNode& w) {
-  std::string endText = in.GetArgText();
-  std::string startText = in.GetArgText();
-  CutSource src = ReadCutSource(in, false);
+  Args a(in, w);
+  std::string endText = a.Text(2);
+  std::string startText = a.Text(1);
+  CutSource src = ReadCutSource(in, a.Raw(0), false);
   if (!src.var) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}) + "１番目の引数は、変数である必要があります。"_sj);
   const std::string& s = src.value;
   std::size_t b = FindText(s, startText, 0);
@@ -387,9 +396,10 @@ void CutRange(Interp& in, THashNode& w) {
   SetResultText(in, std::move(piece));
 }
 
-void DropRight(Interp& in, THashNode&) {
-  std::string count = in.GetArgText();
-  std::string s = in.GetArgText();
+void DropRight(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string count = a.Text(1);
+  std::string s = a.Text(0);
   int n = NumberInt(count);
   if (n > 0) {
     std::size_t total = CountChars(s);
@@ -398,9 +408,10 @@ void DropRight(Interp& in, THashNode&) {
   SetResultText(in, std::move(s));
 }
 
-void DropLeft(Interp& in, THashNode&) {
-  std::string count = in.GetArgText();
-  std::string s = in.GetArgText();
+void DropLeft(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string count = a.Text(1);
+  std::string s = a.Text(0);
   int n = NumberInt(count);
   if (n > 0) s.erase(0, CharOffset(s, static_cast<std::size_t>(n)));
   SetResultText(in, std::move(s));
@@ -427,7 +438,7 @@ std::string TrimBlanks(std::string_view text) {
   return std::string(s.substr(i, end - i));
 }
 
-void TrimWord(Interp& in, THashNode&) { SetResult(in, TrimBlanks(in.GetArgText()), kTagText); }
+void TrimWord(Interp& in, THashNode& w) { SetResult(in, TrimBlanks(Args(in, w).Text(0)), kTagText); }
 
 // Drops each run of hiragana that follows a copied non-hiragana double-byte
 // character; single bytes are copied and leave that memory as it is.
@@ -452,7 +463,7 @@ std::string DropOkurigana(std::string_view s) {
   return out.empty() ? std::string(s) : out;
 }
 
-void Okurigana(Interp& in, THashNode&) { SetResultText(in, DropOkurigana(in.GetArgText())); }
+void Okurigana(Interp& in, THashNode& w) { SetResultText(in, DropOkurigana(Args(in, w).Text(0))); }
 
 // ---- splitting and paragraphs ----
 
@@ -470,9 +481,10 @@ void AppendArrayItem(std::string& out, std::string_view item) {
   out.append(kCrLf);
 }
 
-void Split(Interp& in, THashNode&) {
-  std::string delim = in.GetArgText();
-  std::string s = in.GetArgText();
+void Split(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string delim = a.Text(1);
+  std::string s = a.Text(0);
   std::string out;
   std::size_t start = 0;
   if (!delim.empty()) {
@@ -485,9 +497,10 @@ void Split(Interp& in, THashNode&) {
   SetResultText(in, std::move(out));
 }
 
-void Paragraph(Interp& in, THashNode&) {
-  int n = IntArg(in, -1);
-  std::string s = in.GetArgText();
+void Paragraph(Interp& in, THashNode& w) {
+  Args a(in, w);
+  int n = ReadInteger(a.Text(1), -1);
+  std::string s = a.Text(0);
   std::string found;
   if (n > 0) {
     int k = 0;
@@ -520,9 +533,10 @@ bool InCharList(std::string_view list, std::string_view s, std::size_t i, std::s
   return false;
 }
 
-void Wrap(Interp& in, THashNode&) {
-  std::string widthText = in.GetArgText();
-  std::string s = in.GetArgText();
+void Wrap(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string widthText = a.Text(1);
+  std::string s = a.Text(0);
   int width = NumberInt(widthText);
   if (width <= 0) {
     SetResultText(in, std::move(s));
@@ -574,11 +588,12 @@ void Wrap(Interp& in, THashNode&) {
 
 // ---- formats ----
 
-void Currency(Interp& in, THashNode&) { SetResult(in, CurrencyText(in.GetArgText()), kTagText); }
+void Currency(Interp& in, THashNode& w) { SetResult(in, CurrencyText(Args(in, w).Text(0)), kTagText); }
 
 void FormatWord(Interp& in, THashNode& w) {
-  std::string fmt = in.GetArgText();
-  std::string value = in.GetArgText();
+  Args a(in, w);
+  std::string fmt = a.Text(1);
+  std::string value = a.Text(0);
   std::string out;
   switch (FormatValue(fmt, value, out)) {
     case FormatFault::None: break;
@@ -589,54 +604,56 @@ void FormatWord(Interp& in, THashNode& w) {
   SetResultText(in, std::move(out));
 }
 
-void PadWith(Interp& in, char fill) {
-  Num size = std::trunc(in.GetArgNumber());
-  std::string s = in.GetArgText();
+void PadWith(Interp& in, const THashNode& w, char fill) {
+  Args a(in, w);
+  Num size = std::trunc(a.Number(1));
+  std::string s = a.Text(0);
   std::size_t n = CheckedSize(size);
   if (s.size() < n) s.insert(0, n - s.size(), fill);
   SetResult(in, std::move(s), kTagText);
 }
 
-void PadBlanks(Interp& in, THashNode&) { PadWith(in, ' '); }
-void PadZeros(Interp& in, THashNode&) { PadWith(in, '0'); }
+void PadBlanks(Interp& in, THashNode& w) { PadWith(in, w, ' '); }
+void PadZeros(Interp& in, THashNode& w) { PadWith(in, w, '0'); }
 
 // ---- conversions ----
 
-void ToHalf(Interp& in, THashNode&) { SetResult(in, HalfWidthText(in.GetArgText()), kTagText); }
-void ToFull(Interp& in, THashNode&) { SetResult(in, FullWidthText(in.GetArgText()), kTagText); }
-void ToAlnumHalf(Interp& in, THashNode&) { SetResult(in, AlnumHalfWidthText(in.GetArgText()), kTagText); }
-void ToUpper(Interp& in, THashNode&) { SetResultText(in, UpperText(in.GetArgText())); }
-void ToLower(Interp& in, THashNode&) { SetResultText(in, LowerText(in.GetArgText())); }
-void ToHiragana(Interp& in, THashNode&) { SetResultText(in, HiraganaText(in.GetArgText())); }
-void ToKatakana(Interp& in, THashNode&) { SetResultText(in, KatakanaText(in.GetArgText())); }
+void ToHalf(Interp& in, THashNode& w) { SetResult(in, HalfWidthText(Args(in, w).Text(0)), kTagText); }
+void ToFull(Interp& in, THashNode& w) { SetResult(in, FullWidthText(Args(in, w).Text(0)), kTagText); }
+void ToAlnumHalf(Interp& in, THashNode& w) { SetResult(in, AlnumHalfWidthText(Args(in, w).Text(0)), kTagText); }
+void ToUpper(Interp& in, THashNode& w) { SetResultText(in, UpperText(Args(in, w).Text(0))); }
+void ToLower(Interp& in, THashNode& w) { SetResultText(in, LowerText(Args(in, w).Text(0))); }
+void ToHiragana(Interp& in, THashNode& w) { SetResultText(in, HiraganaText(Args(in, w).Text(0))); }
+void ToKatakana(Interp& in, THashNode& w) { SetResultText(in, KatakanaText(Args(in, w).Text(0))); }
 
-void DetectedTo(Interp& in, CodeName to) {
-  std::string s = in.GetArgText();
+void DetectedTo(Interp& in, const THashNode& w, CodeName to) {
+  std::string s = Args(in, w).Text(0);
   if (s.empty()) return;
   SetResultText(in, ConvertDetected(s, to));
 }
 
-void ToEuc(Interp& in, THashNode&) { DetectedTo(in, CodeName::Euc); }
-void ToJis(Interp& in, THashNode&) { DetectedTo(in, CodeName::Jis); }
-void ToSjis(Interp& in, THashNode&) { DetectedTo(in, CodeName::Sjis); }
+void ToEuc(Interp& in, THashNode& w) { DetectedTo(in, w, CodeName::Euc); }
+void ToJis(Interp& in, THashNode& w) { DetectedTo(in, w, CodeName::Jis); }
+void ToSjis(Interp& in, THashNode& w) { DetectedTo(in, w, CodeName::Sjis); }
 
-void ConvertNamed(Interp& in, THashNode&) {
-  CodeName to = CodeFromName(in.GetArgText());
-  CodeName from = CodeFromName(in.GetArgText());
-  std::string s = in.GetArgText();
+void ConvertNamed(Interp& in, THashNode& w) {
+  Args a(in, w);
+  CodeName to = CodeFromName(a.Text(2));
+  CodeName from = CodeFromName(a.Text(1));
+  std::string s = a.Text(0);
   SetResult(in, ConvertCode(s, from, to), kTagText);
 }
 
-void B64Encode(Interp& in, THashNode&) { SetResultText(in, Base64Encode(in.GetArgText())); }
+void B64Encode(Interp& in, THashNode& w) { SetResultText(in, Base64Encode(Args(in, w).Text(0))); }
 
-void B64Decode(Interp& in, THashNode&) {
+void B64Decode(Interp& in, THashNode& w) {
   std::string out;
-  if (!Base64Decode(in.GetArgText(), out)) out.clear();
+  if (!Base64Decode(Args(in, w).Text(0), out)) out.clear();
   SetResultText(in, std::move(out));
 }
 
-void HeaderEncode(Interp& in, THashNode&) {
-  std::string s = in.GetArgText();
+void HeaderEncode(Interp& in, THashNode& w) {
+  std::string s = Args(in, w).Text(0);
   std::string out;
   try {
     out = MailHeaderEncode(s);
@@ -646,8 +663,8 @@ void HeaderEncode(Interp& in, THashNode&) {
   SetResult(in, std::move(out), kTagText);
 }
 
-void HeaderDecode(Interp& in, THashNode&) {
-  std::string s = in.GetArgText();
+void HeaderDecode(Interp& in, THashNode& w) {
+  std::string s = Args(in, w).Text(0);
   std::string out;
   try {
     if (!MailHeaderDecode(s, out)) out.clear();
@@ -659,8 +676,8 @@ void HeaderDecode(Interp& in, THashNode&) {
 
 // The first message of a mailbox text: lines ending in CR LF up to and
 // including a line that is a single "."; the variable keeps the rest.
-void MailboxMessage(Interp& in, THashNode&) {
-  std::string name = Unquote(in.PopRaw(), true);
+void MailboxMessage(Interp& in, THashNode& w) {
+  std::string name = Unquote(Args(in, w).Raw(0), true);
   THashNode* v = FindWord(in, name);
   if (!v || v->Kind != kVariable) {
     SetResult(in, std::string(), kTagText);
@@ -686,7 +703,7 @@ void MailboxMessage(Interp& in, THashNode&) {
 // ---- character codes and tests ----
 
 void CharOfCode(Interp& in, THashNode& w) {
-  int code = IntArg(in, -1);
+  int code = ReadInteger(Args(in, w).Text(0), -1);
   if (code < 0) ArgError(in, w);
   if (code > 0xFFFF) RaisePlain(fault::kRange);
   std::string s;
@@ -696,7 +713,7 @@ void CharOfCode(Interp& in, THashNode& w) {
 }
 
 void CodeOfChar(Interp& in, THashNode& w) {
-  std::string s = in.GetArgText();
+  std::string s = Args(in, w).Text(0);
   if (s.empty()) ArgError(in, w);
   unsigned code = CharLen(s, 0) == 2 ? DoubleCode(s, 0) : static_cast<unsigned char>(s[0]);
   SetResultNumber(in, code);
@@ -704,18 +721,18 @@ void CodeOfChar(Interp& in, THashNode& w) {
 
 void SetFlag(Interp& in, bool v) { SetResultNumber(in, v ? 1 : 0); }
 
-void IsUpper(Interp& in, THashNode&) {
-  std::string h = HalfWidthOfFirst(in.GetArgText());
+void IsUpper(Interp& in, THashNode& w) {
+  std::string h = HalfWidthOfFirst(Args(in, w).Text(0));
   SetFlag(in, !h.empty() && h[0] >= 'A' && h[0] <= 'Z');
 }
 
-void IsDigit(Interp& in, THashNode&) {
-  std::string h = HalfWidthOfFirst(in.GetArgText());
+void IsDigit(Interp& in, THashNode& w) {
+  std::string h = HalfWidthOfFirst(Args(in, w).Text(0));
   SetFlag(in, !h.empty() && h[0] >= '0' && h[0] <= '9');
 }
 
-void IsWide(Interp& in, THashNode&) {
-  std::string s = in.GetArgText();
+void IsWide(Interp& in, THashNode& w) {
+  std::string s = Args(in, w).Text(0);
   SetFlag(in, !s.empty() && IsLeadByte(static_cast<unsigned char>(s[0])));
 }
 
@@ -725,18 +742,18 @@ unsigned FirstTwo(const std::string& s) {
 }
 
 // ぁ (0x829F) counts as hiragana too.
-void IsHiragana(Interp& in, THashNode&) {
-  unsigned c = FirstTwo(in.GetArgText());
+void IsHiragana(Interp& in, THashNode& w) {
+  unsigned c = FirstTwo(Args(in, w).Text(0));
   SetFlag(in, c >= 0x829F && c <= 0x833E);
 }
 
-void IsKatakana(Interp& in, THashNode&) {
-  unsigned c = FirstTwo(in.GetArgText());
+void IsKatakana(Interp& in, THashNode& w) {
+  unsigned c = FirstTwo(Args(in, w).Text(0));
   SetFlag(in, c >= 0x8340 && c <= 0x839D);
 }
 
-void IsNumeric(Interp& in, THashNode&) {
-  std::string s = in.GetArgText();
+void IsNumeric(Interp& in, THashNode& w) {
+  std::string s = Args(in, w).Text(0);
   bool ok = !s.empty() && s[0] >= '0' && s[0] <= '9';
   for (std::size_t i = 1; ok && i < s.size(); ++i) {
     char c = s[i];
@@ -747,8 +764,8 @@ void IsNumeric(Interp& in, THashNode&) {
 
 // ---- HTML ----
 
-void StripTags(Interp& in, THashNode&) {
-  std::string s = Trim(in.GetArgText());
+void StripTags(Interp& in, THashNode& w) {
+  std::string s = Trim(Args(in, w).Text(0));
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
@@ -804,9 +821,10 @@ TagInfo ReadTag(std::string_view s, std::size_t lt) {
   return t;
 }
 
-void CutTags(Interp& in, THashNode&) {
-  std::string name = in.GetArgText();
-  std::string s = in.GetArgText();
+void CutTags(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string name = a.Text(1);
+  std::string s = a.Text(0);
   std::string wanted;
   for (std::size_t i = 0; i < name.size(); i += CharLen(name, i))
     if (name[i] != '<' && name[i] != '>') wanted.append(name, i, CharLen(name, i));
@@ -842,9 +860,10 @@ void CutTags(Interp& in, THashNode&) {
   SetResultText(in, std::move(out));
 }
 
-void TableTags(Interp& in, THashNode&) {
-  std::string options = in.GetArgText();
-  std::string text = in.GetArgText();
+void TableTags(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string options = a.Text(1);
+  std::string text = a.Text(0);
   TCsvDb db;
   db.LoadCsv(text);
   SetResultText(in, db.ToHtml(options));
@@ -876,9 +895,10 @@ void WriteLE(std::string& v, std::size_t at, uint32_t x, int n) {
 }
 
 void BinaryGet(Interp& in, THashNode& w) {
-  std::string type = AsciiUpper(in.GetArgText());
-  Num p = std::trunc(in.GetArgNumber());
-  THashNode* v = BinaryVariable(in, w, Unquote(in.PopRaw(), true));
+  Args a(in, w);
+  std::string type = AsciiUpper(a.Text(2));
+  Num p = std::trunc(a.Number(1));
+  THashNode* v = BinaryVariable(in, w, Unquote(a.Raw(0), true));
   long long pos = p < 1 ? 1 : (p > 9e18L ? 0 : static_cast<long long>(p));
   const std::string& value = v->Value;
   if (type == "CHAR") {
@@ -900,10 +920,11 @@ void BinaryGet(Interp& in, THashNode& w) {
 }
 
 void BinarySet(Interp& in, THashNode& w) {
-  std::string type = AsciiUpper(in.GetArgText());
-  Num p = std::trunc(in.GetArgNumber());
-  std::string name = Unquote(in.PopRaw(), true);
-  std::string value = in.GetArgText();
+  Args a(in, w);
+  std::string type = AsciiUpper(a.Text(3));
+  Num p = std::trunc(a.Number(2));
+  std::string name = Unquote(a.Raw(1), true);
+  std::string value = a.Text(0);
   THashNode* v = BinaryVariable(in, w, name);
   long long pos = p < 1 ? 0 : (p > 9e18L ? 0 : static_cast<long long>(p));
   std::string& target = v->Value.Edit();

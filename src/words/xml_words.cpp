@@ -1,9 +1,9 @@
 // The XML words: each parses its document argument afresh, reads or changes
 // the tree, and returns texts or the rewritten document.
-#include "core/interp.h"
+#include "core/dictionary.h"
 #include "core/sjis.h"
+#include "core/word_api.h"
 #include "words/families.h"
-#include "words/word_api.h"
 #include "words/xml_doc.h"
 
 namespace moruka {
@@ -27,9 +27,10 @@ void WithDocument(const std::string& text, bool modified, F&& body) {
   }
 }
 
-void XmlGetText(Interp& in, THashNode&) {
-  std::string key = in.GetArgText();
-  std::string text = in.GetArgText();
+void XmlGetText(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string key = a.Text(1);
+  std::string text = a.Text(0);
   WithDocument(text, false, [&](XmlDocument& d) {
     std::string out;
     for (const XmlNode* n : d.FindAllNodes(d.Root, key)) {
@@ -40,10 +41,11 @@ void XmlGetText(Interp& in, THashNode&) {
   });
 }
 
-void XmlSetText(Interp& in, THashNode&) {
-  std::string value = in.GetArgText();
-  std::string key = in.GetArgText();
-  std::string text = in.GetArgText();
+void XmlSetText(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string value = a.Text(2);
+  std::string key = a.Text(1);
+  std::string text = a.Text(0);
   WithDocument(text, true, [&](XmlDocument& d) {
     XmlNode* node = d.FindOrCreateNode(d.Root, key);
     XmlNode* first = nullptr;
@@ -58,9 +60,10 @@ void XmlSetText(Interp& in, THashNode&) {
   });
 }
 
-void XmlGetAttributes(Interp& in, THashNode&) {
-  std::string key = in.GetArgText();
-  std::string text = in.GetArgText();
+void XmlGetAttributes(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string key = a.Text(1);
+  std::string text = a.Text(0);
   WithDocument(text, false, [&](XmlDocument& d) {
     std::string out;
     if (const XmlNode* node = d.FindNode(d.Root, key)) {
@@ -75,10 +78,11 @@ void XmlGetAttributes(Interp& in, THashNode&) {
   });
 }
 
-void XmlSetAttributes(Interp& in, THashNode&) {
-  std::string lines_text = in.GetArgText();
-  std::string key = in.GetArgText();
-  std::string text = in.GetArgText();
+void XmlSetAttributes(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string lines_text = a.Text(2);
+  std::string key = a.Text(1);
+  std::string text = a.Text(0);
   WithDocument(text, true, [&](XmlDocument& d) {
     XmlNode* node = d.FindOrCreateNode(d.Root, key);
     node->Attributes.clear();
@@ -96,17 +100,18 @@ void XmlSetAttributes(Interp& in, THashNode&) {
   });
 }
 
-void XmlCut(Interp& in, THashNode&) {
-  std::string key = in.GetArgText();
-  std::string text = in.GetArgText();
+void XmlCut(Interp& in, THashNode& w) {
+  Args a(in, w);
+  std::string key = a.Text(1);
+  std::string text = a.Text(0);
   WithDocument(text, true, [&](XmlDocument& d) {
     const XmlNode* node = d.FindNode(d.Root, key);
     SetResultText(in, node ? d.NodeXml(node) : std::string());
   });
 }
 
-void XmlPaths(Interp& in, THashNode&) {
-  std::string text = in.GetArgText();
+void XmlPaths(Interp& in, THashNode& w) {
+  std::string text = Args(in, w).Text(0);
   WithDocument(text, true, [&](XmlDocument& d) {
     SetResultText(in, d.LeafPaths());
   });
