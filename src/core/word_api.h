@@ -154,10 +154,7 @@ THashNode& So(Interp& in);    // そ, the last-part register
 const std::string& LastKind(Interp& in);
 void SetLastKind(Interp& in, std::string tag);
 
-// ---- numbers ----
-// A number read from a text as expressions read it, and written back.
-Num TextToNumber(std::string_view text);
-std::string FormatNumber(Num v);
+// ---- more on numbers ----
 // Checks a computed number: NaN and infinity raise the fault messages.
 Num CheckedNumber(Num v);
 // Truncates to a 32-bit (64-bit) integer, raising the range error when it does not fit.

@@ -2,6 +2,7 @@
 #include "gui/gui_families.h"
 
 #include "core/host_api.h"
+#include "core/objects.h"
 #include "gui/clipboard.h"
 #include "gui/draw_words.h"
 #include "gui/form_position_words.h"

@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "core/objects.h"
 #include "gui/object_model.h"
 
 namespace moruka {
