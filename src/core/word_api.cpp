@@ -58,4 +58,34 @@ const std::string& ProgramPath(Interp& in) { return in.ProgramPath; }
 const std::string& ExecutablePath(Interp& in) { return in.Options.exePath; }
 int TabWidth(Interp& in) { return in.TabWidth(); }
 
+const std::string& RunningFile(Interp& in) { return in.ProgramFile; }
+std::string WarningLine(Interp& in, std::string_view message) { return in.WarningLine(message); }
+void ShowPlainMessage(Interp& in, const std::string& text) { in.ShowPlainMessage(text); }
+bool CloseRequested(Interp& in) { return in.CloseRequested(); }
+void RemoveGlobalWord(Interp& in, std::string_view name) {
+  in.Words.Global().Remove(name, false);
+  in.Words.Touch();
+}
+ObjectAccess* ObjectsOf(Interp& in) { return in.Objects; }
+bool TakeExtraTerm(Interp& in, std::string& raw) {
+  if (in.ArgStack.empty()) return false;
+  raw = in.PopRaw();
+  return true;
+}
+const std::vector<std::string>& RuntimeArguments(Interp& in) { return in.Options.args; }
+const std::string& StartOption(Interp& in, std::string_view option) {
+  static const std::string kNone;
+  for (auto it = in.Options.given.rbegin(); it != in.Options.given.rend(); ++it)
+    if (it->first == option) return it->second;
+  return kNone;
+}
+std::unique_ptr<FamilyState>& BundleSlot(Interp& in) { return in.Bundle; }
+
+THashNode& AddGlobalWord(Interp& in, std::unique_ptr<THashNode> word) { return *in.Words.Add(std::move(word)); }
+THashNode* FindWordKey(Interp& in, std::string_view name) { return in.Words.Find(name, true); }
+void SetSentenceEndings(Interp& in, const std::vector<std::string>& patternItems,
+                        const std::vector<std::string>& verbEndings) {
+  in.SetEndings(patternItems, verbEndings);
+}
+
 }  // namespace moruka

@@ -47,9 +47,11 @@ struct THashNode {
   mutable std::vector<std::string> ItemsCache;
   mutable std::string ItemsCacheOf = "\x01";
 
-  THashNode() = default;
-  THashNode(std::string name, unsigned char kind) : Name(std::move(name)), Kind(kind) {}
-  ~THashNode();  // frees the dictionary table, whose type only the dictionary knows
+  // Out of line, as the destructor: a constructor may have to free the
+  // dictionary table, whose type only the dictionary knows.
+  THashNode();
+  THashNode(std::string name, unsigned char kind);
+  ~THashNode();
   THashNode(THashNode&&) noexcept;
   THashNode& operator=(THashNode&&) noexcept;
   // Copies every field but the name; a dictionary's table is copied too.
