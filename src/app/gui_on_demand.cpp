@@ -4,6 +4,7 @@
 
 #include "core/clipboard.h"
 #include "core/errors.h"
+#include "core/interp.h"
 #include "core/objects.h"
 #include "core/sjis_literal.h"
 

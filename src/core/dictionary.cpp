@@ -9,6 +9,7 @@
 
 namespace moruka {
 
+THashNode::THashNode() = default;
 THashNode::THashNode(std::string name, unsigned char kind) : Name(std::move(name)), Kind(kind) {}
 THashNode::~THashNode() = default;
 THashNode::THashNode(THashNode&&) noexcept = default;

@@ -15,12 +15,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/dictionary.h"
 #include "core/errors.h"
 #include "core/host.h"
 #include "core/objects.h"
+#include "core/interp_setup.h"
 #include "core/position.h"
 #include "core/word_api.h"
 
@@ -36,29 +38,6 @@ inline constexpr uint64_t kSliceAppendedTerms = 3;
 inline constexpr uint64_t kSliceArgument = 4;
 
 class Interp;
-constexpr int kMaxCommandId = 521;
-using RoutineTable = std::array<WordRoutine, kMaxCommandId + 1>;
-// Per command id: whether its routine needs the window system.
-using WordFlags = std::bitset<kMaxCommandId + 1>;
-
-// The built-in words an application gives its interpreters: the catalogue
-// records for the dictionary and a routine per command id. The words library
-// builds one from the families the application lists (words/vocabulary.h);
-// the core never names a family.
-class WordSource {
- public:
-  virtual ~WordSource() = default;
-  virtual void AddWords(Interp& in) const = 0;
-  virtual const RoutineTable& Routines() const = 0;
-  // The commands whose routines need the window system: the host starts it
-  // before the first of them runs.
-  virtual const WordFlags& WindowWords() const {
-    static const WordFlags kNone;
-    return kNone;
-  }
-};
-// The source an interpreter made without one uses (set once by the program).
-void SetDefaultWordSource(const WordSource* source);
 
 enum RcKind : unsigned char {
   rcThen = 0,
@@ -115,26 +94,15 @@ class TRunControlStack {
   std::vector<std::vector<TRunControl>> saved_;
 };
 
-// The run's security level (packaging/security.h): unknown until the first
-// check reads security.ini or "-security" sets it.
-enum SecurityLevelValue : int { kLevelUnknown = -1, kLevelLow = 0, kLevelMid = 1, kLevelHigh = 2 };
-// Start-up's road to bundles (containers of packed files). The packaging
-// library provides it (packaging/bundle.h) and the program installs it, as it
-// installs the words; without it no bundle is ever found.
-struct BundleHooks {
-  // The container carried by an executable (CP932 path): true with the packed
-  // main script in `script`; raises when the container is damaged.
-  bool (*loadExecutable)(Interp& in, const std::string& exe, std::string& script);
-  // "-resource": a container file; raises when it is unusable.
-  void (*loadResource)(Interp& in, const std::string& path);
-};
-void SetBundleHooks(const BundleHooks* hooks);
 
 // Options of the command line that belong to the run.
 struct StartOptions {
   std::vector<std::string> args;  // the runtime's own arguments (CP932), without our --options
   std::string exePath;            // the running executable (CP932)
   long long maxSteps = -1;        // --max-steps
+  // Runtime options with a value given before the script, in order (the
+  // option, its value as written): "-security", "-security-floor", …
+  std::vector<std::pair<std::string, std::string>> given;
 };
 
 class Interp {
@@ -346,7 +314,6 @@ class Interp {
   bool InErrorHandler = false;
   THashNode* ExitHandler = nullptr;
   bool LineStop = false;
-  int SecurityLevel = kLevelUnknown;  // a SecurityLevelValue
   std::vector<TextPtr> ProgramTexts;
   std::string ProgramFolder;
   std::string ProgramPath;

@@ -241,13 +241,9 @@ void Interp::ParseCommandLine(const std::vector<std::string>& args, std::size_t 
     } else if (a == "-resource") {
       if (!g_bundleHooks || i + 1 >= args.size()) RaiseError("リソースファイルの取り込みに失敗しました。"_sj);
       g_bundleHooks->loadResource(*this, args[++i]);
-    } else if (a == "-security") {
-      if (i + 1 < args.size()) {
-        std::string lv = AsciiLower(args[++i]);
-        if (lv == "low") SecurityLevel = kLevelLow;
-        else if (lv == "mid") SecurityLevel = kLevelMid;
-        else if (lv == "high") SecurityLevel = kLevelHigh;
-      }
+    } else if (a == "-security" || a == "-security-floor") {
+      // Kept for the security code, which reads them at its first check.
+      if (i + 1 < args.size()) Options.given.emplace_back(a, args[++i]);
     }
   }
 }

@@ -332,6 +332,13 @@ void Interp::ExecuteVerb() {
     temp = std::make_unique<THashNode>("\\", kCommand);
     int64_t id;
     temp->Id = ParseIntegerText(verb.substr(1), id) && id >= 0 && id <= kMaxCommandId ? static_cast<int>(id) : -1;
+    // The command's own pattern gives the routine its count of arguments;
+    // they are bound by position (below), whatever their particles.
+    for (const THashNode* r : Words.Global().AllRecords())
+      if (r->Kind == kCommand && r->Id == temp->Id) {
+        temp->Pattern = r->Pattern;
+        break;
+      }
     w = temp.get();
   } else if (memo) {
     w = Words.FindRemembered(verb, true, *memo);
@@ -342,7 +349,16 @@ void Interp::ExecuteVerb() {
     EventFallback(verb);
     return;
   }
-  InvokeWord(w, &verb);
+  if (temp) {
+    struct Restore {
+      bool& flag;
+      bool saved;
+      ~Restore() { flag = saved; }
+    } restore{PositionalBinding, std::exchange(PositionalBinding, true)};
+    InvokeWord(w, &verb);
+  } else {
+    InvokeWord(w, &verb);
+  }
   CheckNoLeftoverTerms(w->Kind == kCommand && !verb.empty() && verb[0] != '\\' ? verb : w->Name);
 }
 

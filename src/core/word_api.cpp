@@ -75,4 +75,28 @@ bool StepRunning(Interp& in) { return in.StepRunning(); }
 void SetBusyHook(Interp& in, std::function<void()> hook) { in.BusyHook = std::move(hook); }
 bool BusyPumping(Interp& in) { return in.BusyPumping; }
 
+const std::string& RunningFile(Interp& in) { return in.ProgramFile; }
+std::string WarningLine(Interp& in, std::string_view message) { return in.WarningLine(message); }
+void ShowPlainMessage(Interp& in, const std::string& text) { in.ShowPlainMessage(text); }
+ObjectAccess* ObjectsOf(Interp& in) { return in.Objects; }
+bool TakeExtraTerm(Interp& in, std::string& raw) {
+  if (in.ArgStack.empty()) return false;
+  raw = in.PopRaw();
+  return true;
+}
+const std::vector<std::string>& RuntimeArguments(Interp& in) { return in.Options.args; }
+const std::string& StartOption(Interp& in, std::string_view option) {
+  static const std::string kNone;
+  for (auto it = in.Options.given.rbegin(); it != in.Options.given.rend(); ++it)
+    if (it->first == option) return it->second;
+  return kNone;
+}
+std::unique_ptr<FamilyState>& BundleSlot(Interp& in) { return in.Bundle; }
+
+THashNode* FindWordKey(Interp& in, std::string_view name) { return in.Words.Find(name, true); }
+void SetSentenceEndings(Interp& in, const std::vector<std::string>& patternItems,
+                        const std::vector<std::string>& verbEndings) {
+  in.SetEndings(patternItems, verbEndings);
+}
+
 }  // namespace moruka

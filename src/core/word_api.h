@@ -47,6 +47,7 @@
 namespace moruka {
 
 class Interp;
+class ObjectAccess;
 struct Pos;
 
 // ---- families ----
@@ -202,5 +203,32 @@ const std::string& ProgramFolder(Interp& in);
 const std::string& ProgramPath(Interp& in);
 const std::string& ExecutablePath(Interp& in);
 int TabWidth(Interp& in);  // タブ文字の個数
+
+// ---- files, processes and packaging ----
+// The program file running now (an included file while it runs), CP932.
+const std::string& RunningFile(Interp& in);
+// A message in the warning format ("[注　意] file(line行目): message").
+std::string WarningLine(Interp& in, std::string_view message);
+// The plain message box (言う): tabs expanded, a long text cut.
+void ShowPlainMessage(Interp& in, const std::string& text);
+// The GUI objects of the run (core/objects.h), or null without them.
+ObjectAccess* ObjectsOf(Interp& in);
+// A term binding left beyond the pattern's items (作業ディレクトリ, which has
+// none, assigned to): taken into `raw`; false when there is none.
+bool TakeExtraTerm(Interp& in, std::string& raw);
+// The runtime's own arguments (CP932) as the command line gave them, and the
+// value of a runtime option given before the script ("-security"), or empty.
+const std::vector<std::string>& RuntimeArguments(Interp& in);
+const std::string& StartOption(Interp& in, std::string_view option);
+// The bundle of the run (packaging/bundle.h) is made at start-up, before the
+// run's family states, and freed after them: the interpreter keeps its slot.
+std::unique_ptr<FamilyState>& BundleSlot(Interp& in);
+
+// ---- registration (the vocabulary fills the dictionary of a run) ----
+// The word a name means with its okurigana stripped, or null.
+THashNode* FindWordKey(Interp& in, std::string_view name);
+// The particles of every pattern item, and those carrying a verb (へ飛ぶ).
+void SetSentenceEndings(Interp& in, const std::vector<std::string>& patternItems,
+                        const std::vector<std::string>& verbEndings);
 
 }  // namespace moruka

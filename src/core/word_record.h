@@ -47,9 +47,9 @@ struct THashNode {
   mutable std::vector<std::string> ItemsCache;
   mutable std::string ItemsCacheOf = "\x01";
 
-  THashNode() = default;
-  // Out of line, as the destructor: both need the dictionary table's type,
-  // which only the dictionary knows.
+  // Out of line, as the destructor: a constructor may have to free the
+  // dictionary table, whose type only the dictionary knows.
+  THashNode();
   THashNode(std::string name, unsigned char kind);
   ~THashNode();
   THashNode(THashNode&&) noexcept;

@@ -34,14 +34,16 @@ RunBundle::~RunBundle() {
 }
 
 RunBundle& BundleOf(Interp& in) {
-  if (!in.Bundle) in.Bundle = NewBundle();
-  return static_cast<RunBundle&>(*in.Bundle);
+  std::unique_ptr<FamilyState>& slot = BundleSlot(in);
+  if (!slot) slot = NewBundle();
+  return static_cast<RunBundle&>(*slot);
 }
 
 void InstallBundleHooks() { SetBundleHooks(&kHooks); }
 
 bool LoadExecutableBundle(Interp& in, const std::string& exe, std::string& script) {
-  if (!in.Options.args.empty() && in.Options.args[0] == "-run") return false;
+  const std::vector<std::string>& args = RuntimeArguments(in);
+  if (!args.empty() && args[0] == "-run") return false;
   std::uint64_t offset = 0, size = 0;
   Appended found = FindAppendedData(NativePath(exe), offset, size);
   if (found == Appended::None) return false;
@@ -92,7 +94,7 @@ std::string SafeExtractName(const std::string& folded) {
 }
 
 std::string PackedFilePath(Interp& in, const std::string& name) {
-  if (!in.Bundle) return std::string();
+  if (!BundleSlot(in)) return std::string();
   RunBundle& b = BundleOf(in);
   if (!b.BundleReader || !b.BundleReader->Has(name)) return std::string();
   std::string folded = FoldMixName(name);
@@ -114,7 +116,7 @@ std::string PackedFilePath(Interp& in, const std::string& name) {
 std::vector<std::string> ChildRuntimeArgs(const std::string& self, const std::string& level,
                                           const std::string& script, const std::string& containerCopy,
                                           const std::string& params) {
-  std::vector<std::string> argv{self, "-run", "-security", level};
+  std::vector<std::string> argv{self, "-run", "-security-floor", level};
   if (!containerCopy.empty()) {
     argv.push_back("-resource");
     argv.push_back(containerCopy);
@@ -147,10 +149,9 @@ bool MakeChildFolder(TFileMixReader& reader, std::string& script, std::string& c
 
 int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed) {
   std::string program = NativePath(script), copy;
-  if (packed && in.Bundle && BundleOf(in).BundleReader && !MakeChildFolder(*BundleOf(in).BundleReader, program, copy))
+  if (packed && BundleSlot(in) && BundleOf(in).BundleReader && !MakeChildFolder(*BundleOf(in).BundleReader, program, copy))
     return -1;
-  static const char* const kLevels[] = {"low", "mid", "high"};
-  std::vector<std::string> args = ChildRuntimeArgs(NativePath(ExecutablePath(in)), kLevels[KnownSecurityLevel(in)],
+  std::vector<std::string> args = ChildRuntimeArgs(NativePath(ExecutablePath(in)), SecurityLevelName(KnownSecurityLevel(in)),
                                                     program, copy, NativeNameFromSjis(params));
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

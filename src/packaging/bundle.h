@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/interp.h"
+#include "core/interp_setup.h"
+#include "core/word_api.h"
 #include "packaging/container.h"
 #include "platform/temp_files.h"
 
@@ -28,7 +29,9 @@ class RunBundle : public FamilyState {
   RunFolder Given;  // the folder a parent runtime made for this child (its script and container)
 };
 
-// The run's bundle state, made at its first use.
+// The run's bundle state, made at its first use. It lives in the
+// interpreter's bundle slot (BundleSlot), not among the family states: it is
+// loaded at start-up, before the run's states, and outlives them.
 RunBundle& BundleOf(Interp& in);
 
 // Start-up: the container carried by the executable `exe` (CP932). False when
@@ -53,8 +56,9 @@ std::string SafeExtractName(const std::string& foldedName);
 // extraction fails.
 std::string PackedFilePath(Interp& in, const std::string& name);
 
-// A child runtime for a script: own path, "-run", "-security" and the
-// parent's level (the child never runs below it), "-resource" and a copy of
+// A child runtime for a script: own path, "-run", "-security-floor" and the
+// parent's level (the child never runs below it; its own security.ini may
+// make it stricter), "-resource" and a copy of
 // the bundle (when given), the script, then the parameters split at spaces
 // outside double quotes; options after the script are the script's own, so
 // the parameters cannot lower the level. Native texts.

@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "core/sjis.h"
+#include "core/word_api.h"
 #include "packaging/appended.h"
 #include "packaging/container.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "words/families.h"
 #include "words/file_paths.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -35,8 +35,8 @@ std::string SavePrompt(const std::string& path) { return "\"" + path + "\"へ保
 
 // ---- enciphered text files ----
 
-void EncipherToFile(Interp& in, THashNode&) {
-  Args a(in, 2);
+void EncipherToFile(Interp& in, THashNode& word) {
+  Args a(in, word);
   std::string text = a.Text(0), file = a.Text(1);
   NativeOrFail(file);
   std::string native;
@@ -44,7 +44,7 @@ void EncipherToFile(Interp& in, THashNode&) {
   // The length (32-bit, little-endian) and the text, enciphered together; nothing for an empty text.
   std::string blob;
   if (!text.empty()) {
-    if (text.size() > 0x7FFFFFFF) RaiseError("\"%s\"で、暗号化に失敗"_sj, {"暗号化して保存"_sj});
+    if (text.size() > 0x7FFFFFFF) RaiseError("\"%s\"で、暗号化に失敗"_sj, {a.WordName()});
     char len[4];
     for (int i = 0; i < 4; ++i) len[i] = static_cast<char>((text.size() >> (8 * i)) & 0xFF);
     blob.assign(len, 4);
@@ -55,9 +55,10 @@ void EncipherToFile(Interp& in, THashNode&) {
   if (!ReplaceFile(native, cipher.Data())) RaiseError(kReadWriteFailed, {file});
 }
 
-void DecipherFromFile(Interp& in, THashNode&) {
-  std::string file = in.GetArgText();
-  THashNode* target = TargetVariable(in, in.PopRaw());
+void DecipherFromFile(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string file = a.Text(1);
+  THashNode* target = TargetVariable(in, a.Raw(0));
   std::string bytes;
   if (!ReadWholeFile(NativeOrFail(file), bytes)) RaiseError(kReadWriteFailed, {file});
   TCipher cipher(std::move(bytes));
@@ -76,8 +77,8 @@ void DecipherFromFile(Interp& in, THashNode&) {
 
 // ---- containers ----
 
-void MixFiles(Interp& in, THashNode&) {
-  Args a(in, 2);
+void MixFiles(Interp& in, THashNode& word) {
+  Args a(in, word);
   std::string list = Trim(a.Text(0)), out = Trim(a.Text(1));
   if (SecurityRefuses(in, out, SavePrompt(out))) return;
   for (char& c : list)
@@ -90,8 +91,8 @@ void MixFiles(Interp& in, THashNode&) {
   if (!writer.Save(out, &failed)) RaiseError(kReadWriteFailed, {failed});
 }
 
-void TakeFromMix(Interp& in, THashNode&) {
-  Args a(in, 2);
+void TakeFromMix(Interp& in, THashNode& word) {
+  Args a(in, word);
   std::string container = a.Text(0), name = a.Text(1);
   std::string text;
   try {
@@ -133,8 +134,8 @@ std::string StubPath(Interp& in, const std::string& name) {
   return IsFile(NativePath(built)) || !IsFile(NativePath(installed)) ? built : installed;
 }
 
-void BuildExecutable(Interp& in, bool mini) {
-  Args a(in, 3);
+void BuildExecutable(Interp& in, THashNode& word, bool mini) {
+  Args a(in, word);
   std::string script = ResolveFilePath(in, a.Text(0));
   std::string list = a.Text(1), out = a.Text(2);
   std::string native;
@@ -161,8 +162,8 @@ void BuildExecutable(Interp& in, bool mini) {
   if (!ok) RaiseError(kReadWriteFailed, {failed.empty() ? out : failed});
 }
 
-void BuildFull(Interp& in, THashNode&) { BuildExecutable(in, false); }
-void BuildMini(Interp& in, THashNode&) { BuildExecutable(in, true); }
+void BuildFull(Interp& in, THashNode& word) { BuildExecutable(in, word, false); }
+void BuildMini(Interp& in, THashNode& word) { BuildExecutable(in, word, true); }
 
 const WordDef kWords[] = {
     {"暗号化して保存"_sj, EncipherToFile},

@@ -10,13 +10,27 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "core/interp.h"
+#include <algorithm>
+
 #include "core/sjis.h"
 #include "platform/paths.h"
 
 namespace moruka {
 
 namespace {
+
+// The run's level (a SecurityLevelValue).
+struct SecurityState : FamilyState {
+  int level = kLevelUnknown;
+};
+
+// A level named on the command line ("low", "mid", "high" in any case), or unknown.
+int LevelNamed(const std::string& name) {
+  const std::string v = AsciiLower(name);
+  for (int level = kLevelLow; level <= kLevelHigh; ++level)
+    if (v == SecurityLevelName(level)) return level;
+  return kLevelUnknown;
+}
 
 int LevelOfValue(const std::string& v) {
   std::string u = AsciiUpper(Trim(v));
@@ -57,24 +71,45 @@ bool IniLookup(const std::string& text, const std::string& section, const std::s
   return false;
 }
 
-int LoadSecurityLevel(const std::string& programFolder, const std::string& programPath,
-                      const std::string& runtimeFolder) {
+int SecurityIniLevel(const std::string& programFolder, const std::string& programPath,
+                     const std::string& runtimeFolder) {
   std::string text, value;
   std::string first = NativePath(programFolder + "security.ini");
   if (IsFile(first)) {
-    if (!ReadWholeFile(first, text)) return 1;
-    return IniLookup(text, FileNamePart(programPath), "security", value) ? LevelOfValue(value) : 1;
+    if (!ReadWholeFile(first, text)) return kLevelUnknown;
+    return IniLookup(text, FileNamePart(programPath), "security", value) ? LevelOfValue(value) : kLevelUnknown;
   }
   std::string second = NativePath(runtimeFolder + "security.ini");
   if (IsFile(second) && ReadWholeFile(second, text) && IniLookup(text, programPath, "security", value))
     return LevelOfValue(value);
-  return 1;
+  return kLevelUnknown;
 }
 
+int LoadSecurityLevel(const std::string& programFolder, const std::string& programPath,
+                      const std::string& runtimeFolder) {
+  int level = SecurityIniLevel(programFolder, programPath, runtimeFolder);
+  return level == kLevelUnknown ? kLevelMid : level;
+}
+
+const char* SecurityLevelName(int level) {
+  static const char* const kNames[] = {"low", "mid", "high"};
+  return level >= kLevelLow && level <= kLevelHigh ? kNames[level] : "mid";
+}
+
+int CurrentSecurityLevel(Interp& in) { return State<SecurityState>(in).level; }
+void SetSecurityLevel(Interp& in, int level) { State<SecurityState>(in).level = level; }
+
 int KnownSecurityLevel(Interp& in) {
-  if (in.SecurityLevel == kLevelUnknown)
-    in.SecurityLevel = LoadSecurityLevel(ProgramFolder(in), ProgramPath(in), FolderPart(ExecutablePath(in)));
-  return in.SecurityLevel;
+  int& level = State<SecurityState>(in).level;
+  if (level != kLevelUnknown) return level;
+  // A parent runtime's level is a floor: the child's own security.ini may
+  // only make it stricter, and where it says nothing the parent's holds.
+  const int floor = LevelNamed(StartOption(in, "-security-floor"));
+  level = LevelNamed(StartOption(in, "-security"));
+  if (level == kLevelUnknown)
+    level = SecurityIniLevel(ProgramFolder(in), ProgramPath(in), FolderPart(ExecutablePath(in)));
+  if (level == kLevelUnknown) level = floor == kLevelUnknown ? kLevelMid : floor;
+  return level = std::max(level, floor);
 }
 
 std::string ActingPath(const std::string& sjisPath, bool followLast) {
@@ -96,7 +131,7 @@ bool SecurityDecides(Interp& in, const std::vector<std::string>& places, bool pa
       return true;
     }
   }
-  if (in.SecurityLevel == kLevelLow) return false;
+  if (CurrentSecurityLevel(in) == kLevelLow) return false;
   // Mid: inside the program's own folder is free, anything else is asked.
   std::string folder = RealTargetPath(NativePath(ProgramFolder(in).empty() ? std::string(".") : ProgramFolder(in)));
   bool inside = !pattern && !folder.empty();
@@ -107,10 +142,10 @@ bool SecurityDecides(Interp& in, const std::vector<std::string>& places, bool pa
     case SecurityAnswer::Yes:
       return false;
     case SecurityAnswer::AllYes:
-      in.SecurityLevel = kLevelLow;
+      SetSecurityLevel(in, kLevelLow);
       return false;
     case SecurityAnswer::AllNo:
-      in.SecurityLevel = kLevelHigh;
+      SetSecurityLevel(in, kLevelHigh);
       return true;
     case SecurityAnswer::No:
       break;
@@ -126,15 +161,13 @@ std::vector<std::string> SecurityIniPaths(Interp& in) {
 }  // namespace
 
 void ReportRefusal(Interp& in, const std::string& prompt) {
-  static const char* const kNames[] = {"low", "mid", "high"};
-  int level = in.SecurityLevel;
-  std::string name = level >= kLevelLow && level <= kLevelHigh ? kNames[level] : "mid";
+  std::string name = SecurityLevelName(CurrentSecurityLevel(in));
   // The question may span lines; the note is one line.
   std::string what;
   for (std::size_t i = 0; i < prompt.size(); ++i)
     if (prompt[i] != '\r' && prompt[i] != '\n') what += prompt[i];
     else if (prompt[i] == '\n' || i + 1 >= prompt.size() || prompt[i + 1] != '\n') what += ' ';
-  HostOf(in).ShowNotice(in.WarningLine("セキュリティ("_sj + name + ")により中止しました: "_sj + what));
+  HostOf(in).ShowNotice(WarningLine(in, "セキュリティ("_sj + name + ")により中止しました: "_sj + what));
 }
 
 // The decision and, for a refusal, its report.

@@ -2,15 +2,19 @@
 //
 // Level -1 is not yet known, 0 low (everything allowed), 1 mid (the program's
 // own folder is free, anything else is asked), 2 high (every guarded action
-// refused). The level comes from "-security" or, at the first check, from
-// security.ini; security.ini itself is never writable through a guarded word.
+// refused). The level lives in the run's security state; it comes from
+// "-security" or security.ini at the first check, never below the level a
+// parent runtime gave. security.ini itself is never writable through a
+// guarded word.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "core/word_api.h"
+
 namespace moruka {
 
-class Interp;
+enum SecurityLevelValue : int { kLevelUnknown = -1, kLevelLow = 0, kLevelMid = 1, kLevelHigh = 2 };
 
 // The check judges where a word really acts: a script path is made native,
 // absolute against the working folder, and resolved with its links followed
@@ -53,14 +57,27 @@ std::string PromptWithLanding(const std::string& prompt, const std::string& path
 // runtime's own standard input.
 bool SecurityForbidsInPlace(Interp& in, int fd, const std::string& prompt);
 
-// The run's level, read from security.ini at the first need.
+// The run's level, decided at the first need: "-security" on the command
+// line, else security.ini; never below "-security-floor" (the level of the
+// parent runtime that started this one).
 int KnownSecurityLevel(Interp& in);
+// The run's level as it stands (kLevelUnknown before the first need), and
+// setting it for the rest of the run.
+int CurrentSecurityLevel(Interp& in);
+void SetSecurityLevel(Interp& in, int level);
+// A level as the command line names it ("low", "mid", "high"); mid when not known.
+const char* SecurityLevelName(int level);
 
 // The level security.ini gives (0, 1 or 2): first ProgramFolder + security.ini
 // with the program's file name as section, else the runtime's folder +
 // security.ini with the whole program path as section; key "security".
+// Mid when it gives none.
 int LoadSecurityLevel(const std::string& programFolder, const std::string& programPath,
                       const std::string& runtimeFolder);
+// The same, kLevelUnknown when security.ini gives no level (no file, an
+// unreadable one, no key).
+int SecurityIniLevel(const std::string& programFolder, const std::string& programPath,
+                     const std::string& runtimeFolder);
 
 // The value of key in section of a CP932 INI text; false when absent.
 // Section and key names compare without ASCII case.

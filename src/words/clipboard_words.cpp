@@ -1,14 +1,14 @@
 // The clipboard words: コピー puts a text on the clipboard, クリップボード取得
 // reads it back.
 #include "core/clipboard.h"
+#include "core/word_api.h"
 #include "words/families.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
 namespace {
 
-void Copy(Interp& in, THashNode&) { RequireClipboard().SetText(in.GetArgText()); }
+void Copy(Interp& in, THashNode& word) { RequireClipboard().SetText(Args(in, word).Text(0)); }
 
 void ClipboardText(Interp& in, THashNode&) { SetResultText(in, RequireClipboard().Text()); }
 

@@ -4,11 +4,10 @@
 // there. When the run ends while a dialog is open (おわり in a handler run
 // meanwhile) the word sets nothing; dialogs of the exit handler, which runs
 // after the end, answer as usual.
-#include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "words/families.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -36,7 +35,7 @@ void SetCancelValue(Interp& in, bool textOnly = false) {
   Answer(in, value, textOnly || !c ? std::string("s") : c->Tag);
 }
 
-bool RunEnded(Interp& in) { return StopRequested(in) || in.CloseRequested(); }
+bool RunEnded(Interp& in) { return StopRequested(in) || CloseRequested(in); }
 
 // Opened with a dialog: tells afterwards whether the run ended meanwhile.
 class DialogScope {
@@ -72,9 +71,10 @@ void AnswerTyped(Interp& in, const std::string& answer) {
   Answer(in, answer, number ? "e" : "s");
 }
 
-void Ask(Interp& in, THashNode&) {
-  std::string prompt = in.GetArgText();
-  if (in.FirstArgOmitted) prompt = "入力してください。"_sj;
+void Ask(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string prompt = a.Text(0);
+  if (a.FirstOmitted()) prompt = "入力してください。"_sj;
   std::string answer;
   DialogScope scope(in);
   bool ok = HostOf(in).AskLine(prompt, Variable(in, "ダイアログ初期値"_sj), answer);
@@ -83,16 +83,16 @@ void Ask(Interp& in, THashNode&) {
   else SetCancelValue(in);
 }
 
-void YesNo(Interp& in, THashNode&) {
-  std::string text = in.GetArgText();
+void YesNo(Interp& in, THashNode& word) {
+  std::string text = Args(in, word).Text(0);
   DialogScope scope(in);
   bool yes = HostOf(in).AskYesNo(text, "");
   if (scope.EndedMeanwhile()) return;
   SetResultNumber(in, yes ? 1 : 0);
 }
 
-void AskThree(Interp& in, THashNode&) {
-  std::string text = in.GetArgText();
+void AskThree(Interp& in, THashNode& word) {
+  std::string text = Args(in, word).Text(0);
   DialogScope scope(in);
   YesNoCancel r = HostOf(in).AskYesNoCancel(text, "");
   if (scope.EndedMeanwhile()) return;
@@ -100,8 +100,8 @@ void AskThree(Interp& in, THashNode&) {
 }
 
 // どれか尋ねる (editable answer) and リストから選択 (read-only).
-void ListChoice(Interp& in, bool editable) {
-  Args a(in, 2);
+void ListChoice(Interp& in, THashNode& word, bool editable) {
+  Args a(in, word);
   std::string message = a.Text(0);
   std::vector<std::string> choices = SplitChoices(a.Text(1));
   Answer(in, "", "s");
@@ -113,16 +113,16 @@ void ListChoice(Interp& in, bool editable) {
   else SetCancelValue(in);
 }
 
-void AskAny(Interp& in, THashNode&) { ListChoice(in, true); }
-void PickFromList(Interp& in, THashNode&) { ListChoice(in, false); }
+void AskAny(Interp& in, THashNode& word) { ListChoice(in, word, true); }
+void PickFromList(Interp& in, THashNode& word) { ListChoice(in, word, false); }
 
-void PickButton(Interp& in, THashNode&) {
-  Args a(in, 2);
+void PickButton(Interp& in, THashNode& word) {
+  Args a(in, word);
   std::string message = a.Text(0);
   std::string text = Trim(a.Text(1));
   if (text.empty()) {
     DialogScope scope(in);
-    in.ShowPlainMessage(message);
+    ShowPlainMessage(in, message);
     if (!scope.EndedMeanwhile()) Answer(in, "", "s");
     return;
   }
@@ -137,8 +137,8 @@ void PickButton(Interp& in, THashNode&) {
   else SetCancelValue(in, true);
 }
 
-void Memo(Interp& in, THashNode&) {
-  std::string text = in.GetArgText();
+void Memo(Interp& in, THashNode& word) {
+  std::string text = Args(in, word).Text(0);
   std::string answer;
   DialogScope scope(in);
   bool ok = HostOf(in).EditMemo(text, answer);
@@ -201,8 +201,8 @@ std::string DefaultExtension(const std::string& filter) {
   return ext;
 }
 
-void PickOpenFile(Interp& in, THashNode&) {
-  std::string filter = FileFilter(in.GetArgText());
+void PickOpenFile(Interp& in, THashNode& word) {
+  std::string filter = FileFilter(Args(in, word).Text(0));
   std::vector<std::string> files;
   DialogScope scope(in);
   bool ok = HostOf(in).PickOpenFiles(filter, Variable(in, "ダイアログ初期値"_sj), files);
@@ -216,8 +216,8 @@ void PickOpenFile(Interp& in, THashNode&) {
   Answer(in, Trim(lines), "s");
 }
 
-void PickSaveFile(Interp& in, THashNode&) {
-  std::string filter = FileFilter(in.GetArgText());
+void PickSaveFile(Interp& in, THashNode& word) {
+  std::string filter = FileFilter(Args(in, word).Text(0));
   std::string file;
   DialogScope scope(in);
   bool ok = HostOf(in).PickSaveFile(filter, DefaultExtension(filter), Variable(in, "ダイアログ初期値"_sj), file);
@@ -236,7 +236,7 @@ void FolderUnder(Interp& in, const std::string& root) {
 }
 
 void PickFolder(Interp& in, THashNode&) { FolderUnder(in, ""); }
-void PickFolderUnder(Interp& in, THashNode&) { FolderUnder(in, in.GetArgText()); }
+void PickFolderUnder(Interp& in, THashNode& word) { FolderUnder(in, Args(in, word).Text(0)); }
 
 }  // namespace
 

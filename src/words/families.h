@@ -1,7 +1,7 @@
 // The word families of the words library, for the application's list
 // (src/app/families.cpp), and the runtime's version.
 #pragma once
-#include "words/word_api.h"
+#include "core/word_api.h"
 
 namespace moruka {
 

@@ -14,14 +14,13 @@
 #include <memory>
 #include <vector>
 
-#include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
-#include "words/file_paths.h"
 #include "words/families.h"
-#include "words/word_api.h"
+#include "words/file_paths.h"
 
 namespace moruka {
 
@@ -179,7 +178,7 @@ THashNode* HandleVariable(Interp& in, const std::string& raw) {
   std::string name = (!raw.empty() && (raw[0] == '`' || raw[0] == '"')) ? EvaluateTerm(in, raw) : raw;
   if (name.empty()) RaisePlain("ハンドルの変数名がありません。"_sj);
   THashNode* v = FindWord(in, name);
-  if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(RunDepth(in)));
+  if (!v) return &FindOrCreateVariable(in, name, kTagText);
   if (v->Reserved || v->Kind != kVariable) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   return v;
 }
@@ -223,9 +222,10 @@ int OpenChecked(Interp& in, const std::string& file, const std::string& native, 
   return fd;
 }
 
-void OpenHandle(Interp& in, THashNode&) {
-  std::string file = in.GetArgText();
-  THashNode* v = HandleVariable(in, in.PopRaw());
+void OpenHandle(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string file = a.Text(1);
+  THashNode* v = HandleVariable(in, a.Raw(0));
   NativeOrFail(file);
   std::string native;
   if (Guard(in, file, native)) return;
@@ -240,10 +240,11 @@ void OpenHandle(Interp& in, THashNode&) {
 
 // Modes as numbered on Windows: 0 read, 1 write, 2 read and write, and the
 // create mode (all of 0xFF00 set); share bits (16 to 64) are ignored.
-void OpenHandleWithMode(Interp& in, THashNode&) {
-  int64_t mode = static_cast<int64_t>(in.GetArgNumber());
-  std::string file = in.GetArgText();
-  THashNode* v = HandleVariable(in, in.PopRaw());
+void OpenHandleWithMode(Interp& in, THashNode& word) {
+  Args a(in, word);
+  int64_t mode = static_cast<int64_t>(a.Number(2));
+  std::string file = a.Text(1);
+  THashNode* v = HandleVariable(in, a.Raw(0));
   NativeOrFail(file);
   std::string native;
   if (Guard(in, file, native)) return;
@@ -259,61 +260,63 @@ void OpenHandleWithMode(Interp& in, THashNode&) {
   Attach(in, v, fd);
 }
 
-void ReadLineWord(Interp& in, THashNode&) {
-  std::string handle = in.PopRaw();
-  std::string name = Unquote(in.PopRaw());
-  TTextFileStream* s = LineHandle(in, handle);
+void ReadLineWord(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string name = Unquote(a.Raw(0));
+  TTextFileStream* s = LineHandle(in, a.Raw(1));
   std::string line = s->ReadLine();
   THashNode* target = FindWord(in, name);
-  if (!target) target = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(RunDepth(in)));
+  if (!target) target = &FindOrCreateVariable(in, name, kTagText);
   else if (target->Reserved && target != (&Sore(in))) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   target->Value = std::move(line);
   target->Tag = kTagText;
 }
 
-void WriteLineWord(Interp& in, THashNode&) {
-  std::string raw = in.PopRaw();
-  std::string text = in.GetArgText();
+void WriteLineWord(Interp& in, THashNode& word) {
+  Args a(in, word);
+  const std::string& raw = a.Raw(1);
+  std::string text = a.Text(0);
   TTextFileStream* s = LineHandle(in, raw);
   if (SecurityRefusesAtHigh(in, "ハンドル\""_sj + Unquote(raw) + "\"へ一行書きます。"_sj)) return;
   text += "\r\n";
   if (!s->WriteAt(text, 0)) RaiseError(kReadWriteFailed, {"ハンドル:"_sj + Unquote(raw)});
 }
 
-void CloseHandle(Interp& in, THashNode&) {
-  std::string name = Unquote(in.PopRaw());
+void CloseHandle(Interp& in, THashNode& word) {
+  std::string name = Unquote(Args(in, word).Raw(0));
   THashNode* v = FindWord(in, name);
   if (!v) return;
   if (!StreamOf(in, v)) RaiseError("変数\"%s\"が見つかりません。"_sj, {name});
   CloseStreamOf(in, v);
   v->Value.clear();
-  in.Words.Global().Remove(name, false);
-  in.Words.Touch();
+  RemoveGlobalWord(in, name);
 }
 
-void AtEnd(Interp& in, THashNode&) {
-  TTextFileStream* s = ExistingHandle(in, in.PopRaw());
+void AtEnd(Interp& in, THashNode& word) {
+  TTextFileStream* s = ExistingHandle(in, Args(in, word).Raw(0));
   SetResultNumber(in, s->Position() >= s->Size() ? 1 : 0);
 }
 
-void ToStart(Interp& in, THashNode&) { ExistingHandle(in, in.PopRaw())->SeekTo(0); }
+void ToStart(Interp& in, THashNode& word) { ExistingHandle(in, Args(in, word).Raw(0))->SeekTo(0); }
 
-void ToEnd(Interp& in, THashNode&) {
-  TTextFileStream* s = ExistingHandle(in, in.PopRaw());
+void ToEnd(Interp& in, THashNode& word) {
+  TTextFileStream* s = ExistingHandle(in, Args(in, word).Raw(0));
   s->SeekTo(s->Size());
 }
 
 void MoveTo(Interp& in, THashNode& w) {
-  Num off = in.GetArgNumber();
-  TTextFileStream* s = ExistingHandle(in, in.PopRaw());
-  if (!(off >= 0) || off > 9.2e18L) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)});
+  Args a(in, w);
+  Num off = a.Number(1);
+  TTextFileStream* s = ExistingHandle(in, a.Raw(0));
+  if (!(off >= 0) || off > 9.2e18L) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()});
   s->SeekTo(static_cast<int64_t>(off));
 }
 
-void WriteBinary(Interp& in, THashNode&) {
-  int count = in.GetArgInt();
-  std::string raw = in.PopRaw();
-  std::string bytes = in.GetArgText();
+void WriteBinary(Interp& in, THashNode& word) {
+  Args a(in, word);
+  int count = a.Int(2);
+  const std::string& raw = a.Raw(1);
+  std::string bytes = a.Text(0);
   TTextFileStream* s = ExistingHandle(in, raw);
   if (count <= 0) return;
   std::size_t n = static_cast<std::size_t>(count);
@@ -321,13 +324,13 @@ void WriteBinary(Interp& in, THashNode&) {
   if (!s->WriteAt(bytes, n)) RaiseError(kReadWriteFailed, {"ハンドル:"_sj + Unquote(raw)});
 }
 
-void ReadBinary(Interp& in, THashNode&) {
-  int count = in.GetArgInt();
-  std::string handle = in.PopRaw();
-  std::string name = Unquote(in.PopRaw());
-  TTextFileStream* s = ExistingHandle(in, handle);
+void ReadBinary(Interp& in, THashNode& word) {
+  Args a(in, word);
+  int count = a.Int(2);
+  std::string name = Unquote(a.Raw(0));
+  TTextFileStream* s = ExistingHandle(in, a.Raw(1));
   THashNode* target = FindWord(in, name);
-  if (!target) target = in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(RunDepth(in)));
+  if (!target) target = &FindOrCreateVariable(in, name, kTagText);
   else if (target->Reserved && target != (&Sore(in))) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   if (count < 1) return;
   target->Value = s->ReadBytes(static_cast<std::size_t>(count));

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "core/interp.h"
+#include "core/word_api.h"
 #include "core/sjis.h"
 #include "platform/paths.h"
 
@@ -53,7 +53,7 @@ std::string ResolveFilePath(Interp& in, const std::string& name) {
   const std::string candidates[] = {
       ProgramFolder(in).empty() ? std::string() : ProgramFolder(in) + name,
       FolderOfPath(ExecutablePath(in)).empty() ? std::string() : FolderOfPath(ExecutablePath(in)) + name,
-      FolderOfPath(in.ProgramFile).empty() ? std::string() : FolderOfPath(in.ProgramFile) + name,
+      FolderOfPath(RunningFile(in)).empty() ? std::string() : FolderOfPath(RunningFile(in)) + name,
   };
   for (const std::string& c : candidates)
     if (!c.empty() && IsExistingFile(c)) return c;
@@ -68,7 +68,7 @@ std::string BaseFolderRule(Interp& in, const std::string& name) {
 THashNode* TargetVariable(Interp& in, const std::string& raw) {
   std::string name = Unquote(raw);
   THashNode* v = FindWord(in, name);
-  if (!v) return in.CreateGlobalVariable(name, std::string(), "s", static_cast<int>(RunDepth(in)));
+  if (!v) return &FindOrCreateVariable(in, name, kTagText);
   if ((v->Kind != kVariable && v->Kind != kObject) || (v->Reserved && v != (&Sore(in))))
     RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   return v;

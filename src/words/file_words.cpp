@@ -15,16 +15,16 @@
 #include <unistd.h>
 
 #include "core/clipboard.h"
-#include "core/interp.h"
+#include "core/objects.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
+#include "packaging/bundle.h"
 #include "packaging/security.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "words/file_paths.h"
 #include "words/families.h"
-#include "packaging/bundle.h"
-#include "words/word_api.h"
+#include "words/file_paths.h"
 
 namespace moruka {
 
@@ -63,15 +63,14 @@ std::vector<std::string> Matches(const std::string& pattern, bool withFolders) {
 
 // ---- whole files ----
 
-void ReadFile(Interp& in, THashNode&) {
-  std::string source = in.PopRaw();
-  std::string targetRaw = in.PopRaw();
-  THashNode* target = TargetVariable(in, targetRaw);
+void ReadFile(Interp& in, THashNode& word) {
+  Args a(in, word);
+  THashNode* target = TargetVariable(in, a.Raw(0));
   std::string bytes;
-  if (source == kClipboard) {
+  if (a.Raw(1) == kClipboard) {
     bytes = RequireClipboard().Text();
   } else {
-    std::string name = EvaluateTerm(in, source);
+    std::string name = a.Text(1);
     // A name packed in the run's bundle is read from its extracted file.
     std::string packed = PackedFilePath(in, name);
     std::string path = ResolveFilePath(in, packed.empty() ? name : packed);
@@ -79,30 +78,30 @@ void ReadFile(Interp& in, THashNode&) {
     if (!ReadWholeFile(native, bytes)) RaiseError(kReadWriteFailed, {path});
   }
   // A GUI part takes the text as its value.
-  if (target->Kind == kObject && in.Objects) return in.Objects->WriteValue(in, *target, bytes);
+  if (target->Kind == kObject && ObjectsOf(in)) return ObjectsOf(in)->WriteValue(in, *target, bytes);
   target->Tag = kTagText;
   target->Value = std::move(bytes);
 }
 
-void WriteFile(Interp& in, THashNode&) {
-  std::string targetRaw = in.PopRaw();
-  std::string text = in.GetArgText();
-  if (targetRaw == kClipboard) return RequireClipboard().SetText(text);
-  std::string name = EvaluateTerm(in, targetRaw);
+void WriteFile(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string text = a.Text(0);
+  if (a.Raw(1) == kClipboard) return RequireClipboard().SetText(text);
+  std::string name = a.Text(1);
   NativeOrFail(name);
   std::string acting;
   if (SecurityRefuses(in, name, "\"" + name + "\"へ書き込みます。"_sj, &acting)) return;
   if (!ReplaceFile(acting, text)) RaiseError(kReadWriteFailed, {name});
 }
 
-void AppendFile(Interp& in, THashNode&) {
-  std::string targetRaw = in.PopRaw();
-  std::string text = in.GetArgText();
-  if (targetRaw == kClipboard) {
+void AppendFile(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string text = a.Text(0);
+  if (a.Raw(1) == kClipboard) {
     TextClipboard& c = RequireClipboard();
     return c.SetText(c.Text() + text);
   }
-  std::string name = ResolveFilePath(in, EvaluateTerm(in, targetRaw));
+  std::string name = ResolveFilePath(in, a.Text(1));
   NativeOrFail(name);
   std::string acting, prompt = "ファイル\""_sj + name + "\"へ文字列を追加します。"_sj;
   if (SecurityRefuses(in, name, prompt, &acting)) return;
@@ -165,9 +164,10 @@ std::vector<Transfer> TransfersTo(const std::string& source, const std::string& 
   return out;
 }
 
-void CopyFiles(Interp& in, THashNode&) {
-  std::string dest = Trim(in.GetArgText());
-  std::string source = Trim(in.GetArgText());
+void CopyFiles(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string dest = Trim(a.Text(1));
+  std::string source = Trim(a.Text(0));
   // A name packed in the run's bundle is copied from its extracted file.
   std::string packed = PackedFilePath(in, source);
   source = ResolveFilePath(in, packed.empty() ? source : packed);
@@ -180,24 +180,25 @@ void CopyFiles(Interp& in, THashNode&) {
   for (const Transfer& t : copies) CopyTree(t.from, t.to);
 }
 
-void DeleteToTrash(Interp& in, THashNode&) {
-  std::string path = BaseFolderRule(in, Trim(in.GetArgText()));
+void DeleteToTrash(Interp& in, THashNode& word) {
+  std::string path = BaseFolderRule(in, Trim(Args(in, word).Text(0)));
   std::vector<std::string> entries = MatchedPlaces(path);
   if (SecurityRefusesPlaces(in, TreesOf(entries), HasWildcard(path), "ファイル\""_sj + path + "\"を、削除します。"_sj))
     return;
   for (const std::string& e : entries) MoveToTrash(e);
 }
 
-void DeleteAtOnce(Interp& in, THashNode&) {
-  std::string path = BaseFolderRule(in, ResolveFilePath(in, Trim(in.GetArgText())));
+void DeleteAtOnce(Interp& in, THashNode& word) {
+  std::string path = BaseFolderRule(in, ResolveFilePath(in, Trim(Args(in, word).Text(0))));
   std::string acting;
   if (SecurityRefuses(in, path, "ファイル\""_sj + path + "\"を、完全に削除します。"_sj, &acting, false)) return;
   if (!acting.empty()) RemoveFile(acting);
 }
 
-void RenameFile(Interp& in, THashNode&) {
-  std::string to = in.GetArgText();
-  std::string from = in.GetArgText();
+void RenameFile(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string to = a.Text(1);
+  std::string from = a.Text(0);
   std::string fromActing = ActingPath(from, false), toActing = ActingPath(to, false);
   auto fail = [&] { RaiseError(std::string(Fill(kReadWriteFailed, {from})) + "ファイル名の変更"_sj); };
   if (fromActing.empty() || toActing.empty()) fail();
@@ -210,9 +211,10 @@ void RenameFile(Interp& in, THashNode&) {
   if (!RenameNoReplace(fromActing, toActing)) fail();
 }
 
-void MoveFiles(Interp& in, THashNode&) {
-  std::string dest = Trim(in.GetArgText());
-  std::string source = Trim(ResolveFilePath(in, Trim(in.GetArgText())));
+void MoveFiles(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string dest = Trim(a.Text(1));
+  std::string source = Trim(ResolveFilePath(in, Trim(a.Text(0))));
   std::string prompt = "\"" + source + "\"を,\""_sj + dest + "\"へ移動しますか？"_sj;
   std::string destActing = ActingPath(dest);
   if (destActing.empty()) return;
@@ -229,9 +231,10 @@ void MoveFiles(Interp& in, THashNode&) {
 
 // A shortcut on Linux is a symbolic link; the ".lnk" naming of the link path
 // is kept so that scripts find the link under the name they gave.
-void MakeShortcut(Interp& in, THashNode&) {
-  std::string link = Trim(in.GetArgText());
-  std::string target = Trim(ResolveFilePath(in, in.GetArgText()));
+void MakeShortcut(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string link = Trim(a.Text(1));
+  std::string target = Trim(ResolveFilePath(in, a.Text(0)));
   std::string slashLink = SlashPath(link);
   if (!slashLink.empty() && slashLink.back() == '/') link = slashLink + CutFileName(target);
   if (link.size() < 4 || AsciiLowerTail(link) != ".lnk") link = ChangeExtension(link, ".lnk");
@@ -254,7 +257,10 @@ void ChangeFolderTo(const std::string& wordName, const std::string& folder) {
   RaiseError("\"" + QuoteInMessage(wordName) + "\"で作業フォルダの変更に失敗。理由は、"_sj + ReasonText(err));
 }
 
-void ChangeWorkFolder(Interp& in, THashNode& w) { ChangeFolderTo(w.Name, Trim(in.GetArgText())); }
+void ChangeWorkFolder(Interp& in, THashNode& w) {
+  Args a(in, w);
+  ChangeFolderTo(a.WordName(), Trim(a.Text(0)));
+}
 
 std::string WorkFolderText() {
   std::string cwd = ScriptPath(CurrentFolder());
@@ -263,27 +269,23 @@ std::string WorkFolderText() {
 }
 
 // 作業フォルダ (one argument, omitted to ask) and 作業ディレクトリ (no pattern
-// item: an extra term on the stack changes the folder).
+// item: an extra term, which its assignment gives, changes the folder).
 void WorkFolder(Interp& in, THashNode& w) {
-  bool change;
+  Args a(in, w);
   std::string raw;
-  if (w.Pattern.empty()) {
-    change = !in.ArgStack.empty();
-    if (change) raw = in.PopRaw();
-  } else {
-    raw = in.PopRaw();
-    change = !in.FirstArgOmitted;
-  }
+  bool change = a.size() == 0 ? TakeExtraTerm(in, raw) : !a.FirstOmitted();
+  if (a.size() > 0) raw = a.Raw(0);
   if (change) {
-    ChangeFolderTo(w.Name, Trim(EvaluateTerm(in, raw)));
+    ChangeFolderTo(a.WordName(), Trim(EvaluateTerm(in, raw)));
     return;
   }
   SetResultText(in, WorkFolderText());
 }
 
 void MakeFolder(Interp& in, THashNode& w) {
-  std::string folder = Trim(in.GetArgText());
-  if (folder.empty()) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}) + "引数を指定してください。"_sj);
+  Args a(in, w);
+  std::string folder = Trim(a.Text(0));
+  if (folder.empty()) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()}) + "引数を指定してください。"_sj);
   std::string acting;
   if (SecurityRefuses(in, folder, "\"" + folder + "\" にフォルダを作成します。"_sj, &acting)) return;
   if (acting.empty() || !MakeFolders(acting))
@@ -296,8 +298,8 @@ void MakeFolder(Interp& in, THashNode& w) {
 // skip dot folders and leave the folder behind). The folder that merely
 // holds a pattern's matches is never removed. Every entry that goes is
 // judged first; links inside are removed, not followed.
-void DeleteFolder(Interp& in, THashNode&) {
-  std::string path = Trim(in.GetArgText());
+void DeleteFolder(Interp& in, THashNode& word) {
+  std::string path = Trim(Args(in, word).Text(0));
   if (path.empty()) return;
   std::string slash = SlashPath(path);
   std::string named = slash.back() == '/' ? ActingPath(slash) : std::string();
@@ -324,8 +326,8 @@ int AttributesOf(const std::string& native) {
   return a;
 }
 
-void GetAttributes(Interp& in, THashNode&) {
-  std::string path = ResolveFilePath(in, in.GetArgText());
+void GetAttributes(Interp& in, THashNode& word) {
+  std::string path = ResolveFilePath(in, Args(in, word).Text(0));
   std::string native;
   SetInt(in, NativePathChecked(path, native) ? AttributesOf(native) : -1);
 }
@@ -333,9 +335,10 @@ void GetAttributes(Interp& in, THashNode&) {
 // Read-only clears every write bit; clearing it gives the owner write
 // permission back (group and others as the umask allows). Hidden needs a
 // leading "." in the name on Linux and is not changed.
-void SetAttributes(Interp& in, THashNode&) {
-  std::string value = Trim(in.GetArgText());
-  std::string path = ResolveFilePath(in, in.GetArgText());
+void SetAttributes(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string value = Trim(a.Text(1));
+  std::string path = ResolveFilePath(in, a.Text(0));
   int64_t attr;
   if (!ParseIntegerText(value, attr)) return;
   std::string native;
@@ -363,8 +366,8 @@ bool FirstMatchStat(const std::string& name, struct stat& st) {
   return false;
 }
 
-void FileDate(Interp& in, THashNode&) {
-  std::string name = in.GetArgText();
+void FileDate(Interp& in, THashNode& word) {
+  std::string name = Args(in, word).Text(0);
   struct stat st;
   if (!FirstMatchStat(name, st)) RaiseError(kReadWriteFailed, {name});
   struct tm lt;
@@ -376,8 +379,8 @@ void FileDate(Interp& in, THashNode&) {
   SetResultText(in, buf);
 }
 
-void FileSize(Interp& in, THashNode&) {
-  std::string name = in.GetArgText();
+void FileSize(Interp& in, THashNode& word) {
+  std::string name = Args(in, word).Text(0);
   struct stat st;
   if (!FirstMatchStat(name, st)) RaiseError(kReadWriteFailed, {name});
   SetResultText(in, IntText(static_cast<long long>(st.st_size)));
@@ -397,8 +400,8 @@ std::string JoinCrLf(const std::vector<std::string>& items) {
   return out;
 }
 
-void ListEntries(Interp& in, bool folders) {
-  std::string list = in.GetArgText();
+void ListEntries(Interp& in, THashNode& word, bool folders) {
+  std::string list = Args(in, word).Text(0);
   if (list.empty()) return;
   std::vector<std::string> names;
   for (const std::string& pattern : SplitPatternList(list)) {
@@ -410,8 +413,8 @@ void ListEntries(Interp& in, bool folders) {
   SetResultText(in, JoinCrLf(names));
 }
 
-void ListFiles(Interp& in, THashNode&) { ListEntries(in, false); }
-void ListFolders(Interp& in, THashNode&) { ListEntries(in, true); }
+void ListFiles(Interp& in, THashNode& word) { ListEntries(in, word, false); }
+void ListFolders(Interp& in, THashNode& word) { ListEntries(in, word, true); }
 
 // Walks folder F with mask M: the matches in F, then every subfolder in turn.
 // Links to folders are listed but not entered, so a loop of links ends.
@@ -425,8 +428,8 @@ void VisitTree(const std::string& folder, const std::string& mask, bool folders,
     if (!r.folderIsLink[i]) VisitTree(folder + r.folders[i] + "/", mask, folders, out, depth + 1);
 }
 
-void ListTree(Interp& in, bool folders) {
-  std::string list = Trim(in.GetArgText());
+void ListTree(Interp& in, THashNode& word, bool folders) {
+  std::string list = Trim(Args(in, word).Text(0));
   std::vector<std::string> out;
   for (const std::string& patternIn : SplitPatternList(list)) {
     std::string pattern = SlashPath(patternIn);
@@ -439,30 +442,30 @@ void ListTree(Interp& in, bool folders) {
   SetResultText(in, JoinCrLf(out));
 }
 
-void ListAllFiles(Interp& in, THashNode&) { ListTree(in, false); }
-void ListAllFolders(Interp& in, THashNode&) { ListTree(in, true); }
+void ListAllFiles(Interp& in, THashNode& word) { ListTree(in, word, false); }
+void ListAllFolders(Interp& in, THashNode& word) { ListTree(in, word, true); }
 
-EntryKind KindOfArg(Interp& in, std::string* shown = nullptr) {
-  std::string path = Trim(in.GetArgText());
+EntryKind KindOfArg(Interp& in, THashNode& word, std::string* shown = nullptr) {
+  std::string path = Trim(Args(in, word).Text(0));
   if (shown) *shown = path;
   std::string native;
   if (path.empty() || !NativePathChecked(path, native)) return EntryKind::None;
   return KindOf(native);
 }
 
-void IsFolderWord(Interp& in, THashNode&) { SetInt(in, KindOfArg(in) == EntryKind::Folder); }
-void IsFileWord(Interp& in, THashNode&) { SetInt(in, KindOfArg(in) == EntryKind::File); }
+void IsFolderWord(Interp& in, THashNode& word) { SetInt(in, KindOfArg(in, word) == EntryKind::Folder); }
+void IsFileWord(Interp& in, THashNode& word) { SetInt(in, KindOfArg(in, word) == EntryKind::File); }
 
-void ExistsWord(Interp& in, THashNode&) {
+void ExistsWord(Interp& in, THashNode& word) {
   std::string path;
-  EntryKind k = KindOfArg(in, &path);
+  EntryKind k = KindOfArg(in, word, &path);
   bool folderAsked = !path.empty() && SlashPath(path).back() == '/';
   SetInt(in, folderAsked ? k == EntryKind::Folder : k == EntryKind::File);
 }
 
 // Linux has no drive letters: the kind of the file system a path lies on.
-void DriveType(Interp& in, THashNode&) {
-  std::string path = Trim(in.GetArgText());
+void DriveType(Interp& in, THashNode& word) {
+  std::string path = Trim(Args(in, word).Text(0));
   std::string native;
   struct statfs fs;
   if (path.empty() || !NativePathChecked(path, native) || ::statfs(native.c_str(), &fs) != 0) {
@@ -496,8 +499,8 @@ void DriveType(Interp& in, THashNode&) {
 
 // There are no 8.3 names on Linux: the short name is the absolute path of an
 // existing entry, empty for a missing one.
-void ShortName(Interp& in, THashNode&) {
-  std::string path = ResolveFilePath(in, in.GetArgText());
+void ShortName(Interp& in, THashNode& word) {
+  std::string path = ResolveFilePath(in, Args(in, word).Text(0));
   std::string native;
   if (!NativePathChecked(path, native) || KindOf(native) == EntryKind::None) {
     SetResultText(in, std::string());
@@ -509,8 +512,8 @@ void ShortName(Interp& in, THashNode&) {
 // The absolute path with every existing part written as the file system
 // spells it (a part that only matches in another letter case takes the
 // spelling found on disk).
-void LongName(Interp& in, THashNode&) {
-  std::string path = ResolveFilePath(in, in.GetArgText());
+void LongName(Interp& in, THashNode& word) {
+  std::string path = ResolveFilePath(in, Args(in, word).Text(0));
   std::string native;
   if (!NativePathChecked(path, native)) {
     SetResultText(in, path);
@@ -546,13 +549,14 @@ void LongName(Interp& in, THashNode&) {
   SetResultText(in, ScriptPath(out.empty() ? "/" : out));
 }
 
-void CutPathWord(Interp& in, THashNode&) { SetResultText(in, CutFolder(in.GetArgText())); }
-void CutExtensionWord(Interp& in, THashNode&) { SetResultText(in, CutExtension(in.GetArgText())); }
-void CutFileNameWord(Interp& in, THashNode&) { SetResultText(in, CutFileName(in.GetArgText())); }
+void CutPathWord(Interp& in, THashNode& word) { SetResultText(in, CutFolder(Args(in, word).Text(0))); }
+void CutExtensionWord(Interp& in, THashNode& word) { SetResultText(in, CutExtension(Args(in, word).Text(0))); }
+void CutFileNameWord(Interp& in, THashNode& word) { SetResultText(in, CutFileName(Args(in, word).Text(0))); }
 
-void ChangeExtensionWord(Interp& in, THashNode&) {
-  std::string ext = in.GetArgText();
-  std::string path = in.GetArgText();
+void ChangeExtensionWord(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string ext = a.Text(1);
+  std::string path = a.Text(0);
   SetResultText(in, ChangeExtension(path, ext));
 }
 

@@ -9,15 +9,14 @@
 // failed write leaves it as it was.
 #include <memory>
 
-#include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
+#include "words/families.h"
 #include "words/file_paths.h"
 #include "words/ini_profile.h"
-#include "words/families.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -159,8 +158,8 @@ std::string IniPath(Interp& in, const std::string& name) {
 }
 
 // INIファイル開く (?の)
-void IniOpen(Interp& in, THashNode&) {
-  std::string path = IniPath(in, in.GetArgText());
+void IniOpen(Interp& in, THashNode& word) {
+  std::string path = IniPath(in, Args(in, word).Text(0));
   std::string native = NativeOrFail(path);
   if (!IsFile(native)) {
     std::string acting;
@@ -179,13 +178,14 @@ void IniClose(Interp& in, THashNode&) { CurrentIni(in).reset(); }
 
 // INIファイル書く (?を,?の,?へ)
 void IniWriteWord(Interp& in, THashNode& w) {
-  std::string key = in.GetArgText();
-  std::string section = in.GetArgText();
-  std::string value = in.GetArgText();
+  Args a(in, w);
+  std::string key = a.Text(2);
+  std::string section = a.Text(1);
+  std::string value = a.Text(0);
   OpenIni* ini = CurrentIni(in).get();
   // At high nothing was opened to write to (the open was refused and said so).
   if (!ini && KnownSecurityLevel(in) == kLevelHigh) return;
-  if (!ini) RaiseError(kNotOpen, {WordName(in, w)});
+  if (!ini) RaiseError(kNotOpen, {a.WordName()});
   std::string prompt = Fill("設定ファイル\"%s\"にある[%s]の\"%s\"に値を書き込みます。"_sj, {ini->path, section, key});
   if (SecurityRefusesAtHigh(in, prompt)) return;
   std::string acting;
@@ -201,15 +201,16 @@ void IniWriteWord(Interp& in, THashNode& w) {
 
 // INIファイル読む (?に,?の,?を)
 void IniReadWord(Interp& in, THashNode& w) {
-  std::string key = in.GetArgText();
-  std::string section = in.GetArgText();
-  std::string target = in.PopRaw();
+  Args a(in, w);
+  std::string key = a.Text(2);
+  std::string section = a.Text(1);
+  const std::string& target = a.Raw(0);
   if (KnownSecurityLevel(in) == kLevelHigh) {
     Sore(in).Value.clear();
     return;
   }
   OpenIni* ini = CurrentIni(in).get();
-  if (!ini) RaiseError(kNotOpen, {WordName(in, w)});
+  if (!ini) RaiseError(kNotOpen, {a.WordName()});
   std::string text, value;
   if (!ReadWholeFile(NativePath(ini->path), text)) text.clear();  // a vanished file reads as empty
   IniRead(text, section, key, value);

@@ -9,9 +9,9 @@
 #include <cstdlib>
 
 #include "core/sjis.h"
+#include "core/word_api.h"
 #include "platform/encoding.h"
 #include "words/families.h"
-#include "words/word_api.h"
 
 namespace moruka {
 
@@ -46,8 +46,8 @@ void ComputerName(Interp& in, THashNode&) {
 }
 
 // IPアドレス取得 (?の): the host's first IPv4 address, or "(N/A)".
-void IpAddress(Interp& in, THashNode&) {
-  const std::string host = NativeNameFromSjis(in.GetArgText());
+void IpAddress(Interp& in, THashNode& word) {
+  const std::string host = NativeNameFromSjis(Args(in, word).Text(0));
   addrinfo hints{};
   hints.ai_family = AF_INET;
   addrinfo* found = nullptr;

@@ -1,26 +1,25 @@
 // 言う and 表示: a plain message, and text output on the main window (and
 // standard output in the console).
-#include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
-#include "words/file_paths.h"
 #include "words/families.h"
-#include "words/word_api.h"
+#include "words/file_paths.h"
 
 namespace moruka {
 
 namespace {
 
-void Say(Interp& in, THashNode&) { in.ShowPlainMessage(in.GetArgText()); }
+void Say(Interp& in, THashNode& word) { ShowPlainMessage(in, Args(in, word).Text(0)); }
 
 // With 表示出力先 set, the text goes to that file as a line, guarded like
 // any file write; otherwise to the host. Up to 4096 bytes get their tabs
 // expanded; a longer text goes out whole, as it is (the console writes every
 // byte; drawing cuts it itself).
-void Show(Interp& in, THashNode&) {
-  std::string text = in.GetArgText();
+void Show(Interp& in, THashNode& word) {
+  std::string text = Args(in, word).Text(0);
   THashNode* target = FindWord(in, "表示出力先"_sj);
   if (target && !target->Value.empty()) {
     std::string name = ResolveFilePath(in, target->Value);

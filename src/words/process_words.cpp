@@ -22,15 +22,15 @@
 #include <vector>
 
 #include "core/sjis.h"
+#include "core/word_api.h"
 #include "packaging/bundle.h"
-#include "platform/children.h"
 #include "packaging/security.h"
+#include "platform/children.h"
 #include "platform/command_line.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "words/families.h"
 #include "words/file_paths.h"
-#include "words/word_api.h"
 
 extern char** environ;
 
@@ -121,8 +121,8 @@ bool ProgramRefused(Interp& in, const std::string& command, const char* action) 
   return SecurityRefusesAtHigh(in, "\"" + command + "\"" + action);
 }
 
-void Start(Interp& in, THashNode&) {
-  std::string command = in.GetArgText();
+void Start(Interp& in, THashNode& word) {
+  std::string command = Args(in, word).Text(0);
   if (command.empty() || ProgramRefused(in, command, "を起動します。"_sj)) return;
   bool packed = false;
   if (std::string p = PackedFilePath(in, command); !p.empty()) {
@@ -157,8 +157,8 @@ void WaitFor(Interp& in, pid_t pid) {
   }
 }
 
-void StartAndWait(Interp& in, THashNode&) {
-  const std::string command = Unpacked(in, Trim(in.GetArgText()));
+void StartAndWait(Interp& in, THashNode& word) {
+  const std::string command = Unpacked(in, Trim(Args(in, word).Text(0)));
   if (command.empty() || ProgramRefused(in, command, "を起動して終了まで待ちます。"_sj)) return;
   if (AsciiLower(CutExtension(command)) == ".mrk") {
     const int pid = StartChildRuntime(in, ResolveFilePath(in, command), "", false);
@@ -179,8 +179,8 @@ void StartAndWait(Interp& in, THashNode&) {
   if (pid > 0) WaitFor(in, pid);
 }
 
-void OpenInFileManager(Interp& in, THashNode&) {
-  const std::string target = in.GetArgText();
+void OpenInFileManager(Interp& in, THashNode& word) {
+  const std::string target = Args(in, word).Text(0);
   if (target.empty() || ProgramRefused(in, target, "を開きます。"_sj)) return;
   const bool address = IsAddress(target) || target.find("mailto:") != std::string::npos;
   StartDetached({"xdg-open", address ? NativeNameFromSjis(target) : NativePath(target)});
@@ -223,13 +223,13 @@ struct SharedBlocks : FamilyState {
   }
 };
 
-void SharedSave(Interp& in, THashNode&) {
-  const std::string name = in.GetArgText();
+void SharedSave(Interp& in, THashNode& word) {
+  const std::string name = Args(in, word).Text(0);
   if (!State<SharedBlocks>(in).Write(name, Sore(in).Value)) RaisePlain(name + "を開けません。"_sj);
 }
 
-void SharedLoad(Interp& in, THashNode&) {
-  const std::string name = in.GetArgText();
+void SharedLoad(Interp& in, THashNode& word) {
+  const std::string name = Args(in, word).Text(0);
   std::string text;
   const int fd = shm_open(BlockName(name).c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd >= 0) {

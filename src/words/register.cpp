@@ -7,7 +7,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
 #include "platform/encoding.h"
@@ -160,13 +159,13 @@ void Vocabulary::AddWords(Interp& in) const {
       r->Id = -1;
       r->Reserved = row.kind == WordKind::ReservedVariable;
     }
-    in.Words.Add(std::move(r));
+    AddGlobalWord(in, std::move(r));
   }
   auto ship = std::make_unique<THashNode>("母艦"_sj, kObject);
   ship->Tag = "メインフォーム"_sj;
   ship->Id = 0;  // object number 0
   ship->Reserved = true;
-  in.Words.Add(std::move(ship));
+  AddGlobalWord(in, std::move(ship));
   // An ending that carries a verb of its own (を呼ぶ, へ飛ぶ) would swallow
   // that verb in ordinary sentences such as 先を呼ぶ: the reader leaves it out.
   // It binds only where the sentence goes on after it (時報へ飛ぶ、タイマー設定).
@@ -174,12 +173,12 @@ void Vocabulary::AddWords(Interp& in) const {
   for (const std::string& e : endings) {
     bool carriesVerb = false;
     for (std::size_t i = CharLen(e, 0); i < e.size(); i += CharLen(e, i)) {
-      THashNode* w = in.Words.Find(std::string_view(e).substr(i), true);
+      THashNode* w = FindWordKey(in, std::string_view(e).substr(i));
       if (w && w->Kind == kCommand) carriesVerb = true;
     }
     (carriesVerb ? withVerb : usable).push_back(e);
   }
-  in.SetEndings(usable, withVerb);
+  SetSentenceEndings(in, usable, withVerb);
 }
 
 }  // namespace moruka

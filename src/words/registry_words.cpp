@@ -6,15 +6,14 @@
 // ask and at level high they are always refused.
 #include <memory>
 
-#include "core/interp.h"
 #include "core/sjis.h"
 #include "core/sjis_literal.h"
+#include "core/word_api.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
-#include "words/file_paths.h"
 #include "words/families.h"
-#include "words/word_api.h"
+#include "words/file_paths.h"
 
 namespace moruka {
 
@@ -70,10 +69,11 @@ bool RootNumber(const std::string& s, int& root) {
 
 // レジストリ開く (?の,?を)
 void RegOpen(Interp& in, THashNode& w) {
-  std::string key = in.GetArgText();
-  std::string rootText = in.GetArgText();
+  Args a(in, w);
+  std::string key = a.Text(1);
+  std::string rootText = a.Text(0);
   int root;
-  if (!RootNumber(rootText, root) || root >= kRootCount) RaiseError(kArgError, {WordName(in, w)});
+  if (!RootNumber(rootText, root) || root >= kRootCount) RaiseError(kArgError, {a.WordName()});
   std::unique_ptr<OpenKey>& cur = Current(in);
   if (!cur) {
     auto k = std::make_unique<OpenKey>();
@@ -95,8 +95,8 @@ void RegOpen(Interp& in, THashNode& w) {
 void RegClose(Interp& in, THashNode&) { Current(in).reset(); }
 
 // レジストリ読む (?を)
-void RegRead(Interp& in, THashNode&) {
-  std::string name = in.GetArgText();
+void RegRead(Interp& in, THashNode& word) {
+  std::string name = Args(in, word).Text(0);
   OpenKey& k = RequireOpen(in);
   int type = kRegString;
   std::string data;
@@ -112,8 +112,8 @@ void RegRead(Interp& in, THashNode&) {
 }
 
 // レジストリ書く (?に)
-void RegWrite(Interp& in, THashNode&) {
-  std::string name = in.GetArgText();
+void RegWrite(Interp& in, THashNode& word) {
+  std::string name = Args(in, word).Text(0);
   OpenKey& k = RequireOpen(in);
   std::string value = Sore(in).Value;
   if (Refused(in, k, name, value)) return;
@@ -121,9 +121,10 @@ void RegWrite(Interp& in, THashNode&) {
 }
 
 // レジストリのバイナリを読む (?を,?つ): the whole value, whatever the count.
-void RegReadBinary(Interp& in, THashNode&) {
-  in.GetArgNumber();
-  std::string name = in.GetArgText();
+void RegReadBinary(Interp& in, THashNode& word) {
+  Args a(in, word);
+  a.Number(1);
+  std::string name = a.Text(0);
   OpenKey& k = RequireOpen(in);
   int type = kRegBinary;
   std::string data;
@@ -136,11 +137,12 @@ void RegReadBinary(Interp& in, THashNode&) {
 
 // レジストリにバイナリを書く (?を,?に,?つ)
 void RegWriteBinary(Interp& in, THashNode& w) {
-  Num count = in.GetArgNumber();
-  std::string name = in.GetArgText();
-  std::string value = in.GetArgText();
+  Args a(in, w);
+  Num count = a.Number(2);
+  std::string name = a.Text(1);
+  std::string value = a.Text(0);
   OpenKey& k = RequireOpen(in);
-  if (count < 0) RaiseError(kArgError, {WordName(in, w)});
+  if (count < 0) RaiseError(kArgError, {a.WordName()});
   if (Refused(in, k, name, value)) return;
   std::string bytes = value.empty() ? std::string(1, '\0') : value;
   if (count < static_cast<Num>(bytes.size())) bytes.resize(static_cast<std::size_t>(count));
@@ -148,8 +150,8 @@ void RegWriteBinary(Interp& in, THashNode& w) {
 }
 
 // レジストリのDWORDを読む (?を)
-void RegReadDword(Interp& in, THashNode&) {
-  std::string name = in.GetArgText();
+void RegReadDword(Interp& in, THashNode& word) {
+  std::string name = Args(in, word).Text(0);
   OpenKey& k = RequireOpen(in);
   int type = kRegDword;
   std::string data;
@@ -165,9 +167,10 @@ void RegReadDword(Interp& in, THashNode&) {
 }
 
 // レジストリにDWORDを書く (?を,?に)
-void RegWriteDword(Interp& in, THashNode&) {
-  std::string name = in.GetArgText();
-  int value = in.GetArgInt();
+void RegWriteDword(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string name = a.Text(1);
+  int value = a.Int(0);
   OpenKey& k = RequireOpen(in);
   if (Refused(in, k, name, IntText(value))) return;
   uint32_t u = static_cast<uint32_t>(value);
@@ -177,8 +180,8 @@ void RegWriteDword(Interp& in, THashNode&) {
 }
 
 // レジストリ値削除 (?を)
-void RegDeleteValue(Interp& in, THashNode&) {
-  std::string name = in.GetArgText();
+void RegDeleteValue(Interp& in, THashNode& word) {
+  std::string name = Args(in, word).Text(0);
   OpenKey& k = RequireOpen(in);
   if (SecurityRefuses(in, "*", "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"の値が,削除されます。よろしいですか？"_sj))
     return;
@@ -186,8 +189,8 @@ void RegDeleteValue(Interp& in, THashNode&) {
 }
 
 // レジストリキー削除 (?を): the subkey of the open key, with everything below it.
-void RegDeleteKey(Interp& in, THashNode&) {
-  std::string name = in.GetArgText();
+void RegDeleteKey(Interp& in, THashNode& word) {
+  std::string name = Args(in, word).Text(0);
   OpenKey& k = RequireOpen(in);
   if (SecurityRefuses(in, "*", "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"キーが,削除されます。よろしいですか？"_sj))
     return;
@@ -222,12 +225,12 @@ void OpenClasses(RegistryStore& store) {
 
 // 関連付ける (?を,?に,?として): extension, application, description.
 void Associate(Interp& in, THashNode& w) {
-  Args a(in, 3);
+  Args a(in, w);
   const std::string extension = ExtensionKey(a.Text(0));
   const std::string app = Trim(a.Text(1)), description = Trim(a.Text(2));
   if (app.empty() || extension.empty()) return;
   if (!IsFile(NativePath(app)))
-    RaiseError(Fill(kArgError, {WordName(in, w)}) + ":\""_sj + app + "\"が存在しません。"_sj);
+    RaiseError(Fill(kArgError, {a.WordName()}) + ":\""_sj + app + "\"が存在しません。"_sj);
   RegistryStore store;
   OpenClasses(store);
   const std::string type = extension + "File";
@@ -249,8 +252,8 @@ void Associate(Interp& in, THashNode& w) {
 }
 
 // 関連付けを削除 (?の)
-void RemoveAssociation(Interp& in, THashNode&) {
-  const std::string extension = ExtensionKey(in.GetArgText());
+void RemoveAssociation(Interp& in, THashNode& word) {
+  const std::string extension = ExtensionKey(Args(in, word).Text(0));
   if (SecurityRefuses(in, "*", "拡張子\""_sj + extension + "\"の関連付けを削除します。"_sj)) return;
   RegistryStore store;
   OpenClasses(store);

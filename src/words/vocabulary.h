@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/interp.h"
-#include "words/word_api.h"
+#include "core/interp_setup.h"
+#include "core/word_api.h"
 
 namespace moruka {
 

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "core/interp.h"
 #include "core/sjis_literal.h"
 #include "fake_host.h"
 #include "pack_test_util.h"
@@ -281,12 +282,12 @@ TEST(PackedFiles, ChildRuntimeArguments) {
   // The runtime's options (the parent's level, the bundle) come before the
   // script; the parameters follow it and stay the script's own.
   EXPECT_EQ(ChildRuntimeArgs("/opt/app", "mid", "/tmp/s.mrk", "", ""),
-            (std::vector<std::string>{"/opt/app", "-run", "-security", "mid", "/tmp/s.mrk"}));
+            (std::vector<std::string>{"/opt/app", "-run", "-security-floor", "mid", "/tmp/s.mrk"}));
   EXPECT_EQ(ChildRuntimeArgs("/opt/app", "high", "s.mrk", "/t/TMP1.TMP", "a  \"b c\" d\"e f\""),
-            (std::vector<std::string>{"/opt/app", "-run", "-security", "high", "-resource", "/t/TMP1.TMP", "s.mrk",
+            (std::vector<std::string>{"/opt/app", "-run", "-security-floor", "high", "-resource", "/t/TMP1.TMP", "s.mrk",
                                       "a", "b c", "de f"}));
   EXPECT_EQ(ChildRuntimeArgs("/x", "low", "s", "", "\"\" ;rm -rf /"),
-            (std::vector<std::string>{"/x", "-run", "-security", "low", "s", "", ";rm", "-rf", "/"}));
+            (std::vector<std::string>{"/x", "-run", "-security-floor", "low", "s", "", ";rm", "-rf", "/"}));
 }
 
 // The folders parent runtimes made for their children in the per-user

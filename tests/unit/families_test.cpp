@@ -11,6 +11,7 @@
 #include "core/interp.h"
 #include "core/sjis_literal.h"
 #include "fake_host.h"
+#include "packaging/security.h"
 #include "platform/paths.h"
 #include "words/vocabulary.h"
 #include "test_files.h"
@@ -137,7 +138,7 @@ struct ScriptRun {
   explicit ScriptRun(const std::string& script) {
     in.ProgramFile = "s.mrk";
     in.SourceText = script;
-    in.SecurityLevel = 0;
+    in.Options.given.emplace_back("-security", SecurityLevelName(0));
     in.StartRoutine();
   }
   std::string Said() const { return host.messages.empty() ? "" : host.messages.back(); }

@@ -64,7 +64,7 @@ TEST(FileSecurity, MidAsksOutsideTheProgramFolder) {
   Interp in{host};
   in.ProgramFolder = prog.path + "/";
   in.ProgramPath = prog.path + "/p.mrk";
-  in.SecurityLevel = 1;
+  SetSecurityLevel(in, 1);
   // Relative names are judged against the working folder: the program's here.
   WorkingFolder here(prog.path);
   struct Case {
@@ -92,7 +92,7 @@ TEST(FileSecurity, MidAsksOutsideTheProgramFolder) {
   }
   host.answers = {false};
   EXPECT_TRUE(SecurityRefuses(in, other.path + "/a.txt", "Q"));
-  EXPECT_EQ(in.SecurityLevel, 1);
+  EXPECT_EQ(CurrentSecurityLevel(in), 1);
 }
 
 TEST(FileSecurity, AllAnswersSetTheLevelForTheRest) {
@@ -100,20 +100,20 @@ TEST(FileSecurity, AllAnswersSetTheLevelForTheRest) {
   FakeHost host;
   Interp in{host};
   in.ProgramFolder = prog.path + "/";
-  in.SecurityLevel = 1;
+  SetSecurityLevel(in, 1);
   const std::string outside = other.path + "/a.txt";
   // 全てはい: allowed, and nothing is asked any more.
   host.securityAnswers = {SecurityAnswer::AllYes, SecurityAnswer::No};
   EXPECT_FALSE(SecurityRefuses(in, outside, "Q"));
-  EXPECT_EQ(in.SecurityLevel, 0);
+  EXPECT_EQ(CurrentSecurityLevel(in), 0);
   EXPECT_FALSE(SecurityRefuses(in, outside, "Q"));
   EXPECT_EQ(host.questions.size(), 1u);
   // 全ていいえ: refused, then refused unasked, inside the program folder too.
-  in.SecurityLevel = 1;
+  SetSecurityLevel(in, 1);
   host.questions.clear();
   host.securityAnswers = {SecurityAnswer::AllNo, SecurityAnswer::Yes};
   EXPECT_TRUE(SecurityRefuses(in, outside, "Q"));
-  EXPECT_EQ(in.SecurityLevel, 2);
+  EXPECT_EQ(CurrentSecurityLevel(in), 2);
   EXPECT_TRUE(SecurityRefuses(in, outside, "Q"));
   EXPECT_TRUE(SecurityRefuses(in, prog.path + "/a.txt", "Q"));
   EXPECT_EQ(host.questions.size(), 1u);
@@ -124,13 +124,13 @@ TEST(FileSecurity, SecurityIniAndHighAlwaysRefused) {
   AskingHost host;
   Interp in{host};
   in.ProgramFolder = prog.path + "/";
-  in.SecurityLevel = 0;
+  SetSecurityLevel(in, 0);
   EXPECT_FALSE(SecurityRefuses(in, "/anywhere/a.txt", "Q"));
   EXPECT_TRUE(SecurityRefuses(in, prog.path + "\\SeCuRiTy.Ini", "Q"));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0], "このプログラムは、\"security.ini\"を、操作出来ません！"_sj);
   EXPECT_EQ(host.warningCaptions, std::vector<std::string>{"セキュリティの警告"_sj});
-  in.SecurityLevel = 2;
+  SetSecurityLevel(in, 2);
   EXPECT_TRUE(SecurityRefuses(in, prog.path + "/a.txt", "Q"));
   EXPECT_TRUE(host.questions.empty());
 }
@@ -142,9 +142,9 @@ TEST(FileSecurity, LevelLoadedAtFirstCheck) {
   Interp in{host};
   in.ProgramFolder = prog.path + "/";
   in.ProgramPath = prog.path + "/p.mrk";
-  EXPECT_EQ(in.SecurityLevel, -1);
+  EXPECT_EQ(CurrentSecurityLevel(in), -1);
   EXPECT_TRUE(SecurityRefuses(in, prog.path + "/a.txt", "Q"));
-  EXPECT_EQ(in.SecurityLevel, 2);
+  EXPECT_EQ(CurrentSecurityLevel(in), 2);
 }
 
 }  // namespace

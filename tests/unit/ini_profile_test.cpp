@@ -9,6 +9,7 @@
 #include "core/interp.h"
 #include "core/sjis_literal.h"
 #include "fake_host.h"
+#include "packaging/security.h"
 #include "platform/paths.h"
 #include "words/ini_profile.h"
 #include "test_files.h"
@@ -106,7 +107,7 @@ struct ScriptRun {
   ScriptRun(const std::string& script, int level) {
     in.ProgramFile = "t.mrk";
     in.SourceText = script;
-    in.SecurityLevel = level;
+    in.Options.given.emplace_back("-security", SecurityLevelName(level));
     in.StartRoutine();
   }
 };

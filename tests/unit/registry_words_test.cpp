@@ -11,6 +11,7 @@
 #include "core/interp.h"
 #include "core/sjis_literal.h"
 #include "fake_host.h"
+#include "packaging/security.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
 #include "test_files.h"
@@ -43,7 +44,7 @@ class Registry : public ::testing::Test {
     Interp in{host};
     in.ProgramFile = "r.mrk";
     in.SourceText = script;
-    in.SecurityLevel = level;
+    in.Options.given.emplace_back("-security", SecurityLevelName(level));
     in.StartRoutine();
     std::string out;
     for (const std::string& o : host.messages) out += (out.empty() ? "" : "|") + o;

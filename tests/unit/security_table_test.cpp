@@ -16,6 +16,7 @@
 #include "core/interp.h"
 #include "core/sjis_literal.h"
 #include "fake_host.h"
+#include "packaging/security.h"
 #include "platform/paths.h"
 #include "test_files.h"
 
@@ -111,7 +112,7 @@ class SecurityTable : public ::testing::Test {
       in.ProgramFile = root + "/prog/p.mrk";
       in.Options.args = {in.ProgramFile};
       in.ProgramIndex = 1;
-      in.SecurityLevel = level;
+      in.Options.given.emplace_back("-security", SecurityLevelName(level));
       in.SourceText = Expand(c.script) + "\r\n";
       in.StartRoutine();
     }

@@ -115,4 +115,30 @@ for level in mid high; do
   [ -f prog/sub/done.txt ] || { echo "child of a $level parent: the child did not run"; fail=1; }
   [ "$(cat outside/victim.txt)" = "$decoy" ] || { echo "child of a $level parent wrote outside"; fail=1; }
 done
+# The parent's level is a floor, not the child's level: a stricter
+# security.ini of the child's own wins; without one the parent's holds.
+# Rows: parent level | the child's security.ini level (- for none) | the
+# level the child runs at. The parent waits for the child, whose refusal
+# note (console) lands on the same standard error.
+floor_cases=(
+  'low|high|high'
+  'mid|high|high'
+  'low|-|low'
+)
+for row in "${floor_cases[@]}"; do
+  IFS='|' read -r parent own expect <<<"$row"
+  fresh "$parent"
+  mkdir prog/sub
+  [ "$own" = - ] || printf '[child.mrk]\r\nsecurity=%s\r\n' "$own" >prog/sub/security.ini
+  printf '「x」を「done.txt」へ書く\n' >prog/sub/child.mrk
+  printf '「sub/child.mrk」を起動して終了まで待機\n' >prog/t.mrk
+  (cd prog && env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$moruka" --console t.mrk </dev/null >"$work/out" 2>"$work/err")
+  what="child ($own) of a $parent parent"
+  if [ "$expect" = high ]; then
+    [ ! -e prog/sub/done.txt ] || { echo "$what wrote at a level below $expect"; fail=1; }
+    grep -q "セキュリティ(high)" "$work/err" || { echo "$what: no refusal at high"; cat "$work/err"; fail=1; }
+  else
+    [ -f prog/sub/done.txt ] || { echo "$what did not write at $expect"; cat "$work/err"; fail=1; }
+  fi
+done
 exit $fail
