@@ -2,7 +2,7 @@
 #pragma once
 #include <span>
 
-#include "words/word_api.h"
+#include "core/word_api.h"
 
 namespace moruka {
 
