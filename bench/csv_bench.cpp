@@ -12,10 +12,10 @@
 
 #include "core/csv.h"
 #include "core/interp.h"
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
-#include "words/number_text.h"
-#include "words/table_condition.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
+#include "words/numbers/number_text.h"
+#include "words/tables/table_condition.h"
 
 namespace moruka {
 namespace {

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <random>
 
-#include "gui/image_filters.h"
-#include "gui/resample.h"
+#include "gui/images/image_filters.h"
+#include "gui/images/resample.h"
 
 namespace {
 

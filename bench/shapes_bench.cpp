@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <vector>
 
-#include "gui/shapes.h"
+#include "gui/images/shapes.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "sandbox.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "gui/image_decode.h"
+#include "gui/images/image_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);

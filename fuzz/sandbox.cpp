@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/families.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "words/vocabulary.h"
 
 namespace moruka {

@@ -4,7 +4,7 @@
 #include "app/families.h"
 
 #include "core/control_words.h"
-#include "words/families.h"
+#include "words/word_families.h"
 
 namespace moruka {
 

@@ -6,7 +6,7 @@
 #include "core/errors.h"
 #include "core/interp.h"
 #include "core/objects.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 
 namespace moruka {
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "gui/module.h"
+#include "gui/host/module.h"
 #include "words/vocabulary.h"
 
 namespace moruka {

@@ -17,13 +17,13 @@
 #include "app/gui_on_demand.h"
 #include "app/word_list.h"
 #include "core/interp.h"
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "packaging/bundle.h"
-#include "platform/console_host.h"
+#include "app/console_host.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "words/kept_shown_text.h"
-#include "words/machine_info.h"
+#include "words/script/kept_shown_text.h"
+#include "words/system/machine_info.h"
 #include "words/vocabulary.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/interp.h"
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 
 namespace moruka {
 

@@ -2,7 +2,7 @@
 #include "core/clipboard.h"
 
 #include "core/errors.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 
 namespace moruka {
 

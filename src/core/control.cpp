@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "core/interp.h"
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 
 namespace moruka {
 

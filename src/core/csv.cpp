@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 
 namespace moruka {
 

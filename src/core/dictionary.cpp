@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "core/errors.h"
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 
 namespace moruka {
 

@@ -2,8 +2,8 @@
 #include "core/errors.h"
 
 #include "core/interp.h"
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,6 +1,6 @@
 // Runtime fault messages (CP932: include only from the core and word families).
 #pragma once
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 
 namespace moruka {
 // Runtime fault messages.

@@ -21,8 +21,8 @@
 #include "core/csv.h"
 #include "core/interp.h"
 #include "core/operators.h"
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 
 namespace moruka {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "core/interp.h"
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "platform/encoding.h"
 
 namespace moruka {

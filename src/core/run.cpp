@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "core/interp.h"
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 

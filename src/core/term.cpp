@@ -2,8 +2,8 @@
 // the CSV index "A#r#c", and "&" chains. Every reader sets LastKind.
 #include "core/csv.h"
 #include "core/interp.h"
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 
 namespace moruka {
 

@@ -41,7 +41,7 @@
 
 #include "core/errors.h"
 #include "core/host.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "core/word_record.h"
 
 namespace moruka {

@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "core/errors.h"
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "packaging/appended.h"
 #include "packaging/security.h"
 #include "platform/command_line.h"

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "core/errors.h"
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "platform/paths.h"
-#include "words/text_kana.h"
+#include "base/text_kana.h"
 
 namespace moruka {
 

@@ -4,7 +4,7 @@
 // resolved (there are no short names to compare on Linux), so a link inside
 // the program folder that points outside it counts as outside, and a name
 // that leads to security.ini through a link is refused like the file itself.
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "packaging/security.h"
 
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "platform/paths.h"
 
 namespace moruka {

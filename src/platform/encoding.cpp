@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <mutex>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 
 namespace moruka {
 

@@ -25,7 +25,7 @@
 #include <fstream>
 #include <set>
 
-#include "core/sjis.h"
+#include "base/sjis.h"
 #include "platform/encoding.h"
 
 namespace moruka {

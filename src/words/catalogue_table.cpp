@@ -15,7 +15,7 @@
 // registration (screen, folders, system colours, command line, version).
 #include <iterator>
 
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "words/catalogue.h"
 
 namespace moruka {

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "words/catalogue.h"
-#include "words/machine_info.h"
-#include "words/families.h"
+#include "words/system/machine_info.h"
+#include "words/word_families.h"
 #include "words/vocabulary.h"
 
 namespace moruka {

@@ -46,11 +46,11 @@
 
 #include "app/families.h"
 #include "core/interp.h"
-#include "gui/gui_families.h"
-#include "gui/main_window.h"
-#include "gui/object_model.h"
-#include "gui/qt_host.h"
-#include "gui/widgets.h"
+#include "gui/host/gui_families.h"
+#include "gui/host/main_window.h"
+#include "gui/objects/object_model.h"
+#include "gui/host/qt_host.h"
+#include "gui/objects/widgets.h"
 #include "platform/encoding.h"
 #include "words/vocabulary.h"
 

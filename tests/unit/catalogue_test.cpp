@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "words/catalogue.h"
 
 namespace moruka {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/interp.h"
-#include "core/sjis_literal.h"
-#include "platform/console_host.h"
+#include "base/sjis_literal.h"
+#include "app/console_host.h"
 #include "platform/encoding.h"
 #include "platform/line_reader.h"
 #include "platform/paths.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "pack_test_util.h"
 #include "packaging/container.h"
 

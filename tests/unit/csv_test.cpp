@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "core/csv.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 
 namespace moruka {
 namespace {

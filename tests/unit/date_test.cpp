@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/sjis_literal.h"
-#include "words/date_calc.h"
+#include "base/sjis_literal.h"
+#include "words/numbers/date_calc.h"
 
 namespace moruka {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "core/dictionary.h"
 #include "core/errors.h"
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 
 namespace moruka {
 namespace {

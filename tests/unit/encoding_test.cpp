@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "platform/encoding.h"
 
 namespace moruka {

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "core/interp.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "fake_host.h"
 #include "pack_test_util.h"
 #include "packaging/appended.h"

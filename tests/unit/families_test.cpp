@@ -9,7 +9,7 @@
 
 #include "app/families.h"
 #include "core/interp.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "fake_host.h"
 #include "packaging/security.h"
 #include "platform/paths.h"

@@ -14,10 +14,10 @@
 #include <sstream>
 #include <thread>
 
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "platform/paths.h"
 #include "test_files.h"
-#include "words/file_paths.h"
+#include "words/files/file_paths.h"
 
 namespace moruka {
 namespace {

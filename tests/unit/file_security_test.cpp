@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "core/interp.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "fake_host.h"
 #include "packaging/security.h"
 #include "platform/paths.h"

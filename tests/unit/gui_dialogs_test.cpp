@@ -27,15 +27,15 @@
 #include <string>
 #include <vector>
 
-#include "core/sjis_literal.h"
-#include "gui/button_dialog.h"
-#include "gui/font_spec.h"
-#include "gui/input_dialog.h"
-#include "gui/main_window.h"
-#include "gui/memo_dialog.h"
-#include "gui/progress_dialog.h"
-#include "gui/qt_host.h"
-#include "gui/select_dialog.h"
+#include "base/sjis_literal.h"
+#include "gui/dialogs/button_dialog.h"
+#include "gui/host/font_spec.h"
+#include "gui/dialogs/input_dialog.h"
+#include "gui/host/main_window.h"
+#include "gui/dialogs/memo_dialog.h"
+#include "gui/dialogs/progress_dialog.h"
+#include "gui/host/qt_host.h"
+#include "gui/dialogs/select_dialog.h"
 #include "gui_test_util.h"
 #include "platform/encoding.h"
 

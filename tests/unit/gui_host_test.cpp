@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "gui/error_dialog.h"
+#include "gui/dialogs/error_dialog.h"
 #include "gui_test_util.h"
-#include "gui/input_dialog.h"
-#include "gui/main_window.h"
-#include "gui/message_dialog.h"
-#include "gui/qt_host.h"
-#include "platform/console_host.h"
+#include "gui/dialogs/input_dialog.h"
+#include "gui/host/main_window.h"
+#include "gui/dialogs/message_dialog.h"
+#include "gui/host/qt_host.h"
+#include "app/console_host.h"
 #include "platform/encoding.h"
 
 namespace moruka {

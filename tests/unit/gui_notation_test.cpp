@@ -3,11 +3,11 @@
 
 #include <QFontInfo>
 
-#include "core/sjis_literal.h"
-#include "core/sjis.h"
-#include "gui/notation.h"
-#include "gui/text_output.h"
-#include "words/kept_shown_text.h"
+#include "base/sjis_literal.h"
+#include "base/sjis.h"
+#include "gui/objects/notation.h"
+#include "gui/host/text_output.h"
+#include "words/script/kept_shown_text.h"
 
 namespace moruka {
 namespace {

@@ -13,13 +13,13 @@
 #include <functional>
 
 #include "core/interp.h"
-#include "gui/button_dialog.h"
-#include "gui/error_dialog.h"
-#include "gui/input_dialog.h"
-#include "gui/main_window.h"
-#include "gui/message_dialog.h"
-#include "gui/qt_host.h"
-#include "gui/text_output.h"
+#include "gui/dialogs/button_dialog.h"
+#include "gui/dialogs/error_dialog.h"
+#include "gui/dialogs/input_dialog.h"
+#include "gui/host/main_window.h"
+#include "gui/dialogs/message_dialog.h"
+#include "gui/host/qt_host.h"
+#include "gui/host/text_output.h"
 #include "platform/encoding.h"
 
 namespace moruka {

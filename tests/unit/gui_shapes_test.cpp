@@ -7,7 +7,7 @@
 #include <QImage>
 #include <vector>
 
-#include "gui/shapes.h"
+#include "gui/images/shapes.h"
 
 namespace moruka {
 namespace {

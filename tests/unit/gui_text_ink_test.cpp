@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "core/host.h"
-#include "core/sjis_literal.h"
-#include "gui/button_dialog.h"
-#include "gui/font_spec.h"
-#include "gui/message_dialog.h"
-#include "gui/notation.h"
-#include "gui/text_output.h"
+#include "base/sjis_literal.h"
+#include "gui/dialogs/button_dialog.h"
+#include "gui/host/font_spec.h"
+#include "gui/dialogs/message_dialog.h"
+#include "gui/objects/notation.h"
+#include "gui/host/text_output.h"
 #include "platform/encoding.h"
 
 namespace moruka {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/families.h"
-#include "gui/gui_families.h"
+#include "gui/host/gui_families.h"
 #include "words/vocabulary.h"
 
 int main(int argc, char** argv) {

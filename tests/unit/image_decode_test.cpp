@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "core/interp.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "fake_host.h"
-#include "gui/image_decode.h"
-#include "gui/image_load.h"
+#include "gui/images/image_decode.h"
+#include "gui/images/image_load.h"
 #include "platform/paths.h"
 #include "test_files.h"
 

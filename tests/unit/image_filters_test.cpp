@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "gui/image_filters.h"
+#include "gui/images/image_filters.h"
 
 namespace moruka {
 namespace {

@@ -14,10 +14,10 @@
 
 #include "core/errors.h"
 #include "core/interp.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "fake_host.h"
-#include "gui/image_load.h"
-#include "gui/image_plugins.h"
+#include "gui/images/image_load.h"
+#include "gui/images/image_plugins.h"
 #include "platform/paths.h"
 #include "test_files.h"
 

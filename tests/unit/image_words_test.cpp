@@ -11,12 +11,12 @@
 #include <QGuiApplication>
 #include <QWidget>
 
-#include "gui/image_decode.h"
-#include "gui/image_encode.h"
-#include "gui/image_load.h"
-#include "gui/image_target.h"
-#include "gui/object_model.h"
-#include "gui/resample.h"
+#include "gui/images/image_decode.h"
+#include "gui/images/image_encode.h"
+#include "gui/images/image_load.h"
+#include "gui/images/image_target.h"
+#include "gui/objects/object_model.h"
+#include "gui/images/resample.h"
 #include "picture_test_util.h"
 #include "platform/paths.h"
 #include "test_files.h"

@@ -7,11 +7,11 @@
 
 #include "core/errors.h"
 #include "core/interp.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "fake_host.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
-#include "words/ini_profile.h"
+#include "words/files/ini_profile.h"
 #include "test_files.h"
 
 namespace moruka {

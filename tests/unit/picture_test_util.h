@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/interp.h"
-#include "gui/main_window.h"
-#include "platform/console_host.h"
+#include "gui/host/main_window.h"
+#include "app/console_host.h"
 #include "platform/encoding.h"
 
 namespace moruka {

@@ -5,8 +5,8 @@
 
 #include "core/dictionary.h"
 #include "core/interp.h"
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "fake_host.h"
 
 namespace moruka {

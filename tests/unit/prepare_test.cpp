@@ -4,7 +4,7 @@
 
 #include "core/errors.h"
 #include "core/interp.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "fake_host.h"
 
 namespace moruka {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/interp.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "fake_host.h"
 
 namespace moruka {

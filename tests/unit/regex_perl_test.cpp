@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/sjis_literal.h"
-#include "words/regex_front.h"
+#include "base/sjis_literal.h"
+#include "words/text/regex_front.h"
 
 using namespace moruka;
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "core/interp.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "fake_host.h"
 #include "packaging/security.h"
 #include "platform/paths.h"

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <vector>
 
-#include "gui/resample.h"
+#include "gui/images/resample.h"
 
 namespace moruka {
 namespace {

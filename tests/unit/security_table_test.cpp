@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "core/interp.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "fake_host.h"
 #include "packaging/security.h"
 #include "platform/paths.h"

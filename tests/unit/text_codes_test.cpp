@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/sjis_literal.h"
-#include "words/text_codes.h"
+#include "base/sjis_literal.h"
+#include "words/text/text_codes.h"
 
 using namespace moruka;
 

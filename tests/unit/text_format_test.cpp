@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/sjis_literal.h"
-#include "words/text_format.h"
+#include "base/sjis_literal.h"
+#include "words/text/text_format.h"
 
 using namespace moruka;
 

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
-#include "words/text_kana.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
+#include "base/text_kana.h"
 
 using namespace moruka;
 

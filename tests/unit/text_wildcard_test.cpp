@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/sjis_literal.h"
-#include "words/wildcard.h"
+#include "base/sjis_literal.h"
+#include "words/text/wildcard.h"
 
 using namespace moruka;
 

@@ -6,8 +6,8 @@
 
 #include "core/csv.h"
 #include "core/dictionary.h"
-#include "core/sjis.h"
-#include "core/sjis_literal.h"
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "core/value.h"
 
 namespace moruka {

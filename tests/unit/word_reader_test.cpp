@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/interp.h"
-#include "core/sjis_literal.h"
+#include "base/sjis_literal.h"
 #include "fake_host.h"
 
 namespace moruka {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/sjis_literal.h"
-#include "words/xml_doc.h"
+#include "base/sjis_literal.h"
+#include "words/files/xml_doc.h"
 
 using namespace moruka;
 

@@ -1,0 +1,119 @@
+// The GUI library's entry point: the Qt application and main window, the GUI
+// host, the pumps and the snapshot, behind the Qt-free GuiModule.
+#include "gui/host/module.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "core/clipboard.h"
+#include "core/host_api.h"
+#include "gui/host/application.h"
+#include "gui/host/clipboard.h"
+#include "gui/host/font_spec.h"
+#include "gui/host/gui_families.h"
+#include "gui/host/main_window.h"
+#include "gui/objects/properties.h"
+#include "gui/host/qt_host.h"
+#include "gui/host/text_output.h"
+#include "words/system/machine_info.h"
+
+namespace moruka {
+
+namespace {
+
+unsigned ColourRef(const QColor& c) {
+  return static_cast<unsigned>(c.red()) | (static_cast<unsigned>(c.green()) << 8) | (static_cast<unsigned>(c.blue()) << 16);
+}
+
+// The desktop's size and colours, for the system variables.
+void FillMachineInfo() {
+  MachineInfo& m = Machine();
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    m.screenWidth = s->geometry().width();
+    m.screenHeight = s->geometry().height();
+  }
+  QPalette p = QGuiApplication::palette();
+  m.colours = {ColourRef(p.color(QPalette::Button)), ColourRef(p.color(QPalette::Window)),
+               ColourRef(p.color(QPalette::Active, QPalette::Highlight)),
+               ColourRef(p.color(QPalette::Inactive, QPalette::Highlight)), ColourRef(p.color(QPalette::Highlight))};
+}
+
+// Qt's own notes (missing runtime folder, offscreen limits) are not the
+// script's output; they are shown only when MORUKA_QT_DEBUG is set.
+void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+  if (type == QtFatalMsg || std::getenv("MORUKA_QT_DEBUG")) std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+}
+
+// Qt's platform, chosen so that Qt never aborts for want of a display: the
+// console runs offscreen; a window goes to X11 or Wayland as the session
+// offers; whatever was asked for falls back to offscreen (then the run
+// continues in the console).
+void ChoosePlatform(bool console) {
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  std::string platform;
+  if (chosen && *chosen) platform = chosen;
+  else if (console) platform = "offscreen";
+  else platform = std::getenv("DISPLAY") ? "xcb" : "wayland";
+  if (platform != "offscreen" && platform.find(';') == std::string::npos) platform += ";offscreen";
+  setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+}
+
+class QtModule : public GuiModule {
+ public:
+  std::span<const WordFamily* const> Families() override { return GuiFamilies(); }
+  ObjectAccess& Objects() override { return GuiObjectAccess(); }
+  TextClipboard& Clipboard() override { return GuiClipboard(); }
+
+  void Begin(int& argc, char** argv, bool console, Interp* const* running) override {
+    ChoosePlatform(console);
+    qInstallMessageHandler(QuietQtMessages);
+    app_.emplace(argc, argv, [running](TfrmMoru& window) {
+      window.SetCloseHook([running] { return !*running || QueryClose(**running); });
+      // What 表示 wrote in the console before now goes on the new window.
+      if (*running) DrawKeptShownTexts(**running);
+    });
+  }
+  void Ensure() override { app_->Ensure(); }
+  bool Started() const override { return app_ && app_->Started(); }
+  bool OpenDisplay() override {
+    app_->Ensure();
+    if (!WindowsAreSeen()) return false;
+    FillMachineInfo();
+    return true;
+  }
+  std::unique_ptr<Host> MakeWindowHost() override { return std::make_unique<QtHost>(app_->Window()); }
+  void ShowWindow() override { app_->ShowWindow(); }
+  void DrawShownText(Interp& in, const std::string& text) override { moruka::DrawShownText(in, text); }
+  FontChoice ResolveFont(const std::string& spec) override {
+    app_->Ensure();
+    return ResolveFontSpec(spec);
+  }
+  void Pump(GuiPump how) override {
+    if (!GuiRunning()) return;
+    switch (how) {
+      case GuiPump::kBusy: QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); break;
+      case GuiPump::kAll: QCoreApplication::processEvents(); break;
+      case GuiPump::kWaitBriefly: QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100); break;
+    }
+  }
+  void Exec() override { QApplication::exec(); }
+  bool SaveSnapshot(const std::string& path) override { return app_->Window().SaveSnapshot(QString::fromStdString(path)); }
+  void End() override { app_.reset(); }
+
+ private:
+  std::optional<GuiApplication> app_;
+};
+
+}  // namespace
+
+}  // namespace moruka
+
+extern "C" moruka::GuiModule* moruka_gui_module() {
+  static moruka::QtModule module;
+  return &module;
+}

@@ -1,0 +1,181 @@
+// Words of the container: enciphered text files (暗号化して保存,
+// 暗号解除して読込), containers (ファイル合成, 合成ファイル取り出す) and
+// stand-alone executables (もるか実行ファイル作成, もるかミニ実行ファイル作成).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "base/sjis.h"
+#include "core/word_api.h"
+#include "packaging/appended.h"
+#include "packaging/container.h"
+#include "packaging/security.h"
+#include "platform/paths.h"
+#include "words/word_families.h"
+#include "words/files/file_paths.h"
+
+namespace moruka {
+
+namespace {
+
+constexpr const auto& kReadWriteFailed = "ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj;
+
+// The lines of a list text, blank lines left out.
+std::vector<std::string> ListLines(const std::string& text) {
+  std::vector<std::string> all, lines;
+  SplitLines(text, all);
+  for (std::string& line : all)
+    if (!Trim(line).empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+std::string SavePrompt(const std::string& path) { return "\"" + path + "\"へ保存します。"_sj; }
+
+// ---- enciphered text files ----
+
+void EncipherToFile(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string text = a.Text(0), file = a.Text(1);
+  NativeOrFail(file);
+  std::string native;
+  if (SecurityRefuses(in, file, "\"" + file + "\"へ保存しますか？"_sj, &native)) return;
+  // The length (32-bit, little-endian) and the text, enciphered together; nothing for an empty text.
+  std::string blob;
+  if (!text.empty()) {
+    if (text.size() > 0x7FFFFFFF) RaiseError("\"%s\"で、暗号化に失敗"_sj, {a.WordName()});
+    char len[4];
+    for (int i = 0; i < 4; ++i) len[i] = static_cast<char>((text.size() >> (8 * i)) & 0xFF);
+    blob.assign(len, 4);
+    blob += text;
+  }
+  TCipher cipher(std::move(blob));
+  cipher.Crypt(kTextFileKey);
+  if (!ReplaceFile(native, cipher.Data())) RaiseError(kReadWriteFailed, {file});
+}
+
+void DecipherFromFile(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string file = a.Text(1);
+  THashNode* target = TargetVariable(in, a.Raw(0));
+  std::string bytes;
+  if (!ReadWholeFile(NativeOrFail(file), bytes)) RaiseError(kReadWriteFailed, {file});
+  TCipher cipher(std::move(bytes));
+  cipher.Crypt(kTextFileKey);
+  const std::string& plain = cipher.Data();
+  std::string text;
+  if (plain.size() >= 4) {
+    std::uint64_t len = 0;
+    for (int i = 3; i >= 0; --i) len = (len << 8) | static_cast<unsigned char>(plain[i]);
+    // A length the file cannot hold (or a negative one) is a damaged file.
+    if (len > 0x7FFFFFFF || len > plain.size() - 4) RaiseError(kReadWriteFailed, {file});
+    text = plain.substr(4, static_cast<std::size_t>(len));
+  }
+  SetVariable(in, target, std::move(text), "s");
+}
+
+// ---- containers ----
+
+void MixFiles(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string list = Trim(a.Text(0)), out = Trim(a.Text(1));
+  if (SecurityRefuses(in, out, SavePrompt(out))) return;
+  for (char& c : list)
+    if (c == ',') c = '=';  // "," is never the second byte of a character
+  const bool asWritten = list.find('=') != std::string::npos;
+  TFileMixWriter writer;
+  for (const std::string& line : ListLines(list))
+    writer.Lines().push_back(asWritten ? line : line + "=" + CutFileName(line) + "=0");
+  std::string failed;
+  if (!writer.Save(out, &failed)) RaiseError(kReadWriteFailed, {failed});
+}
+
+void TakeFromMix(Interp& in, THashNode& word) {
+  Args a(in, word);
+  std::string container = a.Text(0), name = a.Text(1);
+  std::string text;
+  try {
+    TFileMixReader reader(container);
+    if (!reader.ReadText(name, text)) RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
+  } catch (const ContainerError& e) {
+    // A stream's failure, not the interpreter's: one line, with the word's name.
+    RaisePlain(e.what());
+  }
+  SetResultText(in, std::move(text));
+}
+
+// ---- stand-alone executables ----
+
+// Writes `out` as the stub followed by the writer's container, with the
+// stub's bundle section pointed at the container; executable.
+bool WriteExecutable(const std::string& outNative, int stub, TFileMixWriter& writer, std::string& failed) {
+  struct stat st;
+  if (::fstat(stub, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const std::uint64_t stubSize = static_cast<std::uint64_t>(st.st_size);
+  return ReplaceFileWith(
+      outNative,
+      [&](int fd) {
+        if (!CopyFdContents(stub, fd) || !writer.WriteAt(fd, stubSize, &failed)) return false;
+        off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (end < 0) return false;
+        // A stub without the section still works: the container then follows its end.
+        PointBundleSection(fd, stubSize, static_cast<std::uint64_t>(end) - stubSize);
+        return true;
+      },
+      0777);
+}
+
+// A stand-alone stub: beside the runtime in the build tree (tools/bin/), or
+// where make install puts it (../lib/moruka/ from the installed runtime).
+std::string StubPath(Interp& in, const std::string& name) {
+  const std::string folder = CutFolder(ExecutablePath(in));
+  const std::string built = folder + "tools/bin/" + name, installed = folder + "../lib/moruka/" + name;
+  return IsFile(NativePath(built)) || !IsFile(NativePath(installed)) ? built : installed;
+}
+
+void BuildExecutable(Interp& in, THashNode& word, bool mini) {
+  Args a(in, word);
+  std::string script = ResolveFilePath(in, a.Text(0));
+  std::string list = a.Text(1), out = a.Text(2);
+  std::string native;
+  if (!NativePathChecked(script, native) || !IsFile(native)) RaisePlain("ファイル\""_sj + QuoteInMessage(script) + "\"がありません。"_sj);
+  TFileMixWriter writer;
+  writer.AddFile(script, "moruka.mrk", 1);  // the main script is always enciphered
+  for (const std::string& line : ListLines(list)) {
+    if (line.find('=') != std::string::npos) {
+      writer.Lines().push_back(line);
+    } else {
+      std::string path = ResolveFilePath(in, line);
+      writer.AddFile(path, CutFileName(path), 1);
+    }
+  }
+  NativeOrFail(out);
+  std::string outNative;
+  if (SecurityRefuses(in, out, SavePrompt(out), &outNative)) return;
+  const std::string stubPath = StubPath(in, mini ? "moru_exe" : "moruka");
+  int stub = ::open(NativePath(stubPath).c_str(), O_RDONLY | O_CLOEXEC);
+  if (stub < 0) RaiseError(kReadWriteFailed, {stubPath});
+  std::string failed;
+  bool ok = WriteExecutable(outNative, stub, writer, failed);
+  ::close(stub);
+  if (!ok) RaiseError(kReadWriteFailed, {failed.empty() ? out : failed});
+}
+
+void BuildFull(Interp& in, THashNode& word) { BuildExecutable(in, word, false); }
+void BuildMini(Interp& in, THashNode& word) { BuildExecutable(in, word, true); }
+
+const WordDef kWords[] = {
+    {"暗号化して保存"_sj, EncipherToFile},
+    {"暗号解除して読込"_sj, DecipherFromFile},
+    {"ファイル合成"_sj, MixFiles},
+    {"合成ファイル取り出す"_sj, TakeFromMix},
+    {"もるか実行ファイル作成"_sj, BuildFull},
+    {"もるかミニ実行ファイル作成"_sj, BuildMini},
+};
+
+}  // namespace
+
+const WordFamily kPackFamily{"packaging", kWords, kNoState, kActsOutside};
+
+}  // namespace moruka
