@@ -1,12 +1,13 @@
 // The parsed forms a value keeps beside its text (core/value.h).
 #include "core/value.h"
 
+#include "base/sjis.h"
 #include "core/csv.h"
-#include "core/sjis.h"
 
 namespace moruka {
 
-TValue::TValue(const TValue& o) : text_(o.str()), hasInteger_(o.hasInteger_), integer_(o.integer_), table_(nullptr), lines_(o.lines_) {}
+TValue::TValue(const TValue& o)
+    : text_(o.str()), hasInteger_(o.hasInteger_), integer_(o.integer_), table_(nullptr), lines_(o.lines_) {}
 
 TValue& TValue::operator=(const TValue& o) {
   if (this == &o) return *this;
@@ -61,7 +62,9 @@ bool TValue::WriteInPlace(std::size_t row, long long col, const std::string& val
     edited = table->RowAt(row);
     edited[static_cast<std::size_t>(col)] = value;
   }
-  if (appends) TCsvDb::CheckGrowth(row + 1, std::max(width_ >= 1 ? static_cast<std::size_t>(width_) : table->Width(), edited.size()));
+  if (appends)
+    TCsvDb::CheckGrowth(row + 1,
+                        std::max(width_ >= 1 ? static_cast<std::size_t>(width_) : table->Width(), edited.size()));
   if (width_ < 1 || table->RowCount() < 2) {
     // First write since the text was set: the whole table, edited, as its
     // text reads back, kept only when every row is then equally wide.
@@ -83,8 +86,10 @@ bool TValue::WriteInPlace(std::size_t row, long long col, const std::string& val
       table_.reset();
     } else {
       TCsvDb copy = *table;
-      if (appends) copy.Rows().push_back(edited);
-      else copy.Rows()[row] = edited;
+      if (appends)
+        copy.Rows().push_back(edited);
+      else
+        copy.Rows()[row] = edited;
       text = copy.ToCsv();
     }
     auto normal = std::make_shared<TCsvDb>();
@@ -104,8 +109,10 @@ bool TValue::WriteInPlace(std::size_t row, long long col, const std::string& val
     if (edited.size() > width || !ReadBack(edited, width, back)) return false;
     // A reader still holds the kept table: it keeps its own, unchanged.
     if (table.use_count() > 2) table = std::make_shared<TCsvDb>(*table);
-    if (appends) table->Rows().push_back(std::move(back));
-    else table->Rows()[row] = std::move(back);
+    if (appends)
+      table->Rows().push_back(std::move(back));
+    else
+      table->Rows()[row] = std::move(back);
     table_ = std::move(table);
   }
   writtenRow_ = row;
