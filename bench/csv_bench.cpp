@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/csv.h"
-#include "core/interp.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/csv.h"
+#include "core/interp.h"
 #include "words/numbers/number_text.h"
 #include "words/tables/table_condition.h"
 
@@ -38,8 +38,10 @@ std::string Two(unsigned v) {
 }
 
 TCsvDb MakeTable() {
-  static const char* kSurnames[] = {"山田"_sj, "田中"_sj, "佐藤"_sj, "鈴木"_sj, "高橋"_sj, "中山"_sj, "小林"_sj, "Smith"};
-  static const char* kCities[] = {"東京"_sj, "大阪"_sj, "京都"_sj, "札幌"_sj, "福岡"_sj, "名古屋"_sj, "神戸"_sj, "横浜"_sj, "New York, NY", "表参道"_sj};
+  static const char* kSurnames[] = {"山田"_sj, "田中"_sj, "佐藤"_sj, "鈴木"_sj,
+                                    "高橋"_sj, "中山"_sj, "小林"_sj, "Smith"};
+  static const char* kCities[] = {"東京"_sj,   "大阪"_sj, "京都"_sj, "札幌"_sj,      "福岡"_sj,
+                                  "名古屋"_sj, "神戸"_sj, "横浜"_sj, "New York, NY", "表参道"_sj};
   Generator g;
   TCsvDb db;
   db.Rows().push_back({"id", "name", "city", "score", "date", "note", "flag"});

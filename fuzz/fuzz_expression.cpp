@@ -16,8 +16,9 @@ std::unique_ptr<moruka::Sandbox> NewBox() {
   auto b = std::make_unique<moruka::Sandbox>();
   // Variables of each kind for the texts to read: numbers (one with its
   // spelling kept), a text, a table and a dictionary.
-  b->in.SourceText = "A=5\r\nB=\"x\"\r\nC=007\r\nN=A*3\r\nT=\"1,2\\n3,4\"\r\nD=\"k=1\"\r\n"_sj
-                     "Dを辞書として扱う\r\n"_sj;
+  b->in.SourceText =
+      "A=5\r\nB=\"x\"\r\nC=007\r\nN=A*3\r\nT=\"1,2\\n3,4\"\r\nD=\"k=1\"\r\n"_sj
+      "Dを辞書として扱う\r\n"_sj;
   b->in.StartRoutine();
   return b;
 }
@@ -48,9 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   for (int pass = 0; pass < 4; ++pass) {
     try {
-      if (pass == 0) box->in.EvaluateExpressionText(text);
-      else if (pass == 1) box->in.EvaluateTerm(text);
-      else CompareWithPlan(box->in, text, pass == 2);
+      if (pass == 0)
+        box->in.EvaluateExpressionText(text);
+      else if (pass == 1)
+        box->in.EvaluateTerm(text);
+      else
+        CompareWithPlan(box->in, text, pass == 2);
     } catch (const moruka::EMoru&) {
     } catch (const moruka::EPlain&) {
     } catch (const moruka::RunStopped&) {

@@ -2,9 +2,9 @@
 // image plug-ins give: a bitmap header with its palette, then the rows): any
 // input gives a picture or a message, never a crash, a hang or a huge
 // allocation; a picture always has the size it says.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A plug-in's two buffers: the info part is as long as its header says
   // (at least 40 bytes), the rest are the rows.
   if (size >= 4) {
-    const std::size_t infoSize = std::min<std::size_t>(size, std::max<uint32_t>(40, moruka::LittleU32(file, 0) & 0xFFFF));
+    const std::size_t infoSize =
+        std::min<std::size_t>(size, std::max<uint32_t>(40, moruka::LittleU32(file, 0) & 0xFFFF));
     moruka::DecodedImage image;
     check(moruka::DecodeDibParts(file.substr(0, infoSize), file.substr(infoSize), image), image);
   }

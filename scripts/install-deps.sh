@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
   python3
   binutils
+  clang-format
 )
 # With --fuzz: clang and its libFuzzer runtime, for `make fuzz`.
 if [ "${1:-}" = "--fuzz" ]; then PACKAGES+=(clang libclang-rt-14-dev python3); fi

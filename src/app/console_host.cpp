@@ -21,8 +21,10 @@ std::string ConsoleText(const std::string& sjis) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if (utf8[i] != '\r') out += utf8[i];
-    else if (i + 1 >= utf8.size() || utf8[i + 1] != '\n') out += '\n';
+    if (utf8[i] != '\r')
+      out += utf8[i];
+    else if (i + 1 >= utf8.size() || utf8[i + 1] != '\n')
+      out += '\n';
   }
   return out;
 }
@@ -96,8 +98,7 @@ bool HasExtension(const std::string& native) {
 
 }  // namespace
 
-ConsoleHost::ConsoleHost(std::function<void()> pump_events, std::istream& in, std::ostream& out,
-                         std::ostream& err)
+ConsoleHost::ConsoleHost(std::function<void()> pump_events, std::istream& in, std::ostream& out, std::ostream& err)
     : pump_events_(std::move(pump_events)),
       out_(out),
       err_(err),
@@ -178,8 +179,7 @@ bool ConsoleHost::AskList(const std::string& message, const std::vector<std::str
   return true;
 }
 
-bool ConsoleHost::AskButtons(const std::string& message, const std::vector<std::string>& choices,
-                             std::string& answer) {
+bool ConsoleHost::AskButtons(const std::string& message, const std::vector<std::string>& choices, std::string& answer) {
   WriteLine(message);
   std::string line;
   bool read = false;
@@ -190,7 +190,8 @@ namespace {
 
 // The security question as a question with its answers listed.
 std::string SecurityQuestionLine(const std::string& question) {
-  bool asks = question.size() >= 2 && (question.back() == '?' || question.compare(question.size() - 2, 2, "？"_sj) == 0);
+  bool asks =
+      question.size() >= 2 && (question.back() == '?' || question.compare(question.size() - 2, 2, "？"_sj) == 0);
   return question + (asks ? "" : "よろしいですか？"_sj) + " [はい/いいえ/全てはい/全ていいえ]"_sj;
 }
 
@@ -198,11 +199,16 @@ std::string SecurityQuestionLine(const std::string& question) {
 // for a line that is none of the answers.
 bool ReadSecurityAnswer(const std::string& line, SecurityAnswer& answer) {
   std::string t = Trimmed(line);
-  if (IsYes(t)) answer = SecurityAnswer::Yes;
-  else if (IsNo(t)) answer = SecurityAnswer::No;
-  else if (t == "全てはい"_sj) answer = SecurityAnswer::AllYes;
-  else if (t == "全ていいえ"_sj) answer = SecurityAnswer::AllNo;
-  else return false;
+  if (IsYes(t))
+    answer = SecurityAnswer::Yes;
+  else if (IsNo(t))
+    answer = SecurityAnswer::No;
+  else if (t == "全てはい"_sj)
+    answer = SecurityAnswer::AllYes;
+  else if (t == "全ていいえ"_sj)
+    answer = SecurityAnswer::AllNo;
+  else
+    return false;
   return true;
 }
 
@@ -258,7 +264,8 @@ bool ConsoleHost::PickColour(int64_t& colour) {
 
 bool ConsoleHost::PickFont(FontChoice& font) {
   std::string t;
-  return AskTrimmed("フォント(書体|スタイル|サイズ)を入力してください。"_sj, t) && font_resolver_ && font_resolver_(t, font);
+  return AskTrimmed("フォント(書体|スタイル|サイズ)を入力してください。"_sj, t) && font_resolver_ &&
+         font_resolver_(t, font);
 }
 
 bool ConsoleHost::PickOpenFiles(const std::string& /*filter*/, const std::string& /*initial*/,

@@ -21,8 +21,8 @@ class ConsoleHost : public Host {
  public:
   // Standard input (std::cin) is read from its file descriptor, polled so
   // events keep running; any other stream is read as it is (tests).
-  explicit ConsoleHost(std::function<void()> pump_events, std::istream& in = std::cin,
-                       std::ostream& out = std::cout, std::ostream& err = std::cerr);
+  explicit ConsoleHost(std::function<void()> pump_events, std::istream& in = std::cin, std::ostream& out = std::cout,
+                       std::ostream& err = std::cerr);
 
   // Resolves the font text typed at the font picker ("face|style|size"); false when none.
   using FontResolver = std::function<bool(const std::string& spec, FontChoice& font)>;
@@ -38,14 +38,12 @@ class ConsoleHost : public Host {
   bool AskLine(const std::string& prompt, const std::string& initial, std::string& answer) override;
   bool AskList(const std::string& message, const std::vector<std::string>& choices, const std::string& initial,
                bool editable, std::string& answer) override;
-  bool AskButtons(const std::string& message, const std::vector<std::string>& choices,
-                  std::string& answer) override;
+  bool AskButtons(const std::string& message, const std::vector<std::string>& choices, std::string& answer) override;
   SecurityAnswer AskSecurity(const std::string& question) override;
   bool EditMemo(const std::string& text, std::string& answer) override;
   bool PickColour(int64_t& colour) override;
   bool PickFont(FontChoice& font) override;
-  bool PickOpenFiles(const std::string& filter, const std::string& initial,
-                     std::vector<std::string>& files) override;
+  bool PickOpenFiles(const std::string& filter, const std::string& initial, std::vector<std::string>& files) override;
   bool PickSaveFile(const std::string& filter, const std::string& defaultExt, const std::string& initial,
                     std::string& file) override;
   bool PickFolder(const std::string& root, std::string& folder) override;

@@ -2,11 +2,11 @@
 // done once it is loaded.
 #include "app/gui_on_demand.h"
 
+#include "base/sjis_literal.h"
 #include "core/clipboard.h"
 #include "core/errors.h"
 #include "core/interp.h"
 #include "core/objects.h"
-#include "base/sjis_literal.h"
 
 namespace moruka {
 
@@ -108,8 +108,10 @@ GuiModule& Gui() {
 GuiModule* GuiIfLoaded() { return Loader().module; }
 
 void ShowWindowOnceLoaded() {
-  if (GuiModule* module = GuiIfLoaded()) module->ShowWindow();
-  else Loader().showWhenLoaded = true;
+  if (GuiModule* module = GuiIfLoaded())
+    module->ShowWindow();
+  else
+    Loader().showWhenLoaded = true;
 }
 
 void EndGui() {

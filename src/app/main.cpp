@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "app/console_host.h"
 #include "app/families.h"
 #include "app/gui_on_demand.h"
 #include "app/word_list.h"
-#include "core/interp.h"
 #include "base/sjis.h"
+#include "core/interp.h"
 #include "packaging/bundle.h"
-#include "app/console_host.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "words/script/kept_shown_text.h"
@@ -84,7 +84,8 @@ bool CheckRuntimeOptions(const std::vector<std::string>& rest) {
     if (a == "-security") {
       std::string v = rest[i + 1];
       for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (v != "low" && v != "mid" && v != "high") return Refuse("-security takes low, mid or high, not " + rest[i + 1]);
+      if (v != "low" && v != "mid" && v != "high")
+        return Refuse("-security takes low, mid or high, not " + rest[i + 1]);
     }
     ++i;
   }
@@ -98,11 +99,16 @@ bool ParseOptions(int argc, char** argv, AppOptions& o) {
       o.rest.push_back(a);
       continue;
     }
-    if (a == "--console") o.console = true;
-    else if (a == "--prepared") o.prepared = true;
-    else if (a == "--words") o.words = true;
-    else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--version") o.version = true;
+    if (a == "--console")
+      o.console = true;
+    else if (a == "--prepared")
+      o.prepared = true;
+    else if (a == "--words")
+      o.words = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--version")
+      o.version = true;
     else if (a == "--max-steps") {
       if (i + 1 >= argc || !ParseCount(argv[i + 1], o.maxSteps))
         return Refuse("--max-steps needs a whole number of steps");
@@ -110,8 +116,7 @@ bool ParseOptions(int argc, char** argv, AppOptions& o) {
     } else if (a == "--snapshot") {
       if (i + 1 >= argc) return Refuse("--snapshot needs a file name");
       o.snapshot = argv[++i];
-    }
-    else if (a.rfind("--", 0) == 0) {
+    } else if (a.rfind("--", 0) == 0) {
       std::fprintf(stderr, "moruka: unknown option %s\n%s", a.c_str(), kUsage);
       return false;
     } else {
@@ -163,8 +168,10 @@ class ConsoleWindowHost : public moruka::ConsoleHost {
     moruka::Interp* in = moruka::Interp::Current();
     if (!in) return;
     moruka::GuiModule* gui = moruka::GuiIfLoaded();
-    if (gui && gui->Started()) gui->DrawShownText(*in, text);
-    else moruka::KeepShownText(*in, text);
+    if (gui && gui->Started())
+      gui->DrawShownText(*in, text);
+    else
+      moruka::KeepShownText(*in, text);
   }
   // Shown on the offscreen platform: objects on it are visible and focusable, as in a window.
   void ShowMainWindow() override { moruka::ShowWindowOnceLoaded(); }
@@ -191,7 +198,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  bool console = opts.words || opts.prepared || opts.console || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
+  bool console =
+      opts.words || opts.prepared || opts.console || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
   moruka::Interp* running = nullptr;
   moruka::OfferGuiOnDemand(vocabulary, argc, argv, console, &running);
   // The windows and the application go after the interpreter, which may own GUI state.
@@ -242,8 +250,10 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<moruka::Host> host;
-  if (console) host = std::make_unique<ConsoleWindowHost>();
-  else host = gui->MakeWindowHost();
+  if (console)
+    host = std::make_unique<ConsoleWindowHost>();
+  else
+    host = gui->MakeWindowHost();
   moruka::Interp in(*host);
   running = &in;
   // A busy loop still repaints and can be closed; input waits for a pump.

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/interp.h"
-#include "base/sjis_literal.h"
 #include "app/console_host.h"
+#include "base/sjis_literal.h"
+#include "core/interp.h"
 #include "platform/encoding.h"
 #include "words/catalogue.h"
 
@@ -24,15 +24,19 @@ int PrintWordList(const RoutineTable& table) {
       ++commands;
       bool ok = table[r.id] != nullptr;
       built += ok;
-      line = std::string(r.name) + "\t命令\t"_sj + r.pattern + "\t" + std::to_string(r.id) + "\t" + (ok ? "実装済み"_sj : "未実装"_sj);
+      line = std::string(r.name) + "\t命令\t"_sj + r.pattern + "\t" + std::to_string(r.id) + "\t" +
+             (ok ? "実装済み"_sj : "未実装"_sj);
     } else {
       const char* kind = r.kind == WordKind::Variable ? "変数"_sj : "予約変数"_sj;
       line = std::string(r.name) + "\t" + kind + "\t" +
-             (r.source == DefaultSource::Computed ? std::string("(実行時に決定)"_sj) : std::string(r.pattern)) + "\t-1\t";
+             (r.source == DefaultSource::Computed ? std::string("(実行時に決定)"_sj) : std::string(r.pattern)) +
+             "\t-1\t";
     }
     std::printf("%s\n", Utf8FromSjis(line).c_str());
   }
-  std::printf("%s\n", Utf8FromSjis("命令 "_sj + std::to_string(commands) + " 語のうち "_sj + std::to_string(built) + " 語が実装済み"_sj).c_str());
+  std::printf("%s\n", Utf8FromSjis("命令 "_sj + std::to_string(commands) + " 語のうち "_sj + std::to_string(built) +
+                                   " 語が実装済み"_sj)
+                          .c_str());
   return 0;
 }
 

@@ -34,8 +34,10 @@ constexpr unsigned Cp932Code(unsigned cp) {
   std::size_t lo = 0, hi = kTableSize;
   while (lo < hi) {
     std::size_t mid = (lo + hi) / 2;
-    if (kTable[mid].unicode < cp) lo = mid + 1;
-    else hi = mid;
+    if (kTable[mid].unicode < cp)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
   if (lo < kTableSize && kTable[lo].unicode == cp) return kTable[lo].cp932;
   throw "a character of this literal has no CP932 code";
@@ -54,8 +56,7 @@ constexpr std::size_t Encode(const Utf8Text<N>& s, char* out) {
     unsigned char c = static_cast<unsigned char>(s.bytes[i]);
     std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 0;
     bool whole = len > 0 && i + len < N;
-    for (std::size_t k = 1; whole && k < len; ++k)
-      whole = (static_cast<unsigned char>(s.bytes[i + k]) & 0xC0) == 0x80;
+    for (std::size_t k = 1; whole && k < len; ++k) whole = (static_cast<unsigned char>(s.bytes[i + k]) & 0xC0) == 0x80;
     if (!whole) {
       put(c);
       ++i;

@@ -4,9 +4,9 @@
 // in それ; errors inside a routine are wrapped with the word's name.
 #include <cmath>
 
-#include "core/interp.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/interp.h"
 
 namespace moruka {
 
@@ -29,7 +29,6 @@ void PatternItems(std::string_view pattern, std::vector<std::string>& items) {
     }
   }
 }
-
 
 // True when the term ends with p, or with a particle that stands for it.
 std::size_t ParticleMatchLength(std::string_view term, std::string_view p) {
@@ -148,7 +147,8 @@ const std::string& Interp::RunningWordName() const {
 std::string Interp::PopRaw() {
   // A routine asked for more than binding gave it (a command read as a term,
   // "\\12" alone): the word's own argument error, never a read past the stack.
-  if (ArgStack.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {runningWord_ ? WordName(*runningWord_) : std::string()});
+  if (ArgStack.empty())
+    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {runningWord_ ? WordName(*runningWord_) : std::string()});
   std::string t = std::move(ArgStack.back());
   ArgStack.pop_back();
   return t;

@@ -1,8 +1,8 @@
 // The program's clipboard, set once by the GUI library.
 #include "core/clipboard.h"
 
-#include "core/errors.h"
 #include "base/sjis_literal.h"
+#include "core/errors.h"
 
 namespace moruka {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <functional>
 
-#include "core/interp.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/interp.h"
 
 namespace moruka {
 
@@ -46,7 +46,8 @@ bool IsKanjiCode(unsigned code) { return code >= 0x889F; }
 bool Interp::AtBranchKeyword(const Pos& cur) const { return BranchKeywordLength(cur, 0) > 0; }
 
 std::size_t Interp::BranchKeywordLength(const Pos& cur, unsigned prevCode) const {
-  for (std::string_view kw : {std::string_view("ならば"_sj), std::string_view("なら"_sj), std::string_view("でなければ"_sj)})
+  for (std::string_view kw :
+       {std::string_view("ならば"_sj), std::string_view("なら"_sj), std::string_view("でなければ"_sj)})
     if (cur.startsWith(kw)) return kw.size();
   if (IsKanjiCode(prevCode)) return 0;
   for (std::string_view kw : {std::string_view("違えば"_sj), std::string_view("違"_sj)})
@@ -317,10 +318,14 @@ std::string Interp::RewriteCondition(std::string_view condView) {
     } else if (endsWith(p, "が"_sj)) {
       std::string a = p.substr(0, p.size() - 2);
       std::string b = readPhrase();
-      if (endsWith(b, "以上"_sj)) expr += a + ">=" + b.substr(0, b.size() - 4);
-      else if (endsWith(b, "以下"_sj)) expr += a + "<=" + b.substr(0, b.size() - 4);
-      else if (endsWith(b, "と等しい"_sj)) expr += a + "=" + b.substr(0, b.size() - 8);
-      else expr += a + "=" + b;
+      if (endsWith(b, "以上"_sj))
+        expr += a + ">=" + b.substr(0, b.size() - 4);
+      else if (endsWith(b, "以下"_sj))
+        expr += a + "<=" + b.substr(0, b.size() - 4);
+      else if (endsWith(b, "と等しい"_sj))
+        expr += a + "=" + b.substr(0, b.size() - 8);
+      else
+        expr += a + "=" + b;
     } else {
       expr += p;
     }
@@ -366,8 +371,10 @@ void Interp::IfStatement(Pos& cur) {
       cur.skip("違えば"_sj) || cur.skip("違"_sj) || cur.skip("でなければ"_sj);
       for (;;) {
         SkipGaps(cur);
-        if (!cur.atEnd() && (cur.ch() == '\r' || cur.ch() == '\n')) ConsumeLineBreak(cur);
-        else break;
+        if (!cur.atEnd() && (cur.ch() == '\r' || cur.ch() == '\n'))
+          ConsumeLineBreak(cur);
+        else
+          break;
       }
       if (cur.skip("もし"_sj)) {
         SkipGaps(cur);
@@ -417,13 +424,19 @@ void Interp::IfBranch(Pos& cur, bool keyword) {
 void Interp::CaseTerm(const std::string& x, Pos& cur) {
   TRunControl e;
   ReadBlock(e, cur);
-  auto endsWith = [&](std::string_view s) { return x.size() >= s.size() && x.compare(x.size() - s.size(), s.size(), s) == 0; };
+  auto endsWith = [&](std::string_view s) {
+    return x.size() >= s.size() && x.compare(x.size() - s.size(), s.size(), s) == 0;
+  };
   bool match = false;
   if (PendingCase != kNoCase) {
-    if (x == "その他"_sj) match = true;
-    else if (endsWith("以上"_sj)) match = TextToNumber(PendingCase) >= TextToNumber(EvaluateTerm(x.substr(0, x.size() - 4)));
-    else if (endsWith("以下"_sj)) match = TextToNumber(PendingCase) <= TextToNumber(EvaluateTerm(x.substr(0, x.size() - 4)));
-    else match = EvaluateTerm(x) == PendingCase;
+    if (x == "その他"_sj)
+      match = true;
+    else if (endsWith("以上"_sj))
+      match = TextToNumber(PendingCase) >= TextToNumber(EvaluateTerm(x.substr(0, x.size() - 4)));
+    else if (endsWith("以下"_sj))
+      match = TextToNumber(PendingCase) <= TextToNumber(EvaluateTerm(x.substr(0, x.size() - 4)));
+    else
+      match = EvaluateTerm(x) == PendingCase;
   }
   if (match) {
     PendingCase = kNoCase;

@@ -6,16 +6,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/interp.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/interp.h"
 
 namespace moruka {
 
 namespace {
 
 bool IsQuoted(const std::string& s) { return !s.empty() && (s[0] == '"' || s[0] == '`'); }
-
 
 // ---- dictionary and variables ----
 
@@ -311,8 +310,10 @@ void CountLoop(Interp& in, THashNode& w) {
   if (!StrictNumber(in.GetArgText(), start)) RaiseError("\"%s\"には、数値を指定してください。"_sj, {in.WordName(w)});
   std::string name = in.PopRaw();
   THashNode* var = in.Words.Find(name, false);
-  if (!var) var = in.CreateGlobalVariable(name, "", "e", 0);
-  else if (var->Kind != kVariable) RaiseError("\"%s\"の実行回数カウンターには、変数を指定してください。"_sj, {in.WordName(w)});
+  if (!var)
+    var = in.CreateGlobalVariable(name, "", "e", 0);
+  else if (var->Kind != kVariable)
+    RaiseError("\"%s\"の実行回数カウンターには、変数を指定してください。"_sj, {in.WordName(w)});
   int64_t e = ToInt64(std::trunc(end)), s = ToInt64(std::trunc(start));
   in.SkipGaps(BlockCursor(in, w));
   TRunControl entry;
@@ -331,8 +332,10 @@ void EachLoop(Interp& in, THashNode& w) {
   // A variable's lines are the ones its value keeps: walked without a copy.
   std::shared_ptr<const std::vector<std::string>> items;
   if (THashNode* v = in.Words.Find(arg, false)) {
-    if (v->Kind == kDictionary && v->Dict) items = TValue(v->Dict->NamesText()).LinesOf();
-    else items = v->Value.LinesOf();
+    if (v->Kind == kDictionary && v->Dict)
+      items = TValue(v->Dict->NamesText()).LinesOf();
+    else
+      items = v->Value.LinesOf();
   } else {
     items = TValue(in.EvaluateTerm(arg)).LinesOf();
   }
@@ -393,7 +396,8 @@ void GetArgs(Interp& in, THashNode&) {
 void GetArgN(Interp& in, THashNode&) {
   Num n = std::trunc(in.GetArgNumber()) - 1;
   THashNode* w = in.RequireObjectWord(true);
-  w->Value = (n >= 0 && n < static_cast<Num>(in.FuncArgs.size())) ? in.FuncArgs[static_cast<std::size_t>(n)] : std::string();
+  w->Value =
+      (n >= 0 && n < static_cast<Num>(in.FuncArgs.size())) ? in.FuncArgs[static_cast<std::size_t>(n)] : std::string();
 }
 
 // ---- errors ----
@@ -445,7 +449,6 @@ void SetExitHandler(Interp& in, THashNode&) {
 }
 
 }  // namespace
-
 
 namespace {
 const WordDef kWords[] = {

@@ -197,8 +197,10 @@ void TCsvDb::AppendRowCsv(std::string& out, const Row& row, std::size_t width) {
     if (c) out += ',';
     if (c >= row.size()) continue;
     const std::string& cell = row[c];
-    if (NeedsQuotes(cell)) AppendQuoted(out, cell);
-    else out += cell;
+    if (NeedsQuotes(cell))
+      AppendQuoted(out, cell);
+    else
+      out += cell;
   }
 }
 

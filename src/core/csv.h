@@ -123,8 +123,10 @@ void TableSort(std::vector<T>& items, Cmp cmp) {
       Sort(mid, hi);
       std::size_t a = lo, b = mid, k = lo;
       while (a < mid && b < hi) {
-        if (cmp(v[a], v[b]) > 0) tmp[k++] = std::move(v[b++]);
-        else tmp[k++] = std::move(v[a++]);
+        if (cmp(v[a], v[b]) > 0)
+          tmp[k++] = std::move(v[b++]);
+        else
+          tmp[k++] = std::move(v[a++]);
       }
       while (a < mid) tmp[k++] = std::move(v[a++]);
       while (b < hi) tmp[k++] = std::move(v[b++]);

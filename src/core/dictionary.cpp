@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "core/errors.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/errors.h"
 
 namespace moruka {
 

@@ -1,12 +1,12 @@
 // The interpreter error, the error log, warnings and run-error handling.
 #include "core/errors.h"
 
-#include "core/interp.h"
-#include "base/sjis.h"
-#include "base/sjis_literal.h"
-
 #include <cstdio>
 #include <vector>
+
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
+#include "core/interp.h"
 
 namespace moruka {
 
@@ -29,7 +29,6 @@ void AppendToErrorLog(std::string_view line) {
 }
 
 void ClearErrorLog() { g_log.clear(); }
-
 
 namespace {
 

@@ -72,7 +72,6 @@ std::string& ErrorLog();
 void AppendToErrorLog(std::string_view line);
 void ClearErrorLog();
 
-
 }  // namespace moruka
 
 namespace moruka {

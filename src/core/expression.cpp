@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "core/faults.h"
 #include "core/interp.h"
 #include "core/operators.h"
-#include "base/sjis.h"
-#include "base/sjis_literal.h"
 
 namespace moruka {
 
@@ -312,16 +312,26 @@ bool OperatorAt(std::string_view t, OperatorLevel level, BinaryOp& op) {
     BinaryOp op;
   };
   static constexpr Entry kOperators[] = {
-      {"*", kLevelMultiplicative, BinaryOp::kMul}, {"/", kLevelMultiplicative, BinaryOp::kDiv},
-      {"%", kLevelMultiplicative, BinaryOp::kMod}, {"^", kLevelMultiplicative, BinaryOp::kPow},
-      {"+", kLevelAdditive, BinaryOp::kAdd},       {"-", kLevelAdditive, BinaryOp::kSub},
-      {"&", kLevelAdditive, BinaryOp::kConcat},    {"=", kLevelComparison, BinaryOp::kEqual},
-      {"<>", kLevelComparison, BinaryOp::kNotEqual}, {"><", kLevelComparison, BinaryOp::kNotEqual},
-      {"<", kLevelComparison, BinaryOp::kLess},    {">", kLevelComparison, BinaryOp::kGreater},
-      {">=", kLevelComparison, BinaryOp::kGreaterEqual}, {"=>", kLevelComparison, BinaryOp::kGreaterEqual},
-      {"<=", kLevelComparison, BinaryOp::kLessEqual}, {"=<", kLevelComparison, BinaryOp::kLessEqual},
-      {"=&", kLevelComparison, BinaryOp::kTextEqual}, {"==", kLevelComparison, BinaryOp::kNumberEqual},
-      {"&&", kLevelLogic, BinaryOp::kAnd},         {"||", kLevelLogic, BinaryOp::kOr},
+      {"*", kLevelMultiplicative, BinaryOp::kMul},
+      {"/", kLevelMultiplicative, BinaryOp::kDiv},
+      {"%", kLevelMultiplicative, BinaryOp::kMod},
+      {"^", kLevelMultiplicative, BinaryOp::kPow},
+      {"+", kLevelAdditive, BinaryOp::kAdd},
+      {"-", kLevelAdditive, BinaryOp::kSub},
+      {"&", kLevelAdditive, BinaryOp::kConcat},
+      {"=", kLevelComparison, BinaryOp::kEqual},
+      {"<>", kLevelComparison, BinaryOp::kNotEqual},
+      {"><", kLevelComparison, BinaryOp::kNotEqual},
+      {"<", kLevelComparison, BinaryOp::kLess},
+      {">", kLevelComparison, BinaryOp::kGreater},
+      {">=", kLevelComparison, BinaryOp::kGreaterEqual},
+      {"=>", kLevelComparison, BinaryOp::kGreaterEqual},
+      {"<=", kLevelComparison, BinaryOp::kLessEqual},
+      {"=<", kLevelComparison, BinaryOp::kLessEqual},
+      {"=&", kLevelComparison, BinaryOp::kTextEqual},
+      {"==", kLevelComparison, BinaryOp::kNumberEqual},
+      {"&&", kLevelLogic, BinaryOp::kAnd},
+      {"||", kLevelLogic, BinaryOp::kOr},
   };
   for (const Entry& e : kOperators) {
     if (e.level == level && t == e.token) {
@@ -360,9 +370,12 @@ void ApplyOperator(BinaryOp op, TStrNum& l, const TStrNum& r) {
       }
       break;
     case BinaryOp::kPow:
-      if (r.number == 0) l.number = 1;
-      else if (l.number == 0 && r.number < 0) RaisePlain(fault::kInvalidOp);
-      else l.number = CheckedNumber(std::pow(l.number, r.number));
+      if (r.number == 0)
+        l.number = 1;
+      else if (l.number == 0 && r.number < 0)
+        RaisePlain(fault::kInvalidOp);
+      else
+        l.number = CheckedNumber(std::pow(l.number, r.number));
       break;
     case BinaryOp::kAdd:
       l.number = CheckedNumber(l.number + r.number);
@@ -451,8 +464,10 @@ std::string Interp::ContinueExpression(const std::string& value, const std::stri
     RunEvaluation(*this, ev, result);
   } catch (const std::exception& e) {
     const std::string* msg = nullptr;
-    if (auto* m = dynamic_cast<const EMoru*>(&e)) msg = m->failedExpression ? nullptr : &m->message();
-    else if (auto* p = dynamic_cast<const EPlain*>(&e)) msg = &p->message();
+    if (auto* m = dynamic_cast<const EMoru*>(&e))
+      msg = m->failedExpression ? nullptr : &m->message();
+    else if (auto* p = dynamic_cast<const EPlain*>(&e))
+      msg = &p->message();
     if (!msg) throw;
     WrapExpressionError(*msg, (kind == kTagNumber ? value : QuoteValue(value)) +
                                   std::string(std::string_view(*cur.text).substr(restBegin)));

@@ -47,12 +47,11 @@ class Host {
   virtual bool AskLine(const std::string& prompt, const std::string& initial, std::string& answer) = 0;
   // A list choice (どれか尋ねる: editable answer field; リストから選択:
   // read-only); `initial` fills the answer field. False when cancelled.
-  virtual bool AskList(const std::string& message, const std::vector<std::string>& choices,
-                       const std::string& initial, bool editable, std::string& answer) = 0;
+  virtual bool AskList(const std::string& message, const std::vector<std::string>& choices, const std::string& initial,
+                       bool editable, std::string& answer) = 0;
   // One button per choice (at most 50, already trimmed); the answer is the
   // chosen choice. False when closed without a choice.
-  virtual bool AskButtons(const std::string& message, const std::vector<std::string>& choices,
-                          std::string& answer) = 0;
+  virtual bool AskButtons(const std::string& message, const std::vector<std::string>& choices, std::string& answer) = 0;
   // The security question with its four answers (closed: No).
   virtual SecurityAnswer AskSecurity(const std::string& question) = 0;
   // The memo editor with `text`; the edited text in `answer`. False when
@@ -66,8 +65,8 @@ class Host {
   virtual bool PickOpenFiles(const std::string& filter, const std::string& initial,
                              std::vector<std::string>& files) = 0;
   // `defaultExt` (without a dot) is added to a name without an extension.
-  virtual bool PickSaveFile(const std::string& filter, const std::string& defaultExt,
-                            const std::string& initial, std::string& file) = 0;
+  virtual bool PickSaveFile(const std::string& filter, const std::string& defaultExt, const std::string& initial,
+                            std::string& file) = 0;
   // A folder; with a non-empty `root` the user stays under it.
   virtual bool PickFolder(const std::string& root, std::string& folder) = 0;
   // The progress window of long transfers: shown without blocking; `onStop`,

@@ -21,8 +21,8 @@
 #include "core/dictionary.h"
 #include "core/errors.h"
 #include "core/host.h"
-#include "core/objects.h"
 #include "core/interp_setup.h"
+#include "core/objects.h"
 #include "core/position.h"
 #include "core/word_api.h"
 
@@ -61,19 +61,19 @@ struct SentenceState {
 };
 
 struct TRunControl {
-  Pos Start;      // block start; calls and events: the return position
-  Pos Continue;   // after the construct; calls: the label's body
+  Pos Start;     // block start; calls and events: the return position
+  Pos Continue;  // after the construct; calls: the label's body
   int64_t Counter = 0;
   int64_t Limit = 0;
   RcKind ControlKind = rcThen;
-  TextPtr Body;   // the copied block text; null for calls, events, local blocks
+  TextPtr Body;  // the copied block text; null for calls, events, local blocks
   bool HasBlock = false;
   std::string FileName;
   std::string Condition;
   THashNode* Item = nullptr;
   std::shared_ptr<const std::vector<std::string>> Items;  // 反復: the lines walked
-  std::shared_ptr<SentenceState> Saved;  // events injected mid-sentence
-  int Line = 0;   // blocks: the line the body starts on; calls and events: the caller's line
+  std::shared_ptr<SentenceState> Saved;                   // events injected mid-sentence
+  int Line = 0;  // blocks: the line the body starts on; calls and events: the caller's line
 };
 
 class TRunControlStack {
@@ -93,7 +93,6 @@ class TRunControlStack {
   std::vector<TRunControl> current_;
   std::vector<std::vector<TRunControl>> saved_;
 };
-
 
 // Options of the command line that belong to the run.
 struct StartOptions {
@@ -330,12 +329,12 @@ class Interp {
   bool BusyPumping = false;
 
   // Cached records of system variables consulted on every statement.
-  THashNode* vSore = nullptr;        // それ
-  THashNode* vSo = nullptr;          // そ
-  THashNode* vKaisu = nullptr;       // 回数
-  THashNode* vErrMsg = nullptr;      // エラーメッセージ
-  THashNode* vErrLine = nullptr;     // エラー行
-  THashNode* vNoExit = nullptr;      // 終了不可能
+  THashNode* vSore = nullptr;     // それ
+  THashNode* vSo = nullptr;       // そ
+  THashNode* vKaisu = nullptr;    // 回数
+  THashNode* vErrMsg = nullptr;   // エラーメッセージ
+  THashNode* vErrLine = nullptr;  // エラー行
+  THashNode* vNoExit = nullptr;   // 終了不可能
 
   StartOptions Options;
   int ProgramIndex = 0;
@@ -361,7 +360,8 @@ class Interp {
   void NotePush(bool fromText);
   bool NamesOwner(const std::string& term) const;
   void Assign(const std::string& name, Pos& cur, const std::string* csvRow, const std::string* csvCol);
-  void StoreAssignment(const std::string& name, const TextPtr& valueText, const std::string* csvRow, const std::string* csvCol);
+  void StoreAssignment(const std::string& name, const TextPtr& valueText, const std::string* csvRow,
+                       const std::string* csvCol);
   bool RememberAssignment(Pos& cur, std::size_t wordStart, const std::string& name);
   void RunAssignmentPlan(const SentencePlan& plan, Pos& cur);
   void AssignMember(const std::string& member, Pos& cur);
@@ -379,7 +379,7 @@ class Interp {
   std::size_t EndingAt(std::string_view s, std::size_t i, bool needBoundary) const;
   bool WordMayStartAt(std::string_view s, std::size_t i) const;
   std::vector<std::string> endings_;
-  uint64_t endingsVersion_ = 0;  // moves when the endings are set anew
+  uint64_t endingsVersion_ = 0;           // moves when the endings are set anew
   std::vector<std::string> verbEndings_;  // pattern endings that hold a verb (へ飛ぶ)
   std::size_t VerbEndingSpan(std::string_view span, const Pos& after) const;
   std::unordered_map<unsigned, std::vector<std::string>> endingIndex_;
@@ -406,20 +406,21 @@ class Interp {
   bool closeRequested_ = false;
   bool statesEnding_ = false;
   int stepDepth_ = 0;
-  long long busyCheck_ = 0;          // steps since the clock was last read
+  long long busyCheck_ = 0;  // steps since the clock was last read
   long long lastBusyMs_ = 0;
-  void MaybeRunBusyHook();                 // steps running (nested runs inside a step count too)
+  void MaybeRunBusyHook();            // steps running (nested runs inside a step count too)
   std::vector<Pos> pendingHandlers_;  // event code that arrived inside a step
   void StartPendingHandlers();
   TRunControl EnterEvent(const Pos& handler);
-  std::string startFolder_;  // absolute folder of the start file
-  const THashNode* runningWord_ = nullptr;  // the command whose routine is running
+  std::string startFolder_;                      // absolute folder of the start file
+  const THashNode* runningWord_ = nullptr;       // the command whose routine is running
   const std::string* runningWritten_ = nullptr;  // its name as written, or null
   bool firstRun_ = true;
   bool leaveMemoryAtExit_ = false;
   int runDepth_ = 0;
   int evaluationDepth_ = 0;
   friend struct StatementAccess;
+
  public:
   // Helpers shared by the statement, term and control files.
   void SkipGaps(Pos& cur) const;

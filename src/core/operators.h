@@ -21,10 +21,23 @@ struct TStrNum {
 enum OperatorLevel : uint8_t { kLevelLogic, kLevelComparison, kLevelAdditive, kLevelMultiplicative };
 
 enum class BinaryOp : uint8_t {
-  kMul, kDiv, kMod, kPow,
-  kAdd, kSub, kConcat,
-  kEqual, kNotEqual, kLess, kGreater, kGreaterEqual, kLessEqual, kTextEqual, kNumberEqual,
-  kAnd, kOr,
+  kMul,
+  kDiv,
+  kMod,
+  kPow,
+  kAdd,
+  kSub,
+  kConcat,
+  kEqual,
+  kNotEqual,
+  kLess,
+  kGreater,
+  kGreaterEqual,
+  kLessEqual,
+  kTextEqual,
+  kNumberEqual,
+  kAnd,
+  kOr,
 };
 
 // Characters that join into a two-character operator token (<=, &&, ||).

@@ -18,11 +18,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "core/csv.h"
 #include "core/interp.h"
 #include "core/operators.h"
-#include "base/sjis.h"
-#include "base/sjis_literal.h"
 
 namespace moruka {
 
@@ -131,11 +131,13 @@ class PlanCompiler {
 
   // One operator level, as the evaluator's.
   bool Level(Pos& cur, OperatorLevel level) {
-    if (!(level == kLevelMultiplicative ? Operand(cur) : Level(cur, static_cast<OperatorLevel>(level + 1)))) return false;
+    if (!(level == kLevelMultiplicative ? Operand(cur) : Level(cur, static_cast<OperatorLevel>(level + 1))))
+      return false;
     BinaryOp op;
     while (kind_ == Tok::Op && OperatorAt(token_, level, op)) {
       if (!Next(cur)) return false;
-      if (!(level == kLevelMultiplicative ? Operand(cur) : Level(cur, static_cast<OperatorLevel>(level + 1)))) return false;
+      if (!(level == kLevelMultiplicative ? Operand(cur) : Level(cur, static_cast<OperatorLevel>(level + 1))))
+        return false;
       Emit(PlanOp::kBinary, static_cast<uint8_t>(op));
     }
     return true;

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/interp.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/interp.h"
 #include "platform/encoding.h"
 
 namespace moruka {
@@ -36,7 +36,9 @@ void Interp::PrepareSource(std::string& text, std::vector<std::size_t>* markers)
   std::string rawTerm;
   Opener brace, str;
   std::size_t i = 0;
-  auto next_char = [&](std::size_t at) { return std::string_view(in).substr(at, at < in.size() ? CharLen(in, at) : 0); };
+  auto next_char = [&](std::size_t at) {
+    return std::string_view(in).substr(at, at < in.size() ? CharLen(in, at) : 0);
+  };
 
   while (i < in.size()) {
     std::size_t len = CharLen(in, i);
@@ -161,8 +163,10 @@ void Interp::PrepareSource(std::string& text, std::vector<std::size_t>* markers)
         break;
     }
     if (drop || braceC || lineC || blockC) continue;
-    if (dq || bq || raw) out.append(ch);
-    else out.append(half);
+    if (dq || bq || raw)
+      out.append(ch);
+    else
+      out.append(half);
   }
 
   auto fail = [&](const Opener& o, const std::string& msg) {
@@ -225,7 +229,8 @@ void Interp::ScanLabels(const TextPtr& text, const std::string& file) {
       if (paren != std::string::npos) {
         name = Trim(std::string_view(labelText).substr(0, paren));
         std::size_t close = FindChar(labelText, ")", paren + 1);
-        pattern = Trim(std::string_view(labelText).substr(paren + 1, (close == std::string::npos ? labelText.size() : close) - paren - 1));
+        pattern = Trim(std::string_view(labelText).substr(
+            paren + 1, (close == std::string::npos ? labelText.size() : close) - paren - 1));
       }
       if (Words.Find(name, false)) {
         Cursor = Pos(text, cur.off);  // the error names the label's own line
@@ -253,8 +258,10 @@ std::string Interp::ReadStringLiteral(Pos& cur) {
   if (c == '"') {
     k = s + 1;
     while (k < t.size() && t[k] != '"') {
-      if (t[k] == '\\') k += 1 + (k + 1 < t.size() ? CharLen(t, k + 1) : 0);
-      else k += CharLen(t, k);
+      if (t[k] == '\\')
+        k += 1 + (k + 1 < t.size() ? CharLen(t, k + 1) : 0);
+      else
+        k += CharLen(t, k);
     }
     if (k >= t.size()) RaiseError("対応するカッコ \" または 」 がありません。"_sj);
     k += 1;
@@ -314,9 +321,12 @@ bool SimpleLiteral(std::string_view t, std::string& value) {
         if (k >= t.size()) return false;
         len = CharLen(t, k);
         std::string_view next = t.substr(k, len);
-        if (next == "n" || next == "\x82\x8E") value.append("\r\n");
-        else if (next == "t" || next == "\x82\x94") value += '\t';
-        else value.append(next);
+        if (next == "n" || next == "\x82\x8E")
+          value.append("\r\n");
+        else if (next == "t" || next == "\x82\x94")
+          value += '\t';
+        else
+          value.append(next);
         k += len;
         continue;
       }
@@ -350,9 +360,12 @@ std::string Interp::ExpandLiteral(std::string_view rawView) {
         if (k >= t.size()) break;
         std::size_t nl = CharLen(t, k);
         std::string_view nx(t.data() + k, nl);
-        if (nx == "n" || nx == "\x82\x8E") value.append("\r\n");
-        else if (nx == "t" || nx == "\x82\x94") value += '\t';
-        else value.append(nx);
+        if (nx == "n" || nx == "\x82\x8E")
+          value.append("\r\n");
+        else if (nx == "t" || nx == "\x82\x94")
+          value += '\t';
+        else
+          value.append(nx);
         k += nl;
         continue;
       }
@@ -455,7 +468,8 @@ void Interp::IncludeFile(const std::string& nameArg, const std::string& readFrom
   if (ProgramTexts.size() >= kMaxTexts)
     RaisePlain("取り込めるファイルは49個までです。\""_sj + QuoteInMessage(name) + "\"は取り込めません。"_sj);
   std::string text;
-  if (!ReadProgramFile(readFrom.empty() ? name : readFrom, text)) RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
+  if (!ReadProgramFile(readFrom.empty() ? name : readFrom, text))
+    RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
   PrepareSource(text);
   TextPtr prepared = AddProgramText(std::move(text));
   ScanLabels(prepared, name);

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/interp.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/interp.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -189,7 +189,8 @@ void Interp::ChooseProgram(const StartOptions& opts) {
     std::string exe = opts.exePath;
     std::size_t dot = exe.rfind('.');
     std::size_t slash = exe.rfind('/');
-    std::string def = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? exe.substr(0, dot) : exe) + ".mrk";
+    std::string def =
+        (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? exe.substr(0, dot) : exe) + ".mrk";
     if (access(NativePath(def).c_str(), R_OK) == 0) {
       start = def;
       DefaultScript = true;
@@ -413,7 +414,8 @@ void Interp::RunLoop() {
       if (!pendingHandlers_.empty()) StartPendingHandlers();
       if (BusyHook) MaybeRunBusyHook();
       if (Options.maxSteps >= 0 && ++StepCount > Options.maxSteps) {
-        AppendToErrorLog(FormatError("実行ステップ数が上限("_sj + IntText(Options.maxSteps) + ")に達したので終了します。"_sj));
+        AppendToErrorLog(
+            FormatError("実行ステップ数が上限("_sj + IntText(Options.maxSteps) + ")に達したので終了します。"_sj));
         host_.ShowErrorDialog(ErrorLog(), false);
         ExitStatus = 1;
         RequestStop();
@@ -471,7 +473,8 @@ void Interp::MaybeRunBusyHook() {
   if (++busyCheck_ < 256) return;
   busyCheck_ = 0;
   const long long now = static_cast<long long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
   if (now - lastBusyMs_ < 100) return;
   lastBusyMs_ = now;
   BusyPumping = true;

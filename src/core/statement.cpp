@@ -4,15 +4,14 @@
 #include <cmath>
 #include <utility>
 
-#include "core/csv.h"
-#include "core/interp.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/csv.h"
+#include "core/interp.h"
 
 namespace moruka {
 
 namespace {
-
 
 std::string WithoutEnding(const std::string& s, std::size_t n) { return s.substr(0, s.size() - n); }
 
@@ -23,13 +22,16 @@ bool IsLiteralStart(const Pos& cur) {
 
 bool IsLoopWord(const std::string& term) {
   // Only names beginning with 繰, 反 or ル can be one.
-  if (term.size() < 4 || !(term.compare(0, 2, "繰"_sj) == 0 || term.compare(0, 2, "反"_sj) == 0 || term.compare(0, 2, "ル"_sj) == 0))
+  if (term.size() < 4 ||
+      !(term.compare(0, 2, "繰"_sj) == 0 || term.compare(0, 2, "反"_sj) == 0 || term.compare(0, 2, "ル"_sj) == 0))
     return false;
   std::string key = StripOkurigana(term);
   return key == "繰返"_sj || key == "反復"_sj || key == "ループ"_sj;
 }
 
-bool IsCallable(const THashNode* w) { return w && (w->Kind == kCommand || w->Kind == kLabel || w->Kind == kDllFunction); }
+bool IsCallable(const THashNode* w) {
+  return w && (w->Kind == kCommand || w->Kind == kLabel || w->Kind == kDllFunction);
+}
 
 }  // namespace
 
@@ -154,8 +156,10 @@ void Interp::ExecuteStep(Pos& cur) {
     std::string ch(1, static_cast<char>(c));
     if (IsLeadByte(c)) ch = std::string(cur.rest().substr(0, CharLen(*cur.text, cur.off)));
     std::string msg = Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {ch});
-    if (c == '&') msg += "\"&\"は、文字列との連結に使います。"_sj;
-    else if (IsOperatorChar(c)) msg += Fill("\"%s\"は、計算式で使います。"_sj, {ch});
+    if (c == '&')
+      msg += "\"&\"は、文字列との連結に使います。"_sj;
+    else if (IsOperatorChar(c))
+      msg += Fill("\"%s\"は、計算式で使います。"_sj, {ch});
     RaiseError(msg);
   }
   if (w == "そして"_sj) {
@@ -281,12 +285,15 @@ void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t t
 
 // "Xの" where X names a record: what follows may join it, depending on its kind.
 bool Interp::NamesOwner(const std::string& term) const {
-  return term.size() > 2 && EndsWith(term, "の"_sj) && Words.Find(std::string_view(term).substr(0, term.size() - 2), false);
+  return term.size() > 2 && EndsWith(term, "の"_sj) &&
+         Words.Find(std::string_view(term).substr(0, term.size() - 2), false);
 }
 
 void Interp::NotePush(bool fromText) {
-  if (fromText) ++textPushes_;
-  else otherPush_ = true;
+  if (fromText)
+    ++textPushes_;
+  else
+    otherPush_ = true;
 }
 
 // "辞書のキーを表示": the pushed "辞書の" and the term "キーを" form one term
@@ -371,8 +378,9 @@ void Interp::CheckNoLeftoverTerms(const std::string& name) {
 }
 
 void Interp::EventFallback(const std::string& verb) {
-  static const char* kEvents[] = {"イベント"_sj, "クリックした時"_sj, "ダブルクリックした時"_sj, "マウス押した時"_sj, "マウス離した時"_sj,
-                                  "キー押した時"_sj, "キー離した時"_sj, "変更した時"_sj, "マウス動かした時"_sj};
+  static const char* kEvents[] = {"イベント"_sj,       "クリックした時"_sj, "ダブルクリックした時"_sj,
+                                  "マウス押した時"_sj, "マウス離した時"_sj, "キー押した時"_sj,
+                                  "キー離した時"_sj,   "変更した時"_sj,     "マウス動かした時"_sj};
   if (!ArgStack.empty()) {
     for (const char* e : kEvents) {
       if (verb == StripOkurigana(e)) {
@@ -421,7 +429,8 @@ void Interp::InvokeWord(THashNode* w, const std::string* written) {
       break;
     case kVariable:
     case kObject:
-      RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {w->Name}) + "変数を実行することは出来ません。"_sj);
+      RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {w->Name}) +
+                 "変数を実行することは出来ません。"_sj);
     case kDllFunction:
       RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {w->Name});
     default:
@@ -677,8 +686,8 @@ bool Interp::MayCallWord(std::string_view text) const {
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t start = i;
-    while (i < text.size() && !IsWordDelimiter(static_cast<unsigned char>(text[i])) && text[i] != '{' && text[i] != '}' &&
-           text[i] != '@')
+    while (i < text.size() && !IsWordDelimiter(static_cast<unsigned char>(text[i])) && text[i] != '{' &&
+           text[i] != '}' && text[i] != '@')
       i += CharLen(text, i);
     if (i > start) {
       THashNode* w = Words.Find(text.substr(start, i - start), true);
@@ -693,7 +702,8 @@ void Interp::AssignMember(const std::string& member, Pos& cur) {
   std::string objTerm = ArgStack.back();
   ArgStack.pop_back();
   if (!EndsWith(objTerm, "の"_sj))
-    RaiseError("オブジェクトへの不正な代入(%s,%s)。『オブジェクトの、項目名は、値』の形式で指定してください。"_sj, {objTerm, member});
+    RaiseError("オブジェクトへの不正な代入(%s,%s)。『オブジェクトの、項目名は、値』の形式で指定してください。"_sj,
+               {objTerm, member});
   std::string xName = WithoutEnding(objTerm, 2);
   THashNode* x = Words.Find(xName, false);
   if (x && x->Kind == kVariable) {
@@ -828,7 +838,8 @@ std::string Interp::FunctionCall(const std::string& name, Pos& cur, bool push) {
     ArgStack.push_back(name);
     return std::string();
   }
-  if (cur.ch() != '(' || cur.atEnd()) RaiseError("関数\"%s\"の呼び出しで、引数の()は、すぐ後ろに書いてください。"_sj, {name});
+  if (cur.ch() != '(' || cur.atEnd())
+    RaiseError("関数\"%s\"の呼び出しで、引数の()は、すぐ後ろに書いてください。"_sj, {name});
   // The group is remembered at its place, so its words are cut once.
   const TextPtr inner = ReadParenGroupText(cur);
   std::vector<std::string> outer;
@@ -979,9 +990,12 @@ std::size_t Interp::ArgumentExtent(const Pos& from) {
   while (!cur.atEnd()) {
     unsigned char c = cur.ch();
     if (c == ',' || c == '\r' || c == '\n') break;
-    if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) ReadStringLiteral(cur);
-    else if (c == '(') ReadParenGroup(cur);
-    else cur.off += CharLen(*cur.text, cur.off);
+    if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@'))
+      ReadStringLiteral(cur);
+    else if (c == '(')
+      ReadParenGroup(cur);
+    else
+      cur.off += CharLen(*cur.text, cur.off);
   }
   return cur.off - from.off;
 }

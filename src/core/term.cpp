@@ -1,9 +1,9 @@
 // Term evaluation: literals, numbers, groups, words, member access "XのY",
 // the CSV index "A#r#c", and "&" chains. Every reader sets LastKind.
-#include "core/csv.h"
-#include "core/interp.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/csv.h"
+#include "core/interp.h"
 
 namespace moruka {
 
@@ -249,7 +249,10 @@ std::string Interp::MemberAccess(THashNode* x, Pos& cur) {
   for (;;) {
     switch (x->Kind) {
       case kDictionary: {
-        if (!x->Dict) RaiseError("作成されていないハッシュ\"%s\"が、見つかりました。メモリが足りないか、バグの可能性があります。"_sj, {x->Name});
+        if (!x->Dict)
+          RaiseError(
+              "作成されていないハッシュ\"%s\"が、見つかりました。メモリが足りないか、バグの可能性があります。"_sj,
+              {x->Name});
         std::string key = readKey(true);
         THashNode* e = x->Dict->Find(key, false);
         if (!e) {
@@ -299,7 +302,8 @@ std::string Interp::CsvIndexValue(const TCsvDb& db, Pos& cur) {
     ++cur.off;  // "#"
     if (cur.ch() == '(') return TableIndexOf(EvaluateExpressionOn(ReadParenGroupText(cur)));
     unsigned char c = cur.ch();
-    if (cur.atEnd() || c == '$' || c == '-' || c == '"' || c == '`' || (c >= '0' && c <= '9')) return TableIndexOf(ReadTerm(cur));
+    if (cur.atEnd() || c == '$' || c == '-' || c == '"' || c == '`' || (c >= '0' && c <= '9'))
+      return TableIndexOf(ReadTerm(cur));
     std::string w = ReadWordTerm(cur);
     THashNode* r = w.empty() ? nullptr : Words.Find(w, false);
     if (r && r->Kind == kVariable) return TableIndexOf(r->Value);
@@ -328,8 +332,10 @@ std::string Interp::CsvCellValue(const TCsvDb& db, int row, int col) {
   } else if (col != -1 && row >= 0) {
     single = true;
   }
-  if (single) LastKind = v.empty() ? "" : ((v[0] == '$' || (v[0] >= '0' && v[0] <= '9')) ? "e" : "s");
-  else LastKind = kTagText;
+  if (single)
+    LastKind = v.empty() ? "" : ((v[0] == '$' || (v[0] >= '0' && v[0] <= '9')) ? "e" : "s");
+  else
+    LastKind = kTagText;
   return v;
 }
 

@@ -131,7 +131,7 @@ class TValue {
   void MakeText() const;
 
   mutable std::string text_;
-  mutable bool textStale_ = false;  // the table was edited: text_ is old
+  mutable bool textStale_ = false;       // the table was edited: text_ is old
   mutable bool integerPending_ = false;  // text_ is still to be written from integer_
   bool hasInteger_ = false;
   long long integer_ = 0;

@@ -14,8 +14,7 @@ bool StatesEnding(Interp& in) { return in.StatesEnding(); }
 
 Args::Args(Interp& in, const THashNode& word) : Args(in, word.ItemsCache.size()) { word_ = &word; }
 
-Args::Args(Interp& in, std::size_t count)
-    : in_(in), word_(nullptr), raw_(count), firstOmitted_(in.FirstArgOmitted) {
+Args::Args(Interp& in, std::size_t count) : in_(in), word_(nullptr), raw_(count), firstOmitted_(in.FirstArgOmitted) {
   // Binding left the items in pattern order, the last on top.
   for (std::size_t i = count; i-- > 0;) raw_[i] = in.PopRaw();
 }
@@ -47,7 +46,9 @@ THashNode& FindOrCreateVariable(Interp& in, const std::string& name, std::string
   if (THashNode* v = in.FindWord(name)) return *v;
   return *in.CreateGlobalVariable(name, std::string(), std::string(tag), static_cast<int>(in.RunDepth()));
 }
-void SetVariable(Interp& in, THashNode* v, std::string value, std::string tag) { in.SetVar(v, std::move(value), std::move(tag)); }
+void SetVariable(Interp& in, THashNode* v, std::string value, std::string tag) {
+  in.SetVar(v, std::move(value), std::move(tag));
+}
 THashNode& AddGlobalWord(Interp& in, std::unique_ptr<THashNode> word) { return *in.Words.Add(std::move(word)); }
 THashNode& AddLocalWord(Interp& in, std::unique_ptr<THashNode> word) { return *in.Words.AddLocal(std::move(word)); }
 void RemoveGlobalWord(Interp& in, std::string_view name) {

@@ -39,9 +39,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sjis_literal.h"
 #include "core/errors.h"
 #include "core/host.h"
-#include "base/sjis_literal.h"
 #include "core/word_record.h"
 
 namespace moruka {
@@ -69,11 +69,11 @@ struct WordDef {
 };
 
 struct WordFamily {
-  const char* name;               // for messages and tests, ASCII
+  const char* name;  // for messages and tests, ASCII
   std::span<const WordDef> words;
-  StateFactory state;             // its per-run state, or kNoState
-  bool computeOnly;               // touches no file, process, network or window and never waits
-  bool needsWindowSystem = false; // its words draw, open windows or read the screen
+  StateFactory state;              // its per-run state, or kNoState
+  bool computeOnly;                // touches no file, process, network or window and never waits
+  bool needsWindowSystem = false;  // its words draw, open windows or read the screen
 };
 
 inline constexpr StateFactory kNoState = nullptr;

@@ -21,9 +21,9 @@
 #include <algorithm>
 #include <array>
 
-#include "core/interp.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/interp.h"
 
 namespace moruka {
 
@@ -43,7 +43,17 @@ bool IsWordDelimiter(unsigned char c) { return kWordDelimiters[c]; }
 
 bool IsOperatorChar(unsigned char c) {
   switch (c) {
-    case '%': case '&': case '*': case '+': case '-': case '/': case '<': case '=': case '>': case '^': case '|':
+    case '%':
+    case '&':
+    case '*':
+    case '+':
+    case '-':
+    case '/':
+    case '<':
+    case '=':
+    case '>':
+    case '^':
+    case '|':
       return true;
     default:
       return false;
@@ -61,7 +71,8 @@ void Interp::SkipTabsSpaces(Pos& cur) const {
 namespace {
 
 const std::vector<std::string>& Particles() {
-  static const std::vector<std::string> list = {"の中で"_sj, "として"_sj, "から"_sj, "まで"_sj, "を"_sj, "に"_sj, "で"_sj, "と"_sj, "が"_sj, "は"_sj, "へ"_sj, "の"_sj};
+  static const std::vector<std::string> list = {"の中で"_sj, "として"_sj, "から"_sj, "まで"_sj, "を"_sj, "に"_sj,
+                                                "で"_sj,     "と"_sj,     "が"_sj,   "は"_sj,   "へ"_sj, "の"_sj};
   return list;
 }
 
@@ -80,7 +91,6 @@ std::string_view SpanAt(const Pos& cur) {
   }
   return std::string_view(t).substr(cur.off, k - cur.off);
 }
-
 
 // True when position i of s is the end or a non-hiragana character.
 bool BoundaryAt(std::string_view s, std::size_t i) { return i >= s.size() || !IsHiraganaAt(s, i); }
@@ -214,7 +224,8 @@ std::size_t Interp::PropertyCut(std::string_view span) const {
   // An object's name is no longer than the dictionary's longest.
   const std::size_t limit = std::min(span.size(), Words.MaxNameLength() + 1);
   for (std::size_t i = 0; i < limit; i += CharLen(span, i)) {
-    if (i > 0 && span.compare(i, 2, "の"_sj) == 0 && isObject(span.substr(0, i)) && Objects->PropertyNameAt(span.substr(i + 2)))
+    if (i > 0 && span.compare(i, 2, "の"_sj) == 0 && isObject(span.substr(0, i)) &&
+        Objects->PropertyNameAt(span.substr(i + 2)))
       return i + 2;
   }
   if (ArgStack.empty() || !EndsWith(ArgStack.back(), "の"_sj)) return 0;

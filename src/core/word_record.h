@@ -33,15 +33,15 @@ enum WordType : unsigned char {
 struct THashNode {
   std::string Name;
   std::string Pattern;
-  TValue Value;                // text, with the table and lines parsed from it
+  TValue Value;  // text, with the table and lines parsed from it
   std::string Tag;
   unsigned char Kind = kVariable;
   int Id = 0;
-  Pos Target;                  // labels: body position
+  Pos Target;                   // labels: body position
   std::unique_ptr<THash> Dict;  // dictionaries: their own table
-  void* Handle = nullptr;      // DLL functions: procedure address
+  void* Handle = nullptr;       // DLL functions: procedure address
   bool Reserved = false;
-  bool Assignable = false;     // commands: an assignment runs the command with the value
+  bool Assignable = false;  // commands: an assignment runs the command with the value
   // The items of Pattern as binding splits them, kept with the pattern they
   // came from (a rename or 関数定義 changes the pattern).
   mutable std::vector<std::string> ItemsCache;

@@ -56,7 +56,13 @@ bool ReadTable(int fd, std::uint64_t fileSize, std::uint64_t off, std::uint64_t 
 
 bool ReadElf(int fd, std::uint64_t fileSize, ElfInfo& e) {
   unsigned char h[64];
-  if (!ReadAt(fd, h, 52, 0, fileSize) || std::memcmp(h, "\x7F" "ELF", 4) != 0 || h[5] != 1) return false;
+  if (!ReadAt(fd, h, 52, 0, fileSize) ||
+      std::memcmp(h,
+                  "\x7F"
+                  "ELF",
+                  4) != 0 ||
+      h[5] != 1)
+    return false;
   e.is64 = h[4] == 2;
   if (!e.is64 && h[4] != 1) return false;
   if (e.is64 && !ReadAt(fd, h, 64, 0, fileSize)) return false;
@@ -89,8 +95,9 @@ bool ReadElf(int fd, std::uint64_t fileSize, ElfInfo& e) {
   }
   for (std::uint64_t i = 0; i < shnum; ++i) {
     const unsigned char* s = sh.data() + i * shentsize;
-    ElfSection sec{shoff + i * shentsize, e.is64 ? LE(s + 24, 8) : LE(s + 16, 4), e.is64 ? LE(s + 32, 8) : LE(s + 20, 4),
-                   static_cast<std::uint32_t>(LE(s, 4)), static_cast<std::uint32_t>(LE(s + 4, 4))};
+    ElfSection sec{shoff + i * shentsize, e.is64 ? LE(s + 24, 8) : LE(s + 16, 4),
+                   e.is64 ? LE(s + 32, 8) : LE(s + 20, 4), static_cast<std::uint32_t>(LE(s, 4)),
+                   static_cast<std::uint32_t>(LE(s + 4, 4))};
     if (sec.offset > UINT64_MAX - sec.size) return false;
     if (sec.type != kShtNobits && i != 0) e.end = std::max(e.end, sec.offset + sec.size);
     e.sections.push_back(sec);
@@ -149,7 +156,10 @@ Appended DataAfter(int fd, std::uint64_t end, std::uint64_t fileSize, std::uint6
 Appended FindIn(int fd, std::uint64_t fileSize, std::uint64_t& offset, std::uint64_t& size) {
   unsigned char magic[4];
   if (!ReadAt(fd, magic, 4, 0, fileSize) && !ReadAt(fd, magic, 1, 0, fileSize)) return Appended::None;
-  if (fileSize >= 4 && std::memcmp(magic, "\x7F" "ELF", 4) == 0) {
+  if (fileSize >= 4 && std::memcmp(magic,
+                                   "\x7F"
+                                   "ELF",
+                                   4) == 0) {
     ElfInfo e;
     if (!ReadElf(fd, fileSize, e)) return Appended::None;
     if (const ElfSection* s = BundleSection(fd, fileSize, e)) {
@@ -187,7 +197,8 @@ Appended FindAppendedData(const std::string& native, std::uint64_t& offset, std:
   if (fd < 0) return Appended::None;
   struct stat st;
   Appended r = Appended::None;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) r = FindIn(fd, static_cast<std::uint64_t>(st.st_size), offset, size);
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    r = FindIn(fd, static_cast<std::uint64_t>(st.st_size), offset, size);
   ::close(fd);
   return r;
 }

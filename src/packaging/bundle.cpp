@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "core/errors.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/errors.h"
 #include "packaging/appended.h"
 #include "packaging/security.h"
 #include "platform/command_line.h"
@@ -72,16 +72,20 @@ void LoadResourceBundle(Interp& in, const std::string& path) {
   if (!InUserTempFolder(native)) return;
   const std::string folder = native.substr(0, native.rfind('/'));
   const bool given = folder.substr(folder.rfind('/') + 1).rfind(std::string(kChildFolderName) + "-", 0) == 0;
-  if (given && InUserTempFolder(folder)) b.Given.Adopt(folder);
-  else b.OwnedContainer = native;
+  if (given && InUserTempFolder(folder))
+    b.Given.Adopt(folder);
+  else
+    b.OwnedContainer = native;
 }
 
 std::string SafeExtractName(const std::string& folded) {
   std::string name;
   for (std::size_t i = 0; i < folded.size();) {
     std::size_t len = CharLen(folded, i);
-    if (len == 1 && (folded[i] == ':' || folded[i] == '\\' || folded[i] == '/')) name += "__";
-    else name.append(folded, i, len);
+    if (len == 1 && (folded[i] == ':' || folded[i] == '\\' || folded[i] == '/'))
+      name += "__";
+    else
+      name.append(folded, i, len);
     i += len;
   }
   if (name.empty() || name == "." || name == "..") name = "_" + name;
@@ -113,9 +117,8 @@ std::string PackedFilePath(Interp& in, const std::string& name) {
   return ScriptPath(path);
 }
 
-std::vector<std::string> ChildRuntimeArgs(const std::string& self, const std::string& level,
-                                          const std::string& script, const std::string& containerCopy,
-                                          const std::string& params) {
+std::vector<std::string> ChildRuntimeArgs(const std::string& self, const std::string& level, const std::string& script,
+                                          const std::string& containerCopy, const std::string& params) {
   std::vector<std::string> argv{self, "-run", "-security-floor", level};
   if (!containerCopy.empty()) {
     argv.push_back("-resource");
@@ -149,10 +152,12 @@ bool MakeChildFolder(TFileMixReader& reader, std::string& script, std::string& c
 
 int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed) {
   std::string program = NativePath(script), copy;
-  if (packed && BundleSlot(in) && BundleOf(in).BundleReader && !MakeChildFolder(*BundleOf(in).BundleReader, program, copy))
+  if (packed && BundleSlot(in) && BundleOf(in).BundleReader &&
+      !MakeChildFolder(*BundleOf(in).BundleReader, program, copy))
     return -1;
-  std::vector<std::string> args = ChildRuntimeArgs(NativePath(ExecutablePath(in)), SecurityLevelName(KnownSecurityLevel(in)),
-                                                    program, copy, NativeNameFromSjis(params));
+  std::vector<std::string> args =
+      ChildRuntimeArgs(NativePath(ExecutablePath(in)), SecurityLevelName(KnownSecurityLevel(in)), program, copy,
+                       NativeNameFromSjis(params));
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

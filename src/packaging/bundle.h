@@ -62,9 +62,8 @@ std::string PackedFilePath(Interp& in, const std::string& name);
 // the bundle (when given), the script, then the parameters split at spaces
 // outside double quotes; options after the script are the script's own, so
 // the parameters cannot lower the level. Native texts.
-std::vector<std::string> ChildRuntimeArgs(const std::string& self, const std::string& level,
-                                          const std::string& script, const std::string& containerCopy,
-                                          const std::string& params);
+std::vector<std::string> ChildRuntimeArgs(const std::string& self, const std::string& level, const std::string& script,
+                                          const std::string& containerCopy, const std::string& params);
 // Starts the running runtime on a script (CP932 path) by posix_spawn; a
 // packed launch hands a copy of the bundle on. The child's pid, or -1.
 int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed);

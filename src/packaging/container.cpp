@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/errors.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
-#include "platform/paths.h"
 #include "base/text_kana.h"
+#include "core/errors.h"
+#include "platform/paths.h"
 
 namespace moruka {
 
@@ -23,10 +23,10 @@ constexpr std::uint64_t kMaxContainer = 0xFFFFFFFFull;  // offsets and sizes are
 constexpr std::size_t kMaxEntries = 0xFFFF;
 constexpr std::size_t kChunk = 65536;
 
-constexpr char kEntryKeyBytes[] = {0x28, '\x82', '\xd9', '\x82', '\xcb', 0x23, '\x82', '\xae',
-                                   '\x82', '\xdd', '\x81', '\x96', 0x3f, 0x29, 0x29, 0x29};
-constexpr char kTextKeyBytes[] = {'\x90', 0x58, '\x97', '\xd1', 0x37, 0x6b, 0x71, 0x42, 0x57, 0x44,
-                                  0x35,   0x23, 0x3f,   0x36,   '\x8f', 0x62, 0x38, 0x32, '\x83', 0x7a,
+constexpr char kEntryKeyBytes[] = {0x28,   '\x82', '\xd9', '\x82', '\xcb', 0x23, '\x82', '\xae',
+                                   '\x82', '\xdd', '\x81', '\x96', 0x3f,   0x29, 0x29,   0x29};
+constexpr char kTextKeyBytes[] = {'\x90', 0x58, '\x97', '\xd1', 0x37,   0x6b, 0x71, 0x42,   0x57,   0x44,
+                                  0x35,   0x23, 0x3f,   0x36,   '\x8f', 0x62, 0x38, 0x32,   '\x83', 0x7a,
                                   0x70,   0x47, '\x83', '\x81', 0x58,   0x25, 0x3f, '\x83', 0x6b};
 
 void PutLE(char* p, std::uint64_t v, int width) {
@@ -322,8 +322,9 @@ bool ConcatFiles(const std::string& out, const std::string& first, const std::st
     return false;
   int a = ::open(nFirst.c_str(), O_RDONLY | O_CLOEXEC);
   int b = ::open(nSecond.c_str(), O_RDONLY | O_CLOEXEC);
-  bool ok = a >= 0 && b >= 0 &&
-            ReplaceFileWith(RealTargetPath(nOut), [&](int fd) { return CopyFdContents(a, fd) && CopyFdContents(b, fd); });
+  bool ok = a >= 0 && b >= 0 && ReplaceFileWith(RealTargetPath(nOut), [&](int fd) {
+              return CopyFdContents(a, fd) && CopyFdContents(b, fd);
+            });
   if (a >= 0) ::close(a);
   if (b >= 0) ::close(b);
   return ok;

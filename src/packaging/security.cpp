@@ -4,7 +4,6 @@
 // resolved (there are no short names to compare on Linux), so a link inside
 // the program folder that points outside it counts as outside, and a name
 // that leads to security.ini through a link is refused like the file itself.
-#include "base/sjis_literal.h"
 #include "packaging/security.h"
 
 #include <stdlib.h>
@@ -13,6 +12,7 @@
 #include <algorithm>
 
 #include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "platform/paths.h"
 
 namespace moruka {
@@ -165,8 +165,10 @@ void ReportRefusal(Interp& in, const std::string& prompt) {
   // The question may span lines; the note is one line.
   std::string what;
   for (std::size_t i = 0; i < prompt.size(); ++i)
-    if (prompt[i] != '\r' && prompt[i] != '\n') what += prompt[i];
-    else if (prompt[i] == '\n' || i + 1 >= prompt.size() || prompt[i + 1] != '\n') what += ' ';
+    if (prompt[i] != '\r' && prompt[i] != '\n')
+      what += prompt[i];
+    else if (prompt[i] == '\n' || i + 1 >= prompt.size() || prompt[i + 1] != '\n')
+      what += ' ';
   HostOf(in).ShowNotice(WarningLine(in, "セキュリティ("_sj + name + ")により中止しました: "_sj + what));
 }
 
@@ -195,8 +197,7 @@ std::string PromptWithLanding(const std::string& prompt, const std::string& path
   std::string quoted = "\"" + path + "\"";
   std::size_t at = prompt.find(quoted);
   if (at == std::string::npos) return prompt;
-  return prompt.substr(0, at + quoted.size()) + "(→"_sj + ScriptPath(acting) + ")" +
-         prompt.substr(at + quoted.size());
+  return prompt.substr(0, at + quoted.size()) + "(→"_sj + ScriptPath(acting) + ")" + prompt.substr(at + quoted.size());
 }
 
 bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt, std::string* acting,

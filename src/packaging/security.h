@@ -29,15 +29,14 @@ std::string ActingPath(const std::string& sjisPath, bool followLast = true);
 // `pattern` marks places found through a wildcard, which level mid always
 // asks about. `prompt` is the question shown when the user is asked. True
 // means refused: the word then ends silently.
-bool SecurityRefusesPlaces(Interp& in, const std::vector<std::string>& places, bool pattern,
-                           const std::string& prompt);
+bool SecurityRefusesPlaces(Interp& in, const std::vector<std::string>& places, bool pattern, const std::string& prompt);
 
 // One path as the script wrote it ("*" for the registry words), checked
 // where it leads; `acting` receives the resolved native path for the word to
 // act on. With followLast false a link at the end is judged (and acted on)
 // itself.
-bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt,
-                     std::string* acting = nullptr, bool followLast = true);
+bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt, std::string* acting = nullptr,
+                     bool followLast = true);
 
 // Words refused outright at level high and free below it (the process
 // words, the library-call words, a handle's line write, INI writes); the

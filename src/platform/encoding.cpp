@@ -17,8 +17,7 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i);
 // Converts with iconv; an unconvertible input sequence is replaced by
 // `replacement` and the conversion goes on after it: one byte, or with
 // `utf8_in` the whole UTF-8 character (one "?" per character).
-std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
-                    bool utf8_in) {
+std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement, bool utf8_in) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
   std::string out;
@@ -77,11 +76,16 @@ namespace {
 std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
   unsigned char c = s[i];
   std::size_t n;
-  if (c < 0x80) n = 1;
-  else if (c >= 0xC2 && c <= 0xDF) n = 2;
-  else if (c >= 0xE0 && c <= 0xEF) n = 3;
-  else if (c >= 0xF0 && c <= 0xF4) n = 4;
-  else return 0;
+  if (c < 0x80)
+    n = 1;
+  else if (c >= 0xC2 && c <= 0xDF)
+    n = 2;
+  else if (c >= 0xE0 && c <= 0xEF)
+    n = 3;
+  else if (c >= 0xF0 && c <= 0xF4)
+    n = 4;
+  else
+    return 0;
   if (i + n > s.size()) return 0;
   for (std::size_t k = 1; k < n; ++k)
     if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
@@ -186,8 +190,10 @@ std::string SjisFromNativeName(std::string_view native) {
   for (std::size_t i = 0; i < native.size();) {
     unsigned char c = native[i];
     if (c < 0x80) {
-      if (IsCarriedByte(c)) AppendByteCharacter(out, c);
-      else out += static_cast<char>(c);
+      if (IsCarriedByte(c))
+        AppendByteCharacter(out, c);
+      else
+        out += static_cast<char>(c);
       ++i;
       continue;
     }
@@ -234,8 +240,10 @@ bool IsValidUtf8(std::string_view s) {
 std::string ScriptTextFromFile(std::string_view bytes, int* firstBadLine) {
   if (firstBadLine) *firstBadLine = 0;
   bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
-  if (bom) bytes.remove_prefix(3);
-  else if (!HasNonAscii(bytes) || !MostlyUtf8(bytes)) return std::string(bytes);
+  if (bom)
+    bytes.remove_prefix(3);
+  else if (!HasNonAscii(bytes) || !MostlyUtf8(bytes))
+    return std::string(bytes);
   // Line by line, so the first line with a byte or character that became "?"
   // can be named.
   std::string out;

@@ -5,12 +5,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sys/random.h>
-#include <sys/syscall.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <stdio.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
@@ -187,7 +187,7 @@ bool WriteThroughTempAt(int dir, const std::string& name, Fill fill, int newMode
   std::string tmp;
   int fd = CreateTempIn(dir, tmp);
   if (fd < 0) return false;
-  mode_t mode = newMode >= 0                   ? (static_cast<mode_t>(newMode) & ~CurrentUmask())
+  mode_t mode = newMode >= 0                     ? (static_cast<mode_t>(newMode) & ~CurrentUmask())
                 : exists && S_ISREG(old.st_mode) ? (old.st_mode & 07777)
                                                  : (0666 & ~CurrentUmask());
   (void)::fchmod(fd, mode);
@@ -214,8 +214,10 @@ std::string SlashPath(std::string_view s) {
   p.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
     std::size_t len = CharLen(s, i);
-    if (len == 1 && s[i] == '\\') p += '/';
-    else p.append(s, i, len);
+    if (len == 1 && s[i] == '\\')
+      p += '/';
+    else
+      p.append(s, i, len);
     i += len;
   }
   return p;
@@ -226,9 +228,8 @@ std::string NativePath(std::string_view sjisPath) { return NativeNameFromSjis(Sl
 bool NativePathChecked(std::string_view sjisPath, std::string& native) {
   native = NativePath(sjisPath);
   // Control bytes are checked in the CP932 text: a trail byte is never one.
-  const bool control = std::any_of(sjisPath.begin(), sjisPath.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-  });
+  const bool control = std::any_of(sjisPath.begin(), sjisPath.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
   return !control && native.find(kReplacementChar) == std::string::npos;
 }
 
@@ -236,8 +237,8 @@ std::string ScriptPath(std::string_view nativePath) { return SjisFromNativeName(
 
 bool PathInside(const std::string& path, const std::string& folder) {
   if (folder == "/") return true;
-  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                            path[folder.size()] == '/');
+  return path == folder ||
+         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/');
 }
 
 std::string CurrentFolder() {
@@ -251,7 +252,8 @@ std::string CurrentFolder() {
 }
 
 std::string AbsolutePath(std::string_view native) {
-  std::string full = (!native.empty() && native[0] == '/') ? std::string(native) : CurrentFolder() + "/" + std::string(native);
+  std::string full =
+      (!native.empty() && native[0] == '/') ? std::string(native) : CurrentFolder() + "/" + std::string(native);
   std::vector<std::string> parts;
   std::size_t i = 0;
   while (i <= full.size()) {
@@ -359,8 +361,7 @@ std::string UserTempFolder() {
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
   struct stat st;
   // Someone else's folder, or a link planted under that name, is never used.
-  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-      (st.st_mode & 077) != 0)
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
     return std::string();
   return dir;
 }
@@ -668,8 +669,13 @@ bool MoveToTrash(const std::string& native) {
   std::string enc;
   static const char* hex = "0123456789ABCDEF";
   for (unsigned char c : abs) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') enc += static_cast<char>(c);
-    else { enc += '%'; enc += hex[c >> 4]; enc += hex[c & 15]; }
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
+      enc += static_cast<char>(c);
+    else {
+      enc += '%';
+      enc += hex[c >> 4];
+      enc += hex[c & 15];
+    }
   }
   char date[32];
   time_t now = ::time(nullptr);
@@ -730,9 +736,9 @@ bool MaskMatch(std::string_view name, std::string_view mask) {
     }
     if (m < mask.size()) {
       std::size_t ml = CharLen(mask, m), nl = CharLen(name, n);
-      bool same = mask[m] == '?' ||
-                  (ml == nl && (ml == 2 ? name.compare(n, 2, mask.substr(m, 2)) == 0
-                                        : lower(static_cast<unsigned char>(name[n])) == lower(static_cast<unsigned char>(mask[m]))));
+      bool same = mask[m] == '?' || (ml == nl && (ml == 2 ? name.compare(n, 2, mask.substr(m, 2)) == 0
+                                                          : lower(static_cast<unsigned char>(name[n])) ==
+                                                                lower(static_cast<unsigned char>(mask[m]))));
       if (same) {
         n += nl;
         m += mask[m] == '?' ? 1 : ml;

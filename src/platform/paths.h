@@ -148,7 +148,7 @@ bool MoveToTrash(const std::string& native);
 
 // One entry of a folder listing.
 struct DirEntry {
-  std::string name;  // native name
+  std::string name;     // native name
   bool folder = false;  // a folder, or a link to one
   bool link = false;    // a symbolic link
 };

@@ -128,12 +128,13 @@ bool RegistryStore::Open(const std::string& file) {
   // Write-ahead logging: readers never block the one writer, and a commit
   // needs no full sync of the database file.
   sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  return Exec("CREATE TABLE IF NOT EXISTS keys(root INTEGER NOT NULL, fold BLOB NOT NULL, path BLOB NOT NULL,"
-              " parent BLOB NOT NULL, PRIMARY KEY(root, fold));"
-              "CREATE INDEX IF NOT EXISTS keys_parent ON keys(root, parent);"
-              "CREATE TABLE IF NOT EXISTS vals(root INTEGER NOT NULL, keyfold BLOB NOT NULL, namefold BLOB NOT NULL,"
-              " name BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
-              " PRIMARY KEY(root, keyfold, namefold));");
+  return Exec(
+      "CREATE TABLE IF NOT EXISTS keys(root INTEGER NOT NULL, fold BLOB NOT NULL, path BLOB NOT NULL,"
+      " parent BLOB NOT NULL, PRIMARY KEY(root, fold));"
+      "CREATE INDEX IF NOT EXISTS keys_parent ON keys(root, parent);"
+      "CREATE TABLE IF NOT EXISTS vals(root INTEGER NOT NULL, keyfold BLOB NOT NULL, namefold BLOB NOT NULL,"
+      " name BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+      " PRIMARY KEY(root, keyfold, namefold));");
 }
 
 std::string RegistryStore::NormalPath(std::string_view path) {
@@ -253,8 +254,9 @@ bool RegistryStore::SetValue(int root, std::string_view path, std::string_view n
   Transaction t(db_);
   if (!t.ok()) return Fail();
   if (!p.empty() && !EnsureKeys(root, p)) return false;
-  Stmt s(db_, "INSERT INTO vals(root, keyfold, namefold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
-              " ON CONFLICT(root, keyfold, namefold) DO UPDATE SET type=excluded.type, data=excluded.data");
+  Stmt s(db_,
+         "INSERT INTO vals(root, keyfold, namefold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
+         " ON CONFLICT(root, keyfold, namefold) DO UPDATE SET type=excluded.type, data=excluded.data");
   if (!s.ok()) return Fail();
   s.Int(1, root).Blob(2, Fold(p)).Blob(3, Fold(name)).Blob(4, name).Int(5, type).Blob(6, data);
   if (s.Step() != SQLITE_DONE) return Fail();

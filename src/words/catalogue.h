@@ -24,8 +24,8 @@ inline constexpr unsigned char kInQtModule = 2;
 
 struct CatalogueRow {
   WordKind kind;
-  const char* name;     // as scripts write it 
-  const char* pattern;  // commands: argument pattern; variables: default value 
+  const char* name;     // as scripts write it
+  const char* pattern;  // commands: argument pattern; variables: default value
   const char* third;    // variables: the third text stored as the type tag; commands: ""
   int id;               // commands: 0..521; variables: -1
   DefaultSource source;

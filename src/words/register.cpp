@@ -13,8 +13,8 @@
 #include "platform/paths.h"
 #include "words/catalogue.h"
 #include "words/system/machine_info.h"
-#include "words/word_families.h"
 #include "words/vocabulary.h"
+#include "words/word_families.h"
 
 namespace moruka {
 
@@ -43,23 +43,35 @@ std::string FolderDefault(const std::string& name) {
   std::string data = Env("XDG_DATA_HOME", home + "/.local/share");
   std::string config = Env("XDG_CONFIG_HOME", home + "/.config");
   std::string path;
-  if (name == "デスクトップのパス"_sj) path = Env("XDG_DESKTOP_DIR", home + "/Desktop");
-  else if (name == "ゴミ箱のパス"_sj) path = data + "/Trash";
-  else if (name == "マイドキュメントのパス"_sj) path = Env("XDG_DOCUMENTS_DIR", home + "/Documents");
-  else if (name == "スタートメニューのパス"_sj) path = data + "/applications";
-  else if (name == "スタートアップのパス"_sj) path = config + "/autostart";
-  else if (name == "SENDTOのパス"_sj) path = data + "/moruka/sendto";
-  else if (name == "WINDOWSのパス"_sj) path = "/etc";
-  else if (name == "SYSTEMのパス"_sj) path = "/usr/lib";
-  else if (name == "TEMPのパス"_sj) path = Env("TMPDIR", "/tmp");
-  else if (name == "お気に入りのパス"_sj) path = data + "/moruka/favorites";
-  else return std::string();
+  if (name == "デスクトップのパス"_sj)
+    path = Env("XDG_DESKTOP_DIR", home + "/Desktop");
+  else if (name == "ゴミ箱のパス"_sj)
+    path = data + "/Trash";
+  else if (name == "マイドキュメントのパス"_sj)
+    path = Env("XDG_DOCUMENTS_DIR", home + "/Documents");
+  else if (name == "スタートメニューのパス"_sj)
+    path = data + "/applications";
+  else if (name == "スタートアップのパス"_sj)
+    path = config + "/autostart";
+  else if (name == "SENDTOのパス"_sj)
+    path = data + "/moruka/sendto";
+  else if (name == "WINDOWSのパス"_sj)
+    path = "/etc";
+  else if (name == "SYSTEMのパス"_sj)
+    path = "/usr/lib";
+  else if (name == "TEMPのパス"_sj)
+    path = Env("TMPDIR", "/tmp");
+  else if (name == "お気に入りのパス"_sj)
+    path = data + "/moruka/favorites";
+  else
+    return std::string();
   return ScriptPath(WithSlash(path));
 }
 
 std::string ComputedDefault(const std::string& name) {
   const MachineInfo& m = Machine();
-  static const char* colourNames[] = {"ウィンドウ色"_sj, "ウインドウ色"_sj, "デスクトップ色"_sj, "アクティブ色"_sj, "非アクティブ色"_sj, "選択色"_sj};
+  static const char* colourNames[] = {"ウィンドウ色"_sj, "ウインドウ色"_sj,   "デスクトップ色"_sj,
+                                      "アクティブ色"_sj, "非アクティブ色"_sj, "選択色"_sj};
   static const int colourIndex[] = {0, 0, 1, 2, 3, 4};
   for (int i = 0; i < 6; ++i)
     if (name == colourNames[i]) return IntText(m.colours[colourIndex[i]]);

@@ -19,25 +19,25 @@
 //              of the dialog a word opened)
 //   at MS ACTION…  (applied MS after the run starts, while the script runs:
 //                   events during 待つ)
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDialog>
 #include <QDropEvent>
 #include <QFile>
-#include <QMetaEnum>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaEnum>
 #include <QMimeData>
-#include <QAbstractButton>
-#include <QCheckBox>
-#include <QDialog>
-#include <QSpinBox>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
-#include <QAbstractScrollArea>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -48,8 +48,8 @@
 #include "core/interp.h"
 #include "gui/host/gui_families.h"
 #include "gui/host/main_window.h"
-#include "gui/objects/object_model.h"
 #include "gui/host/qt_host.h"
+#include "gui/objects/object_model.h"
 #include "gui/objects/widgets.h"
 #include "platform/encoding.h"
 #include "words/vocabulary.h"
@@ -132,7 +132,8 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
 bool ChooseMenuItem(QAction* action) {
   QWidget* holder = nullptr;
   for (QObject* o : action->associatedObjects())
-    if (qobject_cast<QMenuBar*>(o)) holder = static_cast<QWidget*>(o);  // (not its overflow menu)
+    if (qobject_cast<QMenuBar*>(o))
+      holder = static_cast<QWidget*>(o);  // (not its overflow menu)
     else if (qobject_cast<QMenu*>(o) && o != action->menu() && !qobject_cast<QMenuBar*>(o->parent()) && !holder)
       holder = static_cast<QWidget*>(o);
   if (!holder) return false;
@@ -142,8 +143,10 @@ bool ChooseMenuItem(QAction* action) {
   }
   auto* menu = static_cast<QMenu*>(holder);
   if (!menu->isVisible()) {
-    if (auto* owner = dynamic_cast<MenuItemBox*>(menu->parent())) ChooseMenuItem(owner->Action());
-    else menu->popup(QPoint(0, 0));
+    if (auto* owner = dynamic_cast<MenuItemBox*>(menu->parent()))
+      ChooseMenuItem(owner->Action());
+    else
+      menu->popup(QPoint(0, 0));
     QCoreApplication::processEvents();
   }
 
@@ -179,11 +182,16 @@ class Runner {
       std::string value;
       std::getline(ss, value);
       value = value.empty() ? value : value.substr(1);
-      if (!w) out_ += "(runner: no dialog field " + name + ")\n";
-      else if (action == "dlgclick") QTest::mouseClick(w, Qt::LeftButton);
-      else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(QString::fromStdString(value));
-      else if (auto* n = qobject_cast<QSpinBox*>(w)) n->setValue(std::atoi(value.c_str()));
-      else if (auto* c = qobject_cast<QCheckBox*>(w)) c->setChecked(value == "1");
+      if (!w)
+        out_ += "(runner: no dialog field " + name + ")\n";
+      else if (action == "dlgclick")
+        QTest::mouseClick(w, Qt::LeftButton);
+      else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(QString::fromStdString(value));
+      else if (auto* n = qobject_cast<QSpinBox*>(w))
+        n->setValue(std::atoi(value.c_str()));
+      else if (auto* c = qobject_cast<QCheckBox*>(w))
+        c->setChecked(value == "1");
       QCoreApplication::processEvents();
       return w != nullptr;
     }
@@ -215,10 +223,15 @@ class Runner {
       SendMouse(target, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton, mods);
       SendMouse(target, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
     } else if (action == "press" || action == "release" || action == "move") {
-      Qt::MouseButton b = rest.size() > 2 && rest[2] != "shift" && rest[2] != "ctrl" && rest[2] != "alt" ? Button(rest[2]) : Qt::NoButton;
-      if (action == "press") SendMouse(target, QEvent::MouseButtonPress, at, b ? b : Qt::LeftButton, b ? b : Qt::LeftButton, mods);
-      else if (action == "release") SendMouse(target, QEvent::MouseButtonRelease, at, b ? b : Qt::LeftButton, Qt::NoButton, mods);
-      else SendMouse(target, QEvent::MouseMove, at, Qt::NoButton, b, mods);
+      Qt::MouseButton b = rest.size() > 2 && rest[2] != "shift" && rest[2] != "ctrl" && rest[2] != "alt"
+                              ? Button(rest[2])
+                              : Qt::NoButton;
+      if (action == "press")
+        SendMouse(target, QEvent::MouseButtonPress, at, b ? b : Qt::LeftButton, b ? b : Qt::LeftButton, mods);
+      else if (action == "release")
+        SendMouse(target, QEvent::MouseButtonRelease, at, b ? b : Qt::LeftButton, Qt::NoButton, mods);
+      else
+        SendMouse(target, QEvent::MouseMove, at, Qt::NoButton, b, mods);
     } else if (action == "key") {
       std::string keyName = rest.empty() ? std::string() : rest[0];
       bool ok = false;

@@ -19,11 +19,17 @@ static int32_t Put(char* buf, int32_t buflen, const char* text) {
 
 int32_t GetPluginInfo(int32_t infono, char* buf, int32_t buflen) {
   switch (infono) {
-    case 0: return Put(buf, buflen, "00IN");
-    case 1: memset(buf, 'N', (size_t)buflen); return buflen;
-    case 2: return Put(buf, buflen, "*.tpi;*.TPX");
-    case 3: return Put(buf, buflen, "test pictures");
-    default: return 0;
+    case 0:
+      return Put(buf, buflen, "00IN");
+    case 1:
+      memset(buf, 'N', (size_t)buflen);
+      return buflen;
+    case 2:
+      return Put(buf, buflen, "*.tpi;*.TPX");
+    case 3:
+      return Put(buf, buflen, "test pictures");
+    default:
+      return 0;
   }
 }
 
@@ -90,6 +96,7 @@ int32_t GetPicture(const char* buf, intptr_t len, uint32_t flag, void** info, vo
       *bits = rows;
       return MORUKA_PLUGIN_OK;
     }
-    default: return MORUKA_PLUGIN_FAILED;
+    default:
+      return MORUKA_PLUGIN_FAILED;
   }
 }

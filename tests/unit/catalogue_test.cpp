@@ -1,6 +1,8 @@
 // Checks of the built-in word catalogue: its size and split, the command ids,
 // the synonym groups, the argument patterns that tell the notation apart, and
 // the defaults and type tags of the system variables.
+#include "words/catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
-#include "words/catalogue.h"
 
 namespace moruka {
 namespace {
@@ -46,8 +47,14 @@ TEST(Catalogue, SizeAndOrderOfKinds) {
         EXPECT_STREQ(r.third, "") << r.name;
         EXPECT_EQ(r.source, DefaultSource::Constant) << r.name;
         break;
-      case WordKind::Variable: ++replaceable; seen_variable = true; break;
-      case WordKind::ReservedVariable: ++reserved; seen_variable = true; break;
+      case WordKind::Variable:
+        ++replaceable;
+        seen_variable = true;
+        break;
+      case WordKind::ReservedVariable:
+        ++reserved;
+        seen_variable = true;
+        break;
     }
   }
   EXPECT_EQ(commands, 540u);
@@ -69,8 +76,7 @@ TEST(Catalogue, NamesAreUniqueWithinEachKind) {
 }
 
 TEST(Catalogue, CommandIds) {
-  const std::set<int> unnamed = {43, 177, 199, 201, 202, 203, 204, 205,
-                                 289, 316, 386, 387, 388, 447, 480};
+  const std::set<int> unnamed = {43, 177, 199, 201, 202, 203, 204, 205, 289, 316, 386, 387, 388, 447, 480};
   std::set<int> ids;
   for (const CatalogueRow& r : Rows()) {
     if (IsVariable(r)) {
@@ -134,8 +140,7 @@ TEST(Catalogue, SynonymGroupsInRegistrationOrder) {
       EXPECT_EQ(names, listed->second) << "id " << id;
     }
   }
-  for (const auto& [id, names] : groups)
-    EXPECT_EQ(by_id.count(id), 1u) << "id " << id << " is missing";
+  for (const auto& [id, names] : groups) EXPECT_EQ(by_id.count(id), 1u) << "id " << id << " is missing";
 }
 
 struct PatternCase {
@@ -196,14 +201,11 @@ TEST(Catalogue, PatternItemsAreWellFormed) {
   }
 }
 
-bool IsPlainTag(const char* third) {
-  return std::string(third) == "s" || std::string(third) == "e";
-}
+bool IsPlainTag(const char* third) { return std::string(third) == "s" || std::string(third) == "e"; }
 
 TEST(Catalogue, PlainTypeTags) {
-  const auto plain = std::count_if(Rows().begin(), Rows().end(), [](const CatalogueRow& r) {
-    return IsVariable(r) && IsPlainTag(r.third);
-  });
+  const auto plain = std::count_if(Rows().begin(), Rows().end(),
+                                   [](const CatalogueRow& r) { return IsVariable(r) && IsPlainTag(r.third); });
   EXPECT_EQ(plain, 42);
 
   struct TagCase {
@@ -212,10 +214,9 @@ TEST(Catalogue, PlainTypeTags) {
     const char* third;
   };
   const TagCase constants[] = {
-      {"赤色"_sj, "#FF0000", "s"},          {"肌色"_sj, "#FFCC99", "s"},
-      {"オン"_sj, "1", "e"},                {"キャンセル"_sj, "2", "e"},
-      {"枠なし"_sj, "0", "e"},              {"ダイアログスタイル"_sj, "3", "e"},
-      {"HKEY_CLASSES_ROOT", "0", "e"},   {"HKEY_USERS", "3", "e"},
+      {"赤色"_sj, "#FF0000", "s"},     {"肌色"_sj, "#FFCC99", "s"}, {"オン"_sj, "1", "e"},
+      {"キャンセル"_sj, "2", "e"},     {"枠なし"_sj, "0", "e"},     {"ダイアログスタイル"_sj, "3", "e"},
+      {"HKEY_CLASSES_ROOT", "0", "e"}, {"HKEY_USERS", "3", "e"},
   };
   for (const TagCase& c : constants) {
     const CatalogueRow* r = FindVariable(c.name);

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/interp.h"
-#include "base/sjis_literal.h"
 #include "app/console_host.h"
+#include "base/sjis_literal.h"
+#include "core/interp.h"
 #include "platform/encoding.h"
 #include "platform/line_reader.h"
 #include "platform/paths.h"
@@ -57,14 +57,12 @@ TEST(LineReader, HandlerAskingMeanwhileTakesTheNextLine) {
   std::string nested;
   bool asked = false;
   LineReader* self = nullptr;
-  LineReader reader(
-      LineReader::FromFd(fds[0]),
-      [&] {
-        if (asked) return;
-        asked = true;
-        ASSERT_EQ(write(fds[1], "first\nsecond\n", 13), 13);
-        self->ReadLine(nested);  // a handler's own question
-      });
+  LineReader reader(LineReader::FromFd(fds[0]), [&] {
+    if (asked) return;
+    asked = true;
+    ASSERT_EQ(write(fds[1], "first\nsecond\n", 13), 13);
+    self->ReadLine(nested);  // a handler's own question
+  });
   self = &reader;
   std::string line;
   ASSERT_TRUE(reader.ReadLine(line));
@@ -111,12 +109,12 @@ TEST(ConsoleDialogs, ListChoice) {
       {" 1 \n", true, true, "りんご"_sj},
       {"0\n", false, false, ""},
       {"4\n", false, false, ""},
-      {"4\n", true, true, "4"},                         // other text: the typed answer
+      {"4\n", true, true, "4"},  // other text: the typed answer
       {Utf8(u8"なし\n"), true, true, "なし"_sj},
       {Utf8(u8"なし\n"), false, false, ""},
-      {"\n", true, true, "init"},                       // empty line: ダイアログ初期値
+      {"\n", true, true, "init"},  // empty line: ダイアログ初期値
       {"\n", false, true, "init"},
-      {"", true, false, ""},                            // end of input
+      {"", true, false, ""},  // end of input
   };
   for (const Row& r : rows) {
     Console c(r.input);
@@ -136,8 +134,11 @@ TEST(ConsoleDialogs, Buttons) {
     std::string answer;
   };
   const std::vector<Row> rows = {
-      {Utf8(u8"みかん\n"), true, "みかん"_sj}, {"2\r\n", true, "みかん"_sj}, {"\n", false, ""},
-      {"x\n", false, ""},                        {"", false, ""},
+      {Utf8(u8"みかん\n"), true, "みかん"_sj},
+      {"2\r\n", true, "みかん"_sj},
+      {"\n", false, ""},
+      {"x\n", false, ""},
+      {"", false, ""},
   };
   for (const Row& r : rows) {
     Console c(r.input);
@@ -168,8 +169,8 @@ TEST(ConsoleDialogs, SecurityQuestion) {
       {"n\n", SecurityAnswer::No, 1, false},
       {"No\n", SecurityAnswer::No, 1, false},
       {Utf8(u8"\nmaybe\nはい\n"), SecurityAnswer::Yes, 3, false},  // asked again, answered at the third
-      {"\nx\nz\ny\n", SecurityAnswer::No, 3, false},          // three unreadable answers: いいえ
-      {"x\n", SecurityAnswer::No, 2, true},                    // input ends while asking again
+      {"\nx\nz\ny\n", SecurityAnswer::No, 3, false},               // three unreadable answers: いいえ
+      {"x\n", SecurityAnswer::No, 2, true},                        // input ends while asking again
       {"", SecurityAnswer::No, 1, true},
   };
   const std::string question = Utf8(u8"\"a\"へ書き込みます。よろしいですか？ [はい/いいえ/全てはい/全ていいえ]\n");
@@ -218,10 +219,18 @@ TEST(ConsoleDialogs, Colour) {
     int64_t colour;
   };
   const std::vector<Row> rows = {
-      {"#FF0000\n", true, 255},      {"#0000ff\n", true, 16711680}, {" #123456 \n", true, 0x563412},
-      {"16777215\n", true, 16777215}, {"0\n", true, 0},             {"16777216\n", false, 0},
-      {"-1\n", false, 0},             {"#12345\n", false, 0},       {"#GG0000\n", false, 0},
-      {"red\n", false, 0},            {"\n", false, 0},             {"", false, 0},
+      {"#FF0000\n", true, 255},
+      {"#0000ff\n", true, 16711680},
+      {" #123456 \n", true, 0x563412},
+      {"16777215\n", true, 16777215},
+      {"0\n", true, 0},
+      {"16777216\n", false, 0},
+      {"-1\n", false, 0},
+      {"#12345\n", false, 0},
+      {"#GG0000\n", false, 0},
+      {"red\n", false, 0},
+      {"\n", false, 0},
+      {"", false, 0},
   };
   for (const Row& r : rows) {
     Console c(r.input);
@@ -261,9 +270,7 @@ class Folder : public ::testing::Test {
     old = CurrentFolder();
     ASSERT_EQ(chdir(dir.c_str()), 0);
   }
-  void TearDown() override {
-    ASSERT_EQ(chdir(old.c_str()), 0);
-  }
+  void TearDown() override { ASSERT_EQ(chdir(old.c_str()), 0); }
   TempDir tmp{"moruka-pick-test"};
   std::string dir = tmp.path, old;
 };
@@ -349,7 +356,7 @@ TEST(DialogWords, AnswersAndTags) {
       {"ダイアログキャンセルの値=7\n「Q」を「a|b」のリストから選択"_sj, "zz\n", "7", "e"},
       {"「Q」を「a\r\nb」のボタンで選択"_sj, "2\n", "b", "s"},
       {"ダイアログキャンセルの値=7\n「Q」を「a」のボタンで選択"_sj, "", "7", "s"},  // text only
-      {"「Q」を「」のボタンで選択"_sj, "a\n", "", "s"},  // like 言う, reads nothing
+      {"「Q」を「」のボタンで選択"_sj, "a\n", "", "s"},                             // like 言う, reads nothing
       {"「t」のメモ記入"_sj, "x\ny\n", "x\r\ny", "s"},
       {"ダイアログキャンセルの値=7\n「t」のメモ記入"_sj, "", "7", "s"},
       {"色選択"_sj, "#0000FF\n", "16711680", "e"},
@@ -389,8 +396,8 @@ TEST(DialogWords, FileFiltersAndDefaultExtension) {
   const std::vector<Row> rows = {
       {"txt", "n.txt"},
       {".csv", "n.csv"},
-      {"画像|*.png;*.bmp", "n"},     // a list: no default extension
-      {"全部|*.*", "n"},              // a wildcard: none either
+      {"画像|*.png;*.bmp", "n"},  // a list: no default extension
+      {"全部|*.*", "n"},          // a wildcard: none either
       {"データ|*.dat|全て|*.*", "n.dat"},
   };
   for (const Row& r : rows) {

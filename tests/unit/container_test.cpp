@@ -1,13 +1,14 @@
 // The "fMix" container and its cipher: the keystream against Python's
 // MT19937, the keys, the writer and reader with their edge cases, damaged
 // containers, and interoperation with an independent Python reader/writer.
+#include "packaging/container.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "base/sjis_literal.h"
 #include "pack_test_util.h"
-#include "packaging/container.h"
 
 namespace moruka {
 namespace {
@@ -59,7 +60,11 @@ TEST(Container, EmptyContainerIsTheHeaderAlone) {
   TempDir d;
   TFileMixWriter w;
   ASSERT_TRUE(w.Save(d / "e.fmx"));
-  EXPECT_EQ(Hex(Slurp(d / "e.fmx")), "664d6978" "01" "0000" "0b000000");
+  EXPECT_EQ(Hex(Slurp(d / "e.fmx")),
+            "664d6978"
+            "01"
+            "0000"
+            "0b000000");
   TFileMixReader r(d / "e.fmx");
   EXPECT_TRUE(r.Names().empty());
 }
@@ -71,7 +76,7 @@ TEST(Container, EdgeCasesOfWritingAndReading) {
   Put(d / "empty", "");
   TFileMixWriter w;
   w.AddFile(d / "a.txt", "Same.txt", 0);
-  w.AddFile(d / "b.txt", "same.TXT", 1);  // the later record of a name wins
+  w.AddFile(d / "b.txt", "same.TXT", 1);   // the later record of a name wins
   w.AddFile(d / "empty", "nothing", 257);  // flag modulo 256: 1
   w.AddFile(d / "a.txt", std::string(300, 'n'), 0);
   w.Lines().push_back(d / "a.txt=plain");  // no flag: 0
@@ -241,9 +246,9 @@ TEST(Container, OursReadByPythonAndTheOtherWayRound) {
   EXPECT_EQ(CommandOutput(kPy + "read " + d / "ours.fmx"),
             "DIR\\A.TXT\t0\t" + Hex("plain bytes") + "\nB.BIN\t1\t" + Hex("\x81\x40secret") + "\nE\t1\t\n");
 
-  ASSERT_EQ(CommandOutput(kPy + "write " + d / "py.fmx" + " x.txt=1=" + Hex("enciphered") + " y=0=" + Hex("plain") +
-                          " z=1="),
-            "");
+  ASSERT_EQ(
+      CommandOutput(kPy + "write " + d / "py.fmx" + " x.txt=1=" + Hex("enciphered") + " y=0=" + Hex("plain") + " z=1="),
+      "");
   TFileMixReader r(d / "py.fmx");
   std::string s;
   ASSERT_TRUE(r.ReadStream("X.TXT", s));

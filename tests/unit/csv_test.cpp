@@ -10,20 +10,20 @@
 // tests below check the language's rule: cells are trimmed (also quoted
 // ones), an empty line is a row with one empty cell, a cell holding "ID"
 // is quoted, blanks after a closing quote make an extra empty cell.
-#include <gtest/gtest.h>
+#include "core/csv.h"
 
+#include <gtest/gtest.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/csv.h"
 #include "base/sjis_literal.h"
 
 namespace moruka {
@@ -101,9 +101,10 @@ Rows PythonReads(const std::string& bytes, bool tab) {
   FILE* f = fdopen(fd, "wb");
   fwrite(bytes.data(), 1, bytes.size(), f);
   fclose(f);
-  std::string cmd = std::string("python3 -c \"import csv,sys\n"
-                                "f=open(sys.argv[1],encoding='cp932',newline='')\n"
-                                "r=csv.reader(f") +
+  std::string cmd = std::string(
+                        "python3 -c \"import csv,sys\n"
+                        "f=open(sys.argv[1],encoding='cp932',newline='')\n"
+                        "r=csv.reader(f") +
                     (tab ? ",delimiter='\\t',quoting=csv.QUOTE_NONE" : "") +
                     ")\n"
                     "for row in r: print(' '.join(c.encode('cp932').hex() if c else '-' for c in row))\" " +
@@ -165,22 +166,22 @@ TEST(Csv, LanguageRules) {
     const char* text;
     Rows rows;
   } cases[] = {
-      {"  a , b ,\tc\t", {{"a", "b", "c"}}},                 // cells are trimmed
-      {"\"  x  \",\" y\"", {{"x", "y"}}},                     // quoted cells too
-      {"\"a\" ,b", {{"a", "", "b"}}},                         // blanks after a closing quote: an extra cell
-      {"a,\r\n", {{"a", ""}}},                                // a "," always starts another field
+      {"  a , b ,\tc\t", {{"a", "b", "c"}}},  // cells are trimmed
+      {"\"  x  \",\" y\"", {{"x", "y"}}},     // quoted cells too
+      {"\"a\" ,b", {{"a", "", "b"}}},         // blanks after a closing quote: an extra cell
+      {"a,\r\n", {{"a", ""}}},                // a "," always starts another field
       {"a,", {{"a", ""}}},
-      {"\r\n\r\nx", {{""}, {""}, {"x"}}},                     // empty lines are rows of one empty cell
-      {"a\"b,c", {{"a\"b", "c"}}},                            // a lone quote inside a plain field
-      {"a\"\"b", {{"a\"b"}}},                                 // "" is one quote in a plain field too
+      {"\r\n\r\nx", {{""}, {""}, {"x"}}},  // empty lines are rows of one empty cell
+      {"a\"b,c", {{"a\"b", "c"}}},         // a lone quote inside a plain field
+      {"a\"\"b", {{"a\"b"}}},              // "" is one quote in a plain field too
       {"\"unterminated, field\r\nnext", {{"unterminated, field\r\nnext"}}},
-      {"\"x\"y\",z", {{"x\"y", "z"}}},                        // a quote not before , CR LF or end is text
-      {"ソ,表\""_sj, {{"ソ"_sj, "表"_sj}}},   // second byte 0x5C before ","; a quote before the end is dropped
-      {"a,\x81", {{"a", "\x81"}}},                            // a lone lead byte at the end
-      {"\x81,b", {{"\x81", "b"}}},                            // a lead byte before a sign stands alone
-      {"\x81\x40,b", {{"\x81\x40", "b"}}},                     // a lead byte takes a trail byte whole
+      {"\"x\"y\",z", {{"x\"y", "z"}}},       // a quote not before , CR LF or end is text
+      {"ソ,表\""_sj, {{"ソ"_sj, "表"_sj}}},  // second byte 0x5C before ","; a quote before the end is dropped
+      {"a,\x81", {{"a", "\x81"}}},           // a lone lead byte at the end
+      {"\x81,b", {{"\x81", "b"}}},           // a lead byte before a sign stands alone
+      {"\x81\x40,b", {{"\x81\x40", "b"}}},   // a lead byte takes a trail byte whole
       {"", {}},
-      {"x\r\r\ny", {{"x"}, {""}, {"y"}}},                     // CR, then CR LF
+      {"x\r\r\ny", {{"x"}, {""}, {"y"}}},  // CR, then CR LF
       {"1,2\n,\n", {{"1", "2"}, {"", ""}}},
   };
   for (const Case& c : cases) EXPECT_EQ(Show(Parse(c.text)), Show(c.rows)) << c.text;
@@ -199,11 +200,9 @@ TEST(Csv, WritingRules) {
             "\r\n"
             ",\"line\r\nbreak\",\r\n"
             "\"IDx\",,\r\n");
-  EXPECT_EQ(Show(Parse(db.ToCsv())), Show(Rows{{"ID", "Name", "say \"hi\""},
-                                               {"a,b", "", ""},
-                                               {""},
-                                               {"", "line\r\nbreak", ""},
-                                               {"IDx", "", ""}}));
+  EXPECT_EQ(
+      Show(Parse(db.ToCsv())),
+      Show(Rows{{"ID", "Name", "say \"hi\""}, {"a,b", "", ""}, {""}, {"", "line\r\nbreak", ""}, {"IDx", "", ""}}));
   EXPECT_TRUE(TCsvDb::NeedsQuotes("xIDy"));
   EXPECT_FALSE(TCsvDb::NeedsQuotes("Id"));
   EXPECT_FALSE(TCsvDb::NeedsQuotes("ソ表"_sj));

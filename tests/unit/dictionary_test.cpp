@@ -1,10 +1,11 @@
 // The dictionary: bucket order, okurigana removal, scopes, reserved records.
+#include "core/dictionary.h"
+
 #include <gtest/gtest.h>
 
-#include "core/dictionary.h"
-#include "core/errors.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/errors.h"
 
 namespace moruka {
 namespace {
@@ -18,8 +19,14 @@ std::unique_ptr<THashNode> Var(const std::string& name, const std::string& value
 
 TEST(Okurigana, Examples) {
   const std::pair<const char*, const char*> cases[] = {
-      {"繰り返す"_sj, "繰返"_sj}, {"取り込む"_sj, "取込"_sj}, {"書き出す"_sj, "書出"_sj}, {"表示する"_sj, "表示"_sj},
-      {"おわり"_sj, "おわり"_sj}, {"ここから"_sj, "ここから"_sj}, {"DLL宣言"_sj, "DLL宣言"_sj}, {"ハンドルを一行読む"_sj, "ハンドル一行読"_sj},
+      {"繰り返す"_sj, "繰返"_sj},
+      {"取り込む"_sj, "取込"_sj},
+      {"書き出す"_sj, "書出"_sj},
+      {"表示する"_sj, "表示"_sj},
+      {"おわり"_sj, "おわり"_sj},
+      {"ここから"_sj, "ここから"_sj},
+      {"DLL宣言"_sj, "DLL宣言"_sj},
+      {"ハンドルを一行読む"_sj, "ハンドル一行読"_sj},
       {"文字列として扱う"_sj, "文字列扱"_sj},
   };
   for (auto& [in, out] : cases) EXPECT_EQ(StripOkurigana(in), out) << in;

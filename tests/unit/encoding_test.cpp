@@ -1,11 +1,12 @@
 // Script files: UTF-8 (also with a few stray bytes) is converted to CP932,
 // Shift-JIS is kept as it is, and the first line that lost a character is named.
+#include "platform/encoding.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "base/sjis_literal.h"
-#include "platform/encoding.h"
 
 namespace moruka {
 namespace {
@@ -17,7 +18,9 @@ TEST(ScriptEncoding, Utf8StrayBytesAndShiftJis) {
     int badLine;
   } cases[] = {
       {"a\n", "a\n", 0},
-      {"\xEF\xBB\xBF" "あ\n", "あ\n"_sj, 0},
+      {"\xEF\xBB\xBF"
+       "あ\n",
+       "あ\n"_sj, 0},
       {"あい\nう\n", "あい\nう\n"_sj, 0},
       // One stray byte among Japanese: still UTF-8, the byte becomes "?".
       {"あいう\nえ\xFFお\n", "あいう\nえ?お\n"_sj, 2},
@@ -54,7 +57,9 @@ TEST(NameEncoding, TableOfNames) {
       {"\xEE\x82\x80", "\xF1\x72\xF0\xC3\xF0\xC1"},
       // Control bytes: a line break, a tab and DEL stay inside one name.
       {"keep.doc\r\nx.tmp", "keep.doc\xF0\x4D\xF0\x4Ax.tmp"},
-      {"a\tb\x7F", "a\xF0\x49" "b\xF0\xC0"},
+      {"a\tb\x7F",
+       "a\xF0\x49"
+       "b\xF0\xC0"},
       {"\x01", "\xF0\x41"},
   };
   for (const Case& c : cases) {
@@ -73,7 +78,10 @@ TEST(NameEncoding, EveryByteStringComesBack) {
     for (char& c : name) {
       // Mostly high bytes and pieces of UTF-8 and Shift-JIS, with some ASCII.
       unsigned r = rng() % 8;
-      c = static_cast<char>(r == 0 ? 0x01 + rng() % 0x7F : r == 1 ? 0xE3 : r == 2 ? 0x80 + rng() % 0x40 : 0x80 + rng() % 0x80);
+      c = static_cast<char>(r == 0   ? 0x01 + rng() % 0x7F
+                            : r == 1 ? 0xE3
+                            : r == 2 ? 0x80 + rng() % 0x40
+                                     : 0x80 + rng() % 0x80);
     }
     std::string sjis = SjisFromNativeName(name);
     ASSERT_EQ(NativeNameFromSjis(sjis), name) << round;

@@ -10,8 +10,8 @@
 
 #include <cstring>
 
-#include "core/interp.h"
 #include "base/sjis_literal.h"
+#include "core/interp.h"
 #include "fake_host.h"
 #include "pack_test_util.h"
 #include "packaging/appended.h"
@@ -35,7 +35,10 @@ std::string ElfImage(bool is64, bool bundleSection) {
   const std::size_t ehsize = is64 ? 64 : 52, phentsize = is64 ? 56 : 32, shentsize = is64 ? 64 : 40;
   std::string names = std::string("\0.shstrtab\0.bss\0.moruka.bundle\0", 31);
   std::string b(ehsize, '\0');
-  std::memcpy(b.data(), "\x7F" "ELF", 4);
+  std::memcpy(b.data(),
+              "\x7F"
+              "ELF",
+              4);
   b[4] = is64 ? 2 : 1;
   b[5] = 1;
   b[6] = 1;
@@ -82,7 +85,10 @@ TEST(AppendedData, ElfFilesOfTheSystemCarryNothing) {
     while (dirent* e = readdir(d)) {
       std::string p = std::string("/usr/bin/") + e->d_name;
       struct stat st;
-      if (files.size() < 150 && lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && Slurp(p).rfind("\x7F" "ELF", 0) == 0)
+      if (files.size() < 150 && lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          Slurp(p).rfind("\x7F"
+                         "ELF",
+                         0) == 0)
         files.push_back(p);
     }
     closedir(d);
@@ -227,9 +233,14 @@ TEST(PackedFiles, SafeExtractNames) {
   struct Case {
     std::string folded, name;
   } cases[] = {
-      {"DATA\\A.TXT", "DATA__A.TXT"}, {"C:X", "C__X"},       {"../../ETC/PASSWD", "..__..__ETC__PASSWD"},
-      {"", "_"},                      {".", "_."},           {"..", "_.."},
-      {"ホ"_sj, "ホ"},                {"/", "__"},
+      {"DATA\\A.TXT", "DATA__A.TXT"},
+      {"C:X", "C__X"},
+      {"../../ETC/PASSWD", "..__..__ETC__PASSWD"},
+      {"", "_"},
+      {".", "_."},
+      {"..", "_.."},
+      {"ホ"_sj, "ホ"},
+      {"/", "__"},
   };
   for (const Case& c : cases) EXPECT_EQ(SafeExtractName(c.folded), c.name) << c.folded;
   std::string longName = SafeExtractName(std::string(254, 'A') + "あ.BMP"_sj);
@@ -284,8 +295,8 @@ TEST(PackedFiles, ChildRuntimeArguments) {
   EXPECT_EQ(ChildRuntimeArgs("/opt/app", "mid", "/tmp/s.mrk", "", ""),
             (std::vector<std::string>{"/opt/app", "-run", "-security-floor", "mid", "/tmp/s.mrk"}));
   EXPECT_EQ(ChildRuntimeArgs("/opt/app", "high", "s.mrk", "/t/TMP1.TMP", "a  \"b c\" d\"e f\""),
-            (std::vector<std::string>{"/opt/app", "-run", "-security-floor", "high", "-resource", "/t/TMP1.TMP", "s.mrk",
-                                      "a", "b c", "de f"}));
+            (std::vector<std::string>{"/opt/app", "-run", "-security-floor", "high", "-resource", "/t/TMP1.TMP",
+                                      "s.mrk", "a", "b c", "de f"}));
   EXPECT_EQ(ChildRuntimeArgs("/x", "low", "s", "", "\"\" ;rm -rf /"),
             (std::vector<std::string>{"/x", "-run", "-security-floor", "low", "s", "", ";rm", "-rf", "/"}));
 }
@@ -383,7 +394,8 @@ TEST(TempFiles, PlantedPerUserFolderIsNeverUsed) {
     void (*make)(const std::string& user, const std::string& elsewhere);
   } plants[] = {
       {"a link", [](const std::string& u, const std::string& e) { ASSERT_EQ(symlink(e.c_str(), u.c_str()), 0); }},
-      {"an open folder", [](const std::string& u, const std::string&) {
+      {"an open folder",
+       [](const std::string& u, const std::string&) {
          ASSERT_EQ(mkdir(u.c_str(), 0700), 0);
          chmod(u.c_str(), 0777);
        }},
@@ -399,8 +411,10 @@ TEST(TempFiles, PlantedPerUserFolderIsNeverUsed) {
     ASSERT_EQ(lstat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
   }
-  if (old) setenv("TMPDIR", saved.c_str(), 1);
-  else unsetenv("TMPDIR");
+  if (old)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 }
 
 TEST(TempFiles, RunFolderGoesOnSignals) {

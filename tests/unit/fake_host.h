@@ -27,8 +27,7 @@ class FakeHost : public Host {
   bool AskYesNo(const std::string&, const std::string&) override { return false; }
   YesNoCancel AskYesNoCancel(const std::string&, const std::string&) override { return YesNoCancel::Cancel; }
   bool AskLine(const std::string&, const std::string&, std::string&) override { return false; }
-  bool AskList(const std::string&, const std::vector<std::string>&, const std::string&, bool,
-               std::string&) override {
+  bool AskList(const std::string&, const std::vector<std::string>&, const std::string&, bool, std::string&) override {
     return false;
   }
   bool AskButtons(const std::string&, const std::vector<std::string>&, std::string&) override { return false; }
@@ -43,9 +42,7 @@ class FakeHost : public Host {
   bool PickColour(int64_t&) override { return false; }
   bool PickFont(FontChoice&) override { return false; }
   bool PickOpenFiles(const std::string&, const std::string&, std::vector<std::string>&) override { return false; }
-  bool PickSaveFile(const std::string&, const std::string&, const std::string&, std::string&) override {
-    return false;
-  }
+  bool PickSaveFile(const std::string&, const std::string&, const std::string&, std::string&) override { return false; }
   bool PickFolder(const std::string&, std::string&) override { return false; }
   void ShowProgress(const std::string&, std::function<void()>) override {}
   void SetProgressMessage(const std::string&) override {}

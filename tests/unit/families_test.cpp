@@ -1,5 +1,7 @@
 // The word families: their tables join the catalogue by name, and what a
 // family keeps open lives and dies with one run.
+#include "app/families.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -7,14 +9,13 @@
 #include <string>
 #include <thread>
 
-#include "app/families.h"
-#include "core/interp.h"
 #include "base/sjis_literal.h"
+#include "core/interp.h"
 #include "fake_host.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
-#include "words/vocabulary.h"
 #include "test_files.h"
+#include "words/vocabulary.h"
 
 namespace moruka {
 namespace {
@@ -104,7 +105,8 @@ TEST(Families, AFamilyAddedMidRunReplacesTheStandInsAndLeavesTheRestUnbuilt) {
   Vocabulary words(StandardFamilies());
   g_later = {&words, 0, 0};
   words.StandInForModuleWords(LoadLater);
-  const int cleared = CommandIdOf("画面クリア"_sj), unbuilt = CommandIdOf("TCP接続"_sj), text = CommandIdOf("文字数"_sj);
+  const int cleared = CommandIdOf("画面クリア"_sj), unbuilt = CommandIdOf("TCP接続"_sj),
+            text = CommandIdOf("文字数"_sj);
   const WordRoutine textRoutine = words.Routines()[text];
   EXPECT_EQ(words.Routines()[cleared], LoadLater);
   EXPECT_EQ(words.Routines()[unbuilt], nullptr);
@@ -152,9 +154,7 @@ class RunState : public ::testing::Test {
     ReplaceFile(dir + "/a.ini", "[s]\r\nk=v\r\n");
     ReplaceFile(dir + "/h.txt", "line\r\n");
   }
-  void TearDown() override {
-    unsetenv("MORUKA_REGISTRY");
-  }
+  void TearDown() override { unsetenv("MORUKA_REGISTRY"); }
   TempDir tmp{"moruka-state-test"};
   std::string dir = tmp.path;
 };
@@ -162,12 +162,15 @@ class RunState : public ::testing::Test {
 TEST_F(RunState, AFreshInterpreterSeesNothingTheLastOneLeftOpen) {
   int before = OpenDescriptors();
   {
-    ScriptRun first("「"_sj + dir + "/a.ini」のINIファイル開く\n"_sj
-              "「s」の「k」をINIファイル読む\nそれを言う\n"_sj
-              "1の『Software\\t』をレジストリ開く\n"_sj
-              "それは「x」。「n」にレジストリ書く\n"_sj
-              "Hで「"_sj + dir + "/h.txt」のハンドルを開く\n"_sj
-              "T=「a,b\nc,b」\nTの1列目から「b」を表検索\nそれを言う\n"_sj);
+    ScriptRun first("「"_sj + dir +
+                    "/a.ini」のINIファイル開く\n"_sj
+                    "「s」の「k」をINIファイル読む\nそれを言う\n"_sj
+                    "1の『Software\\t』をレジストリ開く\n"_sj
+                    "それは「x」。「n」にレジストリ書く\n"_sj
+                    "Hで「"_sj +
+                    dir +
+                    "/h.txt」のハンドルを開く\n"_sj
+                    "T=「a,b\nc,b」\nTの1列目から「b」を表検索\nそれを言う\n"_sj);
     ASSERT_EQ(first.Error(), "");
     ASSERT_EQ(first.host.messages.size(), 2u);
     EXPECT_EQ(first.host.messages[0], "v");
@@ -200,7 +203,6 @@ TEST(RunRandom, ARunAfterASeededOneDrawsItsOwnSequence) {
   ScriptRun("5で乱数初期化"_sj);
   EXPECT_NE(ScriptRun(draws).Said(), seeded);
 }
-
 
 // タイマー設定 has the pattern "?秒後に,?へ飛ぶ": an ending holding a verb
 // binds where the sentence goes on after it with "、", and only there.

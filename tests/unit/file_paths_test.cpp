@@ -1,12 +1,14 @@
 // Paths and file operations of the file words: separators by characters,
 // name masks, cutting, the safe replacement of files, renames that never
 // replace, the trash, and trees that never follow links.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
+#include "words/files/file_paths.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -17,7 +19,6 @@
 #include "base/sjis_literal.h"
 #include "platform/paths.h"
 #include "test_files.h"
-#include "words/files/file_paths.h"
 
 namespace moruka {
 namespace {
@@ -32,7 +33,8 @@ TEST(FilePaths, SlashPathKeepsSecondBytes) {
   EXPECT_TRUE(NativePathChecked("ソ/b"_sj, native));
   // A name is never made with a control character in it; the stand-in of
   // one found on disk (F04D for CR) still names that file.
-  for (const char* bad : {"keep.doc\r\nx.tmp", "a\tb", "a\x7F", "a\x01"}) EXPECT_FALSE(NativePathChecked(bad, native)) << bad;
+  for (const char* bad : {"keep.doc\r\nx.tmp", "a\tb", "a\x7F", "a\x01"})
+    EXPECT_FALSE(NativePathChecked(bad, native)) << bad;
   EXPECT_TRUE(NativePathChecked("keep.doc\xF0\x4D", native));
   EXPECT_EQ(native, "keep.doc\r");
 }
@@ -43,11 +45,10 @@ TEST(FilePaths, MaskMatch) {
     const char* mask;
     bool match;
   } cases[] = {
-      {"a.txt", "*.txt", true},   {"A.TXT", "*.txt", true},  {"a.txtx", "*.txt", false},
-      {"abc", "*.*", true},       {"abc", "a?c", true},      {"ac", "a?c", false},
-      {"表.txt"_sj, "?.txt", true},   {"表.TXT"_sj, "表*"_sj, true},     {"ソ"_sj, "?", true},
-      {"xay", "*a*a*", false},    {"aaab", "*a*b", true},    {"", "*", true},
-      {"abc", "ABC", true},       {"表"_sj, "俵"_sj, false},
+      {"a.txt", "*.txt", true}, {"A.TXT", "*.txt", true},  {"a.txtx", "*.txt", false},   {"abc", "*.*", true},
+      {"abc", "a?c", true},     {"ac", "a?c", false},      {"表.txt"_sj, "?.txt", true}, {"表.TXT"_sj, "表*"_sj, true},
+      {"ソ"_sj, "?", true},     {"xay", "*a*a*", false},   {"aaab", "*a*b", true},       {"", "*", true},
+      {"abc", "ABC", true},     {"表"_sj, "俵"_sj, false},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskMatch(c.name, c.mask), c.match) << c.name << " " << c.mask;
 }
@@ -120,14 +121,14 @@ TEST(FilePaths, RealTargetPathFollowsLinksAsTheKernelDoes) {
       {r + "/in/o/a.txt", true, r + "/out/a.txt"},
       {r + "/in/o/../v.txt", true, r + "/v.txt"},  // ".." leaves the link's target
       {r + "/in/./o//b/../c", true, r + "/out/c"},
-      {r + "/in/o", false, r + "/in/o"},           // the link itself
-      {r + "/in/o/", false, r + "/out"},           // a final "/" follows it
-      {r + "/in/rel", true, r + "/out/x.txt"},     // a dangling link leads where a write would go
+      {r + "/in/o", false, r + "/in/o"},        // the link itself
+      {r + "/in/o/", false, r + "/out"},        // a final "/" follows it
+      {r + "/in/rel", true, r + "/out/x.txt"},  // a dangling link leads where a write would go
       {r + "/in/missing/../o/d", true, r + "/out/d"},
       {r + "/in/new/deeper/e", true, r + "/in/new/deeper/e"},
-      {r + "/in/loop1", true, ""},                 // a loop leads nowhere known
+      {r + "/in/loop1", true, ""},  // a loop leads nowhere known
       {r + "/in/loop1/x", true, ""},
-      {r + "/in/c1/o/v.txt", true, ""},            // 40 links, then one more: out of hops
+      {r + "/in/c1/o/v.txt", true, ""},                // 40 links, then one more: out of hops
       {r + "/in/c2/o/v.txt", true, r + "/out/v.txt"},  // 39 links, then one more: followed
   };
   // Chains of links c1 -> c1_1 -> ... -> "." (the folder "in"): 40 links
@@ -136,8 +137,7 @@ TEST(FilePaths, RealTargetPathFollowsLinksAsTheKernelDoes) {
     const std::string c = "c" + std::to_string(chain);
     const int links = chain == 1 ? 40 : 39;
     auto name = [&](int i) { return i == 0 ? c : c + "_" + std::to_string(i); };
-    for (int i = 0; i < links; ++i)
-      symlink(i + 1 < links ? name(i + 1).c_str() : ".", (r + "/in/" + name(i)).c_str());
+    for (int i = 0; i < links; ++i) symlink(i + 1 < links ? name(i + 1).c_str() : ".", (r + "/in/" + name(i)).c_str());
   }
   for (const Case& c : cases) EXPECT_EQ(RealTargetPath(c.path, c.followLast), c.real) << c.path;
   // Relative paths start at the working folder.
@@ -165,7 +165,9 @@ TEST(FilePaths, ReadStopsAtTheSizeFoundWhenOpening) {
     std::string chunk(1u << 20, 'b');
     std::size_t written = 0;
     char events[4096];
-    struct pollfd p{watch, POLLIN, 0};
+    struct pollfd p {
+      watch, POLLIN, 0
+    };
     ready = true;
     while (!stop && written < cap) {
       if (poll(&p, 1, 50) <= 0) continue;
@@ -220,8 +222,10 @@ TEST(FilePaths, TrashKeepsInfoAndUniqueNames) {
   EXPECT_EQ(Slurp(t.path + "/data/Trash/files/a b.txt.2"), "2");
   std::string info = Slurp(t.path + "/data/Trash/info/a b.txt.trashinfo");
   EXPECT_NE(info.find("[Trash Info]\nPath=" + t.path + "/w/a%20b.txt\nDeletionDate="), std::string::npos);
-  if (saved.empty()) unsetenv("XDG_DATA_HOME");
-  else setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  if (saved.empty())
+    unsetenv("XDG_DATA_HOME");
+  else
+    setenv("XDG_DATA_HOME", saved.c_str(), 1);
 }
 
 TEST(FilePaths, ScanPatternSkipsDotFoldersAndIgnoresCase) {

@@ -7,8 +7,8 @@
 
 #include <fstream>
 
-#include "core/interp.h"
 #include "base/sjis_literal.h"
+#include "core/interp.h"
 #include "fake_host.h"
 #include "packaging/security.h"
 #include "platform/paths.h"

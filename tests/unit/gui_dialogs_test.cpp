@@ -29,13 +29,13 @@
 
 #include "base/sjis_literal.h"
 #include "gui/dialogs/button_dialog.h"
-#include "gui/host/font_spec.h"
 #include "gui/dialogs/input_dialog.h"
-#include "gui/host/main_window.h"
 #include "gui/dialogs/memo_dialog.h"
 #include "gui/dialogs/progress_dialog.h"
-#include "gui/host/qt_host.h"
 #include "gui/dialogs/select_dialog.h"
+#include "gui/host/font_spec.h"
+#include "gui/host/main_window.h"
+#include "gui/host/qt_host.h"
 #include "gui_test_util.h"
 #include "platform/encoding.h"
 
@@ -58,8 +58,9 @@ DialogStyle Style() {
 // ---------------------------------------------------------------- input box
 
 TEST(InputBox, LayoutFollowsThePrompt) {
-  for (const QString& prompt : {QStringLiteral("名前"),
-                                QStringLiteral("とても長い質問の文章で、入力欄の最小幅である三百ピクセルを超えるはずです。")}) {
+  for (const QString& prompt :
+       {QStringLiteral("名前"),
+        QStringLiteral("とても長い質問の文章で、入力欄の最小幅である三百ピクセルを超えるはずです。")}) {
     TfrmInputBox box;
     QRect label, edit, panel, ok, cancel;
     QSize client;
@@ -110,9 +111,12 @@ TEST(InputBox, EnterEscapeAndClose) {
     WhileModal act([&] {
       QTest::keyClick(box.edtInput(), Qt::Key_End);
       QTest::keyClicks(box.edtInput(), QStringLiteral("abc"));
-      if (std::string(r.how) == "enter") QTest::keyClick(box.edtInput(), Qt::Key_Return);
-      else if (std::string(r.how) == "escape") QTest::keyClick(box.edtInput(), Qt::Key_Escape);
-      else box.close();
+      if (std::string(r.how) == "enter")
+        QTest::keyClick(box.edtInput(), Qt::Key_Return);
+      else if (std::string(r.how) == "escape")
+        QTest::keyClick(box.edtInput(), Qt::Key_Escape);
+      else
+        box.close();
     });
     QString answer = QStringLiteral("unchanged");
     EXPECT_EQ(box.Run(QStringLiteral("t"), QStringLiteral("p"), QStringLiteral("初期"), Style(), answer), r.ok)
@@ -212,9 +216,9 @@ TEST(SelectDialog, ClicksKeysAndTypeAhead) {
       }
     });
     QString answer;
-    EXPECT_EQ(box.Run(QStringLiteral("t"), QStringLiteral("m"), kFruit, QStringLiteral("初期"), r.editable, Style(),
-                      answer),
-              r.ok)
+    EXPECT_EQ(
+        box.Run(QStringLiteral("t"), QStringLiteral("m"), kFruit, QStringLiteral("初期"), r.editable, Style(), answer),
+        r.ok)
         << r.how;
     EXPECT_EQ(answer, r.answer) << r.how;
     EXPECT_FALSE(box.EditResult()->isReadOnly());  // editable again afterwards
@@ -303,8 +307,10 @@ TEST(SelectButton, ClickAnswersItsChoiceAndClosingCancels) {
     box.Arrange(QStringLiteral("t"), QStringLiteral("m"), choices, Style(), 640);
     EXPECT_EQ(box.Buttons()[0]->text(), QStringLiteral("A&&B"));  // shown as it is
     WhileModal act([&] {
-      if (press >= 0) QTest::mouseClick(box.Buttons()[press], Qt::LeftButton);
-      else box.close();
+      if (press >= 0)
+        QTest::mouseClick(box.Buttons()[press], Qt::LeftButton);
+      else
+        box.close();
     });
     EXPECT_EQ(box.Run(), press);
   }
@@ -408,9 +414,11 @@ TEST(QtHostDialogs, ButtonsAnswerTheScriptsOwnText) {
 TEST(QtHostDialogs, SecurityQuestionHasFourAnswers) {
   TfrmMoru w;
   QtHost host(w);
-  const std::vector<std::pair<int, SecurityAnswer>> rows = {
-      {0, SecurityAnswer::Yes}, {1, SecurityAnswer::No}, {2, SecurityAnswer::AllYes},
-      {3, SecurityAnswer::AllNo}, {-1, SecurityAnswer::No}};
+  const std::vector<std::pair<int, SecurityAnswer>> rows = {{0, SecurityAnswer::Yes},
+                                                            {1, SecurityAnswer::No},
+                                                            {2, SecurityAnswer::AllYes},
+                                                            {3, SecurityAnswer::AllNo},
+                                                            {-1, SecurityAnswer::No}};
   for (const auto& [press, expected] : rows) {
     QStringList captions;
     QString title;
@@ -422,8 +430,10 @@ TEST(QtHostDialogs, SecurityQuestionHasFourAnswers) {
       title = box->windowTitle();
       for (QPushButton* b : box->Buttons())
         if (b->isDefault()) safe = b;
-      if (press >= 0) box->Buttons()[press]->click();
-      else box->close();
+      if (press >= 0)
+        box->Buttons()[press]->click();
+      else
+        box->close();
     });
     EXPECT_EQ(host.AskSecurity(Sjis(u8"\"x\"へ書き込みます。")), expected);
     EXPECT_EQ(captions, (QStringList{QStringLiteral("はい"), QStringLiteral("いいえ"), QStringLiteral("全てはい"),
@@ -452,9 +462,12 @@ TEST(QtHostDialogs, MemoOkCancelAndClose) {
       box->memo()->moveCursor(QTextCursor::End);
       QTest::keyClick(box->memo(), Qt::Key_Return);
       QTest::keyClicks(box->memo(), QStringLiteral("new"));
-      if (std::string(r.how) == "ok") box->btnOK()->click();
-      else if (std::string(r.how) == "cancel") box->btnCancel()->click();
-      else box->close();
+      if (std::string(r.how) == "ok")
+        box->btnOK()->click();
+      else if (std::string(r.how) == "cancel")
+        box->btnCancel()->click();
+      else
+        box->close();
     });
     std::string answer;
     EXPECT_EQ(host.EditMemo("old", answer), r.ok) << r.how;
@@ -525,7 +538,8 @@ TEST(QtHostDialogs, FilePickersTakeTheFilterAndGiveFullNames) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(QString::fromStdString(files[0]), QFileInfo(dir.filePath(QStringLiteral("a.txt"))).absoluteFilePath());
   EXPECT_EQ(NameFilters(QStringLiteral("画像|*.png;*.bmp")), QStringList{QStringLiteral("画像 (*.png *.bmp)")});
-  EXPECT_EQ(NameFilters(QStringLiteral("画像(*.png)|*.png;*.bmp")), QStringList{QStringLiteral("画像(*.png) (*.png *.bmp)")});
+  EXPECT_EQ(NameFilters(QStringLiteral("画像(*.png)|*.png;*.bmp")),
+            QStringList{QStringLiteral("画像(*.png) (*.png *.bmp)")});
 
   WhileModal folder([&] {
     auto* box = ActiveModal<QFileDialog>();

@@ -8,9 +8,9 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
-#include <QLineEdit>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "gui/dialogs/error_dialog.h"
-#include "gui_test_util.h"
-#include "gui/dialogs/input_dialog.h"
-#include "gui/host/main_window.h"
-#include "gui/dialogs/message_dialog.h"
-#include "gui/host/qt_host.h"
 #include "app/console_host.h"
+#include "gui/dialogs/error_dialog.h"
+#include "gui/dialogs/input_dialog.h"
+#include "gui/dialogs/message_dialog.h"
+#include "gui/host/main_window.h"
+#include "gui/host/qt_host.h"
+#include "gui_test_util.h"
 #include "platform/encoding.h"
 
 namespace moruka {
@@ -381,10 +381,24 @@ TEST(ConsoleHost, YesNo) {
     bool expected;
   };
   const std::vector<Row> rows = {
-      {"y\n", true},   {"Y\n", true},        {"yes\n", true},  {"YeS\n", true}, {Utf8(u8"はい\n"), true},
-      {"1\n", false},  {"yes\r\n", true},    {"y", true},      {"n\n", false},  {"no\n", false},
-      {"\n", false},   {"yes please\n", false}, {" y\t\n", true}, {"2\n", false}, {Utf8(u8"いいえ\n"), false},
-      {Utf8(u8" はい \n"), true}, {Utf8(u8"はい。\n"), false}, {"", false},
+      {"y\n", true},
+      {"Y\n", true},
+      {"yes\n", true},
+      {"YeS\n", true},
+      {Utf8(u8"はい\n"), true},
+      {"1\n", false},
+      {"yes\r\n", true},
+      {"y", true},
+      {"n\n", false},
+      {"no\n", false},
+      {"\n", false},
+      {"yes please\n", false},
+      {" y\t\n", true},
+      {"2\n", false},
+      {Utf8(u8"いいえ\n"), false},
+      {Utf8(u8" はい \n"), true},
+      {Utf8(u8"はい。\n"), false},
+      {"", false},
   };
   for (const Row& r : rows) {
     Console c(r.input);
@@ -400,10 +414,11 @@ TEST(ConsoleHost, YesNoCancel) {
     YesNoCancel expected;
   };
   const std::vector<Row> rows = {
-      {"y\n", YesNoCancel::Yes},      {"YES\n", YesNoCancel::Yes},          {Utf8(u8"はい\n"), YesNoCancel::Yes},
-      {"1\r\n", YesNoCancel::Cancel}, {"n\n", YesNoCancel::No},             {"No\n", YesNoCancel::No},
-      {"0\n", YesNoCancel::Cancel},   {" N \n", YesNoCancel::No},       {Utf8(u8"いいえ\n"), YesNoCancel::No}, {"\n", YesNoCancel::Cancel},
-      {"c\n", YesNoCancel::Cancel},   {"2\n", YesNoCancel::Cancel},         {"", YesNoCancel::Cancel},
+      {"y\n", YesNoCancel::Yes},      {"YES\n", YesNoCancel::Yes},  {Utf8(u8"はい\n"), YesNoCancel::Yes},
+      {"1\r\n", YesNoCancel::Cancel}, {"n\n", YesNoCancel::No},     {"No\n", YesNoCancel::No},
+      {"0\n", YesNoCancel::Cancel},   {" N \n", YesNoCancel::No},   {Utf8(u8"いいえ\n"), YesNoCancel::No},
+      {"\n", YesNoCancel::Cancel},    {"c\n", YesNoCancel::Cancel}, {"2\n", YesNoCancel::Cancel},
+      {"", YesNoCancel::Cancel},
   };
   for (const Row& r : rows) {
     Console c(r.input);

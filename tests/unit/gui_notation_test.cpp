@@ -3,10 +3,10 @@
 
 #include <QFontInfo>
 
-#include "base/sjis_literal.h"
 #include "base/sjis.h"
-#include "gui/objects/notation.h"
+#include "base/sjis_literal.h"
 #include "gui/host/text_output.h"
+#include "gui/objects/notation.h"
 #include "words/script/kept_shown_text.h"
 
 namespace moruka {
@@ -17,9 +17,8 @@ TEST(ColourNotation, HexDecimalDollarAndOthers) {
     const char* text;
     unsigned value;
   } cases[] = {
-      {"#FF0000", 255},       {"#ff0000", 255},        {"#00FF00", 0x00FF00}, {"#0000FF", 0xFF0000},
-      {"255", 255},           {"$FF", 255},            {"abc", 0},            {"#FFF", 0},
-      {"#GG0000", 0},         {"-1", 0xFFFFFF},        {"16777217", 1},       {"", 0},
+      {"#FF0000", 255}, {"#ff0000", 255}, {"#00FF00", 0x00FF00}, {"#0000FF", 0xFF0000}, {"255", 255},    {"$FF", 255},
+      {"abc", 0},       {"#FFF", 0},      {"#GG0000", 0},        {"-1", 0xFFFFFF},      {"16777217", 1}, {"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ColourValue(c.text), c.value) << c.text;
   EXPECT_EQ(ToQColor(255), QColor(255, 0, 0));
@@ -74,7 +73,15 @@ namespace {
 TEST(ShownLines, TheKeptCountIsTheDrawnCount) {
   const std::string kanji = "漢"_sj;
   const std::string cases[] = {
-      "", "a", "a\n", "a\r\nb", "\r", "\r\r\n", "a\n\n", "\n\na", "a\rb\nc\r\n",
+      "",
+      "a",
+      "a\n",
+      "a\r\nb",
+      "\r",
+      "\r\r\n",
+      "a\n\n",
+      "\n\na",
+      "a\rb\nc\r\n",
       // A line break past the 4,096 bytes 表示 draws is not counted, nor a
       // double-byte character that would cross the limit.
       std::string(4095, 'x') + kanji + "\nb",

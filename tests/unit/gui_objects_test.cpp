@@ -2,31 +2,31 @@
 // leave, object numbers never reused, controls of destroyed objects freed
 // once no script code runs, and the object list after many objects.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCursor>
-#include <QScreen>
 #include <QPushButton>
-#include <QTest>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
+#include "app/console_host.h"
 #include "app/families.h"
-#include "core/interp.h"
 #include "base/sjis.h"
+#include "core/interp.h"
 #include "gui/host/gui_families.h"
 #include "gui/host/main_window.h"
 #include "gui/objects/object_model.h"
 #include "gui/objects/properties.h"
 #include "gui/objects/property_table.h"
 #include "gui/objects/widgets.h"
-#include "app/console_host.h"
 #include "platform/encoding.h"
 #include "words/catalogue.h"
 #include "words/vocabulary.h"
@@ -69,14 +69,70 @@ TEST(GuiObjects, ReadsLeaveTheirTags) {
 // fixed order of names scripts use, found by its name as listed and by its
 // word-name form (okurigana dropped); no two rows share a name.
 TEST(GuiObjects, PropertyTableHasOneRowPerNameInItsFixedOrder) {
-  const char* const names[] = {
-      "X", "Y", "幅", "高さ", "テキスト", "アイテム", "値", "画像", "拡大機能", "最大値", "最小値", "タイトル", "向き",
-      "ボタン機能", "可視", "イベント", "クリックした時", "ダブルクリックした時", "マウス押した時", "マウス離した時",
-      "キー押した時", "キー離した時", "変更した時", "編集", "透過処理", "背景色", "サイズ", "名前", "スクロールバー",
-      "フォント書体", "フォントサイズ", "フォント色", "ファイルドロップ", "リサイズ", "ショートカットキー", "IME",
-      "繰り返し回数", "効果音", "マウス動かした時", "追加画像", "選択文字列", "ハンドル", "有効", "選択位置",
-      "選択文字数", "URL", "右側", "下側", "ファイルドロップした時", "スタイル", "W", "H", "位置", "列", "行", "ソート",
-      "種類", "レイアウト", "複数選択", "ポケット", "ポップアップ", "ヒント", "折り返し", "閉じた時"};
+  const char* const names[] = {"X",
+                               "Y",
+                               "幅",
+                               "高さ",
+                               "テキスト",
+                               "アイテム",
+                               "値",
+                               "画像",
+                               "拡大機能",
+                               "最大値",
+                               "最小値",
+                               "タイトル",
+                               "向き",
+                               "ボタン機能",
+                               "可視",
+                               "イベント",
+                               "クリックした時",
+                               "ダブルクリックした時",
+                               "マウス押した時",
+                               "マウス離した時",
+                               "キー押した時",
+                               "キー離した時",
+                               "変更した時",
+                               "編集",
+                               "透過処理",
+                               "背景色",
+                               "サイズ",
+                               "名前",
+                               "スクロールバー",
+                               "フォント書体",
+                               "フォントサイズ",
+                               "フォント色",
+                               "ファイルドロップ",
+                               "リサイズ",
+                               "ショートカットキー",
+                               "IME",
+                               "繰り返し回数",
+                               "効果音",
+                               "マウス動かした時",
+                               "追加画像",
+                               "選択文字列",
+                               "ハンドル",
+                               "有効",
+                               "選択位置",
+                               "選択文字数",
+                               "URL",
+                               "右側",
+                               "下側",
+                               "ファイルドロップした時",
+                               "スタイル",
+                               "W",
+                               "H",
+                               "位置",
+                               "列",
+                               "行",
+                               "ソート",
+                               "種類",
+                               "レイアウト",
+                               "複数選択",
+                               "ポケット",
+                               "ポップアップ",
+                               "ヒント",
+                               "折り返し",
+                               "閉じた時"};
   static_assert(sizeof(names) / sizeof(names[0]) == kPropertyCount);
   for (int id = 0; id < kPropertyCount; ++id) {
     SCOPED_TRACE(names[id]);
@@ -116,9 +172,10 @@ TEST(GuiObjects, TheCatalogueMarksExactlyTheModulesWords) {
 }
 
 TEST(GuiObjects, EveryKindCreatedAndItsMainPropertiesReadBack) {
-  const char* const kinds[] = {"ボタン", "エディタ", "イメージ", "バー", "コンボ", "リスト", "メモ", "フォーム",
-                               "グリッド", "ラベル", "チェック", "トラック", "アニメ", "ブラウザ", "パネル", "Tエディタ",
-                               "ラジオ", "スクロール", "タブページ", "ツリー", "リッチエディタ", "スプリッター", "ポップアップ"};
+  const char* const kinds[] = {"ボタン",     "エディタ", "イメージ",       "バー",         "コンボ",      "リスト",
+                               "メモ",       "フォーム", "グリッド",       "ラベル",       "チェック",    "トラック",
+                               "アニメ",     "ブラウザ", "パネル",         "Tエディタ",    "ラジオ",      "スクロール",
+                               "タブページ", "ツリー",   "リッチエディタ", "スプリッター", "ポップアップ"};
   std::string script;
   for (const char* k : kinds) script += std::string("作成") + k + "を" + k + "として作成\n「作る" + k + "」を作る\n";
   script += "「作るメニュー」を作る\n待機\n";
@@ -251,9 +308,9 @@ TEST(GuiObjects, KindWordsActOnTheirControls) {
   auto* tree = ControlOf<QTreeWidget>(run, "ツリー1");
   ASSERT_NE(tree, nullptr);
   ASSERT_EQ(tree->topLevelItemCount(), 2);
-  EXPECT_FALSE(tree->topLevelItem(0)->isExpanded());               // A collapsed …
-  EXPECT_FALSE(tree->topLevelItem(0)->child(0)->isExpanded());     // … with all below it
-  EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());                // D still open
+  EXPECT_FALSE(tree->topLevelItem(0)->isExpanded());            // A collapsed …
+  EXPECT_FALSE(tree->topLevelItem(0)->child(0)->isExpanded());  // … with all below it
+  EXPECT_TRUE(tree->topLevelItem(1)->isExpanded());             // D still open
   auto* rich = ControlOf<QTextEdit>(run, "リッチ1");
   ASSERT_NE(rich, nullptr);
   QTextCursor c(rich->document());
@@ -369,8 +426,8 @@ TEST(GuiObjects, FormWordsSetTheWindowState) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    ScriptRun run(std::string("フォーム1をフォームとして作成\nフォーム1を最大化\nフォーム1を最小化\nフォーム1を") + c.word +
-                  "\n待機\n");
+    ScriptRun run(std::string("フォーム1をフォームとして作成\nフォーム1を最大化\nフォーム1を最小化\nフォーム1を") +
+                  c.word + "\n待機\n");
     ASSERT_EQ(run.err.str(), "");
     QWidget* form = ControlOf<QWidget>(run, "フォーム1");
     ASSERT_NE(form, nullptr);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -16,8 +16,8 @@
 #include "gui/dialogs/button_dialog.h"
 #include "gui/dialogs/error_dialog.h"
 #include "gui/dialogs/input_dialog.h"
-#include "gui/host/main_window.h"
 #include "gui/dialogs/message_dialog.h"
+#include "gui/host/main_window.h"
 #include "gui/host/qt_host.h"
 #include "gui/host/text_output.h"
 #include "platform/encoding.h"
@@ -112,8 +112,7 @@ TEST(GuiRun, TextOutputStepsByLineHeight) {
   EXPECT_EQ(CursorOf(run.in).x, 10);
   EXPECT_EQ(CursorOf(run.in).y, 10 + 3 * step);
   const QImage& canvas = run.window.Canvas();
-  for (int line = 0; line < 3; ++line)
-    EXPECT_GT(InkIn(canvas, QRect(10, 10 + line * step, 200, step)), 0) << line;
+  for (int line = 0; line < 3; ++line) EXPECT_GT(InkIn(canvas, QRect(10, 10 + line * step, 200, step)), 0) << line;
   EXPECT_EQ(InkIn(canvas, QRect(0, 0, 640, 10)), 0);  // nothing above the first line
   EXPECT_EQ(InkIn(canvas, QRect(0, 0, 10, 400)), 0);  // nor left of the cursor
   EXPECT_EQ(InkIn(canvas, QRect(0, 10 + 3 * step, 640, 400)), 0);
@@ -188,7 +187,8 @@ TEST(GuiRun, FilePickerFiltersFromAnExtension) {
       filters.push_back(box->nameFilters());
       box->reject();
     });
-  GuiRun run("「txt」の読込ファイル選択\n「.txt」の読込ファイル選択\n「画像|*.png;*.bmp|全て|*.*」の書込ファイル選択\n");
+  GuiRun run(
+      "「txt」の読込ファイル選択\n「.txt」の読込ファイル選択\n「画像|*.png;*.bmp|全て|*.*」の書込ファイル選択\n");
   ASSERT_EQ(filters.size(), 3u);
   // Two entries, labelled txt 形式(*.txt) and 全て(*.*), each with its pattern.
   const QStringList two = {QStringLiteral("txt 形式(*.txt)"), QStringLiteral("全て(*.*)")};

@@ -180,8 +180,8 @@ TEST(Shapes, HatchesPaintTheirLinesAndLeaveTheGaps) {
   EXPECT_EQ(im.pixel(5, 9), qRgb(0, 255, 0));
   s.brushStyle = bsDiagCross;
   DrawRectangle(im, s, BoxOf(60, 60, 100, 100));
-  EXPECT_EQ(im.pixel(64, 64), qRgb(255, 0, 0));   // falling diagonal
-  EXPECT_EQ(im.pixel(64, 71), qRgb(255, 0, 0));   // rising diagonal
+  EXPECT_EQ(im.pixel(64, 64), qRgb(255, 0, 0));  // falling diagonal
+  EXPECT_EQ(im.pixel(64, 71), qRgb(255, 0, 0));  // rising diagonal
   EXPECT_EQ(im.pixel(64, 65), qRgb(0, 255, 0));
   EXPECT_EQ(im.pixel(100, 100), qRgb(0, 255, 0));  // outside
 }

@@ -18,8 +18,10 @@ class WhileModal {
     guard_.setSingleShot(true);
     QObject::connect(&guard_, &QTimer::timeout, [] {
       QWidget* w = QApplication::activeModalWidget();
-      if (auto* d = qobject_cast<QDialog*>(w)) d->done(QDialog::Rejected);
-      else if (w) w->close();
+      if (auto* d = qobject_cast<QDialog*>(w))
+        d->done(QDialog::Rejected);
+      else if (w)
+        w->close();
     });
     guard_.start(5000);
   }

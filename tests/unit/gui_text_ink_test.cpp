@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/host.h"
 #include "base/sjis_literal.h"
+#include "core/host.h"
 #include "gui/dialogs/button_dialog.h"
-#include "gui/host/font_spec.h"
 #include "gui/dialogs/message_dialog.h"
-#include "gui/objects/notation.h"
+#include "gui/host/font_spec.h"
 #include "gui/host/text_output.h"
+#include "gui/objects/notation.h"
 #include "platform/encoding.h"
 
 namespace moruka {
@@ -98,8 +98,7 @@ TEST(TextInk, EveryAsciiCharacterShowsInItsLineBox) {
       DialogStyle style;
       style.font = dialogFont;
       question.Arrange(QStringLiteral("?"), QStringLiteral("x"), {QStringLiteral("y")}, style, 640);
-      EXPECT_EQ(Inkless([&](const QString& s) { return LabelInk(*question.Label1(), s); }), "")
-          << what << " question";
+      EXPECT_EQ(Inkless([&](const QString& s) { return LabelInk(*question.Label1(), s); }), "") << what << " question";
 
       QLabel label;
       label.setFont(font);

@@ -8,24 +8,24 @@
 // or a huge allocation, and so must every byte of each file overwritten.
 // ImageMagick is Debian's /usr/bin/convert (scripts/install-deps.sh); the
 // cases that need it are skipped when it is not installed.
-#include <gtest/gtest.h>
+#include "gui/images/image_decode.h"
 
-#include <memory>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <QImage>
-#include <zlib.h>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/interp.h"
 #include "base/sjis_literal.h"
+#include "core/interp.h"
 #include "fake_host.h"
-#include "gui/images/image_decode.h"
 #include "gui/images/image_load.h"
 #include "platform/paths.h"
 #include "test_files.h"
@@ -47,9 +47,10 @@ class Images : public ::testing::Test {
     dir_ = tmp_->path;
     if (!HaveImageMagick()) return;
     // The pattern: a gradient with a circle and a half-transparent band.
-    Convert("-size 37x23 gradient:red-blue -fill green -draw \"circle 18,11 18,4\" "
-            "-fill \"rgba(255,255,0,0.5)\" -draw \"rectangle 0,15 36,19\" " +
-            Path("pattern.png"));
+    Convert(
+        "-size 37x23 gradient:red-blue -fill green -draw \"circle 18,11 18,4\" "
+        "-fill \"rgba(255,255,0,0.5)\" -draw \"rectangle 0,15 36,19\" " +
+        Path("pattern.png"));
   }
   static void TearDownTestSuite() { tmp_.reset(); }
 
@@ -322,11 +323,13 @@ std::string PeWithIcons(const std::vector<std::string>& pictures) {
   // Resource tree: root → types (3, 14) → names → one language → data entries.
   std::string group = Le16(0) + Le16(1) + Le16(static_cast<uint32_t>(pictures.size()));
   for (std::size_t i = 0; i < pictures.size(); ++i)
-    group += std::string(8, '\0') + Le32(static_cast<uint32_t>(pictures[i].size())) + Le16(static_cast<uint32_t>(i + 1));
+    group +=
+        std::string(8, '\0') + Le32(static_cast<uint32_t>(pictures[i].size())) + Le16(static_cast<uint32_t>(i + 1));
   auto dir = [](uint32_t count) { return std::string(12, '\0') + Le16(0) + Le16(count); };
   auto entry = [](uint32_t id, uint32_t offset, bool sub) { return Le32(id) + Le32(offset | (sub ? 0x80000000u : 0)); };
   const uint32_t n = static_cast<uint32_t>(pictures.size());
-  // Layout: root(16+2*8) | iconNames(16+n*8) | groupNames(16+8) | n+1 language dirs (16+8 each) | n+1 data entries (16 each) | data.
+  // Layout: root(16+2*8) | iconNames(16+n*8) | groupNames(16+8) | n+1 language dirs (16+8 each) | n+1 data entries (16
+  // each) | data.
   const uint32_t root = 0, iconNames = 32, groupNames = iconNames + 16 + n * 8, langs = groupNames + 24,
                  datas = langs + (n + 1) * 24, payload = datas + (n + 1) * 16;
   std::string rsrc = dir(2) + entry(3, iconNames, true) + entry(14, groupNames, true);
@@ -342,7 +345,8 @@ std::string PeWithIcons(const std::vector<std::string>& pictures) {
     blobs.resize((blobs.size() + 3) / 4 * 4, '\0');
   }
   for (uint32_t i = 0; i <= n; ++i)
-    rsrc += Le32(sectionRva + at[i]) + Le32(static_cast<uint32_t>(i < n ? pictures[i].size() : group.size())) + Le32(0) + Le32(0);
+    rsrc += Le32(sectionRva + at[i]) + Le32(static_cast<uint32_t>(i < n ? pictures[i].size() : group.size())) +
+            Le32(0) + Le32(0);
   (void)root;
   rsrc += blobs;
   std::string pe(0x40, '\0');
@@ -350,9 +354,10 @@ std::string PeWithIcons(const std::vector<std::string>& pictures) {
   pe[1] = 'Z';
   pe.replace(0x3C, 4, Le32(0x40));
   std::string opt = Le16(0x10B) + std::string(94, '\0');  // PE32, fields unused here
-  for (int i = 0; i < 16; ++i) opt += i == 2 ? Le32(sectionRva) + Le32(static_cast<uint32_t>(rsrc.size())) : Le32(0) + Le32(0);
-  pe += std::string("PE\0\0", 4) + Le16(0x14C) + Le16(1) + std::string(12, '\0') + Le16(static_cast<uint32_t>(opt.size())) +
-        Le16(0x102) + opt;
+  for (int i = 0; i < 16; ++i)
+    opt += i == 2 ? Le32(sectionRva) + Le32(static_cast<uint32_t>(rsrc.size())) : Le32(0) + Le32(0);
+  pe += std::string("PE\0\0", 4) + Le16(0x14C) + Le16(1) + std::string(12, '\0') +
+        Le16(static_cast<uint32_t>(opt.size())) + Le16(0x102) + opt;
   std::string section = std::string(".rsrc\0\0\0", 8) + Le32(static_cast<uint32_t>(rsrc.size())) + Le32(sectionRva) +
                         Le32(static_cast<uint32_t>(rsrc.size())) + Le32(sectionFile) + std::string(16, '\0');
   pe += section;
@@ -374,7 +379,10 @@ TEST_F(Images, PeIconFromTheFirstGroup) {
   EXPECT_EQ(fromPe.width, 32);
   EXPECT_EQ(fromPe.rgb, fromIco.rgb);
   EXPECT_FALSE(DecodePeIcon(PeWithIcons({}), fromPe).ok);
-  const std::string elf = "\x7f" "ELF" + std::string(100, '\0');
+  const std::string elf =
+      "\x7f"
+      "ELF" +
+      std::string(100, '\0');
   EXPECT_EQ(DecodePeIcon(elf, fromPe).message, std::string("アイコンがありません。"_sj));
 }
 
@@ -395,8 +403,8 @@ TEST_F(Images, TruncatedAndCorruptFilesGiveMessages) {
     const std::string whole = Read(f.file);
     DecodedImage d;
     ASSERT_TRUE(f.decode(whole, d).ok) << f.file;
-    for (std::size_t keep : {std::size_t(0), std::size_t(1), std::size_t(10), std::size_t(30), whole.size() / 2,
-                             whole.size() - 3}) {
+    for (std::size_t keep :
+         {std::size_t(0), std::size_t(1), std::size_t(10), std::size_t(30), whole.size() / 2, whole.size() - 3}) {
       const DecodeResult r = f.decode(whole.substr(0, keep), d);
       EXPECT_FALSE(r.ok) << f.file << " cut to " << keep;
       EXPECT_EQ(r.message, BrokenImageMessage()) << f.file << " cut to " << keep;
@@ -432,7 +440,8 @@ TEST_F(Images, TruncatedPeIconsGiveMessages) {
 // allocation (the sanitizer run makes this count).
 TEST_F(Images, EveryByteOverwrittenGivesAPictureOrAMessage) {
   NEEDS_IMAGEMAGICK();
-  Convert(Path("pattern.png") + " -resize 12x9! -alpha off -type Palette -colors 30 -compress RLE BMP3:" + Path("c1.bmp"));
+  Convert(Path("pattern.png") +
+          " -resize 12x9! -alpha off -type Palette -colors 30 -compress RLE BMP3:" + Path("c1.bmp"));
   Convert(Path("pattern.png") + " -resize 12x9! -define bmp:subtype=RGB565 BMP:" + Path("c2.bmp"));
   Convert(Path("pattern.png") + " -resize 12x9! -quality 80 -interlace JPEG " + Path("c.jpg"));
   Convert(Path("pattern.png") + " -resize 12x9! " + Path("c.png"));
@@ -441,9 +450,10 @@ TEST_F(Images, EveryByteOverwrittenGivesAPictureOrAMessage) {
     std::string bytes;
     DecodeResult (*decode)(std::string_view, DecodedImage&);
   };
-  const std::vector<Format> formats = {{Read("c1.bmp"), DecodeBmp}, {Read("c2.bmp"), DecodeBmp},
-                                       {Read("c.jpg"), DecodeJpeg}, {Read("c.png"), DecodePng},
-                                       {Read("c.ico"), DecodeIco},  {PeWithIcons(IcoPictures(Read("c.ico"))), DecodePeIcon}};
+  const std::vector<Format> formats = {
+      {Read("c1.bmp"), DecodeBmp}, {Read("c2.bmp"), DecodeBmp},
+      {Read("c.jpg"), DecodeJpeg}, {Read("c.png"), DecodePng},
+      {Read("c.ico"), DecodeIco},  {PeWithIcons(IcoPictures(Read("c.ico"))), DecodePeIcon}};
   int failures = 0;
   for (const Format& f : formats) {
     for (std::size_t at = 0; at < f.bytes.size(); ++at)
@@ -488,9 +498,9 @@ TEST_F(Images, HugeHeadersRunsAndIndicesAreRefused) {
   r = DecodeBmp(Bmp(4, 1, 8, 1, two, std::string("\x04\x07\x00\x01", 4)), d);
   EXPECT_EQ(r.message, std::string("パレットの範囲を超える色があります。"_sj));
   // RLE writing below the last row, running past its data, never ending.
-  for (const std::string& bits : {std::string("\x02\x01\x00\x00\x02\x01\x00\x00\x02\x01", 10),
-                                  std::string("\x00\x06\x01\x01", 4), std::string("\x02\x01", 2),
-                                  std::string("\x00\x02\x00\x09\x02\x01\x00\x01", 8)}) {
+  for (const std::string& bits :
+       {std::string("\x02\x01\x00\x00\x02\x01\x00\x00\x02\x01", 10), std::string("\x00\x06\x01\x01", 4),
+        std::string("\x02\x01", 2), std::string("\x00\x02\x00\x09\x02\x01\x00\x01", 8)}) {
     r = DecodeBmp(Bmp(2, 1, 8, 1, two, bits), d);
     EXPECT_EQ(r.message, BrokenImageMessage()) << bits.size();
   }
@@ -511,8 +521,8 @@ TEST_F(Images, HugeHeadersRunsAndIndicesAreRefused) {
   EXPECT_FALSE(DecodeIco(ico, d).ok);
   // An ICO whose one entry's own header claims 100,000 × 100,000 pixels.
   const std::string dib = Bmp(100000, 200000, 24, 0, {}, std::string(64, '\0')).substr(14);
-  const std::string oneEntry = Le16(0) + Le16(1) + Le16(1) + std::string(8, '\0') +
-                               Le32(static_cast<uint32_t>(dib.size())) + Le32(22) + dib;
+  const std::string oneEntry =
+      Le16(0) + Le16(1) + Le16(1) + std::string(8, '\0') + Le32(static_cast<uint32_t>(dib.size())) + Le32(22) + dib;
   EXPECT_EQ(DecodeIco(oneEntry, d).message, ImageTooLargeMessage());
   EXPECT_EQ(DecodePeIcon(PeWithIcons({dib}), d).message, ImageTooLargeMessage());
 }

@@ -2,13 +2,13 @@
 // the written rules (edges, in-place sharpening and blur, sepia, gamma,
 // grayscale halves), a blur against the plain square average at several
 // radii, the rotations against turns and mirrors, and the blend.
+#include "gui/images/image_filters.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <random>
 #include <vector>
-
-#include "gui/images/image_filters.h"
 
 namespace moruka {
 namespace {
@@ -45,16 +45,15 @@ TEST(ImageFilters, EdgesSharpenAndBlurByTheirRules) {
                 {0, 0, 0, 0, 0}, {0, 255, 0, 0, 0}, {110, 255, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}));
   QImage sharp = Gray(kDots);
   Sharpen(sharp, 200);
-  EXPECT_EQ(Blues(sharp), (std::vector<std::vector<int>>{
-                              {0, 0, 0, 0, 0}, {0, 0, 0, 241, 0}, {20, 0, 218, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}));
+  EXPECT_EQ(Blues(sharp),
+            (std::vector<std::vector<int>>{
+                {0, 0, 0, 0, 0}, {0, 0, 0, 241, 0}, {20, 0, 218, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}));
   // In place: pixels above and to the left enter the sums already blurred.
   QImage blurred = Gray(kDots);
   Blur(blurred, 1);
-  EXPECT_EQ(Blues(blurred), (std::vector<std::vector<int>>{{0, 0, 33, 38, 59},
-                                                           {3, 16, 41, 51, 24},
-                                                           {6, 17, 23, 15, 15},
-                                                           {3, 5, 6, 6, 6},
-                                                           {2, 2, 3, 3, 3}}));
+  EXPECT_EQ(Blues(blurred),
+            (std::vector<std::vector<int>>{
+                {0, 0, 33, 38, 59}, {3, 16, 41, 51, 24}, {6, 17, 23, 15, 15}, {3, 5, 6, 6, 6}, {2, 2, 3, 3, 3}}));
   // Pictures smaller than 4 on a side have no edges.
   EXPECT_EQ(Blues(Edges(Gray({{9, 9, 9}, {9, 9, 9}, {9, 9, 9}}))),
             (std::vector<std::vector<int>>{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}));

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/sjis_literal.h"
 #include "core/errors.h"
 #include "core/interp.h"
-#include "base/sjis_literal.h"
 #include "fake_host.h"
 #include "gui/images/image_load.h"
 #include "gui/images/image_plugins.h"
@@ -37,9 +37,7 @@ class ImagePlugins : public ::testing::Test {
     Write("e_import.spi.bak", importer_);
     UseImagePluginFolder(dir_);
   }
-  void TearDown() override {
-    UseImagePluginFolder("/nonexistent");
-  }
+  void TearDown() override { UseImagePluginFolder("/nonexistent"); }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   void Write(const std::string& name, const std::string& bytes) { ASSERT_TRUE(ReplaceFile(Path(name), bytes)); }
   // A test picture: magic, width and height, RGB rows top first.
@@ -117,8 +115,7 @@ TEST_F(ImagePlugins, WhatAPluginGivesIsChecked) {
       // Only the plug-in that is no import filter names .oth.
       {"x.oth", "未対応のファイル形式です。"_sj},
   };
-  for (const Row& r : rows)
-    EXPECT_EQ(Message(r.file), "\"" + Path(r.file) + "\"" + cannot + r.message) << r.file;
+  for (const Row& r : rows) EXPECT_EQ(Message(r.file), "\"" + Path(r.file) + "\"" + cannot + r.message) << r.file;
   EXPECT_EQ(Message("missing.tpi"), "画像ファイル\""_sj + Path("missing.tpi") + "\"" + cannot);
 }
 

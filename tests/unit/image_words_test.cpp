@@ -2,21 +2,20 @@
 // picture as a script sees it (sizes, pixels, files written and read
 // back) and reports bad arguments with the system's messages.
 #include <gtest/gtest.h>
-
-#include <memory>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QWidget>
+#include <memory>
 
 #include "gui/images/image_decode.h"
 #include "gui/images/image_encode.h"
 #include "gui/images/image_load.h"
 #include "gui/images/image_target.h"
-#include "gui/objects/object_model.h"
 #include "gui/images/resample.h"
+#include "gui/objects/object_model.h"
 #include "picture_test_util.h"
 #include "platform/paths.h"
 #include "test_files.h"
@@ -86,11 +85,11 @@ TEST_F(ImageWords, AmountsOutsideTheirRangeChangeNothing) {
     QRgb corner;  // the pixel at (1,1), 230 gray before
   };
   const std::vector<Case> cases = {
-      {"絵を0度明るさ補正", qRgb(230, 230, 230)},       {"絵を300度明るさ補正", qRgb(230, 230, 230)},
-      {"絵を50度明るさ補正", qRgb(255, 255, 255)},      {"絵を-30度明るさ補正", qRgb(200, 200, 200)},
-      {"絵を2.2度ガンマ補正", qRgb(230, 230, 230)},     {"絵を0.5度ガンマ補正", qRgb(230, 230, 230)},
-      {"絵を5度画像ボカシ", qRgb(230, 230, 230)},       {"絵をネガポジ反転", qRgb(25, 25, 25)},
-      {"絵をソラリゼーション", qRgb(25, 25, 25)},       {"絵をグレイスケール変換", qRgb(230, 230, 230)},
+      {"絵を0度明るさ補正", qRgb(230, 230, 230)},           {"絵を300度明るさ補正", qRgb(230, 230, 230)},
+      {"絵を50度明るさ補正", qRgb(255, 255, 255)},          {"絵を-30度明るさ補正", qRgb(200, 200, 200)},
+      {"絵を2.2度ガンマ補正", qRgb(230, 230, 230)},         {"絵を0.5度ガンマ補正", qRgb(230, 230, 230)},
+      {"絵を5度画像ボカシ", qRgb(230, 230, 230)},           {"絵をネガポジ反転", qRgb(25, 25, 25)},
+      {"絵をソラリゼーション", qRgb(25, 25, 25)},           {"絵をグレイスケール変換", qRgb(230, 230, 230)},
       {"絵を「#FF8000」で画像セピア", qRgb(252, 228, 203)},
   };
   for (const Case& c : cases) {
@@ -126,16 +125,20 @@ TEST_F(ImageWords, BadTargetsAndArguments) {
       {WithPicture("wide.png", "絵を300度画像シャープ"), "\"画像シャープ\"命令の引数に誤りがあります。"},
       {WithPicture("wide.png", "絵を12ビットに画像ビット数変更"),
        "\"画像ビット数変更\"命令の引数に誤りがあります。12ビットはサポートしていません。"},
-      {"ボタン1をボタンとして作成\nボタン1を8ビットに画像ビット数変更", "オブジェクト\"ボタン1\"は、作成されていません。"},
+      {"ボタン1をボタンとして作成\nボタン1を8ビットに画像ビット数変更",
+       "オブジェクト\"ボタン1\"は、作成されていません。"},
       {WithPicture("wide.png", "「" + Path("x.gif") + "」へ絵をイメージ保存"),
        "\".gif\"は、未対応の画像ファイルです。"},
-      {"ボタン1をボタンとして作成\n「" + Path("x.bmp") + "」へボタン1をイメージ保存", "\"ボタン1\"はイメージではありません。"},
+      {"ボタン1をボタンとして作成\n「" + Path("x.bmp") + "」へボタン1をイメージ保存",
+       "\"ボタン1\"はイメージではありません。"},
       {"ボタン1をボタンとして作成\nボタン1を「(3,3)」にイメージサイズ変更", "ボタン1はイメージ部品ではありません。"},
       {"ボタン1をボタンとして作成\n「" + Path("x.ico") + "」の0をボタン1にアイコン抽出",
        "\"ボタン1\"は、オブジェクトではありません。イメージを指定します。"},
-      {"絵をイメージとして作成\n「" + Path("x.ico") + "」の-1を絵にアイコン抽出", "\"アイコン抽出\"命令の引数に誤りがあります。"},
+      {"絵をイメージとして作成\n「" + Path("x.ico") + "」の-1を絵にアイコン抽出",
+       "\"アイコン抽出\"命令の引数に誤りがあります。"},
       // An empty picture of a huge object is refused before it is made.
-      {"絵をイメージとして作成\n絵の幅は30000\n絵の高さは30000\n絵を画像エッジ検出", "画像が大きすぎます。メモリが足りません"},
+      {"絵をイメージとして作成\n絵の幅は30000\n絵の高さは30000\n絵を画像エッジ検出",
+       "画像が大きすぎます。メモリが足りません"},
       {"絵をイメージとして作成\n絵の幅は30000\n絵の高さは30000\n絵を「(2,2)」にイメージサイズ変更",
        "画像が大きすぎます。メモリが足りません"},
       {WithPicture("wide.png", "「絵」を「絵」の「(-1,0)」に50パーセントイメージ半透明コピー"),
@@ -149,10 +152,12 @@ TEST_F(ImageWords, BadTargetsAndArguments) {
 
 TEST_F(ImageWords, TranslucentCopy) {
   const std::string make = "下をイメージとして作成\n下の画像は「" + Path("wide.png") + "」\n";
-  ScriptRun none(WithPicture("small.png", make + "「絵」を「下」の「(10,10)」に0パーセントイメージ半透明コピー\n待機\n"));
+  ScriptRun none(
+      WithPicture("small.png", make + "「絵」を「下」の「(10,10)」に0パーセントイメージ半透明コピー\n待機\n"));
   ASSERT_EQ(none.Err(), "");
   EXPECT_EQ(Picture(none, "下").pixel(10, 10), qRgb(230, 230, 230));
-  ScriptRun full(WithPicture("small.png", make + "「絵」を「下」の「(10,10)」に100パーセントイメージ半透明コピー\n待機\n"));
+  ScriptRun full(
+      WithPicture("small.png", make + "「絵」を「下」の「(10,10)」に100パーセントイメージ半透明コピー\n待機\n"));
   ASSERT_EQ(full.Err(), "");
   const QImage& dest = Picture(full, "下");
   const QImage small(QString::fromStdString(Path("small.png")));
@@ -164,18 +169,19 @@ TEST_F(ImageWords, TranslucentCopy) {
     }
   EXPECT_EQ(dest.pixel(14, 10), qRgb(230, 230, 230));
   // Stretched into the rectangle, the part past the picture cut.
-  ScriptRun stretched(WithPicture("small.png", make + "「絵」を「下」の「(90,40,30000,30000)」に50パーセントイメージ半透明コピー\n待機\n"));
+  ScriptRun stretched(WithPicture(
+      "small.png", make + "「絵」を「下」の「(90,40,30000,30000)」に50パーセントイメージ半透明コピー\n待機\n"));
   ASSERT_EQ(stretched.Err(), "");
   EXPECT_EQ(Picture(stretched, "下").size(), QSize(100, 50));
 }
 
 TEST_F(ImageWords, CopiesWholeResampledAndInPart) {
   const std::string make = "下をイメージとして作成\n下の画像は「" + Path("wide.png") + "」\n";
-  ScriptRun run(WithPicture("small.png", make +
-                                             "「絵」を「下」の「(20,5)」にイメージコピー\n"
-                                             "「絵」を「下」の「(40,5,48,11)」にイメージコピー\n"
-                                             "「絵」の「(1,1,3,3)」を「下」の「(60,5)」にイメージ部分コピー\n"
-                                             "「絵」の「(0,0,2,1)」を「下」の「(70,5,74,7)」にイメージ部分コピー\n待機\n"));
+  ScriptRun run(
+      WithPicture("small.png", make + "「絵」を「下」の「(20,5)」にイメージコピー\n"
+                                      "「絵」を「下」の「(40,5,48,11)」にイメージコピー\n"
+                                      "「絵」の「(1,1,3,3)」を「下」の「(60,5)」にイメージ部分コピー\n"
+                                      "「絵」の「(0,0,2,1)」を「下」の「(70,5,74,7)」にイメージ部分コピー\n待機\n"));
   ASSERT_EQ(run.Err(), "");
   const QImage small = QImage(QString::fromStdString(Path("small.png"))).convertToFormat(QImage::Format_RGB32);
   QImage big = small;
@@ -219,9 +225,12 @@ TEST_F(ImageWords, ResizeAndDepth) {
 
 TEST_F(ImageWords, SavedFilesReadBack) {
   ScriptRun run(WithPicture("small.png", "「" + Path("s.png") + "」へ絵をイメージ保存\n「" + Path("s.jpg") +
-                                             "」へ絵をイメージ保存\n「" + Path("s.ico") + "」へ絵をイメージ保存\n"
-                                             "JPEG圧縮率は0\n「" + Path("bad.jpg") + "」へ絵をイメージ保存\n"));
-  EXPECT_NE(run.Err().find("ファイル\"" + Path("bad.jpg") + "\"の、読み込みか書き込みに、失敗しました。"), std::string::npos)
+                                             "」へ絵をイメージ保存\n「" + Path("s.ico") +
+                                             "」へ絵をイメージ保存\n"
+                                             "JPEG圧縮率は0\n「" +
+                                             Path("bad.jpg") + "」へ絵をイメージ保存\n"));
+  EXPECT_NE(run.Err().find("ファイル\"" + Path("bad.jpg") + "\"の、読み込みか書き込みに、失敗しました。"),
+            std::string::npos)
       << run.Err();
   EXPECT_NE(access(Path("bad.jpg").c_str(), F_OK), 0);
   const QImage small = QImage(QString::fromStdString(Path("small.png"))).convertToFormat(QImage::Format_RGB32);

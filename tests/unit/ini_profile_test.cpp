@@ -1,17 +1,18 @@
 // The private-profile text: lookups without ASCII case, double-byte names
 // whose second bytes look like "[", "]" or "\", edits that keep every other
 // byte, and the INI words at security level high.
+#include "words/files/ini_profile.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "base/sjis_literal.h"
 #include "core/errors.h"
 #include "core/interp.h"
-#include "base/sjis_literal.h"
 #include "fake_host.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
-#include "words/files/ini_profile.h"
 #include "test_files.h"
 
 namespace moruka {
@@ -28,10 +29,12 @@ TEST(IniProfile, Reads) {
     bool found;
     const char* value;
   } cases[] = {
-      {"main", "NAME", true, "もるか"_sj}, {" MAIN ", " name ", true, "もるか"_sj}, {"Main", "q1", true, "  a  "},
-      {"Main", "q2", true, "b"},         {"Main", "q3", true, "\"c"},         {"Main", ";k", false, ""},
-      {"Main", "none", false, ""},       {"none", "Name", false, ""},         {"ソー‐"_sj, "ア"_sj, true, "1"},
-      {"ソー‐"_sj, "ヂ"_sj, false, ""},        {"ソー‐"_sj, "KEY", true, "x=y"},       {"A", "empty", true, ""},
+      {"main", "NAME", true, "もるか"_sj}, {" MAIN ", " name ", true, "もるか"_sj},
+      {"Main", "q1", true, "  a  "},       {"Main", "q2", true, "b"},
+      {"Main", "q3", true, "\"c"},         {"Main", ";k", false, ""},
+      {"Main", "none", false, ""},         {"none", "Name", false, ""},
+      {"ソー‐"_sj, "ア"_sj, true, "1"},    {"ソー‐"_sj, "ヂ"_sj, false, ""},
+      {"ソー‐"_sj, "KEY", true, "x=y"},    {"A", "empty", true, ""},
       {"ソー"_sj, "ア"_sj, false, ""},
   };
   for (const Case& c : cases) {
@@ -79,9 +82,8 @@ TEST(IniProfile, RefusesWhatTheFormatCannotHold) {
     const char* section;
     const char* key;
     const char* value;
-  } cases[] = {{"s", "k", "a\r\nb"}, {"s", "k", "a\nb"}, {"s\r\nx", "k", "v"}, {"s]", "k", "v"},
-               {"s", "a=b", "v"},    {"s", "", "v"},     {"s", "  ", "v"},  {"s", "[k", "v"},
-               {"s", ";k", "v"}};
+  } cases[] = {{"s", "k", "a\r\nb"}, {"s", "k", "a\nb"}, {"s\r\nx", "k", "v"}, {"s]", "k", "v"}, {"s", "a=b", "v"},
+               {"s", "", "v"},       {"s", "  ", "v"},   {"s", "[k", "v"},     {"s", ";k", "v"}};
   for (const Case& c : cases) {
     std::string t = "[s]\r\nk=1\r\n";
     EXPECT_FALSE(IniWrite(t, c.section, c.key, c.value)) << c.section << "/" << c.key;
@@ -114,19 +116,18 @@ struct ScriptRun {
 
 class IniHighLevel : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ReplaceFile(dir + "/a.ini", "[s]\r\nk=old\r\n");
-  }
+  void SetUp() override { ReplaceFile(dir + "/a.ini", "[s]\r\nk=old\r\n"); }
   TempDir tmp{"moruka-ini-test"};
   std::string dir = tmp.path;
 };
 
 TEST_F(IniHighLevel, WriteDoesNothingAndReadOnlyEmptiesSore) {
-  ScriptRun run("「"_sj + dir + "/a.ini」のINIファイル開く\n"_sj
-                "「new」を「s」の「k」へINIファイル書く\n"_sj
-                "Aは「before」\nそれは「full」\n"_sj
-                "Aに「s」の「k」をINIファイル読む\n"_sj
-                "「[{A}][{それ}]」を言う\nINIファイル閉じる\n"_sj,
+  ScriptRun run("「"_sj + dir +
+                    "/a.ini」のINIファイル開く\n"_sj
+                    "「new」を「s」の「k」へINIファイル書く\n"_sj
+                    "Aは「before」\nそれは「full」\n"_sj
+                    "Aに「s」の「k」をINIファイル読む\n"_sj
+                    "「[{A}][{それ}]」を言う\nINIファイル閉じる\n"_sj,
                 0);
   // Opening at level low, then the writes at level high.
   ASSERT_TRUE(run.host.errorLogs.empty()) << run.host.errorLogs[0];
@@ -134,13 +135,14 @@ TEST_F(IniHighLevel, WriteDoesNothingAndReadOnlyEmptiesSore) {
   ASSERT_TRUE(ReadWholeFile(dir + "/a.ini", text));
   EXPECT_EQ(text, "[s]\r\nk=new\r\n");
 
-  ScriptRun high("「"_sj + dir + "/a.ini」のINIファイル開く\n"_sj
-                 "「newer」を「s」の「k」へINIファイル書く\n"_sj
-                 "Aは「before」\nそれは「full」\n"_sj
-                 "Aに「s」の「k」をINIファイル読む\n"_sj
-                 "「[{A}][{それ}]」を言う\n"_sj
-                 "INIファイル閉じる\n"_sj
-                 "「x」を「s」の「k」へINIファイル書く\n"_sj,
+  ScriptRun high("「"_sj + dir +
+                     "/a.ini」のINIファイル開く\n"_sj
+                     "「newer」を「s」の「k」へINIファイル書く\n"_sj
+                     "Aは「before」\nそれは「full」\n"_sj
+                     "Aに「s」の「k」をINIファイル読む\n"_sj
+                     "「[{A}][{それ}]」を言う\n"_sj
+                     "INIファイル閉じる\n"_sj
+                     "「x」を「s」の「k」へINIファイル書く\n"_sj,
                  2);
   ASSERT_TRUE(high.host.errorLogs.empty()) << high.host.errorLogs[0];
   ASSERT_TRUE(ReadWholeFile(dir + "/a.ini", text));

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "app/console_host.h"
 #include "core/interp.h"
 #include "gui/host/main_window.h"
-#include "app/console_host.h"
 #include "platform/encoding.h"
 
 namespace moruka {

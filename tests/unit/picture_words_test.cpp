@@ -3,25 +3,24 @@
 // 画像拡大表示 draws the resampled picture; pictures of objects are copies;
 // bad names and sizes give the messages. Also the main() of picture_tests.
 #include <gtest/gtest.h>
-
-#include <memory>
 #include <stdlib.h>
 
 #include <QApplication>
+#include <memory>
 #include <sstream>
 
+#include "app/console_host.h"
 #include "app/families.h"
 #include "core/interp.h"
 #include "gui/host/gui_families.h"
 #include "gui/host/main_window.h"
-#include "gui/images/resample.h"
 #include "gui/host/text_output.h"
-#include "app/console_host.h"
+#include "gui/images/resample.h"
+#include "picture_test_util.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "picture_test_util.h"
-#include "words/vocabulary.h"
 #include "test_files.h"
+#include "words/vocabulary.h"
 
 namespace moruka {
 namespace {
@@ -33,7 +32,7 @@ class PictureWords : public ::testing::Test {
     dir_ = tmp_->path;
     // 4 × 2: a row of red, green, blue, black over a row of four grays.
     picture_ = QImage(4, 2, QImage::Format_RGB32);
-    const QRgb colours[8] = {qRgb(255, 0, 0),    qRgb(0, 255, 0),    qRgb(0, 0, 255),    qRgb(0, 0, 0),
+    const QRgb colours[8] = {qRgb(255, 0, 0),     qRgb(0, 255, 0),     qRgb(0, 0, 255),     qRgb(0, 0, 0),
                              qRgb(200, 200, 200), qRgb(150, 150, 150), qRgb(100, 100, 100), qRgb(50, 50, 50)};
     for (int i = 0; i < 8; ++i) picture_.setPixel(i % 4, i / 4, colours[i]);
     ASSERT_TRUE(picture_.save(QString::fromStdString(dir_ + "/p.png")));
@@ -82,7 +81,8 @@ TEST_F(PictureWords, CentredAcrossTheWindow) {
 
 TEST_F(PictureWords, ObjectsGiveCopiesOfTheirPictures) {
   // The image object is hidden: only what 画像表示 drew is on the canvas.
-  ScriptRun run("絵をイメージとして作成\n絵の画像は「" + File() + "」\n絵の可視はオフ\n待機\n*描く\n「絵」を画像表示\n「ないもの」を画像表示\n");
+  ScriptRun run("絵をイメージとして作成\n絵の画像は「" + File() +
+                "」\n絵の可視はオフ\n待機\n*描く\n「絵」を画像表示\n「ないもの」を画像表示\n");
   const int y = CursorOf(run.in).y;
   run.Draw();
   ASSERT_EQ(run.Err(), "");

@@ -3,10 +3,10 @@
 // the reader.
 #include <gtest/gtest.h>
 
-#include "core/dictionary.h"
-#include "core/interp.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/dictionary.h"
+#include "core/interp.h"
 #include "fake_host.h"
 
 namespace moruka {
@@ -63,18 +63,22 @@ class PlanTest : public ::testing::Test {
 TEST_F(PlanTest, PlansGiveTheReadersValueAndKind) {
   // text, whether a plan takes it
   const std::pair<const char*, bool> cases[] = {
-      {"A+1", true},        {"A*B", true},          {"1+2&3", true},       {"A&B", true},
-      {"-A", true},         {"-B", true},           {"A<>5", true},        {"B=\"x\"", true},
-      {"C", true},          {"C+0", true},          {"C&\"|\"", true},     {"(A+1)*2", true},
-      {"T#1#0", true},      {"T#(A-4)", true},      {"T#A", true},         {"Dの\"k\""_sj, true},
-      {"DのK"_sj, true},     {"Dの\"z\""_sj, true},   {"A/0", true},         {"2^62", true},
-      {"10/4", true},       {"A&&B", true},         {"A||0", false},        {"\"a\"<\"b\"", true},
-      {"A>=5", true},       {"A=>5", true},         {"A=<4", true},        {"A==5.0", true},
-      {"A=&5", true},       {"$10+1", true},        {"A*+5", true},          {"A*-1", true},
-      {"Z+1", true},        {"N", true},            {"N*N", true},         {"N&N", true},
-      {"-N", true},         {"T#(N+13)", true},     {"999999999999999+1", true},
-      {"A B", false},       {"W&1", false},         {"表示"_sj, false},     {"(A", false},
-      {"7%0.5", false},     {"\"{A}\"", false},     {"A+", false},         {"A(1)", false},
+      {"A+1", true},         {"A*B", true},      {"1+2&3", true},
+      {"A&B", true},         {"-A", true},       {"-B", true},
+      {"A<>5", true},        {"B=\"x\"", true},  {"C", true},
+      {"C+0", true},         {"C&\"|\"", true},  {"(A+1)*2", true},
+      {"T#1#0", true},       {"T#(A-4)", true},  {"T#A", true},
+      {"Dの\"k\""_sj, true}, {"DのK"_sj, true},  {"Dの\"z\""_sj, true},
+      {"A/0", true},         {"2^62", true},     {"10/4", true},
+      {"A&&B", true},        {"A||0", false},    {"\"a\"<\"b\"", true},
+      {"A>=5", true},        {"A=>5", true},     {"A=<4", true},
+      {"A==5.0", true},      {"A=&5", true},     {"$10+1", true},
+      {"A*+5", true},        {"A*-1", true},     {"Z+1", true},
+      {"N", true},           {"N*N", true},      {"N&N", true},
+      {"-N", true},          {"T#(N+13)", true}, {"999999999999999+1", true},
+      {"A B", false},        {"W&1", false},     {"表示"_sj, false},
+      {"(A", false},         {"7%0.5", false},   {"\"{A}\"", false},
+      {"A+", false},         {"A(1)", false},
   };
   for (bool asTerm : {true, false}) {
     for (const auto& [text, plannable] : cases) {
@@ -94,8 +98,14 @@ TEST_F(PlanTest, PlansGiveTheReadersValueAndKind) {
 
 TEST_F(PlanTest, WholeNumberResultsComeBackAsNumbers) {
   const std::pair<const char*, long long> cases[] = {
-      {"A+1", 6}, {"N*2", -24}, {"A", Interp::kNoInteger}, {"N", -12}, {"10/4", Interp::kNoInteger}, {"C", Interp::kNoInteger},
-      {"B&1", Interp::kNoInteger}, {"999999999999999+1", Interp::kNoInteger},
+      {"A+1", 6},
+      {"N*2", -24},
+      {"A", Interp::kNoInteger},
+      {"N", -12},
+      {"10/4", Interp::kNoInteger},
+      {"C", Interp::kNoInteger},
+      {"B&1", Interp::kNoInteger},
+      {"999999999999999+1", Interp::kNoInteger},
   };
   for (const auto& [text, integer] : cases) {
     SCOPED_TRACE(text);

@@ -2,9 +2,9 @@
 // and the unbalanced-opener messages with their line and near text.
 #include <gtest/gtest.h>
 
+#include "base/sjis_literal.h"
 #include "core/errors.h"
 #include "core/interp.h"
-#include "base/sjis_literal.h"
 #include "fake_host.h"
 
 namespace moruka {
@@ -76,7 +76,8 @@ TEST_F(PrepareTest, UnbalancedOpeners) {
       {"x\r\n『abc"_sj, "[エラー] t.mrk(2行目): 『』または''''が対応していません。『abc』の近く"_sj},
       {"@@|abc", "[エラー] t.mrk(1行目): @@|...|が対応していません。『abc』の近く"_sj},
       // the near text never splits a double-byte character (表 ends in 0x5C)
-      {"「ああああああああああ表"_sj, "[エラー] t.mrk(1行目): 「」または\"\"が対応していません。『ああああああああああ』の近く"_sj},
+      {"「ああああああああああ表"_sj,
+       "[エラー] t.mrk(1行目): 「」または\"\"が対応していません。『ああああああああああ』の近く"_sj},
   };
   for (const Unbalanced& c : cases) {
     try {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/interp.h"
 #include "base/sjis_literal.h"
+#include "core/interp.h"
 #include "fake_host.h"
 
 namespace moruka {
@@ -14,14 +14,13 @@ namespace {
 
 TEST(SharedMemory, ReadBackWithItsKind) {
   const std::string block = "共有テスト"_sj + std::to_string(getpid());
-  const struct {
-    std::string written, tag;
-  } cases[] = {{"12", "e"}, {"$1F", "e"}, {"x1", "s"}, {"", "s"}};
+  const struct { std::string written, tag; } cases[] = {{"12", "e"}, {"$1F", "e"}, {"x1", "s"}, {"", "s"}};
   for (const auto& c : cases) {
     FakeHost host;
     Interp in{host};
     in.ProgramFile = "s.mrk";
-    in.SourceText = "それ=「"_sj + c.written + "」\n「"_sj + block + "」へ共有保存\n「"_sj + block + "」を共有読込\n"_sj;
+    in.SourceText =
+        "それ=「"_sj + c.written + "」\n「"_sj + block + "」へ共有保存\n「"_sj + block + "」を共有読込\n"_sj;
     in.StartRoutine();
     ASSERT_TRUE(host.errorLogs.empty()) << host.errorLogs[0];
     EXPECT_EQ(in.vSore->Value.str(), c.written);

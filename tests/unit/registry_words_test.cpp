@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "core/interp.h"
 #include "base/sjis_literal.h"
+#include "core/interp.h"
 #include "fake_host.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
@@ -34,9 +34,7 @@ class Registry : public ::testing::Test {
     db = dir + "/registry.db";
     setenv("MORUKA_REGISTRY", db.c_str(), 1);
   }
-  void TearDown() override {
-    unsetenv("MORUKA_REGISTRY");
-  }
+  void TearDown() override { unsetenv("MORUKA_REGISTRY"); }
   // Runs a script; returns what it said joined with "|", and the error log.
   std::string Run(const std::string& script, int level = 0, AskingHost* asking = nullptr) {
     AskingHost own;
@@ -151,7 +149,8 @@ TEST_F(Registry, StringsAndTheirKinds) {
     const char* name;
     const char* value;
     const char* tag;
-  } cases[] = {{"A", "123", "e"}, {"b", "abc", "s"}, {"C", "$1F", "e"}, {"d", "", "s"}, {"E", "もるか"_sj, "s"}, {"none", "", "s"}};
+  } cases[] = {{"A", "123", "e"}, {"b", "abc", "s"},       {"C", "$1F", "e"},
+               {"d", "", "s"},    {"E", "もるか"_sj, "s"}, {"none", "", "s"}};
   for (const Case& c : cases) {
     Run(std::string("1の『\\software\\moruka\\』をレジストリ開く\n「"_sj) + c.name + "」をレジストリ読む\n"_sj);
     EXPECT_TRUE(errors.empty()) << errors;
@@ -161,20 +160,20 @@ TEST_F(Registry, StringsAndTheirKinds) {
 }
 
 TEST_F(Registry, DwordAndBinaryValues) {
-  std::string out = Run(
-      "1の「Soft」をレジストリ開く\n"_sj
-      "-5を「neg」にレジストリにDWORDを書く\n"_sj
-      "「neg」のレジストリのDWORDを読む。それを言う\n"_sj
-      "2147483647を「max」にレジストリにDWORDを書く\n"_sj
-      "「max」のレジストリのDWORDを読む。それを言う\n"_sj
-      "「hello」を「bin」に5つレジストリにバイナリを書く\n"_sj
-      "「bin」を2つレジストリのバイナリを読む。それを言う\n"_sj
-      "「hello」を「cut」に2つレジストリにバイナリを書く\n"_sj
-      "「cut」を9つレジストリのバイナリを読む。それを言う\n"_sj
-      "「」を「nul」に4つレジストリにバイナリを書く\n"_sj
-      "「nul」を1つレジストリのバイナリを読む。それのバイト数を言う\n"_sj
-      "「none」を1つレジストリのバイナリを読む。「[{それ}]」を言う\n"_sj
-      "レジストリ閉じる\n"_sj);
+  std::string out =
+      Run("1の「Soft」をレジストリ開く\n"_sj
+          "-5を「neg」にレジストリにDWORDを書く\n"_sj
+          "「neg」のレジストリのDWORDを読む。それを言う\n"_sj
+          "2147483647を「max」にレジストリにDWORDを書く\n"_sj
+          "「max」のレジストリのDWORDを読む。それを言う\n"_sj
+          "「hello」を「bin」に5つレジストリにバイナリを書く\n"_sj
+          "「bin」を2つレジストリのバイナリを読む。それを言う\n"_sj
+          "「hello」を「cut」に2つレジストリにバイナリを書く\n"_sj
+          "「cut」を9つレジストリのバイナリを読む。それを言う\n"_sj
+          "「」を「nul」に4つレジストリにバイナリを書く\n"_sj
+          "「nul」を1つレジストリのバイナリを読む。それのバイト数を言う\n"_sj
+          "「none」を1つレジストリのバイナリを読む。「[{それ}]」を言う\n"_sj
+          "レジストリ閉じる\n"_sj);
   EXPECT_EQ(out, "-5|2147483647|hello|he|1|[]") << errors;
   RegistryStore s;
   ASSERT_TRUE(s.Open(db));
@@ -205,10 +204,15 @@ TEST_F(Registry, WrongTypesAndMissingDwordFail) {
 }
 
 TEST_F(Registry, NoKeyOpen) {
-  const char* cases[] = {"「a」をレジストリ読む\n"_sj, "「a」にレジストリ書く\n"_sj, "「a」を2つレジストリのバイナリを読む\n"_sj,
-                         "「a」を「b」に1つレジストリにバイナリを書く\n"_sj, "「a」のレジストリのDWORDを読む\n"_sj,
-                         "1を「a」にレジストリにDWORDを書く\n"_sj, "「a」をレジストリ値削除\n"_sj,
-                         "「a」をレジストリキー削除\n"_sj, "レジストリサブキー取得\n"_sj};
+  const char* cases[] = {"「a」をレジストリ読む\n"_sj,
+                         "「a」にレジストリ書く\n"_sj,
+                         "「a」を2つレジストリのバイナリを読む\n"_sj,
+                         "「a」を「b」に1つレジストリにバイナリを書く\n"_sj,
+                         "「a」のレジストリのDWORDを読む\n"_sj,
+                         "1を「a」にレジストリにDWORDを書く\n"_sj,
+                         "「a」をレジストリ値削除\n"_sj,
+                         "「a」をレジストリキー削除\n"_sj,
+                         "レジストリサブキー取得\n"_sj};
   for (const char* c : cases) {
     AskingHost host;
     host.answer = true;
@@ -255,7 +259,8 @@ TEST_F(Registry, GuardsAskEveryTimeAtMidAndRefuseAtHigh) {
   EXPECT_EQ(host.questions.size(), 1u);
   EXPECT_TRUE(s.GetValue(1, "Soft", "n", type, data));
   host.questions.clear();
-  Run("1の「Soft」をレジストリ開く\nそれは「w」。「n」にレジストリ書く\n「n」をレジストリ値削除\nレジストリ閉じる\n"_sj, 2, &host);
+  Run("1の「Soft」をレジストリ開く\nそれは「w」。「n」にレジストリ書く\n「n」をレジストリ値削除\nレジストリ閉じる\n"_sj,
+      2, &host);
   EXPECT_TRUE(host.questions.empty());
   ASSERT_TRUE(s.GetValue(1, "Soft", "n", type, data));
   EXPECT_EQ(data, "v");
@@ -295,7 +300,8 @@ TEST_F(Registry, AssociationsAreKeysOfTheClassesRoot) {
   // A missing application is the word's argument error; nothing is asked.
   host.questions.clear();
   Run("「xyz」を「/nonexistent/app」に「X」として関連付ける\n"_sj, 1, &host);
-  EXPECT_NE(errors.find("命令の引数に誤りがあります。:\"/nonexistent/app\"が存在しません。"_sj), std::string::npos) << errors;
+  EXPECT_NE(errors.find("命令の引数に誤りがあります。:\"/nonexistent/app\"が存在しません。"_sj), std::string::npos)
+      << errors;
   EXPECT_TRUE(host.questions.empty());
   Run("「.abc」の関連付けを削除\n"_sj, 1, &host);
   ASSERT_EQ(host.questions.size(), 1u);
@@ -309,15 +315,16 @@ TEST_F(Registry, AssociationsAreKeysOfTheClassesRoot) {
 }
 
 TEST_F(Registry, SubKeysAndDeletion) {
-  std::string out = Run(
-      "0の『Top\\b』をレジストリ開く\n0の『Top\\A\\deep』をレジストリ開く\n0の『top\\c』をレジストリ開く\n"_sj
-      "それは「1」。「v」にレジストリ書く\n"_sj
-      "0の「TOP」をレジストリ開く\nレジストリサブキー取得\nそれの「{\\n}」を「,」に置換して言う\n"_sj
-      "「a」をレジストリキー削除\nレジストリサブキー取得\nそれの「{\\n}」を「,」に置換して言う\n"_sj
-      "0の『Top\\c』をレジストリ開く\n「V」をレジストリ値削除\n「v」をレジストリ読む。「[{それ}]」を言う\n"_sj
-      "レジストリサブキー取得。「[{それ}]」を言う\n"_sj);
+  std::string out =
+      Run("0の『Top\\b』をレジストリ開く\n0の『Top\\A\\deep』をレジストリ開く\n0の『top\\c』をレジストリ開く\n"_sj
+          "それは「1」。「v」にレジストリ書く\n"_sj
+          "0の「TOP」をレジストリ開く\nレジストリサブキー取得\nそれの「{\\n}」を「,」に置換して言う\n"_sj
+          "「a」をレジストリキー削除\nレジストリサブキー取得\nそれの「{\\n}」を「,」に置換して言う\n"_sj
+          "0の『Top\\c』をレジストリ開く\n「V」をレジストリ値削除\n「v」をレジストリ読む。「[{それ}]」を言う\n"_sj
+          "レジストリサブキー取得。「[{それ}]」を言う\n"_sj);
   EXPECT_EQ(out, "A,b,c|b,c|[]|[]") << errors;
-  for (const char* c : {"「v」をレジストリ値削除\n"_sj, "「none」をレジストリキー削除\n"_sj, "「」をレジストリキー削除\n"_sj}) {
+  for (const char* c :
+       {"「v」をレジストリ値削除\n"_sj, "「none」をレジストリキー削除\n"_sj, "「」をレジストリキー削除\n"_sj}) {
     Run(std::string("0の「Top」をレジストリ開く\n"_sj) + c);
     EXPECT_NE(errors.find("が削除できません。"_sj), std::string::npos) << c << errors;
   }

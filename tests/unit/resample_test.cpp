@@ -1,12 +1,12 @@
 // ResampleBitmap's arithmetic: values worked out by hand from the cubic
 // weights in 2^20 fixed point and from the covered fractions of the
 // reducing spans, the clamping of overshoot, and the two passes on a picture.
+#include "gui/images/resample.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <vector>
-
-#include "gui/images/resample.h"
 
 namespace moruka {
 namespace {

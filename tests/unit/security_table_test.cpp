@@ -13,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/interp.h"
 #include "base/sjis_literal.h"
+#include "core/interp.h"
 #include "fake_host.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
@@ -70,8 +70,10 @@ class SecurityTable : public ::testing::Test {
   }
   void TearDown() override {
     EXPECT_EQ(chdir(old.c_str()), 0);
-    if (hadData) setenv("XDG_DATA_HOME", oldData.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (hadData)
+      setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
   }
   // A fresh sandbox: prog/ (security.ini, in.txt, sub/, o.lnk -> out, s.lnk ->
   // security.ini), out/ (victim.txt) and evil/ (a security.ini of its own).
@@ -92,8 +94,8 @@ class SecurityTable : public ::testing::Test {
     symlink((root + "/prog/security.ini").c_str(), (root + "/prog/s.lnk").c_str());
   }
   std::string Expand(std::string s) {
-    for (auto [key, value] : {std::pair<std::string, std::string>{"{P}", root + "/prog"},
-                              {"{O}", root + "/out"}, {"{S}", root}}) {
+    for (auto [key, value] :
+         {std::pair<std::string, std::string>{"{P}", root + "/prog"}, {"{O}", root + "/out"}, {"{S}", root}}) {
       for (std::size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, key.size(), value);
     }
     return s;
@@ -145,8 +147,7 @@ TEST_F(SecurityTable, LevelPathFormAndWord) {
       {"write link/.. (not removed lexically)", "「x」を「o.lnk/../victim.txt」へ書く"_sj, "{S}/victim.txt", "x", 'a',
        'A'},
       {"write a link to security.ini", "「x」を「s.lnk」へ書く"_sj, "{P}/s.lnk", "", 'r', 'r'},
-      {"write SECURITY.INI in another case", "「x」を「{P}/SeCuRiTy.InI」へ書く"_sj, "{P}/security.ini", "", 'r',
-       'r'},
+      {"write SECURITY.INI in another case", "「x」を「{P}/SeCuRiTy.InI」へ書く"_sj, "{P}/security.ini", "", 'r', 'r'},
       // 追加保存
       {"append outside", "「x」を「../out/victim.txt」へ追加保存"_sj, "{O}/victim.txt", "victimx", 'a', 'n'},
       {"append through a link to security.ini", "「x」を「s.lnk」へ追加保存"_sj, "{P}/s.lnk", "", 'r', 'r'},
@@ -161,14 +162,14 @@ TEST_F(SecurityTable, LevelPathFormAndWord) {
       {"INI created after a working-folder change", "「{O}」へ作業フォルダ変更。「n.ini」のINIファイル開く"_sj,
        "{O}/n.ini", "", 'a', 'n'},
       // ファイルコピー
-      {"copy a file named security.ini into the program folder", "「{S}/evil/security.ini」から「{P}」へファイルコピー"_sj,
-       "{P}/security.ini", "", 'r', 'r'},
+      {"copy a file named security.ini into the program folder",
+       "「{S}/evil/security.ini」から「{P}」へファイルコピー"_sj, "{P}/security.ini", "", 'r', 'r'},
       {"copy outside", "「in.txt」から「{O}/copy.txt」へファイルコピー"_sj, "{O}/copy.txt", "in", 'a', 'n'},
       {"copy with a ? wildcard outside", "「i?.txt」から「{O}」へファイルコピー"_sj, "{O}/in.txt", "in", 'a', 'A'},
       // ファイル移動
       {"move out of the program folder", "「in.txt」から「{O}」へファイル移動"_sj, "{P}/in.txt", "<none>", 'a', 'n'},
-      {"move security.ini in", "「{S}/evil/security.ini」から「{P}/sub」へファイル移動"_sj, "{S}/evil/security.ini", "", 'r',
-       'r'},
+      {"move security.ini in", "「{S}/evil/security.ini」から「{P}/sub」へファイル移動"_sj, "{S}/evil/security.ini", "",
+       'r', 'r'},
       // ファイル名変更
       {"rename to an outside path", "「in.txt」から「{O}/in.txt」へファイル名変更"_sj, "{O}/in.txt", "in", 'a', 'n'},
       {"rename to security.ini", "「in.txt」から「sub/Security.ini」へファイル名変更"_sj, "{P}/in.txt", "", 'r', 'r'},

@@ -2,12 +2,13 @@
 // gives for the same conversion, refuse what a script must not reach
 // (%n, %p, "*", several conversions, huge widths), and never cut a
 // double-byte character.
-#include <cstdio>
+#include "words/text/text_format.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "base/sjis_literal.h"
-#include "words/text/text_format.h"
 
 using namespace moruka;
 
@@ -27,11 +28,13 @@ TEST(TextFormat, AgreesWithPrintf) {
     long long v;
   };
   const IntCase ints[] = {
-      {"%d", "%lld", "42", 42},          {"%5d|", "%5lld|", "42", 42},       {"%-5d|", "%-5lld|", "42", 42},
-      {"%05d", "%05lld", "-42", -42},    {"%.3d", "%.3lld", "7", 7},          {"%+d", "%+lld", "7", 7},
-      {"%x d", "%llx d", "255", 255},        {"%X d", "%llX d", "255", 255},          {"%#o d", "%#llo d", "8", 8},
-      {"%u d", "%llu d", "-1", -1},          {"%d", "%lld", "3.99", 3},           {"%d", "%lld", "-3.99", -3},
-      {"[%ld]", "[%lld]", "12", 12},     {"%i d", "%lli d", "9000000000", 9000000000LL},
+      {"%d", "%lld", "42", 42},       {"%5d|", "%5lld|", "42", 42},
+      {"%-5d|", "%-5lld|", "42", 42}, {"%05d", "%05lld", "-42", -42},
+      {"%.3d", "%.3lld", "7", 7},     {"%+d", "%+lld", "7", 7},
+      {"%x d", "%llx d", "255", 255}, {"%X d", "%llX d", "255", 255},
+      {"%#o d", "%#llo d", "8", 8},   {"%u d", "%llu d", "-1", -1},
+      {"%d", "%lld", "3.99", 3},      {"%d", "%lld", "-3.99", -3},
+      {"[%ld]", "[%lld]", "12", 12},  {"%i d", "%lli d", "9000000000", 9000000000LL},
       {"%d", "%lld", "abc", 0},
   };
   for (const auto& c : ints) {
@@ -46,8 +49,12 @@ TEST(TextFormat, AgreesWithPrintf) {
     long double v;
   };
   const FloatCase floats[] = {
-      {"%.2f", "%.2Lf", "3.14159", 3.14159L}, {"%f", "%Lf", "2", 2.0L},          {"%8.3f|", "%8.3Lf|", "-1.5", -1.5L},
-      {"%e f", "%Le f", "12345.678", 12345.678L}, {"%G f", "%LG f", "0.00001", 0.00001L}, {"%g f", "%Lg f", "1E20", 1e20L},
+      {"%.2f", "%.2Lf", "3.14159", 3.14159L},
+      {"%f", "%Lf", "2", 2.0L},
+      {"%8.3f|", "%8.3Lf|", "-1.5", -1.5L},
+      {"%e f", "%Le f", "12345.678", 12345.678L},
+      {"%G f", "%LG f", "0.00001", 0.00001L},
+      {"%g f", "%Lg f", "1E20", 1e20L},
       {"値は%.1fです"_sj, "値は%.1Lfです"_sj, "2.25", 2.25L},
   };
   for (const auto& c : floats) {
@@ -124,9 +131,11 @@ TEST(TextFormat, Currency) {
     const char* out;
   };
   const Case cases[] = {
-      {"1234.5", "1,234.50"}, {"1234", "1,234"},       {"-1234567", "-1,234,567"}, {"0", "0"},
-      {"999.999", "1,000.00"}, {"1234.125", "1,234.13"}, {"0.00004", "0.00"},        {"abc", "0"},
-      {"-0.001", "0.00"},     {"12345678901", "12,345,678,901"},
+      {"1234.5", "1,234.50"},     {"1234", "1,234"},
+      {"-1234567", "-1,234,567"}, {"0", "0"},
+      {"999.999", "1,000.00"},    {"1234.125", "1,234.13"},
+      {"0.00004", "0.00"},        {"abc", "0"},
+      {"-0.001", "0.00"},         {"12345678901", "12,345,678,901"},
   };
   for (const auto& c : cases) EXPECT_EQ(CurrencyText(c.in), c.out) << c.in;
 }

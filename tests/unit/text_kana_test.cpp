@@ -4,13 +4,13 @@
 // Latin, Greek and Cyrillic case); the half-width katakana table was printed
 // by Python's unicodedata.normalize("NFKC", ...) of every half-width
 // character and voiced pair.
-#include <iconv.h>
+#include "base/text_kana.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
-#include "base/text_kana.h"
 
 using namespace moruka;
 
@@ -48,10 +48,12 @@ TEST(TextKana, AsciiAndFullWidthForms) {
     ASSERT_EQ(p.size(), 1u) << c;
     if (c == '\'') {
       EXPECT_EQ(p[0], U'\u2019');
-    }
-    else if (c == '"') EXPECT_EQ(p[0], U'\u201D');
-    else if (c == '\\') EXPECT_EQ(p[0], U'\uFFE5');  // "\" is written ￥
-    else EXPECT_EQ(p[0], 0xFEE0 + c) << c;
+    } else if (c == '"')
+      EXPECT_EQ(p[0], U'\u201D');
+    else if (c == '\\')
+      EXPECT_EQ(p[0], U'\uFFE5');  // "\" is written ￥
+    else
+      EXPECT_EQ(p[0], 0xFEE0 + c) << c;
     EXPECT_EQ(HalfWidthText(full), ascii) << c;
   }
   EXPECT_EQ(FullWidthText(" "), "　"_sj);
@@ -65,95 +67,24 @@ TEST(TextKana, HalfWidthKatakanaTable) {
     const char* half;
     const char* full;
   } kana[] = {
-      {"｡"_sj, "。"_sj},
-      {"｢"_sj, "「"_sj},
-      {"｣"_sj, "」"_sj},
-      {"､"_sj, "、"_sj},
-      {"･"_sj, "・"_sj},
-      {"ｦ"_sj, "ヲ"_sj},
-      {"ｧ"_sj, "ァ"_sj},
-      {"ｨ"_sj, "ィ"_sj},
-      {"ｩ"_sj, "ゥ"_sj},
-      {"ｪ"_sj, "ェ"_sj},
-      {"ｫ"_sj, "ォ"_sj},
-      {"ｬ"_sj, "ャ"_sj},
-      {"ｭ"_sj, "ュ"_sj},
-      {"ｮ"_sj, "ョ"_sj},
-      {"ｯ"_sj, "ッ"_sj},
-      {"ｰ"_sj, "ー"_sj},
-      {"ｱ"_sj, "ア"_sj},
-      {"ｲ"_sj, "イ"_sj},
-      {"ｳ"_sj, "ウ"_sj},
-      {"ｴ"_sj, "エ"_sj},
-      {"ｵ"_sj, "オ"_sj},
-      {"ｶ"_sj, "カ"_sj},
-      {"ｷ"_sj, "キ"_sj},
-      {"ｸ"_sj, "ク"_sj},
-      {"ｹ"_sj, "ケ"_sj},
-      {"ｺ"_sj, "コ"_sj},
-      {"ｻ"_sj, "サ"_sj},
-      {"ｼ"_sj, "シ"_sj},
-      {"ｽ"_sj, "ス"_sj},
-      {"ｾ"_sj, "セ"_sj},
-      {"ｿ"_sj, "ソ"_sj},
-      {"ﾀ"_sj, "タ"_sj},
-      {"ﾁ"_sj, "チ"_sj},
-      {"ﾂ"_sj, "ツ"_sj},
-      {"ﾃ"_sj, "テ"_sj},
-      {"ﾄ"_sj, "ト"_sj},
-      {"ﾅ"_sj, "ナ"_sj},
-      {"ﾆ"_sj, "ニ"_sj},
-      {"ﾇ"_sj, "ヌ"_sj},
-      {"ﾈ"_sj, "ネ"_sj},
-      {"ﾉ"_sj, "ノ"_sj},
-      {"ﾊ"_sj, "ハ"_sj},
-      {"ﾋ"_sj, "ヒ"_sj},
-      {"ﾌ"_sj, "フ"_sj},
-      {"ﾍ"_sj, "ヘ"_sj},
-      {"ﾎ"_sj, "ホ"_sj},
-      {"ﾏ"_sj, "マ"_sj},
-      {"ﾐ"_sj, "ミ"_sj},
-      {"ﾑ"_sj, "ム"_sj},
-      {"ﾒ"_sj, "メ"_sj},
-      {"ﾓ"_sj, "モ"_sj},
-      {"ﾔ"_sj, "ヤ"_sj},
-      {"ﾕ"_sj, "ユ"_sj},
-      {"ﾖ"_sj, "ヨ"_sj},
-      {"ﾗ"_sj, "ラ"_sj},
-      {"ﾘ"_sj, "リ"_sj},
-      {"ﾙ"_sj, "ル"_sj},
-      {"ﾚ"_sj, "レ"_sj},
-      {"ﾛ"_sj, "ロ"_sj},
-      {"ﾜ"_sj, "ワ"_sj},
-      {"ﾝ"_sj, "ン"_sj},
-      {"ﾞ"_sj, "゛"_sj},
-      {"ﾟ"_sj, "゜"_sj},
-      {"ｶﾞ"_sj, "ガ"_sj},
-      {"ｷﾞ"_sj, "ギ"_sj},
-      {"ｸﾞ"_sj, "グ"_sj},
-      {"ｹﾞ"_sj, "ゲ"_sj},
-      {"ｺﾞ"_sj, "ゴ"_sj},
-      {"ｻﾞ"_sj, "ザ"_sj},
-      {"ｼﾞ"_sj, "ジ"_sj},
-      {"ｽﾞ"_sj, "ズ"_sj},
-      {"ｾﾞ"_sj, "ゼ"_sj},
-      {"ｿﾞ"_sj, "ゾ"_sj},
-      {"ﾀﾞ"_sj, "ダ"_sj},
-      {"ﾁﾞ"_sj, "ヂ"_sj},
-      {"ﾂﾞ"_sj, "ヅ"_sj},
-      {"ﾃﾞ"_sj, "デ"_sj},
-      {"ﾄﾞ"_sj, "ド"_sj},
-      {"ﾊﾞ"_sj, "バ"_sj},
-      {"ﾋﾞ"_sj, "ビ"_sj},
-      {"ﾌﾞ"_sj, "ブ"_sj},
-      {"ﾍﾞ"_sj, "ベ"_sj},
-      {"ﾎﾞ"_sj, "ボ"_sj},
-      {"ｳﾞ"_sj, "ヴ"_sj},
-      {"ﾊﾟ"_sj, "パ"_sj},
-      {"ﾋﾟ"_sj, "ピ"_sj},
-      {"ﾌﾟ"_sj, "プ"_sj},
-      {"ﾍﾟ"_sj, "ペ"_sj},
-      {"ﾎﾟ"_sj, "ポ"_sj},
+      {"｡"_sj, "。"_sj},  {"｢"_sj, "「"_sj},  {"｣"_sj, "」"_sj},  {"､"_sj, "、"_sj},  {"･"_sj, "・"_sj},
+      {"ｦ"_sj, "ヲ"_sj},  {"ｧ"_sj, "ァ"_sj},  {"ｨ"_sj, "ィ"_sj},  {"ｩ"_sj, "ゥ"_sj},  {"ｪ"_sj, "ェ"_sj},
+      {"ｫ"_sj, "ォ"_sj},  {"ｬ"_sj, "ャ"_sj},  {"ｭ"_sj, "ュ"_sj},  {"ｮ"_sj, "ョ"_sj},  {"ｯ"_sj, "ッ"_sj},
+      {"ｰ"_sj, "ー"_sj},  {"ｱ"_sj, "ア"_sj},  {"ｲ"_sj, "イ"_sj},  {"ｳ"_sj, "ウ"_sj},  {"ｴ"_sj, "エ"_sj},
+      {"ｵ"_sj, "オ"_sj},  {"ｶ"_sj, "カ"_sj},  {"ｷ"_sj, "キ"_sj},  {"ｸ"_sj, "ク"_sj},  {"ｹ"_sj, "ケ"_sj},
+      {"ｺ"_sj, "コ"_sj},  {"ｻ"_sj, "サ"_sj},  {"ｼ"_sj, "シ"_sj},  {"ｽ"_sj, "ス"_sj},  {"ｾ"_sj, "セ"_sj},
+      {"ｿ"_sj, "ソ"_sj},  {"ﾀ"_sj, "タ"_sj},  {"ﾁ"_sj, "チ"_sj},  {"ﾂ"_sj, "ツ"_sj},  {"ﾃ"_sj, "テ"_sj},
+      {"ﾄ"_sj, "ト"_sj},  {"ﾅ"_sj, "ナ"_sj},  {"ﾆ"_sj, "ニ"_sj},  {"ﾇ"_sj, "ヌ"_sj},  {"ﾈ"_sj, "ネ"_sj},
+      {"ﾉ"_sj, "ノ"_sj},  {"ﾊ"_sj, "ハ"_sj},  {"ﾋ"_sj, "ヒ"_sj},  {"ﾌ"_sj, "フ"_sj},  {"ﾍ"_sj, "ヘ"_sj},
+      {"ﾎ"_sj, "ホ"_sj},  {"ﾏ"_sj, "マ"_sj},  {"ﾐ"_sj, "ミ"_sj},  {"ﾑ"_sj, "ム"_sj},  {"ﾒ"_sj, "メ"_sj},
+      {"ﾓ"_sj, "モ"_sj},  {"ﾔ"_sj, "ヤ"_sj},  {"ﾕ"_sj, "ユ"_sj},  {"ﾖ"_sj, "ヨ"_sj},  {"ﾗ"_sj, "ラ"_sj},
+      {"ﾘ"_sj, "リ"_sj},  {"ﾙ"_sj, "ル"_sj},  {"ﾚ"_sj, "レ"_sj},  {"ﾛ"_sj, "ロ"_sj},  {"ﾜ"_sj, "ワ"_sj},
+      {"ﾝ"_sj, "ン"_sj},  {"ﾞ"_sj, "゛"_sj},  {"ﾟ"_sj, "゜"_sj},  {"ｶﾞ"_sj, "ガ"_sj}, {"ｷﾞ"_sj, "ギ"_sj},
+      {"ｸﾞ"_sj, "グ"_sj}, {"ｹﾞ"_sj, "ゲ"_sj}, {"ｺﾞ"_sj, "ゴ"_sj}, {"ｻﾞ"_sj, "ザ"_sj}, {"ｼﾞ"_sj, "ジ"_sj},
+      {"ｽﾞ"_sj, "ズ"_sj}, {"ｾﾞ"_sj, "ゼ"_sj}, {"ｿﾞ"_sj, "ゾ"_sj}, {"ﾀﾞ"_sj, "ダ"_sj}, {"ﾁﾞ"_sj, "ヂ"_sj},
+      {"ﾂﾞ"_sj, "ヅ"_sj}, {"ﾃﾞ"_sj, "デ"_sj}, {"ﾄﾞ"_sj, "ド"_sj}, {"ﾊﾞ"_sj, "バ"_sj}, {"ﾋﾞ"_sj, "ビ"_sj},
+      {"ﾌﾞ"_sj, "ブ"_sj}, {"ﾍﾞ"_sj, "ベ"_sj}, {"ﾎﾞ"_sj, "ボ"_sj}, {"ｳﾞ"_sj, "ヴ"_sj}, {"ﾊﾟ"_sj, "パ"_sj},
+      {"ﾋﾟ"_sj, "ピ"_sj}, {"ﾌﾟ"_sj, "プ"_sj}, {"ﾍﾟ"_sj, "ペ"_sj}, {"ﾎﾟ"_sj, "ポ"_sj},
   };
   for (const auto& k : kana) {
     EXPECT_EQ(FullWidthText(k.half), k.full) << k.full;

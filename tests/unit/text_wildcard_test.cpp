@@ -1,9 +1,8 @@
 // Wildcard matching: the pattern language, captures, CP932 characters whose
 // second byte is 0x5C, malformed patterns, and bounded time on patterns that
 // would make a naive backtracking matcher exponential.
-#include <time.h>
-
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include "base/sjis_literal.h"
 #include "words/text/wildcard.h"

@@ -1,14 +1,15 @@
 // A value's kept table and lines against the text they were parsed from, and
 // the binding stacks of the scoped dictionary against a search of its scopes.
+#include "core/value.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "core/csv.h"
-#include "core/dictionary.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
-#include "core/value.h"
+#include "core/csv.h"
+#include "core/dictionary.h"
 
 namespace moruka {
 namespace {
@@ -125,7 +126,8 @@ TEST(Bindings, FindResolvesAsTheScopeSearchAtEveryDepth) {
       levels.front().push_back(words.Add(std::make_unique<THashNode>(name, kVariable)));
     }
     for (const std::string& n : names)
-      for (bool normalise : {false, true}) ASSERT_EQ(words.Find(n, normalise), SearchScopes(levels, n, normalise)) << step;
+      for (bool normalise : {false, true})
+        ASSERT_EQ(words.Find(n, normalise), SearchScopes(levels, n, normalise)) << step;
   }
 }
 

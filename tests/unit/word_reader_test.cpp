@@ -1,8 +1,8 @@
 // Where the sentence reader and the term reader cut words.
 #include <gtest/gtest.h>
 
-#include "core/interp.h"
 #include "base/sjis_literal.h"
+#include "core/interp.h"
 #include "fake_host.h"
 
 namespace moruka {

@@ -1,12 +1,13 @@
 // The XML document: tree shape after parsing, key-path searches, the
 // written form, parse errors, and hostile input (deep nesting, huge texts,
 // garbage) that must end in a result or an error, never a crash.
+#include "words/files/xml_doc.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/sjis_literal.h"
-#include "words/files/xml_doc.h"
 
 using namespace moruka;
 
@@ -189,8 +190,8 @@ TEST(XmlDoc, HugeAndBrokenInputs) {
   d.MarkModified();
   EXPECT_EQ(d.DocumentText().size(), big.size() - 1 + 2);  // trimmed blank, one CR LF
   // Garbage and lone lead bytes end as texts or elements, never beyond the text.
-  const char* junk[] = {"<", "<<<>>>", "\x81", "<\x81", "<a \x81", "<a x=\x81", "<a x=\"\x81\">\x81<\x81/>",
-                        ">>a<</", "<!", "<! ", "<?xml", "<?xml ", "\r\n\r\n"};
+  const char* junk[] = {"<",      "<<<>>>", "\x81", "<\x81", "<a \x81", "<a x=\x81", "<a x=\"\x81\">\x81<\x81/>",
+                        ">>a<</", "<!",     "<! ",  "<?xml", "<?xml ",  "\r\n\r\n"};
   for (const char* j : junk) {
     XmlDocument g;
     try {

@@ -24,8 +24,8 @@ class TfrmSelectButton : public QDialog {
 
   // Lays out the message and one button per choice (at most 50);
   // `mainClientWidth` decides between a row and a column.
-  void Arrange(const QString& caption, const QString& message, const QStringList& choices,
-               const DialogStyle& style, int mainClientWidth);
+  void Arrange(const QString& caption, const QString& message, const QStringList& choices, const DialogStyle& style,
+               int mainClientWidth);
   // Shows it until it closes: the index of the chosen button, or -1 when
   // closed without a choice.
   int Run();

@@ -46,8 +46,8 @@ void TfrmInputBox::Arrange(const QString& caption) {
   FixAndCentre(*this, QSize(client_width, panel_top + panel_->height() + label.y()));
 }
 
-bool TfrmInputBox::Run(const QString& caption, const QString& prompt, const QString& initial,
-                       const DialogStyle& style, QString& answer) {
+bool TfrmInputBox::Run(const QString& caption, const QString& prompt, const QString& initial, const DialogStyle& style,
+                       QString& answer) {
   ApplyStyle(*lbl_msg_, style);
   ApplyStyle(*edt_input_, style);
   ApplyInputMethod(*edt_input_, style);

@@ -40,8 +40,10 @@ QStringList NameFilters(const QString& filter) {
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
     // A label that already ends with its patterns ("txt 形式(*.txt)") is
     // shown as it is; Qt reads the patterns from its parentheses.
-    if (parts[i].endsWith(QLatin1Char('(') + patterns + QLatin1Char(')'))) out << parts[i];
-    else out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    if (parts[i].endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
+      out << parts[i];
+    else
+      out << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
   }
   return out;
 }

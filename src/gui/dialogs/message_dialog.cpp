@@ -1,8 +1,6 @@
 // Message dialog: cutting the text to the screen and sizing around it.
 #include "gui/dialogs/message_dialog.h"
 
-#include "gui/dialogs/dialog_layout.h"
-
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,6 +8,8 @@
 #include <QScreen>
 #include <QStringList>
 #include <algorithm>
+
+#include "gui/dialogs/dialog_layout.h"
 
 namespace moruka {
 

@@ -9,13 +9,13 @@
 #include <QPainter>
 #include <cmath>
 
-#include "core/faults.h"
 #include "base/sjis.h"
-#include "gui/images/draw_target.h"
+#include "core/faults.h"
 #include "gui/host/main_window.h"
+#include "gui/host/text_output.h"
+#include "gui/images/draw_target.h"
 #include "gui/objects/notation.h"
 #include "gui/objects/object_model.h"
-#include "gui/host/text_output.h"
 
 namespace moruka {
 
@@ -28,7 +28,7 @@ struct DrawState : FamilyState {
 };
 
 const char* const kPenStyleNames[kPenStyles] = {"実線"_sj, "破線"_sj, "点線"_sj, "点破線"_sj, "点々破線"_sj, "透明"_sj};
-const char* const kBrushStyleNames[kBrushStyles] = {"べた"_sj, "透明"_sj, "横線"_sj, "縦線"_sj,
+const char* const kBrushStyleNames[kBrushStyles] = {"べた"_sj,     "透明"_sj,     "横線"_sj,   "縦線"_sj,
                                                     "左斜め線"_sj, "右斜め線"_sj, "十字線"_sj, "斜め十字線"_sj};
 
 std::string Variable(Interp& in, const char* name) {
@@ -99,9 +99,7 @@ struct TwoPoints {
   std::string from, to;
 };
 
-TwoPoints ReadTwo(const Args& a, std::size_t first) {
-  return {a.FirstOmitted(), a.Raw(first), a.Raw(first + 1)};
-}
+TwoPoints ReadTwo(const Args& a, std::size_t first) { return {a.FirstOmitted(), a.Raw(first), a.Raw(first + 1)}; }
 
 void LineOn(Interp& in, const DrawTarget& t, const TwoPoints& p) {
   const QPoint from = p.omitted ? QPoint(CursorOf(in).x, CursorOf(in).y) : PointArg(in, p.from);
@@ -324,7 +322,8 @@ void TextOnImage(Interp& in, THashNode& word, bool smooth) {
   const QStringList lines = TextLines(text);
   if (smooth) {
     for (int k = 0; k < lines.size(); ++k)
-      DrawSmoothLine(*t.image, font, ToQColor(style.colour), lines[k], at.x(), ClampCoordinate(at.y() + static_cast<long long>(k) * step));
+      DrawSmoothLine(*t.image, font, ToQColor(style.colour), lines[k], at.x(),
+                     ClampCoordinate(at.y() + static_cast<long long>(k) * step));
   } else {
     DrawTextLines(*t.image, font, ToQColor(style.colour), lines, at.x(), at.y(), step, false);
   }

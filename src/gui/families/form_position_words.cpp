@@ -1,10 +1,11 @@
 // フォームの位置記録 and フォームの位置復元: 母艦's state and normal-state
 // position and size in an INI file, section "frmMoru".
+#include "gui/families/form_position_words.h"
+
 #include <QCoreApplication>
 
 #include "base/sjis.h"
 #include "core/word_api.h"
-#include "gui/families/form_position_words.h"
 #include "gui/host/main_window.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
@@ -24,7 +25,9 @@ std::string RecordPath(const std::string& name) {
 
 int StateNumber(Qt::WindowStates s) { return (s & Qt::WindowMinimized) ? 1 : (s & Qt::WindowMaximized) ? 2 : 0; }
 
-Qt::WindowState StateOf(int n) { return n == 1 ? Qt::WindowMinimized : n == 2 ? Qt::WindowMaximized : Qt::WindowNoState; }
+Qt::WindowState StateOf(int n) {
+  return n == 1 ? Qt::WindowMinimized : n == 2 ? Qt::WindowMaximized : Qt::WindowNoState;
+}
 
 void SavePosition(Interp& in, THashNode& word) {
   const std::string name = Trim(Args(in, word).Text(0));
@@ -42,7 +45,8 @@ void SavePosition(Interp& in, THashNode& word) {
   ok = ok && IniWrite(text, kSection, "top", IntText(m.y())) && IniWrite(text, kSection, "left", IntText(m.x())) &&
        IniWrite(text, kSection, "height", IntText(m.height())) && IniWrite(text, kSection, "width", IntText(m.width()));
   m.setWindowState(saved);
-  if (!ok || !ReplaceFile(acting, text)) RaiseError("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj, {path});
+  if (!ok || !ReplaceFile(acting, text))
+    RaiseError("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj, {path});
 }
 
 void RestorePosition(Interp& in, THashNode& word) {

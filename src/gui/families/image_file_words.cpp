@@ -2,6 +2,8 @@
 // イメージ半透明コピー, イメージサイズ変更, 画像ビット数変更, アイコン抽出 and
 // イメージ保存 (BMP, JPEG, PNG, icon or the clipboard; files are written to a
 // temporary file renamed over the old one, after the security question).
+#include "gui/families/image_file_words.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
@@ -10,20 +12,19 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/errors.h"
 #include "base/sjis.h"
+#include "core/errors.h"
 #include "core/word_api.h"
+#include "gui/host/main_window.h"
 #include "gui/images/draw_target.h"
 #include "gui/images/image_decode.h"
 #include "gui/images/image_encode.h"
-#include "gui/families/image_file_words.h"
 #include "gui/images/image_filters.h"
 #include "gui/images/image_load.h"
 #include "gui/images/image_target.h"
-#include "gui/host/main_window.h"
-#include "gui/objects/object_model.h"
 #include "gui/images/picture_memory.h"
 #include "gui/images/resample.h"
+#include "gui/objects/object_model.h"
 #include "packaging/security.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -65,11 +66,15 @@ void CopyPicture(Interp& in, THashNode& word) {
   if (r[2] > 0 || r[3] > 0) {
     const int w = r[2] - r[0], h = r[3] - r[1];
     QImage resized = picture;
-    if (w > 0 && h > 0 && ImageSizeOk(w, h)) ResampleBitmap(resized, w, h);
-    else resized = QImage();
+    if (w > 0 && h > 0 && ImageSizeOk(w, h))
+      ResampleBitmap(resized, w, h);
+    else
+      resized = QImage();
     // When resampling cannot be done, the picture is stretched instead.
-    if (resized.isNull()) painter.drawImage(QRect(r[0], r[1], w, h), picture);
-    else painter.drawImage(r[0], r[1], resized);
+    if (resized.isNull())
+      painter.drawImage(QRect(r[0], r[1], w, h), picture);
+    else
+      painter.drawImage(r[0], r[1], resized);
   } else {
     painter.drawImage(r[0], r[1], picture);
   }
@@ -214,8 +219,8 @@ void ExtractIcon(Interp& in, THashNode& word) {
   if (NativePathChecked(ResolveFilePath(in, file), native) && ReadWholeFile(native, bytes)) {
     const uint64_t n = index > 1e15L ? UINT64_MAX : static_cast<uint64_t>(index);
     // An icon file holds one icon; a program, a library or a module its groups.
-    const bool ok = bytes.substr(0, 2) == "MZ" ? DecodePeIconAt(bytes, n, icon).ok
-                                               : n == 0 && DecodeIco(bytes, icon).ok;
+    const bool ok =
+        bytes.substr(0, 2) == "MZ" ? DecodePeIconAt(bytes, n, icon).ok : n == 0 && DecodeIco(bytes, icon).ok;
     if (ok) picture = PictureFromDecoded(icon);
   }
   *HeldPicture(*node) = picture;

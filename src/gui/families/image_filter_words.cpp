@@ -7,6 +7,8 @@
 // filters leave a 24-bit picture; edges, blur, sharpening, sepia and
 // 画像回転 a 32-bit one (an empty picture is worked on as a white one of
 // the object's size).
+#include "gui/families/image_filter_words.h"
+
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -14,11 +16,10 @@
 
 #include "core/errors.h"
 #include "core/word_api.h"
-#include "gui/families/image_filter_words.h"
 #include "gui/images/image_filters.h"
 #include "gui/images/image_target.h"
-#include "gui/objects/object_model.h"
 #include "gui/images/picture_memory.h"
+#include "gui/objects/object_model.h"
 
 namespace moruka {
 

@@ -19,11 +19,11 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
-#include "core/host_api.h"
 #include "base/sjis.h"
+#include "core/host_api.h"
+#include "gui/host/text_convert.h"
 #include "gui/objects/events.h"
 #include "gui/objects/notation.h"
-#include "gui/host/text_convert.h"
 #include "gui/objects/tree_paths.h"
 #include "gui/objects/widgets.h"
 #include "packaging/security.h"
@@ -147,8 +147,7 @@ void GridRowSelect(Interp& in, THashNode& word) {
   Args a(in, word);
   const std::string on = Trim(a.Text(1));
   auto* grid = static_cast<QTableWidget*>(
-      KindObject(in, a.Raw(0), okGrid, a.WordName(), "グリッド部品を指定してください。"_sj)
-          .Control.data());
+      KindObject(in, a.Raw(0), okGrid, a.WordName(), "グリッド部品を指定してください。"_sj).Control.data());
   grid->setSelectionBehavior(on == "1" ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
 }
 
@@ -277,7 +276,8 @@ void Copy(Interp& in, THashNode& word) {
 }
 void Paste(Interp& in, THashNode& word) {
   EditCommand(
-      in, word, [](QPlainTextEdit* e) { e->paste(); }, [](QTextEdit* e) { e->paste(); }, [](QLineEdit* e) { e->paste(); });
+      in, word, [](QPlainTextEdit* e) { e->paste(); }, [](QTextEdit* e) { e->paste(); },
+      [](QLineEdit* e) { e->paste(); });
 }
 
 // ---- Tエディタ settings ----
@@ -454,7 +454,9 @@ QTextBrowser* BrowserOf(Interp& in, const std::string& raw, const std::string& w
       KindObject(in, raw, okBrowser, word, "ブラウザ部品を指定してください。"_sj).Control.data());
 }
 
-void BrowserForward(Interp& in, THashNode& word) { BrowserOf(in, Args(in, word).Raw(0), WordName(in, word))->forward(); }
+void BrowserForward(Interp& in, THashNode& word) {
+  BrowserOf(in, Args(in, word).Raw(0), WordName(in, word))->forward();
+}
 void BrowserBack(Interp& in, THashNode& word) { BrowserOf(in, Args(in, word).Raw(0), WordName(in, word))->backward(); }
 
 const WordDef kWords[] = {

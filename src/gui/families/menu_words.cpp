@@ -8,10 +8,10 @@
 #include <QMenuBar>
 
 #include "base/sjis.h"
-#include "gui/objects/events.h"
 #include "gui/host/main_window.h"
-#include "gui/objects/object_kinds.h"
 #include "gui/host/text_convert.h"
+#include "gui/objects/events.h"
+#include "gui/objects/object_kinds.h"
 #include "gui/objects/widgets.h"
 
 namespace moruka {

@@ -1,6 +1,8 @@
 // The words of GUI objects as a whole: creating (作成, 作る), reading and
 // writing properties (得る, 設定), destroying, focus, order, window state,
 // centring, re-parenting, その, and the main window's own words.
+#include "gui/families/object_words.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -13,13 +15,12 @@
 
 #include "base/sjis.h"
 #include "core/word_api.h"
-#include "gui/objects/events.h"
-#include "gui/host/main_window.h"
 #include "gui/families/menu_words.h"
-#include "gui/objects/object_kinds.h"
-#include "gui/families/object_words.h"
-#include "gui/objects/properties.h"
+#include "gui/host/main_window.h"
 #include "gui/host/text_output.h"
+#include "gui/objects/events.h"
+#include "gui/objects/object_kinds.h"
+#include "gui/objects/properties.h"
 #include "gui/objects/widgets.h"
 
 namespace moruka {
@@ -131,7 +132,8 @@ void Create(Interp& in, THashNode& word) {
   if (FindWord(in, name)) RaiseError("オブジェクト\"%s\"は、既に存在するので、作成できません。"_sj, {name});
   int x = 0, y = 0;
   if (!atCursor && !ReadPoint(in, posText, x, y))
-    RaiseError(Fill("オブジェクト\"%s\"は、未定義なので、作成できません。座標指定に誤りがあります。\""_sj, {name}) + posText + "\"");
+    RaiseError(Fill("オブジェクト\"%s\"は、未定義なので、作成できません。座標指定に誤りがあります。\""_sj, {name}) +
+               posText + "\"");
   int kind = KindOfName(kindText);
   if (kind < 0 || kind == okMenu) RaiseError("オブジェクト\"%s\"は、未定義なので、作成できません。"_sj, {kindText});
   CreateObject(in, kind, name, atCursor, x, y, std::string());
@@ -252,8 +254,10 @@ void SetStayOnTop(QWidget* w, bool on) {
 
 void ToFront(Interp& in, THashNode& word) {
   TObjNode& node = LiveObject(in, Unquoted(Args(in, word).Raw(0)));
-  if (node.Kind == okForm) SetStayOnTop(node.Control, true);
-  else if (node.Control) node.Control->raise();
+  if (node.Kind == okForm)
+    SetStayOnTop(node.Control, true);
+  else if (node.Control)
+    node.Control->raise();
 }
 
 void ToBack(Interp& in, THashNode& word) {
@@ -265,7 +269,8 @@ void ToBack(Interp& in, THashNode& word) {
 TObjNode& RequireForm(Interp& in, THashNode& word) {
   THashNode* w = &IdentifiedWord(in, Unquote(Args(in, word).Raw(0)));
   TObjNode* node = w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
-  if (!node || node->Kind != okForm) RaiseError("オブジェクト\"%s\"は、\"%s\"ではありません。"_sj, {w->Name, "フォーム"_sj});
+  if (!node || node->Kind != okForm)
+    RaiseError("オブジェクト\"%s\"は、\"%s\"ではありません。"_sj, {w->Name, "フォーム"_sj});
   return *node;
 }
 
@@ -327,8 +332,14 @@ void RoundCorners(Interp& in, THashNode& word) {
 // The messages scripts send, emulated on the objects themselves: the
 // variable named as lparam is read or filled directly (never its address).
 enum WindowMessage : int64_t {
-  WM_SETTEXT = 0x000C, WM_GETTEXT = 0x000D, WM_GETTEXTLENGTH = 0x000E, WM_CLOSE = 0x0010,
-  EM_SETSEL = 0x00B1, EM_GETLINECOUNT = 0x00BA, CB_GETCOUNT = 0x0146, LB_GETCOUNT = 0x018B,
+  WM_SETTEXT = 0x000C,
+  WM_GETTEXT = 0x000D,
+  WM_GETTEXTLENGTH = 0x000E,
+  WM_CLOSE = 0x0010,
+  EM_SETSEL = 0x00B1,
+  EM_GETLINECOUNT = 0x00BA,
+  CB_GETCOUNT = 0x0146,
+  LB_GETCOUNT = 0x018B,
 };
 
 int64_t IntegerOr0(const std::string& text) {
@@ -378,14 +389,19 @@ void SendMessage(Interp& in, THashNode& word) {
     case WM_GETTEXT:
       if (var && wparam > 0) {
         std::string t = textOf();
-        t = t.substr(0, CharSafeCut(t, static_cast<std::size_t>(std::min<int64_t>(wparam - 1, static_cast<int64_t>(t.size())))));
+        t = t.substr(
+            0, CharSafeCut(t, static_cast<std::size_t>(std::min<int64_t>(wparam - 1, static_cast<int64_t>(t.size())))));
         var->Value = t;
         var->Tag = "s";
         result = static_cast<int64_t>(t.size());
       }
       break;
-    case WM_GETTEXTLENGTH: result = static_cast<int64_t>(textOf().size()); break;
-    case WM_CLOSE: node->Control->close(); break;
+    case WM_GETTEXTLENGTH:
+      result = static_cast<int64_t>(textOf().size());
+      break;
+    case WM_CLOSE:
+      node->Control->close();
+      break;
     case EM_SETSEL:
       if (node->Kind == okEdit || node->Kind == okMemo || node->Kind == okRichEdit || node->Kind == okTEditor) {
         const int64_t end = var ? IntegerOr0(var->Value) : IntegerOr0(lp);
@@ -394,7 +410,8 @@ void SendMessage(Interp& in, THashNode& word) {
       }
       break;
     case EM_GETLINECOUNT:
-      if (node->Kind == okEdit || node->Kind == okMemo || node->Kind == okRichEdit || node->Kind == okTEditor) result = lineCount();
+      if (node->Kind == okEdit || node->Kind == okMemo || node->Kind == okRichEdit || node->Kind == okTEditor)
+        result = lineCount();
       break;
     case LB_GETCOUNT:
     case CB_GETCOUNT:
@@ -404,7 +421,8 @@ void SendMessage(Interp& in, THashNode& word) {
         result = static_cast<int64_t>(items.size());
       }
       break;
-    default: break;
+    default:
+      break;
   }
   SetResultNumber(in, static_cast<Num>(result));
 }
@@ -424,8 +442,10 @@ TObjNode& Ship(Interp& in) { return *Gui(in).ObjectAt(0); }
 void ShowMouseCursor(bool on) {
   const QCursor* top = QGuiApplication::overrideCursor();
   const bool hidden = top && top->shape() == Qt::BlankCursor;
-  if (on && hidden) QGuiApplication::restoreOverrideCursor();
-  else if (!on && !hidden) QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+  if (on && hidden)
+    QGuiApplication::restoreOverrideCursor();
+  else if (!on && !hidden)
+    QGuiApplication::setOverrideCursor(Qt::BlankCursor);
 }
 
 void ShipShow(Interp& in, THashNode&) {

@@ -1,19 +1,20 @@
 // Picture display on 母艦: 画像表示 and 画像拡大表示 draw a loaded picture at
 // the text cursor (centred across the window while センタリング is on) and
 // move the cursor below it.
-#include "core/errors.h"
-#include "base/sjis.h"
-#include "core/word_api.h"
-#include "gui/images/image_decode.h"
-#include "gui/images/image_load.h"
-#include "gui/host/main_window.h"
-#include "gui/objects/notation.h"
-#include "gui/objects/object_model.h"
 #include "gui/families/picture_words.h"
-#include "gui/images/resample.h"
-#include "gui/host/text_output.h"
 
 #include <QPainter>
+
+#include "base/sjis.h"
+#include "core/errors.h"
+#include "core/word_api.h"
+#include "gui/host/main_window.h"
+#include "gui/host/text_output.h"
+#include "gui/images/image_decode.h"
+#include "gui/images/image_load.h"
+#include "gui/images/resample.h"
+#include "gui/objects/notation.h"
+#include "gui/objects/object_model.h"
 
 namespace moruka {
 

@@ -14,10 +14,10 @@
 #include <chrono>
 
 #include "base/sjis.h"
-#include "gui/images/draw_target.h"
 #include "gui/families/draw_words.h"
 #include "gui/host/font_spec.h"
 #include "gui/host/main_window.h"
+#include "gui/images/draw_target.h"
 #include "gui/objects/object_model.h"
 #include "platform/encoding.h"
 
@@ -153,11 +153,8 @@ void FontList(Interp& in, THashNode&) {
 }
 
 const WordDef kWords[] = {
-    {"画面フェードアウト"_sj, FadeOut},
-    {"画面フェードイン"_sj, FadeIn},
-    {"描画処理反映"_sj, Refresh},
-    {"窓キャプチャー"_sj, Capture},
-    {"フォント一覧を取得"_sj, FontList},
+    {"画面フェードアウト"_sj, FadeOut}, {"画面フェードイン"_sj, FadeIn},     {"描画処理反映"_sj, Refresh},
+    {"窓キャプチャー"_sj, Capture},     {"フォント一覧を取得"_sj, FontList},
 };
 
 }  // namespace

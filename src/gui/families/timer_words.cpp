@@ -1,8 +1,9 @@
 // The script's one-shot timer: タイマー設定 and タイマー解除.
-#include "core/host_api.h"
-#include "base/sjis.h"
-#include "gui/objects/object_model.h"
 #include "gui/families/timer_words.h"
+
+#include "base/sjis.h"
+#include "core/host_api.h"
+#include "gui/objects/object_model.h"
 
 namespace moruka {
 

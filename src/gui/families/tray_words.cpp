@@ -1,5 +1,7 @@
 // 母艦アイコン and タスクトレイへアイコン表示: the application icon and the
 // notification-area icon (where the platform has a tray).
+#include "gui/families/tray_words.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QSystemTrayIcon>
@@ -7,11 +9,10 @@
 
 #include "base/sjis.h"
 #include "core/word_api.h"
-#include "gui/objects/events.h"
 #include "gui/host/main_window.h"
-#include "gui/objects/object_kinds.h"
 #include "gui/host/text_convert.h"
-#include "gui/families/tray_words.h"
+#include "gui/objects/events.h"
+#include "gui/objects/object_kinds.h"
 #include "gui/objects/widgets.h"
 #include "platform/paths.h"
 #include "words/files/file_paths.h"
@@ -38,7 +39,8 @@ void ShipIcon(Interp& in, THashNode& word) {
   std::string native;
   if (NativePathChecked(path, native) && QFile::exists(QString::fromStdString(native))) {
     icon = QIcon(QString::fromStdString(native));
-  } else if (TObjNode* node = Gui(in).FindObject(ToHalfWidthText(arg)); node && node->Kind == okImage && node->Control) {
+  } else if (TObjNode* node = Gui(in).FindObject(ToHalfWidthText(arg));
+             node && node->Kind == okImage && node->Control) {
     const QImage& picture = static_cast<ImageBox*>(node->Control.data())->Picture();
     if (!picture.isNull()) icon = QIcon(QPixmap::fromImage(picture));
   }

@@ -56,8 +56,10 @@ void GuiApplication::Ensure() {
 }
 
 void GuiApplication::ShowWindow() {
-  if (window_) window_->show();
-  else showWhenMade_ = true;
+  if (window_)
+    window_->show();
+  else
+    showWhenMade_ = true;
 }
 
 TfrmMoru& GuiApplication::Window() {

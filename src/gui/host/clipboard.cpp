@@ -1,9 +1,10 @@
 // The clipboard of the GUI: Qt's, with the text kept in the process where
 // the platform offers no clipboard.
+#include "core/clipboard.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "core/clipboard.h"
 #include "gui/host/application.h"
 #include "gui/host/clipboard.h"
 #include "gui/host/text_convert.h"
@@ -19,8 +20,10 @@ class QtClipboard final : public TextClipboard {
     return kept_;
   }
   void SetText(const std::string& text) override {
-    if (QClipboard* c = Board()) c->setText(Q(text));
-    else kept_ = text;
+    if (QClipboard* c = Board())
+      c->setText(Q(text));
+    else
+      kept_ = text;
   }
 
  private:

@@ -7,10 +7,10 @@
 
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "base/text_kana.h"
 #include "core/word_api.h"
 #include "gui/objects/notation.h"
 #include "platform/encoding.h"
-#include "base/text_kana.h"
 #include "words/text/text_search.h"
 
 namespace moruka {
@@ -18,9 +18,7 @@ namespace moruka {
 namespace {
 
 // Upper case, full width, full-width spaces removed.
-std::string Normalised(const std::string& name) {
-  return ReplaceAll(FullWidthText(UpperText(name)), "　"_sj, "");
-}
+std::string Normalised(const std::string& name) { return ReplaceAll(FullWidthText(UpperText(name)), "　"_sj, ""); }
 
 bool Contains(const std::string& s, const char* part) { return FindChar(s, part) != std::string::npos; }
 

@@ -3,28 +3,28 @@
 
 #include "core/host_api.h"
 #include "core/objects.h"
-#include "gui/host/clipboard.h"
 #include "gui/families/draw_words.h"
 #include "gui/families/form_position_words.h"
 #include "gui/families/image_file_words.h"
 #include "gui/families/image_filter_words.h"
-#include "gui/images/image_load.h"
-#include "gui/images/image_target.h"
 #include "gui/families/kind_words.h"
 #include "gui/families/menu_words.h"
-#include "gui/host/module.h"
 #include "gui/families/object_words.h"
 #include "gui/families/picture_words.h"
-#include "gui/objects/properties.h"
 #include "gui/families/timer_words.h"
 #include "gui/families/tray_words.h"
+#include "gui/host/clipboard.h"
+#include "gui/host/module.h"
+#include "gui/images/image_load.h"
+#include "gui/images/image_target.h"
+#include "gui/objects/properties.h"
 
 namespace moruka {
 
 std::span<const WordFamily* const> GuiFamilies() {
-  static const WordFamily* const kFamilies[] = {&kObjectFamily, &kTimerFamily, &kFormPositionFamily, &kTrayFamily,
-                                                 &kDrawFamily,   &kScreenFamily, &kPictureFamily, &kImageFilterFamily,
-                                                 &kImageFileFamily, &kMenuFamily, &kKindWordsFamily};
+  static const WordFamily* const kFamilies[] = {
+      &kObjectFamily,  &kTimerFamily,       &kFormPositionFamily, &kTrayFamily, &kDrawFamily,     &kScreenFamily,
+      &kPictureFamily, &kImageFilterFamily, &kImageFileFamily,    &kMenuFamily, &kKindWordsFamily};
   // The interpreter reaches objects through the same library.
   static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()),
                              SetImageObjectLookup(PictureOfObject), true);

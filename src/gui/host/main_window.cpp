@@ -1,9 +1,9 @@
 // Main window: placement, the backing image for text output, the close hook.
 #include "gui/host/main_window.h"
 
+#include <QActionEvent>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QActionEvent>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -51,8 +51,10 @@ class ClientArea : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
-    if (ship_->stretch) painter.drawImage(rect(), ship_->Canvas());
-    else painter.drawImage(0, 0, ship_->Canvas());
+    if (ship_->stretch)
+      painter.drawImage(rect(), ship_->Canvas());
+    else
+      painter.drawImage(0, 0, ship_->Canvas());
   }
 
  private:
@@ -80,8 +82,10 @@ QImage Surface(QSize size, const QColor& fill, const QImage& old = QImage()) {
 
 void TfrmMoru::ClearCanvas(const QColor& colour) {
   // When a fresh surface cannot be had, the old one is cleared instead.
-  if (QImage fresh = Surface(client_->size(), colour); !fresh.isNull()) canvas_ = fresh;
-  else canvas_.fill(colour);
+  if (QImage fresh = Surface(client_->size(), colour); !fresh.isNull())
+    canvas_ = fresh;
+  else
+    canvas_.fill(colour);
   client_->update();
 }
 
@@ -143,9 +147,7 @@ TfrmMoru::TfrmMoru(QWidget* parent) : QWidget(parent), app_title_(QStringLiteral
   if (!g_instance) g_instance = this;
 }
 
-bool TfrmMoru::SaveSnapshot(const QString& png) {
-  return client_->grab().save(png, "PNG");
-}
+bool TfrmMoru::SaveSnapshot(const QString& png) { return client_->grab().save(png, "PNG"); }
 
 void TfrmMoru::resizeEvent(QResizeEvent* event) {
   LayOut();

@@ -17,9 +17,9 @@
 #include "gui/host/font_spec.h"
 #include "gui/host/gui_families.h"
 #include "gui/host/main_window.h"
-#include "gui/objects/properties.h"
 #include "gui/host/qt_host.h"
 #include "gui/host/text_output.h"
+#include "gui/objects/properties.h"
 #include "words/system/machine_info.h"
 
 namespace moruka {
@@ -27,7 +27,8 @@ namespace moruka {
 namespace {
 
 unsigned ColourRef(const QColor& c) {
-  return static_cast<unsigned>(c.red()) | (static_cast<unsigned>(c.green()) << 8) | (static_cast<unsigned>(c.blue()) << 16);
+  return static_cast<unsigned>(c.red()) | (static_cast<unsigned>(c.green()) << 8) |
+         (static_cast<unsigned>(c.blue()) << 16);
 }
 
 // The desktop's size and colours, for the system variables.
@@ -56,9 +57,12 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 void ChoosePlatform(bool console) {
   const char* chosen = std::getenv("QT_QPA_PLATFORM");
   std::string platform;
-  if (chosen && *chosen) platform = chosen;
-  else if (console) platform = "offscreen";
-  else platform = std::getenv("DISPLAY") ? "xcb" : "wayland";
+  if (chosen && *chosen)
+    platform = chosen;
+  else if (console)
+    platform = "offscreen";
+  else
+    platform = std::getenv("DISPLAY") ? "xcb" : "wayland";
   if (platform != "offscreen" && platform.find(';') == std::string::npos) platform += ";offscreen";
   setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
 }
@@ -96,13 +100,21 @@ class QtModule : public GuiModule {
   void Pump(GuiPump how) override {
     if (!GuiRunning()) return;
     switch (how) {
-      case GuiPump::kBusy: QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); break;
-      case GuiPump::kAll: QCoreApplication::processEvents(); break;
-      case GuiPump::kWaitBriefly: QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100); break;
+      case GuiPump::kBusy:
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        break;
+      case GuiPump::kAll:
+        QCoreApplication::processEvents();
+        break;
+      case GuiPump::kWaitBriefly:
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+        break;
     }
   }
   void Exec() override { QApplication::exec(); }
-  bool SaveSnapshot(const std::string& path) override { return app_->Window().SaveSnapshot(QString::fromStdString(path)); }
+  bool SaveSnapshot(const std::string& path) override {
+    return app_->Window().SaveSnapshot(QString::fromStdString(path));
+  }
   void End() override { app_.reset(); }
 
  private:

@@ -13,16 +13,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "core/host_api.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/host_api.h"
 #include "gui/dialogs/button_dialog.h"
-#include "gui/host/font_spec.h"
 #include "gui/dialogs/input_dialog.h"
 #include "gui/dialogs/memo_dialog.h"
 #include "gui/dialogs/message_dialog.h"
 #include "gui/dialogs/progress_dialog.h"
 #include "gui/dialogs/select_dialog.h"
+#include "gui/host/font_spec.h"
 #include "gui/host/text_output.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -54,8 +54,7 @@ std::string ToSjisLines(const QString& text) {
 class QuestionBox : public QMessageBox {
  public:
   QuestionBox(const QString& caption, const QString& text, bool cancel, QWidget* parent)
-      : QMessageBox(QMessageBox::Question, caption, text,
-                    cancel ? Yes | No | Cancel : Yes | No, parent),
+      : QMessageBox(QMessageBox::Question, caption, text, cancel ? Yes | No | Cancel : Yes | No, parent),
         closable_(cancel) {
     setTextFormat(Qt::PlainText);
     button(Yes)->setText(QStringLiteral("はい(&Y)"));
@@ -68,8 +67,10 @@ class QuestionBox : public QMessageBox {
 
  protected:
   void closeEvent(QCloseEvent* e) override {
-    if (closable_) QMessageBox::closeEvent(e);
-    else e->ignore();
+    if (closable_)
+      QMessageBox::closeEvent(e);
+    else
+      e->ignore();
   }
   void keyPressEvent(QKeyEvent* e) override {
     if (!closable_ && e->key() == Qt::Key_Escape) return;
@@ -190,13 +191,14 @@ YesNoCancel QtHost::AskYesNoCancel(const std::string& text, const std::string& c
 bool QtHost::AskLine(const std::string& prompt, const std::string& initial, std::string& answer) {
   TfrmInputBox box(&main_);
   QString typed;
-  bool ok = Tracked(box, [&] { return box.Run(main_.AppTitle(), FromSjis(prompt), FromSjis(initial), CurrentStyle(), typed); });
+  bool ok = Tracked(
+      box, [&] { return box.Run(main_.AppTitle(), FromSjis(prompt), FromSjis(initial), CurrentStyle(), typed); });
   if (ok) answer = ToSjis(typed);
   return ok;
 }
 
-bool QtHost::AskList(const std::string& message, const std::vector<std::string>& choices,
-                     const std::string& initial, bool editable, std::string& answer) {
+bool QtHost::AskList(const std::string& message, const std::vector<std::string>& choices, const std::string& initial,
+                     bool editable, std::string& answer) {
   TfrmSelectDialog box(&main_);
   QString chosen;
   bool ok = Tracked(box, [&] {
@@ -207,8 +209,7 @@ bool QtHost::AskList(const std::string& message, const std::vector<std::string>&
   return ok;
 }
 
-bool QtHost::AskButtons(const std::string& message, const std::vector<std::string>& choices,
-                        std::string& answer) {
+bool QtHost::AskButtons(const std::string& message, const std::vector<std::string>& choices, std::string& answer) {
   TfrmSelectButton box(&main_);
   box.Arrange(main_.AppTitle(), FromSjis(message), FromSjisList(choices), CurrentStyle(), main_.width());
   // The answer is the script's own choice, not the text shown on the button.
@@ -229,10 +230,14 @@ SecurityAnswer QtHost::AskSecurity(const std::string& question) {
   box.Buttons()[1]->setDefault(true);
   box.Buttons()[1]->setFocus();
   switch (Tracked(box, [&] { return box.Run(); })) {
-    case 0: return SecurityAnswer::Yes;
-    case 2: return SecurityAnswer::AllYes;
-    case 3: return SecurityAnswer::AllNo;
-    default: return SecurityAnswer::No;
+    case 0:
+      return SecurityAnswer::Yes;
+    case 2:
+      return SecurityAnswer::AllYes;
+    case 3:
+      return SecurityAnswer::AllNo;
+    default:
+      return SecurityAnswer::No;
   }
 }
 
@@ -266,8 +271,7 @@ bool QtHost::PickFont(FontChoice& font) {
   return true;
 }
 
-bool QtHost::PickOpenFiles(const std::string& filter, const std::string& initial,
-                           std::vector<std::string>& files) {
+bool QtHost::PickOpenFiles(const std::string& filter, const std::string& initial, std::vector<std::string>& files) {
   std::unique_ptr<QFileDialog> box(NewFileDialog(&main_, filter, initial));
   box->setAcceptMode(QFileDialog::AcceptOpen);
   box->setFileMode(QFileDialog::ExistingFiles);

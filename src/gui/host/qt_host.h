@@ -14,8 +14,8 @@
 #include "core/host.h"
 #include "gui/dialogs/dialog_layout.h"
 #include "gui/dialogs/error_dialog.h"
-#include "gui/host/main_window.h"
 #include "gui/dialogs/progress_dialog.h"
+#include "gui/host/main_window.h"
 
 class QDialog;
 
@@ -35,14 +35,12 @@ class QtHost : public Host {
   bool AskLine(const std::string& prompt, const std::string& initial, std::string& answer) override;
   bool AskList(const std::string& message, const std::vector<std::string>& choices, const std::string& initial,
                bool editable, std::string& answer) override;
-  bool AskButtons(const std::string& message, const std::vector<std::string>& choices,
-                  std::string& answer) override;
+  bool AskButtons(const std::string& message, const std::vector<std::string>& choices, std::string& answer) override;
   SecurityAnswer AskSecurity(const std::string& question) override;
   bool EditMemo(const std::string& text, std::string& answer) override;
   bool PickColour(int64_t& colour) override;
   bool PickFont(FontChoice& font) override;
-  bool PickOpenFiles(const std::string& filter, const std::string& initial,
-                     std::vector<std::string>& files) override;
+  bool PickOpenFiles(const std::string& filter, const std::string& initial, std::vector<std::string>& files) override;
   bool PickSaveFile(const std::string& filter, const std::string& defaultExt, const std::string& initial,
                     std::string& file) override;
   bool PickFolder(const std::string& root, std::string& folder) override;

@@ -95,9 +95,7 @@ void DrawSmoothLine(QImage& image, const QFont& font, const QColor& colour, cons
 
 namespace {
 
-QStringList ShownLines(const std::string& text) {
-  return TextLines(text.substr(0, CharSafeCut(text, kShownBytes)));
-}
+QStringList ShownLines(const std::string& text) { return TextLines(text.substr(0, CharSafeCut(text, kShownBytes))); }
 
 // Draws `lines` from the text cursor on, or (`draw` false) only moves the
 // cursor past them.

@@ -8,8 +8,8 @@
 #include "base/sjis_literal.h"
 #include "core/word_api.h"
 #include "gui/host/main_window.h"
-#include "gui/objects/object_model.h"
 #include "gui/images/picture_memory.h"
+#include "gui/objects/object_model.h"
 #include "gui/objects/widgets.h"
 
 namespace moruka {

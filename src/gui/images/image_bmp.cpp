@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
 
-
 DecodeResult Fail(const char* message) { return {false, message}; }
 DecodeResult Broken() { return Fail(BrokenImageMessage()); }
 
@@ -46,8 +45,8 @@ struct Header {
   uint32_t compression = kRgb;
   uint32_t colours = 0;
   uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha
-  std::size_t paletteAt = 0;          // offset of the palette in the DIB
-  unsigned paletteEntry = 4;          // bytes per palette entry
+  std::size_t paletteAt = 0;         // offset of the palette in the DIB
+  unsigned paletteEntry = 4;         // bytes per palette entry
 };
 
 // Bytes of one uncompressed row: padded to 4 bytes.
@@ -92,8 +91,16 @@ DecodeResult ReadHeader(std::string_view dib, Header& h) {
     h.height = -h.height;
   }
   switch (h.bpp) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32: break;
-    default: return Broken();
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      return Broken();
   }
   const bool fields = h.compression == kBitFields || h.compression == kAlphaBitFields;
   if (h.compression == kRle8 && h.bpp != 8) return Broken();
@@ -210,7 +217,8 @@ DecodeResult ReadRle(std::string_view dib, std::size_t at, const Header& h, cons
       if (row >= out.height || i + bytes > dib.size()) return Broken();
       for (unsigned k = 0; k < v; ++k) {
         const unsigned byte = static_cast<uint8_t>(dib[i + (four ? k / 2 : k)]);
-        if (!pixel(four ? (k % 2 ? byte & 15 : byte >> 4) : byte)) return Fail("パレットの範囲を超える色があります。"_sj);
+        if (!pixel(four ? (k % 2 ? byte & 15 : byte >> 4) : byte))
+          return Fail("パレットの範囲を超える色があります。"_sj);
       }
       i += bytes + (bytes & 1);
     }
@@ -279,8 +287,10 @@ DecodeResult DecodeFrom(std::string_view dib, std::size_t rowsAt, bool iconMasks
   if (rowsAt > dib.size() || (!rle && Stride(h) * h.height > dib.size() - rowsAt)) return Broken();
   AllocateImage(out, static_cast<int>(h.width), static_cast<int>(h.height));
   std::vector<uint8_t> alpha(static_cast<std::size_t>(h.width) * h.height, 255);
-  if (rle) r = ReadRle(dib, rowsAt, h, palette, out);
-  else r = ReadRows(dib, rowsAt, h, palette, out, alpha);
+  if (rle)
+    r = ReadRle(dib, rowsAt, h, palette, out);
+  else
+    r = ReadRows(dib, rowsAt, h, palette, out, alpha);
   if (!r.ok) return r;
   // Alpha that is zero everywhere means an opaque picture (or one whose
   // icon mask says what is transparent).

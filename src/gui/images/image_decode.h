@@ -53,7 +53,9 @@ inline uint32_t LittleU16(std::string_view d, std::size_t at) {
 inline uint32_t LittleU32(std::string_view d, std::size_t at) { return LittleU16(d, at) | LittleU16(d, at + 2) << 16; }
 
 // One pixel with alpha flattened on white.
-inline uint8_t OnWhite(unsigned c, unsigned a) { return static_cast<uint8_t>((c * a + 255u * (255u - a) + 127u) / 255u); }
+inline uint8_t OnWhite(unsigned c, unsigned a) {
+  return static_cast<uint8_t>((c * a + 255u * (255u - a) + 127u) / 255u);
+}
 
 DecodeResult DecodeBmp(std::string_view file, DecodedImage& out);
 DecodeResult DecodeIco(std::string_view file, DecodedImage& out);

@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <vector>
 
+// libjpeg needs FILE and size_t declared before it.
+// clang-format off
 #include <jpeglib.h>
 #include <png.h>
+// clang-format on
 
 namespace moruka {
 
@@ -52,9 +55,15 @@ std::string Dib(const QImage& picture, int bits, int heightFactor, std::size_t e
     const uchar* line = picture.constScanLine(y);
     for (int x = 0; x < w; ++x) {
       switch (bits) {
-        case 1: if (picture.pixelIndex(x, y)) row[x / 8] = static_cast<char>(row[x / 8] | 0x80 >> (x % 8)); break;
-        case 4: row[x / 2] = static_cast<char>(row[x / 2] | (line[x] & 15) << (x % 2 ? 0 : 4)); break;
-        case 8: row[x] = static_cast<char>(line[x]); break;
+        case 1:
+          if (picture.pixelIndex(x, y)) row[x / 8] = static_cast<char>(row[x / 8] | 0x80 >> (x % 8));
+          break;
+        case 4:
+          row[x / 2] = static_cast<char>(row[x / 2] | (line[x] & 15) << (x % 2 ? 0 : 4));
+          break;
+        case 8:
+          row[x] = static_cast<char>(line[x]);
+          break;
         case 16: {
           const QRgb c = picture.pixel(x, y);
           const uint32_t v = (qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | qBlue(c) >> 3;
@@ -155,23 +164,42 @@ std::vector<unsigned char> PackedRgb(const QImage& image) {
 
 int PictureDepth(const QImage& image) {
   switch (image.format()) {
-    case QImage::Format_Mono: case QImage::Format_MonoLSB: return 1;
-    case QImage::Format_Indexed8: return image.text(kBitsKey) == QLatin1String("4") ? 4 : 8;
-    case QImage::Format_RGB555: return 16;
-    case QImage::Format_RGB32: case QImage::Format_ARGB32: return 32;
-    default: return 24;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+      return 1;
+    case QImage::Format_Indexed8:
+      return image.text(kBitsKey) == QLatin1String("4") ? 4 : 8;
+    case QImage::Format_RGB555:
+      return 16;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+      return 32;
+    default:
+      return 24;
   }
 }
 
 QImage WithDepth(const QImage& image, int bits) {
   QImage out;
   switch (bits) {
-    case 1: out = image.convertToFormat(QImage::Format_Mono, kNoDither); break;
-    case 4: out = image.convertToFormat(QImage::Format_Indexed8, SixteenColours(), kNoDither); break;
-    case 8: out = image.convertToFormat(QImage::Format_Indexed8, kNoDither); break;
-    case 16: out = image.convertToFormat(QImage::Format_RGB555); break;
-    case 32: out = image.convertToFormat(QImage::Format_RGB32); break;
-    default: out = image.convertToFormat(QImage::Format_RGB888); break;
+    case 1:
+      out = image.convertToFormat(QImage::Format_Mono, kNoDither);
+      break;
+    case 4:
+      out = image.convertToFormat(QImage::Format_Indexed8, SixteenColours(), kNoDither);
+      break;
+    case 8:
+      out = image.convertToFormat(QImage::Format_Indexed8, kNoDither);
+      break;
+    case 16:
+      out = image.convertToFormat(QImage::Format_RGB555);
+      break;
+    case 32:
+      out = image.convertToFormat(QImage::Format_RGB32);
+      break;
+    default:
+      out = image.convertToFormat(QImage::Format_RGB888);
+      break;
   }
   out.setText(kBitsKey, bits == 4 ? QStringLiteral("4") : QString());
   return out;

@@ -11,7 +11,6 @@ namespace moruka {
 
 namespace {
 
-
 DecodeResult Broken() { return {false, BrokenImageMessage()}; }
 
 bool IsPng(std::string_view data) { return data.size() >= 8 && data.substr(0, 8) == "\x89PNG\r\n\x1a\n"; }
@@ -89,7 +88,8 @@ class PeFile {
     if (table > f_.size() || (f_.size() - table) / 40 < sections) return false;
     for (uint32_t i = 0; i < sections; ++i) {
       const std::size_t s = table + i * 40;
-      sections_.push_back({LittleU32(f_, s + 12), std::max(LittleU32(f_, s + 8), LittleU32(f_, s + 16)), LittleU32(f_, s + 20), LittleU32(f_, s + 16)});
+      sections_.push_back({LittleU32(f_, s + 12), std::max(LittleU32(f_, s + 8), LittleU32(f_, s + 16)),
+                           LittleU32(f_, s + 20), LittleU32(f_, s + 16)});
     }
     return resourceRva_ != 0;
   }
@@ -121,8 +121,8 @@ class PeFile {
     if (list.empty() || count > 4096) return out;
     for (uint32_t i = 0; i < count; ++i) {
       const uint32_t name = LittleU32(list, i * 8), target = LittleU32(list, i * 8 + 4);
-      out.push_back({name & 0x80000000u ? -1 : static_cast<int64_t>(name), target & 0x7FFFFFFFu,
-                     (target & 0x80000000u) != 0});
+      out.push_back(
+          {name & 0x80000000u ? -1 : static_cast<int64_t>(name), target & 0x7FFFFFFFu, (target & 0x80000000u) != 0});
     }
     return out;
   }
@@ -160,7 +160,8 @@ constexpr uint32_t kRtIcon = 3, kRtGroupIcon = 14;
 }  // namespace
 
 DecodeResult DecodeIco(std::string_view file, DecodedImage& out) {
-  if (file.size() < 6 || LittleU16(file, 0) != 0 || (LittleU16(file, 2) != 1 && LittleU16(file, 2) != 2)) return Broken();
+  if (file.size() < 6 || LittleU16(file, 0) != 0 || (LittleU16(file, 2) != 1 && LittleU16(file, 2) != 2))
+    return Broken();
   const uint32_t count = LittleU16(file, 4);
   if (count == 0 || file.size() < 6 + 16ull * count) return Broken();
   std::vector<std::string_view> entries;

@@ -7,8 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+// libjpeg needs FILE and size_t declared before it, and jpeglib.h before jerror.h.
+// clang-format off
 #include <jpeglib.h>
 #include <jerror.h>
+// clang-format on
 
 #include "base/sjis_literal.h"
 #include "gui/images/image_decode.h"
@@ -37,8 +40,7 @@ void OnMessage(j_common_ptr cinfo, int level) {
 enum RawStatus { kRawOk, kRawBroken, kRawTooLarge };
 
 // Plain C: only POD in this frame, so the longjmp skips no destructor.
-RawStatus DecodeRaw(const unsigned char* data, unsigned long size, unsigned char** pixels, int* width,
-                    int* height) {
+RawStatus DecodeRaw(const unsigned char* data, unsigned long size, unsigned char** pixels, int* width, int* height) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   unsigned char* volatile buffer = nullptr;
@@ -63,8 +65,8 @@ RawStatus DecodeRaw(const unsigned char* data, unsigned long size, unsigned char
   jpeg_start_decompress(&cinfo);
   const unsigned w = cinfo.output_width, h = cinfo.output_height, comps = cinfo.output_components;
   buffer = static_cast<unsigned char*>(malloc(static_cast<size_t>(w) * h * 3));
-  unsigned char* row = static_cast<unsigned char*>((*cinfo.mem->alloc_small)(
-      reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, static_cast<size_t>(w) * comps));
+  unsigned char* row = static_cast<unsigned char*>(
+      (*cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, static_cast<size_t>(w) * comps));
   if (!buffer) {
     jpeg_destroy_decompress(&cinfo);
     return kRawTooLarge;
@@ -82,7 +84,8 @@ RawStatus DecodeRaw(const unsigned char* data, unsigned long size, unsigned char
       // C, M, Y and K: each colour is (1 − c)(1 − k).
       unsigned v[4];
       for (int c = 0; c < 4; ++c) v[c] = inverted ? 255u - row[x * 4 + c] : row[x * 4 + c];
-      for (int c = 0; c < 3; ++c) out[x * 3 + c] = static_cast<unsigned char>(((255 - v[c]) * (255 - v[3]) + 127) / 255);
+      for (int c = 0; c < 3; ++c)
+        out[x * 3 + c] = static_cast<unsigned char>(((255 - v[c]) * (255 - v[3]) + 127) / 255);
     }
   }
   jpeg_finish_decompress(&cinfo);

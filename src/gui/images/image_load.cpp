@@ -4,9 +4,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "core/errors.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/errors.h"
 #include "core/word_api.h"
 #include "gui/images/image_decode.h"
 #include "gui/images/image_plugins.h"
@@ -89,7 +89,8 @@ QImage LoadImage(const std::string& sjisPath) { return DecodeFile(sjisPath, sjis
 
 QImage LoadImage(Interp& in, const std::string& sjisName) {
   // A picture packed into the running executable is read from its extracted file.
-  if (const std::string packed = PackedFilePath(in, sjisName); !packed.empty()) return DecodeFile(packed, sjisName, &in);
+  if (const std::string packed = PackedFilePath(in, sjisName); !packed.empty())
+    return DecodeFile(packed, sjisName, &in);
   if (sjisName == "クリップボード"_sj) {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const QImage image = clipboard ? clipboard->image() : QImage();

@@ -12,8 +12,8 @@
 
 #include "base/sjis_literal.h"
 #include "gui/host/install_dirs.h"
-#include "packaging/appended.h"
 #include "moruka/image_plugin.h"
+#include "packaging/appended.h"
 
 namespace moruka {
 
@@ -179,8 +179,8 @@ DecodeResult DecodeWithImagePlugins(std::string_view file, DecodedImage& out) {
     if (!p.isSupported(nullptr, data.data())) continue;
     void* info = nullptr;
     void* bits = nullptr;
-    const int32_t status = p.getPicture(data.data(), static_cast<intptr_t>(file.size()), MORUKA_PLUGIN_IN_MEMORY,
-                                        &info, &bits, nullptr, 0);
+    const int32_t status = p.getPicture(data.data(), static_cast<intptr_t>(file.size()), MORUKA_PLUGIN_IN_MEMORY, &info,
+                                        &bits, nullptr, 0);
     // A plug-in that fails keeps nothing allocated: its pointers may dangle.
     if (status != MORUKA_PLUGIN_OK) return failed;
     DecodeResult r = failed;

@@ -1,12 +1,12 @@
 // Resolving the image object a picture word names.
 #include "gui/images/image_target.h"
 
-#include "core/errors.h"
 #include "base/sjis_literal.h"
-#include "gui/images/image_decode.h"
+#include "core/errors.h"
 #include "gui/host/main_window.h"
-#include "gui/objects/object_model.h"
+#include "gui/images/image_decode.h"
 #include "gui/images/picture_memory.h"
+#include "gui/objects/object_model.h"
 #include "gui/objects/widgets.h"
 
 namespace moruka {
@@ -29,8 +29,10 @@ QImage* HeldPicture(TObjNode& node) {
 }
 
 void PictureChanged(TObjNode& node) {
-  if (ImageBox* box = BoxOf(node)) box->update();
-  else if (QWidget* w = node.Control.data()) w->update();
+  if (ImageBox* box = BoxOf(node))
+    box->update();
+  else if (QWidget* w = node.Control.data())
+    w->update();
 }
 
 TObjNode& ImageObject(Interp& in, const std::string& name) {

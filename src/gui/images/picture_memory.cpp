@@ -25,8 +25,10 @@ std::unordered_set<const void*> g_ours;
 
 void Remember(const void* pixels, bool live) {
   std::lock_guard<std::mutex> lock(g_oursLock);
-  if (live) g_ours.insert(pixels);
-  else g_ours.erase(pixels);
+  if (live)
+    g_ours.insert(pixels);
+  else
+    g_ours.erase(pixels);
 }
 
 bool IsOurs(const void* pixels) {
@@ -138,7 +140,8 @@ QImage KeptPicture(QImage made) {
 QSize CappedSurface(QSize wanted) {
   const int64_t side = static_cast<int64_t>(kMaxImageSide);
   int64_t w = std::clamp<int64_t>(wanted.width(), 1, side), h = std::clamp<int64_t>(wanted.height(), 1, side);
-  if (static_cast<uint64_t>(w * h) > kMaxImagePixels) h = std::max<int64_t>(1, static_cast<int64_t>(kMaxImagePixels) / w);
+  if (static_cast<uint64_t>(w * h) > kMaxImagePixels)
+    h = std::max<int64_t>(1, static_cast<int64_t>(kMaxImagePixels) / w);
   return QSize(static_cast<int>(w), static_cast<int>(h));
 }
 

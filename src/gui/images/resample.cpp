@@ -19,8 +19,10 @@ constexpr int64_t kOne = int64_t{1} << kFractionBits;
 class LinePlan {
  public:
   LinePlan(int n, int m) : n_(n), m_(m) {
-    if (m > n) PlanEnlarging();
-    else if (m < n) PlanReducing();
+    if (m > n)
+      PlanEnlarging();
+    else if (m < n)
+      PlanReducing();
   }
 
   void Apply(const uint8_t* in, int inStep, uint8_t* out, int outStep) const {
@@ -54,8 +56,8 @@ class LinePlan {
       const double s = static_cast<double>(d) * (n_ - 1) / (m_ - 1);
       const double whole = std::trunc(s);
       const double x = s - whole + 1;
-      const double w[4] = {-(x - 1) * (x - 2) * (x - 3) / 6, x * (x - 2) * (x - 3) / 2,
-                           -x * (x - 1) * (x - 3) / 2, x * (x - 1) * (x - 2) / 6};
+      const double w[4] = {-(x - 1) * (x - 2) * (x - 3) / 6, x * (x - 2) * (x - 3) / 2, -x * (x - 1) * (x - 3) / 2,
+                           x * (x - 1) * (x - 2) / 6};
       Cubic& c = cubic_[d];
       c.k = static_cast<int>(whole) - 1;
       for (int i = 0; i < 4; ++i) c.w[i] = static_cast<int64_t>(std::trunc(w[i] * kOne + 0.5));

@@ -21,11 +21,16 @@ namespace {
 // Dash patterns in pixels: ink, gap, ink, gap, …
 std::vector<qreal> DashPixels(int style) {
   switch (style) {
-    case psDash: return {18, 6};
-    case psDot: return {3, 3};
-    case psDashDot: return {9, 6, 3, 6};
-    case psDashDotDot: return {9, 3, 3, 3, 3, 3};
-    default: return {};
+    case psDash:
+      return {18, 6};
+    case psDot:
+      return {3, 3};
+    case psDashDot:
+      return {9, 6, 3, 6};
+    case psDashDotDot:
+      return {9, 3, 3, 3, 3, 3};
+    default:
+      return {};
   }
 }
 
@@ -43,13 +48,26 @@ QImage HatchTile(int style, const QColor& colour) {
       const bool hor = y == 0, ver = x == 0, fall = x == y, rise = x + y == 7;
       bool on = false;
       switch (style) {
-        case bsHorizontal: on = hor; break;
-        case bsVertical: on = ver; break;
-        case bsFDiagonal: on = fall; break;
-        case bsBDiagonal: on = rise; break;
-        case bsCross: on = hor || ver; break;
-        case bsDiagCross: on = fall || rise; break;
-        default: break;
+        case bsHorizontal:
+          on = hor;
+          break;
+        case bsVertical:
+          on = ver;
+          break;
+        case bsFDiagonal:
+          on = fall;
+          break;
+        case bsBDiagonal:
+          on = rise;
+          break;
+        case bsCross:
+          on = hor || ver;
+          break;
+        case bsDiagCross:
+          on = fall || rise;
+          break;
+        default:
+          break;
       }
       if (on) tile.setPixelColor(x, y, colour);
     }

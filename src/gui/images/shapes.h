@@ -15,7 +15,17 @@ namespace moruka {
 // Pen styles by index: 実線, 破線, 点線, 点破線, 点々破線, 透明.
 enum PenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, kPenStyles };
 // Brush styles by index: べた, 透明, 横線, 縦線, 左斜め線, 右斜め線, 十字線, 斜め十字線.
-enum BrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross, kBrushStyles };
+enum BrushStyle {
+  bsSolid,
+  bsClear,
+  bsHorizontal,
+  bsVertical,
+  bsFDiagonal,
+  bsBDiagonal,
+  bsCross,
+  bsDiagCross,
+  kBrushStyles
+};
 
 struct ShapeStyle {
   QColor pen = Qt::black;

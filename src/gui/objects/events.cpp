@@ -15,24 +15,24 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QTreeWidget>
-#include <QStyle>
 #include <QUrl>
 
-#include "core/host_api.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "base/text_kana.h"
+#include "core/host_api.h"
 #include "gui/host/main_window.h"
 #include "gui/objects/object_kinds.h"
 #include "gui/objects/tree_paths.h"
 #include "gui/objects/widgets.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "base/text_kana.h"
 
 namespace moruka {
 
@@ -45,30 +45,30 @@ constexpr unsigned kClicks = Bit(evClick) | Bit(evDoubleClick);
 
 // The slots each kind reports, by kind number.
 constexpr unsigned kWired[kKindCount] = {
-    Bit(evClick) | kMouse,                           // ボタン
-    kClicks | kMouse | kKeys | Bit(evChange),        // エディタ
-    kClicks | kMouse,                                // イメージ
-    kKeys | Bit(evChange),                           // バー
-    kClicks | kKeys | Bit(evChange),                 // コンボ
-    kClicks | kMouse | kKeys,                        // リスト
-    kClicks | kMouse | kKeys | Bit(evChange),        // メモ
+    Bit(evClick) | kMouse,                                    // ボタン
+    kClicks | kMouse | kKeys | Bit(evChange),                 // エディタ
+    kClicks | kMouse,                                         // イメージ
+    kKeys | Bit(evChange),                                    // バー
+    kClicks | kKeys | Bit(evChange),                          // コンボ
+    kClicks | kMouse | kKeys,                                 // リスト
+    kClicks | kMouse | kKeys | Bit(evChange),                 // メモ
     kClicks | kMouse | kKeys | Bit(evClose) | Bit(evChange),  // フォーム (mouse from its image)
-    kClicks | kMouse | kKeys,                        // グリッド
-    kClicks | kMouse,                                // ラベル
-    Bit(evClick) | kMouse | kKeys,                   // チェック
-    kClicks | kMouse | Bit(evChange),                // トラック
-    kClicks | kMouse,                                // アニメ
-    Bit(evClick),                                    // メニュー
-    Bit(evClick),                                    // ブラウザ
-    kClicks | kMouse,                                // パネル
-    kClicks | kMouse | kKeys | Bit(evChange),        // Tエディタ
-    Bit(evClick),                                    // ラジオ
-    kClicks | kMouse,                                // スクロール
-    kMouse | Bit(evChange),                          // タブページ
-    kClicks | kMouse | kKeys | Bit(evChange),        // ツリー
-    kMouse | kKeys | Bit(evChange),                  // リッチエディタ
-    Bit(evChange),                                   // スプリッター
-    0,                                               // ポップアップ
+    kClicks | kMouse | kKeys,                                 // グリッド
+    kClicks | kMouse,                                         // ラベル
+    Bit(evClick) | kMouse | kKeys,                            // チェック
+    kClicks | kMouse | Bit(evChange),                         // トラック
+    kClicks | kMouse,                                         // アニメ
+    Bit(evClick),                                             // メニュー
+    Bit(evClick),                                             // ブラウザ
+    kClicks | kMouse,                                         // パネル
+    kClicks | kMouse | kKeys | Bit(evChange),                 // Tエディタ
+    Bit(evClick),                                             // ラジオ
+    kClicks | kMouse,                                         // スクロール
+    kMouse | Bit(evChange),                                   // タブページ
+    kClicks | kMouse | kKeys | Bit(evChange),                 // ツリー
+    kMouse | kKeys | Bit(evChange),                           // リッチエディタ
+    Bit(evChange),                                            // スプリッター
+    0,                                                        // ポップアップ
 };
 
 // Kinds whose click comes from a signal of their control, not from the mouse.
@@ -135,8 +135,10 @@ TObjNode* FormOf(Interp& in, QWidget* w) {
 void MouseVariables(Interp& in, QWidget* from, QWidget* control, const QMouseEvent& e, bool dbl) {
   QPoint p = e.position().toPoint();
   // 母艦 reports points of its client area (below the menu bar).
-  if (control == TfrmMoru::Instance()) p = MainForm().Client()->mapFromGlobal(from->mapToGlobal(p));
-  else if (from != control) p = from->mapTo(control, p);
+  if (control == TfrmMoru::Instance())
+    p = MainForm().Client()->mapFromGlobal(from->mapToGlobal(p));
+  else if (from != control)
+    p = from->mapTo(control, p);
   SetSystemVariable(in, "マウスX"_sj, IntText(p.x()), "e");
   SetSystemVariable(in, "マウスY"_sj, IntText(p.y()), "e");
   Qt::MouseButtons buttons = e.buttons() | e.button();
@@ -156,9 +158,11 @@ void DroppedFiles(Interp& in, TObjNode& node, const QMimeData& data) {
   }
   QWidget* w = node.Control.data();
   QString text = QString::fromStdString(Utf8FromSjis(list));
-  if (node.Kind == okEdit) static_cast<QLineEdit*>(w)->setText(text.trimmed());
+  if (node.Kind == okEdit)
+    static_cast<QLineEdit*>(w)->setText(text.trimmed());
   else if (node.Kind == okList) {
-    for (const QString& n : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) static_cast<QListWidget*>(w)->addItem(n);
+    for (const QString& n : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+      static_cast<QListWidget*>(w)->addItem(n);
   } else if (node.Kind == okMemo) {
     static_cast<QPlainTextEdit*>(w)->appendPlainText(text);
   }
@@ -209,7 +213,8 @@ void SortGridRows(QTableWidget* g, int column, bool descending) {
   // The sorted column's header shows the direction.
   for (int c = 0; c < columns; ++c)
     if (QTableWidgetItem* head = g->item(0, c))
-      head->setIcon(c == column ? g->style()->standardIcon(descending ? QStyle::SP_ArrowDown : QStyle::SP_ArrowUp) : QIcon());
+      head->setIcon(c == column ? g->style()->standardIcon(descending ? QStyle::SP_ArrowDown : QStyle::SP_ArrowUp)
+                                : QIcon());
 }
 
 // One filter for every control: mouse, keys, drops.
@@ -239,11 +244,12 @@ class EventRouter : public QObject {
         if (PropagatedFromChild(from, e.position().toPoint(), node->ObjNo)) return false;
         // A scroll area reports its viewport's events; what the viewport
         // ignored reaches the area too and must not be reported again.
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(from); area && area->viewport() != from &&
-            area->viewport()->geometry().contains(e.position().toPoint()))
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(from);
+            area && area->viewport() != from && area->viewport()->geometry().contains(e.position().toPoint()))
           return false;
         if (node->ObjNo == 0 && from->property("moruka_image_mouse_off").toBool()) return false;
-        if (from == TfrmMoru::Instance() && !MainForm().Client()->geometry().contains(e.position().toPoint())) return false;
+        if (from == TfrmMoru::Instance() && !MainForm().Client()->geometry().contains(e.position().toPoint()))
+          return false;
         const bool dbl = event->type() == QEvent::MouseButtonDblClick;
         MouseVariables(in, from, control, e, dbl);
         if (event->type() == QEvent::MouseMove) {
@@ -271,7 +277,8 @@ class EventRouter : public QObject {
         auto keyTo = [&](TObjNode& target) {
           if (target.EventTarget[slot].none()) return;
           SetSystemVariable(in, "押されたキー"_sj, IntText(VirtualKeyOf(e)), "e");
-          SetSystemVariable(in, "押された特殊キー"_sj, SpecialKeys(e.modifiers(), QApplication::mouseButtons(), false), "s");
+          SetSystemVariable(in, "押された特殊キー"_sj, SpecialKeys(e.modifiers(), QApplication::mouseButtons(), false),
+                            "s");
           FireSlot(in, target, slot);
         };
         // Key preview: the window's slot runs first.
@@ -315,12 +322,28 @@ void Watch(QWidget* w, int number) {
 
 int DefaultSlot(int kind) {
   switch (kind) {
-    case okButton: case okCombo: case okList: case okLabel: case okCheck: case okAnime: case okMenu:
-    case okBrowser: case okPanel: case okRadio: case okTree:
+    case okButton:
+    case okCombo:
+    case okList:
+    case okLabel:
+    case okCheck:
+    case okAnime:
+    case okMenu:
+    case okBrowser:
+    case okPanel:
+    case okRadio:
+    case okTree:
       return evClick;
-    case okEdit: case okBar: case okTrack: case okTEditor: case okTabPage: case okRichEdit: case okSplitter:
+    case okEdit:
+    case okBar:
+    case okTrack:
+    case okTEditor:
+    case okTabPage:
+    case okRichEdit:
+    case okSplitter:
       return evChange;
-    case okImage: case okForm:
+    case okImage:
+    case okForm:
       return evMouseDown;
     default:
       return -1;
@@ -450,7 +473,8 @@ void FireSlot(Interp& in, TObjNode& node, int slot) {
   // A tree's click and change report the selected node's path.
   if (node.Kind == okTree && (slot == evClick || slot == evChange)) {
     QTreeWidgetItem* selected = static_cast<QTreeWidget*>(node.Control.data())->currentItem();
-    SetSystemVariable(in, "イベントの値"_sj, selected ? SjisFromUtf8(TreePath(selected).toStdString()) : std::string(), "s");
+    SetSystemVariable(in, "イベントの値"_sj, selected ? SjisFromUtf8(TreePath(selected).toStdString()) : std::string(),
+                      "s");
   }
   const Pos saved = node.EventTarget[evGeneric];
   node.EventTarget[evGeneric] = node.EventTarget[slot];
@@ -487,7 +511,8 @@ void AssignEventCode(Interp& in, TObjNode& node, int slot, const std::string& ra
       node.EventCode[slot].clear();
       node.EventTarget[slot] = w->Target;
     } else if (w->Kind == kVariable) {
-      RaiseError(std::string("計算式に誤りがあります。"_sj) + "イベントに変数を設定することは出来ません。ラベルを指定してください。"_sj);
+      RaiseError(std::string("計算式に誤りがあります。"_sj) +
+                 "イベントに変数を設定することは出来ません。ラベルを指定してください。"_sj);
     } else {
       inlineCode(v);
     }
@@ -498,7 +523,8 @@ void AssignEventCode(Interp& in, TObjNode& node, int slot, const std::string& ra
     int depth = 0;
     std::size_t end = v.size();
     for (std::size_t i = 0; i < v.size(); i += CharLen(v, i)) {
-      if (v[i] == '(') ++depth;
+      if (v[i] == '(')
+        ++depth;
       else if (v[i] == ')' && --depth == 0) {
         end = i;
         break;
@@ -529,17 +555,16 @@ int VirtualKeyOf(const QKeyEvent& e) {
     int qt, vk;
   };
   static const Row kTable[] = {
-      {Qt::Key_Backspace, 8},  {Qt::Key_Tab, 9},        {Qt::Key_Backtab, 9},   {Qt::Key_Return, 13},
-      {Qt::Key_Enter, 13},     {Qt::Key_Shift, 16},     {Qt::Key_Control, 17},  {Qt::Key_Alt, 18},
-      {Qt::Key_Pause, 19},     {Qt::Key_CapsLock, 20},  {Qt::Key_Escape, 27},   {Qt::Key_Space, 32},
-      {Qt::Key_PageUp, 33},    {Qt::Key_PageDown, 34},  {Qt::Key_End, 35},      {Qt::Key_Home, 36},
-      {Qt::Key_Left, 37},      {Qt::Key_Up, 38},        {Qt::Key_Right, 39},    {Qt::Key_Down, 40},
-      {Qt::Key_Print, 44},     {Qt::Key_Insert, 45},    {Qt::Key_Delete, 46},   {Qt::Key_Meta, 91},
-      {Qt::Key_Menu, 93},      {Qt::Key_NumLock, 144},  {Qt::Key_ScrollLock, 145},
-      {Qt::Key_Asterisk, 106}, {Qt::Key_Plus, 107},     {Qt::Key_Minus, 109},   {Qt::Key_Period, 190},
-      {Qt::Key_Slash, 191},    {Qt::Key_Semicolon, 186}, {Qt::Key_Equal, 187},  {Qt::Key_Comma, 188},
-      {Qt::Key_QuoteLeft, 192}, {Qt::Key_BracketLeft, 219}, {Qt::Key_Backslash, 220},
-      {Qt::Key_BracketRight, 221}, {Qt::Key_Apostrophe, 222},
+      {Qt::Key_Backspace, 8},     {Qt::Key_Tab, 9},         {Qt::Key_Backtab, 9},        {Qt::Key_Return, 13},
+      {Qt::Key_Enter, 13},        {Qt::Key_Shift, 16},      {Qt::Key_Control, 17},       {Qt::Key_Alt, 18},
+      {Qt::Key_Pause, 19},        {Qt::Key_CapsLock, 20},   {Qt::Key_Escape, 27},        {Qt::Key_Space, 32},
+      {Qt::Key_PageUp, 33},       {Qt::Key_PageDown, 34},   {Qt::Key_End, 35},           {Qt::Key_Home, 36},
+      {Qt::Key_Left, 37},         {Qt::Key_Up, 38},         {Qt::Key_Right, 39},         {Qt::Key_Down, 40},
+      {Qt::Key_Print, 44},        {Qt::Key_Insert, 45},     {Qt::Key_Delete, 46},        {Qt::Key_Meta, 91},
+      {Qt::Key_Menu, 93},         {Qt::Key_NumLock, 144},   {Qt::Key_ScrollLock, 145},   {Qt::Key_Asterisk, 106},
+      {Qt::Key_Plus, 107},        {Qt::Key_Minus, 109},     {Qt::Key_Period, 190},       {Qt::Key_Slash, 191},
+      {Qt::Key_Semicolon, 186},   {Qt::Key_Equal, 187},     {Qt::Key_Comma, 188},        {Qt::Key_QuoteLeft, 192},
+      {Qt::Key_BracketLeft, 219}, {Qt::Key_Backslash, 220}, {Qt::Key_BracketRight, 221}, {Qt::Key_Apostrophe, 222},
   };
   if (keypad) {
     if (k == Qt::Key_Minus) return 109;

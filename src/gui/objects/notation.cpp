@@ -7,9 +7,9 @@
 
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "base/text_kana.h"
 #include "core/word_api.h"
 #include "platform/encoding.h"
-#include "base/text_kana.h"
 
 namespace moruka {
 
@@ -19,7 +19,10 @@ unsigned ColourValue(const std::string& text) {
     unsigned rgb = 0;
     for (std::size_t i = 1; i < 7; ++i) {
       char c = t[i];
-      int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      int d = (c >= '0' && c <= '9')   ? c - '0'
+              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                       : -1;
       if (d < 0) return 0;
       rgb = rgb * 16 + static_cast<unsigned>(d);
     }
@@ -33,7 +36,8 @@ unsigned ColourValue(const std::string& text) {
 QColor ToQColor(unsigned v) { return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF); }
 
 unsigned FromQColor(const QColor& c) {
-  return static_cast<unsigned>(c.red()) | (static_cast<unsigned>(c.green()) << 8) | (static_cast<unsigned>(c.blue()) << 16);
+  return static_cast<unsigned>(c.red()) | (static_cast<unsigned>(c.green()) << 8) |
+         (static_cast<unsigned>(c.blue()) << 16);
 }
 
 namespace {
@@ -50,8 +54,8 @@ std::string NormalFaceName(const std::string& name) {
 }
 
 const FontAlias kAliases[] = {
-    {"ＭＳ ゴシック"_sj, "IPAGothic"},   {"ＭＳ Ｐゴシック"_sj, "IPAPGothic"}, {"ＭＳ 明朝"_sj, "IPAMincho"},
-    {"ＭＳ Ｐ明朝"_sj, "IPAPMincho"},    {"メイリオ"_sj, "IPAPGothic"},       {"ＭＳ ＵＩ ゴシック"_sj, "IPAPGothic"},
+    {"ＭＳ ゴシック"_sj, "IPAGothic"}, {"ＭＳ Ｐゴシック"_sj, "IPAPGothic"}, {"ＭＳ 明朝"_sj, "IPAMincho"},
+    {"ＭＳ Ｐ明朝"_sj, "IPAPMincho"},  {"メイリオ"_sj, "IPAPGothic"},        {"ＭＳ ＵＩ ゴシック"_sj, "IPAPGothic"},
 };
 
 // Normalized installed names to the family, built once per process.
@@ -73,8 +77,10 @@ const QHash<QString, QString>& FontNameCache() {
 std::string CleanPart(const std::string& s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); i += CharLen(s, i)) {
-    if (s.compare(i, 2, "　"_sj) == 0) out += ' ';
-    else out.append(s, i, CharLen(s, i));
+    if (s.compare(i, 2, "　"_sj) == 0)
+      out += ' ';
+    else
+      out.append(s, i, CharLen(s, i));
   }
   return Trim(out);
 }
@@ -186,8 +192,10 @@ std::string CoordinateBody(const std::string& raw) {
   if (!t.empty() && t[0] == '(') {
     int depth = 0;
     for (std::size_t i = 0; i < t.size(); i += CharLen(t, i)) {
-      if (t[i] == '(') ++depth;
-      else if (t[i] == ')' && --depth == 0) return t.substr(1, i - 1);
+      if (t[i] == '(')
+        ++depth;
+      else if (t[i] == ')' && --depth == 0)
+        return t.substr(1, i - 1);
     }
     return t.substr(1);
   }
@@ -274,8 +282,7 @@ std::vector<int> ReadRect(Interp& in, const std::string& text) {
 }
 
 void ReadPointArgument(Interp& in, const std::string& raw, int& x, int& y) {
-  if (!ReadPoint(in, raw, x, y) && !ReadPoint(in, Trim(EvaluateTerm(in, raw)), x, y))
-    RaiseError("座標の指定エラー"_sj);
+  if (!ReadPoint(in, raw, x, y) && !ReadPoint(in, Trim(EvaluateTerm(in, raw)), x, y)) RaiseError("座標の指定エラー"_sj);
 }
 
 }  // namespace moruka

@@ -28,7 +28,7 @@ struct FontSpec {
   std::string face;  // the installed font's own name, or ＭＳ ゴシック when unknown
   QString family;    // the installed family drawn with
   bool bold = false, italic = false, underline = false;
-  int size = 0;      // points; 0 when the text gives none
+  int size = 0;  // points; 0 when the text gives none
 };
 FontSpec ParseFontSpec(const std::string& text);
 // The Windows faces scripts name (CP932), each with the installed IPA family

@@ -6,9 +6,9 @@
 #include "base/sjis_literal.h"
 #include "core/word_api.h"
 #include "gui/host/application.h"
+#include "gui/host/text_convert.h"
 #include "gui/objects/properties.h"
 #include "gui/objects/property_table.h"
-#include "gui/host/text_convert.h"
 
 namespace moruka {
 
@@ -17,10 +17,22 @@ namespace {
 // The property an object's own value stands for, by kind (or -1).
 int MainProperty(int kind) {
   switch (kind) {
-    case okButton: case okEdit: case okCombo: case okMemo: case okForm: case okLabel: case okPanel: case okRichEdit:
-    case okGrid: case okMenu: case okTEditor:
+    case okButton:
+    case okEdit:
+    case okCombo:
+    case okMemo:
+    case okForm:
+    case okLabel:
+    case okPanel:
+    case okRichEdit:
+    case okGrid:
+    case okMenu:
+    case okTEditor:
       return pText;
-    case okBar: case okList: case okCheck: case okRadio:
+    case okBar:
+    case okList:
+    case okCheck:
+    case okRadio:
       return pValue;
     case okImage:
       return pPicture;
@@ -37,7 +49,8 @@ class Objects final : public ObjectAccess {
     EnsureGui();
     return moruka::ReadProperty(in, object, property);
   }
-  void WriteProperty(Interp& in, const std::string& object, const std::string& property, const std::string& value) override {
+  void WriteProperty(Interp& in, const std::string& object, const std::string& property,
+                     const std::string& value) override {
     EnsureGui();
     moruka::WriteProperty(in, object, property, value);
   }

@@ -41,30 +41,30 @@ struct CreationRow {
   int width, height;
 };
 constexpr CreationRow kCreationSizes[kKindCount] = {
-    {75, 25},   // ボタン
-    {121, 0},   // エディタ
-    {105, 105}, // イメージ
-    {121, 17},  // バー
-    {145, 0},   // コンボ
-    {121, 97},  // リスト
-    {185, 89},  // メモ
-    {320, 240}, // フォーム (client)
-    {320, 120}, // グリッド
-    {0, 0},     // ラベル: sized to its caption
-    {97, 17},   // チェック
-    {100, 100}, // トラック
-    {100, 100}, // アニメ
-    {0, 0},     // メニュー
-    {300, 150}, // ブラウザ
-    {185, 41},  // パネル
-    {185, 89},  // Tエディタ
-    {185, 105}, // ラジオ
-    {300, 200}, // スクロール
-    {289, 193}, // タブページ
-    {121, 97},  // ツリー
-    {185, 89},  // リッチエディタ
-    {5, 5},     // スプリッター
-    {0, 0},     // ポップアップ
+    {75, 25},    // ボタン
+    {121, 0},    // エディタ
+    {105, 105},  // イメージ
+    {121, 17},   // バー
+    {145, 0},    // コンボ
+    {121, 97},   // リスト
+    {185, 89},   // メモ
+    {320, 240},  // フォーム (client)
+    {320, 120},  // グリッド
+    {0, 0},      // ラベル: sized to its caption
+    {97, 17},    // チェック
+    {100, 100},  // トラック
+    {100, 100},  // アニメ
+    {0, 0},      // メニュー
+    {300, 150},  // ブラウザ
+    {185, 41},   // パネル
+    {185, 89},   // Tエディタ
+    {185, 105},  // ラジオ
+    {300, 200},  // スクロール
+    {289, 193},  // タブページ
+    {121, 97},   // ツリー
+    {185, 89},   // リッチエディタ
+    {5, 5},      // スプリッター
+    {0, 0},      // ポップアップ
 };
 
 void ApplyTextColour(QWidget* w, unsigned colour) {
@@ -87,10 +87,20 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
   QWidget* w = nullptr;
   bool takesFont = true;
   switch (kind) {
-    case okButton: w = new QPushButton(parent); break;
-    case okEdit: w = new QLineEdit(parent); break;
-    case okImage: w = new ImageBox(parent); takesFont = false; break;
-    case okBar: w = new QScrollBar(Qt::Horizontal, parent); takesFont = false; break;
+    case okButton:
+      w = new QPushButton(parent);
+      break;
+    case okEdit:
+      w = new QLineEdit(parent);
+      break;
+    case okImage:
+      w = new ImageBox(parent);
+      takesFont = false;
+      break;
+    case okBar:
+      w = new QScrollBar(Qt::Horizontal, parent);
+      takesFont = false;
+      break;
     case okCombo: {
       auto* c = new QComboBox(parent);
       c->setEditable(true);
@@ -98,7 +108,9 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
       w = c;
       break;
     }
-    case okList: w = new QListWidget(parent); break;
+    case okList:
+      w = new QListWidget(parent);
+      break;
     case okMemo: {
       auto* m = new QPlainTextEdit(parent);
       m->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -133,9 +145,16 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
       w = l;
       break;
     }
-    case okCheck: w = new CheckBox(parent); break;
-    case okTrack: w = new TrackBox(parent); break;
-    case okAnime: w = new AnimeBox(parent); takesFont = false; break;
+    case okCheck:
+      w = new CheckBox(parent);
+      break;
+    case okTrack:
+      w = new TrackBox(parent);
+      break;
+    case okAnime:
+      w = new AnimeBox(parent);
+      takesFont = false;
+      break;
     case okBrowser: {
       auto* b = new QTextBrowser(parent);
       b->setOpenLinks(false);
@@ -143,7 +162,9 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
       takesFont = false;
       break;
     }
-    case okPanel: w = new PanelBox(parent); break;
+    case okPanel:
+      w = new PanelBox(parent);
+      break;
     case okTEditor: {
       auto* e = new QPlainTextEdit(parent);
       e->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -153,7 +174,9 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
       w = e;
       break;
     }
-    case okRadio: w = new RadioGroup(parent); break;
+    case okRadio:
+      w = new RadioGroup(parent);
+      break;
     case okScroll: {
       auto* s = new QScrollArea(parent);
       s->setWidget(new QWidget());
@@ -162,7 +185,10 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
       takesFont = false;
       break;
     }
-    case okTabPage: w = new QTabWidget(parent); takesFont = false; break;
+    case okTabPage:
+      w = new QTabWidget(parent);
+      takesFont = false;
+      break;
     case okTree: {
       auto* t = new QTreeWidget(parent);
       t->setHeaderHidden(true);
@@ -179,9 +205,16 @@ QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
       w = r;
       break;
     }
-    case okSplitter: w = new SplitterBox(parent); takesFont = false; break;
-    case okPopup: w = new QMenu(parent); takesFont = false; break;
-    default: return nullptr;
+    case okSplitter:
+      w = new SplitterBox(parent);
+      takesFont = false;
+      break;
+    case okPopup:
+      w = new QMenu(parent);
+      takesFont = false;
+      break;
+    default:
+      return nullptr;
   }
   // Kinds without the text style draw their captions in 母艦's font, as
   // the system's controls take their parent's.
@@ -197,21 +230,42 @@ void ResetForDestroy(TObjNode& node) {
   if (!w) return;
   const QSignalBlocker quiet(w);
   switch (node.Kind) {
-    case okEdit: static_cast<QLineEdit*>(w)->clear(); break;
+    case okEdit:
+      static_cast<QLineEdit*>(w)->clear();
+      break;
     case okMemo:
-    case okTEditor: static_cast<QPlainTextEdit*>(w)->clear(); break;
-    case okImage: static_cast<ImageBox*>(w)->SetPicture(QImage()); break;
-    case okCombo: static_cast<QComboBox*>(w)->clear(); break;
-    case okList: static_cast<QListWidget*>(w)->clear(); break;
-    case okGrid: static_cast<QTableWidget*>(w)->setRowCount(0); break;
-    case okLabel: static_cast<QLabel*>(w)->clear(); break;
-    case okCheck: static_cast<QCheckBox*>(w)->setText(QString()); break;
-    case okAnime: static_cast<AnimeBox*>(w)->Stop(); break;
-    case okMenu: static_cast<MenuItemBox*>(w)->Action()->setVisible(false); break;
+    case okTEditor:
+      static_cast<QPlainTextEdit*>(w)->clear();
+      break;
+    case okImage:
+      static_cast<ImageBox*>(w)->SetPicture(QImage());
+      break;
+    case okCombo:
+      static_cast<QComboBox*>(w)->clear();
+      break;
+    case okList:
+      static_cast<QListWidget*>(w)->clear();
+      break;
+    case okGrid:
+      static_cast<QTableWidget*>(w)->setRowCount(0);
+      break;
+    case okLabel:
+      static_cast<QLabel*>(w)->clear();
+      break;
+    case okCheck:
+      static_cast<QCheckBox*>(w)->setText(QString());
+      break;
+    case okAnime:
+      static_cast<AnimeBox*>(w)->Stop();
+      break;
+    case okMenu:
+      static_cast<MenuItemBox*>(w)->Action()->setVisible(false);
+      break;
     case okForm:
       if (node.ObjNo != 0) w->close();  // its close slot runs
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -4,22 +4,22 @@
 #include <QMenu>
 #include <QVariant>
 
-#include "core/host_api.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/host_api.h"
 #include "core/word_api.h"
 #include "gui/host/application.h"
-#include "gui/objects/events.h"
 #include "gui/host/main_window.h"
+#include "gui/objects/events.h"
 #include "gui/objects/object_kinds.h"
 
 namespace moruka {
 
 const char* const ObjectKindNames[kKindCount] = {
-    "ボタン"_sj, "エディタ"_sj, "イメージ"_sj, "バー"_sj,     "コンボ"_sj,         "リスト"_sj,
-    "メモ"_sj,   "フォーム"_sj, "グリッド"_sj, "ラベル"_sj,   "チェック"_sj,       "トラック"_sj,
-    "アニメ"_sj, "メニュー"_sj, "ブラウザ"_sj, "パネル"_sj,   "Tエディタ"_sj,      "ラジオ"_sj,
-    "スクロール"_sj, "タブページ"_sj, "ツリー"_sj, "リッチエディタ"_sj, "スプリッター"_sj, "ポップアップ"_sj,
+    "ボタン"_sj,     "エディタ"_sj,   "イメージ"_sj, "バー"_sj,           "コンボ"_sj,       "リスト"_sj,
+    "メモ"_sj,       "フォーム"_sj,   "グリッド"_sj, "ラベル"_sj,         "チェック"_sj,     "トラック"_sj,
+    "アニメ"_sj,     "メニュー"_sj,   "ブラウザ"_sj, "パネル"_sj,         "Tエディタ"_sj,    "ラジオ"_sj,
+    "スクロール"_sj, "タブページ"_sj, "ツリー"_sj,   "リッチエディタ"_sj, "スプリッター"_sj, "ポップアップ"_sj,
 };
 
 namespace {

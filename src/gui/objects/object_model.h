@@ -30,8 +30,30 @@ namespace moruka {
 class TfrmMoru;
 
 enum ObjKind {
-  okButton, okEdit, okImage, okBar, okCombo, okList, okMemo, okForm, okGrid, okLabel, okCheck, okTrack,
-  okAnime, okMenu, okBrowser, okPanel, okTEditor, okRadio, okScroll, okTabPage, okTree, okRichEdit, okSplitter, okPopup,
+  okButton,
+  okEdit,
+  okImage,
+  okBar,
+  okCombo,
+  okList,
+  okMemo,
+  okForm,
+  okGrid,
+  okLabel,
+  okCheck,
+  okTrack,
+  okAnime,
+  okMenu,
+  okBrowser,
+  okPanel,
+  okTEditor,
+  okRadio,
+  okScroll,
+  okTabPage,
+  okTree,
+  okRichEdit,
+  okSplitter,
+  okPopup,
 };
 constexpr int kKindCount = 24;
 // The kind names as scripts write them, by kind number.
@@ -39,8 +61,17 @@ extern const char* const ObjectKindNames[kKindCount];
 
 // Event slots, in slot order.
 enum EventSlot {
-  evGeneric, evClick, evDoubleClick, evMouseDown, evMouseUp, evKeyDown, evKeyUp, evChange, evMouseMove,
-  evFileDrop, evClose,
+  evGeneric,
+  evClick,
+  evDoubleClick,
+  evMouseDown,
+  evMouseUp,
+  evKeyDown,
+  evKeyUp,
+  evChange,
+  evMouseMove,
+  evFileDrop,
+  evClose,
 };
 constexpr int kEventSlots = 11;
 

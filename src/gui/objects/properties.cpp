@@ -43,21 +43,35 @@ bool Applies(const Access& a) { return (a.spec->kinds >> a.kind) & 1; }
 
 std::string ReadOutside(Access& a) {
   switch (a.spec->readOutside) {
-    case Outside::kZero: return Number(0, a.in);
-    case Outside::kEmpty: return Text(std::string(), a.in);
-    default: FailA(a);
+    case Outside::kZero:
+      return Number(0, a.in);
+    case Outside::kEmpty:
+      return Text(std::string(), a.in);
+    default:
+      FailA(a);
   }
 }
 
 void WriteOutside(Access& a, const std::string& raw) {
   switch (a.spec->writeOutside) {
-    case Outside::kNothing: return;
-    case Outside::kEvalFailA: Evaluated(a, raw); FailA(a);
-    case Outside::kEvalFailB: Evaluated(a, raw); FailB(a);
-    case Outside::kTextFailA: AsText(a, raw); FailA(a);
-    case Outside::kTextFailB: AsText(a, raw); FailB(a);
-    case Outside::kFailB: FailB(a);
-    default: FailA(a);
+    case Outside::kNothing:
+      return;
+    case Outside::kEvalFailA:
+      Evaluated(a, raw);
+      FailA(a);
+    case Outside::kEvalFailB:
+      Evaluated(a, raw);
+      FailB(a);
+    case Outside::kTextFailA:
+      AsText(a, raw);
+      FailA(a);
+    case Outside::kTextFailB:
+      AsText(a, raw);
+      FailB(a);
+    case Outside::kFailB:
+      FailB(a);
+    default:
+      FailA(a);
   }
 }
 
@@ -101,7 +115,8 @@ std::size_t PropertyNameLength(std::string_view text) {
 const PropertySpec& PropertyRow(Prop id) { return *Table()[id]; }
 
 [[noreturn]] void FailA(const Access& a) {
-  RaiseError("オブジェクト\"%s\"(\"%s\")の設定項目\"%s\"は未定義です。"_sj, {a.node.Name, ObjectKindNames[a.kind], a.property});
+  RaiseError("オブジェクト\"%s\"(\"%s\")の設定項目\"%s\"は未定義です。"_sj,
+             {a.node.Name, ObjectKindNames[a.kind], a.property});
 }
 [[noreturn]] void FailB(const Access& a) { RaiseError("オブジェクト\"%s\"の設定は、未定義です。"_sj, {a.node.Name}); }
 
@@ -159,7 +174,8 @@ std::string ReadProperty(Interp& in, const std::string& object, const std::strin
 void WriteProperty(Interp& in, const std::string& object, const std::string& property, const std::string& value) {
   const std::string name = ObjectNameOf(in, object);
   THashNode* word = FindWord(in, name);
-  if (!word || (word->Kind == kObject && word->Id < 0)) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
+  if (!word || (word->Kind == kObject && word->Id < 0))
+    RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   SetSono(in, *word);
   if (word->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {name});
   TObjNode* node = Gui(in).ObjectAt(word->Id);
@@ -170,8 +186,10 @@ void WriteProperty(Interp& in, const std::string& object, const std::string& pro
   // A failed write leaves the object as it was, its mirrored value included.
   const TValue kept = word->Value;
   try {
-    if (a.spec->writeOutside != Outside::kCall && !Applies(a)) WriteOutside(a, value);
-    else a.spec->write(a, value);
+    if (a.spec->writeOutside != Outside::kCall && !Applies(a))
+      WriteOutside(a, value);
+    else
+      a.spec->write(a, value);
   } catch (...) {
     word->Value = kept;
     throw;

@@ -8,9 +8,9 @@
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/word_api.h"
+#include "gui/host/text_convert.h"
 #include "gui/objects/events.h"
 #include "gui/objects/property_table.h"
-#include "gui/host/text_convert.h"
 #include "gui/objects/widgets.h"
 
 namespace moruka {

@@ -6,10 +6,10 @@
 
 #include "base/sjis.h"
 #include "core/word_api.h"
-#include "gui/objects/layout.h"
 #include "gui/host/main_window.h"
-#include "gui/objects/property_table.h"
 #include "gui/host/text_output.h"
+#include "gui/objects/layout.h"
+#include "gui/objects/property_table.h"
 
 namespace moruka {
 
@@ -19,8 +19,10 @@ namespace {
 QSize ClientSize(const Access& a) { return IsShip(a.node) ? MainForm().Client()->size() : a.w->size(); }
 
 void SetClientSize(const Access& a, QSize size) {
-  if (IsShip(a.node)) MainForm().ResizeClient(size);
-  else a.w->resize(size);
+  if (IsShip(a.node))
+    MainForm().ResizeClient(size);
+  else
+    a.w->resize(size);
 }
 
 void AfterHeight(const Access& a) {

@@ -9,14 +9,14 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
-#include "core/csv.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/csv.h"
 #include "core/word_api.h"
+#include "gui/host/text_convert.h"
 #include "gui/objects/layout.h"
 #include "gui/objects/properties.h"
 #include "gui/objects/property_table.h"
-#include "gui/host/text_convert.h"
 #include "gui/objects/tree_paths.h"
 #include "gui/objects/widgets.h"
 
@@ -55,16 +55,21 @@ std::string ContainedNames(Access& a) {
 std::string ReadItems(Access& a) {
   QWidget* w = a.w;
   switch (a.kind) {
-    case okCombo: return Text(JoinItems(ComboItems(static_cast<QComboBox*>(w))), a.in);
-    case okList: return Text(JoinItems(ListItems(static_cast<QListWidget*>(w))), a.in);
-    case okRadio: return Text(JoinItems(static_cast<RadioGroup*>(w)->Items()), a.in);
-    case okGrid: return Text(GridText(static_cast<QTableWidget*>(w)), a.in);
+    case okCombo:
+      return Text(JoinItems(ComboItems(static_cast<QComboBox*>(w))), a.in);
+    case okList:
+      return Text(JoinItems(ListItems(static_cast<QListWidget*>(w))), a.in);
+    case okRadio:
+      return Text(JoinItems(static_cast<RadioGroup*>(w)->Items()), a.in);
+    case okGrid:
+      return Text(GridText(static_cast<QTableWidget*>(w)), a.in);
     case okTree: {
       std::string out;
       for (const QString& path : BuildTreeIndex(static_cast<QTreeWidget*>(w)).paths) out += S(path) + "\r\n";
       return Text(out, a.in);
     }
-    default: return Text(ContainedNames(a), a.in);
+    default:
+      return Text(ContainedNames(a), a.in);
   }
 }
 
@@ -101,30 +106,44 @@ void WriteItems(Access& a, const std::string& raw) {
       l->addItems(Lines(v, false));
       return;
     }
-    case okRadio: static_cast<RadioGroup*>(w)->SetItems(Lines(v, false)); return;
-    case okGrid: FillGrid(static_cast<QTableWidget*>(w), v); return;
+    case okRadio:
+      static_cast<RadioGroup*>(w)->SetItems(Lines(v, false));
+      return;
+    case okGrid:
+      FillGrid(static_cast<QTableWidget*>(w), v);
+      return;
     case okTree: {
       auto* t = static_cast<QTreeWidget*>(w);
       t->clear();
       AddTreePaths(a.in, t, v);
       return;
     }
-    default: MoveNamedInto(a, v);
+    default:
+      MoveNamedInto(a, v);
   }
 }
 
 std::string ReadValue(Access& a) {
   QWidget* w = a.w;
   switch (a.kind) {
-    case okBar: return Number(static_cast<QAbstractSlider*>(w)->value(), a.in);
-    case okCombo: return Number(static_cast<QComboBox*>(w)->currentIndex(), a.in);
-    case okList: return Number(static_cast<QListWidget*>(w)->currentRow(), a.in);
-    case okRadio: return Number(static_cast<RadioGroup*>(w)->Selected(), a.in);
-    case okGrid: return Number(static_cast<QTableWidget*>(w)->currentRow(), a.in);
-    case okCheck: return Number(static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0, a.in);
-    case okMenu: return Number(static_cast<MenuItemBox*>(w)->Checked() ? 1 : 0, a.in);
-    case okAnime: return Number(static_cast<AnimeBox*>(w)->interval, a.in);
-    default: return Number(static_cast<QTabWidget*>(w)->currentIndex(), a.in);
+    case okBar:
+      return Number(static_cast<QAbstractSlider*>(w)->value(), a.in);
+    case okCombo:
+      return Number(static_cast<QComboBox*>(w)->currentIndex(), a.in);
+    case okList:
+      return Number(static_cast<QListWidget*>(w)->currentRow(), a.in);
+    case okRadio:
+      return Number(static_cast<RadioGroup*>(w)->Selected(), a.in);
+    case okGrid:
+      return Number(static_cast<QTableWidget*>(w)->currentRow(), a.in);
+    case okCheck:
+      return Number(static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0, a.in);
+    case okMenu:
+      return Number(static_cast<MenuItemBox*>(w)->Checked() ? 1 : 0, a.in);
+    case okAnime:
+      return Number(static_cast<AnimeBox*>(w)->interval, a.in);
+    default:
+      return Number(static_cast<QTabWidget*>(w)->currentIndex(), a.in);
   }
 }
 
@@ -169,16 +188,23 @@ void WriteValue(Access& a, const std::string& raw) {
   Mirror(a, v);
   QWidget* w = a.w;
   switch (a.kind) {
-    case okCheck: static_cast<QCheckBox*>(w)->setChecked(IntOr(v, 0) != 0); return;
-    case okMenu: static_cast<MenuItemBox*>(w)->SetChecked(IntOr(v, 0) != 0); return;
-    case okAnime: static_cast<AnimeBox*>(w)->interval = std::clamp(IntOr(v, 300), 1, 0x7FFFFFFF); return;
+    case okCheck:
+      static_cast<QCheckBox*>(w)->setChecked(IntOr(v, 0) != 0);
+      return;
+    case okMenu:
+      static_cast<MenuItemBox*>(w)->SetChecked(IntOr(v, 0) != 0);
+      return;
+    case okAnime:
+      static_cast<AnimeBox*>(w)->interval = std::clamp(IntOr(v, 300), 1, 0x7FFFFFFF);
+      return;
     case okTabPage: {
       auto* t = static_cast<QTabWidget*>(w);
       int n = IntOr(v, 0);
       if (n >= 0 && n < t->count()) t->setCurrentIndex(n);
       return;
     }
-    default: SelectIndex(a, IntOr(v, -1));
+    default:
+      SelectIndex(a, IntOr(v, -1));
   }
 }
 
@@ -199,9 +225,7 @@ void WriteMin(Access& a, const std::string& raw) {
   Bar(a)->setMinimum(IntOr(v, 0));
 }
 
-std::string ReadOrientation(Access& a) {
-  return Text(Bar(a)->orientation() == Qt::Vertical ? "縦"_sj : "横"_sj, a.in);
-}
+std::string ReadOrientation(Access& a) { return Text(Bar(a)->orientation() == Qt::Vertical ? "縦"_sj : "横"_sj, a.in); }
 
 void WriteOrientation(Access& a, const std::string& raw) {
   Bar(a)->setOrientation(Trim(Evaluated(a, raw)) == "縦"_sj ? Qt::Vertical : Qt::Horizontal);
@@ -228,10 +252,8 @@ void WriteMultiSelect(Access& a, const std::string& raw) {
                                                                                   : QAbstractItemView::SingleSelection);
 }
 
-constexpr Kinds kHoldsItems =
-    KindSet({okCombo, okList, okRadio, okGrid, okForm, okPanel, okScroll, okTabPage, okTree});
-constexpr Kinds kHoldsValue =
-    KindSet({okBar, okCombo, okList, okRadio, okGrid, okCheck, okMenu, okAnime, okTabPage});
+constexpr Kinds kHoldsItems = KindSet({okCombo, okList, okRadio, okGrid, okForm, okPanel, okScroll, okTabPage, okTree});
+constexpr Kinds kHoldsValue = KindSet({okBar, okCombo, okList, okRadio, okGrid, okCheck, okMenu, okAnime, okTabPage});
 constexpr Kinds kBar = KindSet({okBar});
 constexpr auto A = Outside::kFailA, Zero = Outside::kZero, EvalA = Outside::kEvalFailA, Any = Outside::kCall;
 
@@ -286,7 +308,8 @@ QStringList Lines(const std::string& text, bool skipEmpty) {
 
 void MoveInto(Interp& in, TObjNode& obj, TObjNode& container, const std::string& wordName) {
   if (!Is(container.Kind, {okForm, okPanel, okScroll, okTabPage}))
-    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {wordName}) + "パネルとフォームなど以外には乗せられません。"_sj);
+    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {wordName}) +
+               "パネルとフォームなど以外には乗せられません。"_sj);
   QWidget* inside = ContainerClient(container);
   QWidget* w = obj.Control.data();
   if (!inside || !w || w == inside || w->isAncestorOf(inside) || obj.Kind == okForm || obj.Kind == okMenu ||

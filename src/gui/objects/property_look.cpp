@@ -10,9 +10,9 @@
 #include "base/sjis_literal.h"
 #include "core/word_api.h"
 #include "gui/host/main_window.h"
+#include "gui/host/text_convert.h"
 #include "gui/objects/notation.h"
 #include "gui/objects/property_table.h"
-#include "gui/host/text_convert.h"
 #include "gui/objects/widgets.h"
 
 namespace moruka {
@@ -70,9 +70,12 @@ void WriteBackColour(Access& a, const std::string& raw) {
     w->setProperty("moruka_colour", colour);
     return;
   }
-  if (a.kind == okTrack) static_cast<TrackBox*>(w)->trackColour = ToQColor(colour);
-  else if (a.kind == okAnime) static_cast<AnimeBox*>(w)->colour = ToQColor(colour);
-  else SetBackColour(w, colour);
+  if (a.kind == okTrack)
+    static_cast<TrackBox*>(w)->trackColour = ToQColor(colour);
+  else if (a.kind == okAnime)
+    static_cast<AnimeBox*>(w)->colour = ToQColor(colour);
+  else
+    SetBackColour(w, colour);
   w->setProperty("moruka_colour", colour);
   w->update();
 }
@@ -83,11 +86,16 @@ void WriteTransparent(Access& a, const std::string& raw) {
   std::string v = Evaluated(a, raw);
   bool on = TextToNumber(v) > 0;
   QWidget* w = a.w;
-  if (a.kind == okImage) static_cast<ImageBox*>(w)->transparent = on;
-  else if (IsShip(a.node)) MainForm().transparent = on;
-  else if (auto* f = dynamic_cast<FormWindow*>(w)) f->Image()->transparent = on;
-  else if (a.kind == okLabel) static_cast<QLabel*>(w)->setAutoFillBackground(!on);
-  else static_cast<AnimeBox*>(w)->transparent = on;
+  if (a.kind == okImage)
+    static_cast<ImageBox*>(w)->transparent = on;
+  else if (IsShip(a.node))
+    MainForm().transparent = on;
+  else if (auto* f = dynamic_cast<FormWindow*>(w))
+    f->Image()->transparent = on;
+  else if (a.kind == okLabel)
+    static_cast<QLabel*>(w)->setAutoFillBackground(!on);
+  else
+    static_cast<AnimeBox*>(w)->transparent = on;
   Mirror(a, v);
   w->setProperty("moruka_transparent", on);
 }
@@ -133,8 +141,10 @@ std::string ReadVisible(Access& a) {
 }
 
 void WriteVisible(Access& a, const std::string& raw) {
-  if (QAction* item = MenuAction(a)) item->setVisible(IntOr(Evaluated(a, raw), 0) != 0);
-  else a.w->setVisible(IntOr(Evaluated(a, raw), 0) != 0);
+  if (QAction* item = MenuAction(a))
+    item->setVisible(IntOr(Evaluated(a, raw), 0) != 0);
+  else
+    a.w->setVisible(IntOr(Evaluated(a, raw), 0) != 0);
 }
 
 std::string ReadEnabled(Access& a) {
@@ -143,8 +153,10 @@ std::string ReadEnabled(Access& a) {
 }
 
 void WriteEnabled(Access& a, const std::string& raw) {
-  if (QAction* item = MenuAction(a)) item->setEnabled(IntOr(Evaluated(a, raw), 0) != 0);
-  else a.w->setEnabled(IntOr(Evaluated(a, raw), 0) != 0);
+  if (QAction* item = MenuAction(a))
+    item->setEnabled(IntOr(Evaluated(a, raw), 0) != 0);
+  else
+    a.w->setEnabled(IntOr(Evaluated(a, raw), 0) != 0);
 }
 
 std::string ReadHint(Access& a) { return Text(a.node.Hint, a.in); }
@@ -152,8 +164,10 @@ std::string ReadHint(Access& a) { return Text(a.node.Hint, a.in); }
 void WriteHint(Access& a, const std::string& raw) {
   std::string v = Evaluated(a, raw);
   a.node.Hint = v;
-  if (QAction* item = MenuAction(a)) item->setToolTip(Q(v));
-  else a.w->setToolTip(Q(v));
+  if (QAction* item = MenuAction(a))
+    item->setToolTip(Q(v));
+  else
+    a.w->setToolTip(Q(v));
 }
 
 constexpr Kinds kColoured = KindSet({okEdit, okCombo, okList, okMemo, okForm, okGrid, okLabel, okCheck, okPanel,

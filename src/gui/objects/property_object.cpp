@@ -8,9 +8,9 @@
 #include "base/sjis_literal.h"
 #include "core/word_api.h"
 #include "gui/host/application.h"
+#include "gui/host/text_convert.h"
 #include "gui/objects/properties.h"
 #include "gui/objects/property_table.h"
-#include "gui/host/text_convert.h"
 
 namespace moruka {
 
@@ -24,15 +24,16 @@ void WritePocket(Access& a, const std::string& raw) { a.node.Pocket = Evaluated(
 
 // Windows nobody sees have no handle worth giving out.
 std::string ReadHandle(Access& a) {
-  if (WindowsAreSeen())
-    return Number(static_cast<long long>(a.w->winId()), a.in);
+  if (WindowsAreSeen()) return Number(static_cast<long long>(a.w->winId()), a.in);
   return Number(0, a.in);
 }
 
 // Only the fixed single border reads as not resizable.
 std::string ReadResize(Access& a) { return Number(a.node.FormStyle != 1 ? 1 : 0, a.in); }
 
-void WriteResize(Access& a, const std::string& raw) { SetFormStyle(a.node, TextToNumber(Evaluated(a, raw)) >= 1 ? 2 : 1); }
+void WriteResize(Access& a, const std::string& raw) {
+  SetFormStyle(a.node, TextToNumber(Evaluated(a, raw)) >= 1 ? 2 : 1);
+}
 
 std::string ReadStyle(Access& a) { return Number(a.node.FormStyle, a.in); }
 
@@ -45,7 +46,8 @@ std::string ReadUrl(Access& a) { return Text(S(static_cast<QTextBrowser*>(a.w)->
 void WriteUrl(Access& a, const std::string& raw) {
   std::string url = Trim(Evaluated(a, raw));
   auto* b = static_cast<QTextBrowser*>(a.w);
-  QUrl target = QFileInfo::exists(Q(url)) ? QUrl::fromLocalFile(QFileInfo(Q(url)).absoluteFilePath()) : QUrl::fromUserInput(Q(url));
+  QUrl target = QFileInfo::exists(Q(url)) ? QUrl::fromLocalFile(QFileInfo(Q(url)).absoluteFilePath())
+                                          : QUrl::fromUserInput(Q(url));
   if (!target.isLocalFile())
     RaiseError("\"%s\"は、開けません。ブラウザのHTTP通信は、この環境では使えません。"_sj, {url});
   b->setSource(target);
@@ -74,14 +76,25 @@ void SetFormStyle(TObjNode& form, int style) {
   const bool visible = window.isVisible();
   Qt::WindowFlags f = window.windowFlags() & Qt::WindowStaysOnTopHint;
   switch (style) {
-    case 0: f |= Qt::Window | Qt::FramelessWindowHint; break;
-    case 1: f |= Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint; break;
-    case 3: f |= Qt::Dialog; break;
-    default: f |= Qt::Window; break;
+    case 0:
+      f |= Qt::Window | Qt::FramelessWindowHint;
+      break;
+    case 1:
+      f |= Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+           Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
+      break;
+    case 3:
+      f |= Qt::Dialog;
+      break;
+    default:
+      f |= Qt::Window;
+      break;
   }
   window.setWindowFlags(f);
-  if (style == 1 || style == 3) window.setFixedSize(g.size());
-  else window.setMinimumSize(0, 0), window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  if (style == 1 || style == 3)
+    window.setFixedSize(g.size());
+  else
+    window.setMinimumSize(0, 0), window.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   window.setGeometry(g);
   if (visible) window.show();
 }

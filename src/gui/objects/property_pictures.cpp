@@ -6,8 +6,8 @@
 
 #include "base/sjis.h"
 #include "core/word_api.h"
-#include "gui/images/image_load.h"
 #include "gui/host/main_window.h"
+#include "gui/images/image_load.h"
 #include "gui/objects/property_table.h"
 #include "gui/objects/widgets.h"
 
@@ -19,11 +19,16 @@ std::string ReadMirror(Access& a) { return Text(a.word.Value, a.in); }
 
 void ClearPicture(Access& a) {
   QWidget* w = a.w;
-  if (a.kind == okButton) static_cast<QPushButton*>(w)->setIcon(QIcon());
-  else if (a.kind == okImage) static_cast<ImageBox*>(w)->SetPicture(QImage());
-  else if (IsShip(a.node)) MainForm().ClearCanvas(Qt::white);
-  else if (auto* f = dynamic_cast<FormWindow*>(w)) f->Image()->ResizePicture(f->size(), f->colour);
-  else if (a.kind == okAnime) static_cast<AnimeBox*>(w)->SetFrames({});
+  if (a.kind == okButton)
+    static_cast<QPushButton*>(w)->setIcon(QIcon());
+  else if (a.kind == okImage)
+    static_cast<ImageBox*>(w)->SetPicture(QImage());
+  else if (IsShip(a.node))
+    MainForm().ClearCanvas(Qt::white);
+  else if (auto* f = dynamic_cast<FormWindow*>(w))
+    f->Image()->ResizePicture(f->size(), f->colour);
+  else if (a.kind == okAnime)
+    static_cast<AnimeBox*>(w)->SetFrames({});
 }
 
 // Every line is a picture file: the frames (画像 replaces them, 追加画像 appends).
@@ -34,8 +39,10 @@ void SetFrames(Access& a, const std::string& v) {
   for (const std::string& f : files)
     if (!Trim(f).empty()) frames.push_back(LoadImage(a.in, Trim(f)));
   auto* anime = static_cast<AnimeBox*>(a.w);
-  if (a.spec->id == pAddPicture) anime->AddFrames(frames);
-  else anime->SetFrames(frames);
+  if (a.spec->id == pAddPicture)
+    anime->AddFrames(frames);
+  else
+    anime->SetFrames(frames);
 }
 
 void ShowPicture(Access& a, const QImage& picture) {
@@ -79,10 +86,14 @@ std::string ReadStretch(Access& a) {
 void WriteStretch(Access& a, const std::string& raw) {
   bool on = IntOr(Evaluated(a, raw), 0) > 0;
   QWidget* w = a.w;
-  if (a.kind == okImage) static_cast<ImageBox*>(w)->stretch = on;
-  else if (IsShip(a.node)) MainForm().stretch = on;
-  else if (auto* f = dynamic_cast<FormWindow*>(w)) f->Image()->stretch = on;
-  else static_cast<AnimeBox*>(w)->stretch = on;
+  if (a.kind == okImage)
+    static_cast<ImageBox*>(w)->stretch = on;
+  else if (IsShip(a.node))
+    MainForm().stretch = on;
+  else if (auto* f = dynamic_cast<FormWindow*>(w))
+    f->Image()->stretch = on;
+  else
+    static_cast<AnimeBox*>(w)->stretch = on;
   if (IsShip(a.node)) MainForm().Client()->update();
   w->update();
 }

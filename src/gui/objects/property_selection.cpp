@@ -13,8 +13,8 @@
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/word_api.h"
-#include "gui/objects/property_table.h"
 #include "gui/host/text_convert.h"
+#include "gui/objects/property_table.h"
 
 namespace moruka {
 
@@ -84,14 +84,19 @@ void SetSelection(const Access& a, int startBytes, int lengthBytes, bool keepSta
     c.setPosition(end, QTextCursor::KeepAnchor);
     return c;
   };
-  if (auto* p = qobject_cast<QPlainTextEdit*>(a.w)) p->setTextCursor(apply(p->textCursor()));
-  else if (auto* r = qobject_cast<QTextEdit*>(a.w)) r->setTextCursor(apply(r->textCursor()));
+  if (auto* p = qobject_cast<QPlainTextEdit*>(a.w))
+    p->setTextCursor(apply(p->textCursor()));
+  else if (auto* r = qobject_cast<QTextEdit*>(a.w))
+    r->setTextCursor(apply(r->textCursor()));
 }
 
 void ReplaceSelection(const Access& a, const std::string& v) {
-  if (QLineEdit* line = LineOf(a)) line->insert(Q(v));
-  else if (auto* p = qobject_cast<QPlainTextEdit*>(a.w)) p->insertPlainText(Q(v));
-  else if (auto* r = qobject_cast<QTextEdit*>(a.w)) r->insertPlainText(Q(v));
+  if (QLineEdit* line = LineOf(a))
+    line->insert(Q(v));
+  else if (auto* p = qobject_cast<QPlainTextEdit*>(a.w))
+    p->insertPlainText(Q(v));
+  else if (auto* r = qobject_cast<QTextEdit*>(a.w))
+    r->insertPlainText(Q(v));
 }
 
 // Edits, memos, combos and the two editors have a text selection; lists and
@@ -165,8 +170,10 @@ QTextCursor CaretOf(QWidget* w) {
 }
 
 void SetCaret(QWidget* w, const QTextCursor& c) {
-  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) p->setTextCursor(c);
-  else static_cast<QTextEdit*>(w)->setTextCursor(c);
+  if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+    p->setTextCursor(c);
+  else
+    static_cast<QTextEdit*>(w)->setTextCursor(c);
 }
 
 void MoveCaret(QWidget* w, int line, int column) {
@@ -218,7 +225,8 @@ constexpr Kinds kCaret = KindSet({okGrid, okMemo, okTEditor, okRichEdit});
 constexpr auto A = Outside::kFailA, Zero = Outside::kZero, EvalA = Outside::kEvalFailA;
 
 const PropertySpec kRows[] = {
-    {pSelText, "選択文字列"_sj, kSelects | KindSet({okList, okTree}), ReadSelText, WriteSelText, false, Outside::kEmpty, EvalA},
+    {pSelText, "選択文字列"_sj, kSelects | KindSet({okList, okTree}), ReadSelText, WriteSelText, false, Outside::kEmpty,
+     EvalA},
     {pSelStart, "選択位置"_sj, kSelects | KindSet({okTree}), ReadSelStart, WriteSelStart, false, Zero, EvalA},
     {pSelLength, "選択文字数"_sj, kSelects, ReadSelLength, WriteSelLength, false, Zero, A},
     {pColumn, "列"_sj, kCaret, ReadColumn, WriteColumn, false, A, EvalA},

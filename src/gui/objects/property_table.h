@@ -23,12 +23,70 @@ namespace moruka {
 
 // Property ids: the index order scripts' property names are listed in.
 enum Prop {
-  pX, pY, pWidth, pHeight, pText, pItems, pValue, pPicture, pStretch, pMax, pMin, pTitle, pOrientation,
-  pButtonMode, pVisible, pEvent, pClick, pDblClick, pMouseDown, pMouseUp, pKeyDown, pKeyUp, pChange, pEdit,
-  pTransparent, pBackColour, pSize, pName, pScrollBars, pFontFace, pFontSize, pFontColour, pFileDrop, pResize,
-  pShortcut, pIme, pRepeat, pSound, pMouseMove, pAddPicture, pSelText, pHandle, pEnabled, pSelStart,
-  pSelLength, pUrl, pRight, pBelow, pFileDropped, pStyle, pW, pH, pPos, pColumn, pRow, pSort, pKindName,
-  pLayout, pMultiSelect, pPocket, pPopup, pHint, pWrap, pClosed,
+  pX,
+  pY,
+  pWidth,
+  pHeight,
+  pText,
+  pItems,
+  pValue,
+  pPicture,
+  pStretch,
+  pMax,
+  pMin,
+  pTitle,
+  pOrientation,
+  pButtonMode,
+  pVisible,
+  pEvent,
+  pClick,
+  pDblClick,
+  pMouseDown,
+  pMouseUp,
+  pKeyDown,
+  pKeyUp,
+  pChange,
+  pEdit,
+  pTransparent,
+  pBackColour,
+  pSize,
+  pName,
+  pScrollBars,
+  pFontFace,
+  pFontSize,
+  pFontColour,
+  pFileDrop,
+  pResize,
+  pShortcut,
+  pIme,
+  pRepeat,
+  pSound,
+  pMouseMove,
+  pAddPicture,
+  pSelText,
+  pHandle,
+  pEnabled,
+  pSelStart,
+  pSelLength,
+  pUrl,
+  pRight,
+  pBelow,
+  pFileDropped,
+  pStyle,
+  pW,
+  pH,
+  pPos,
+  pColumn,
+  pRow,
+  pSort,
+  pKindName,
+  pLayout,
+  pMultiSelect,
+  pPocket,
+  pPopup,
+  pHint,
+  pWrap,
+  pClosed,
 };
 constexpr int kPropertyCount = pClosed + 1;
 
@@ -44,16 +102,16 @@ constexpr Kinds kNotMenu = ~KindSet({okMenu});
 
 // What a kind outside the row's kinds gets.
 enum class Outside : std::uint8_t {
-  kCall,         // nothing: the reader or writer serves every kind
-  kFailA,        // (A)
-  kFailB,        // (B)
-  kZero,         // reading: 0, a number
-  kEmpty,        // reading: the empty text
-  kNothing,      // writing: the value is ignored, not even evaluated
-  kEvalFailA,    // writing: the value is evaluated first (its own errors come first), then (A)
-  kEvalFailB,    // the same, then (B)
-  kTextFailA,    // writing: the value is evaluated as text first, then (A)
-  kTextFailB,    // the same, then (B)
+  kCall,       // nothing: the reader or writer serves every kind
+  kFailA,      // (A)
+  kFailB,      // (B)
+  kZero,       // reading: 0, a number
+  kEmpty,      // reading: the empty text
+  kNothing,    // writing: the value is ignored, not even evaluated
+  kEvalFailA,  // writing: the value is evaluated first (its own errors come first), then (A)
+  kEvalFailB,  // the same, then (B)
+  kTextFailA,  // writing: the value is evaluated as text first, then (A)
+  kTextFailB,  // the same, then (B)
 };
 
 struct PropertySpec;
@@ -79,8 +137,8 @@ struct PropertySpec {
   const char* name;  // as listed (the okurigana kept)
   Kinds kinds;
   Reader read;
-  Writer write;     // nullptr: read-only, "…は、読取専用です。"
-  bool mirrored;    // the written value becomes the object word's value
+  Writer write;   // nullptr: read-only, "…は、読取専用です。"
+  bool mirrored;  // the written value becomes the object word's value
   Outside readOutside;
   Outside writeOutside;
 };

@@ -18,10 +18,10 @@
 #include "base/sjis_literal.h"
 #include "core/word_api.h"
 #include "gui/host/main_window.h"
+#include "gui/host/text_convert.h"
 #include "gui/objects/notation.h"
 #include "gui/objects/properties.h"
 #include "gui/objects/property_table.h"
-#include "gui/host/text_convert.h"
 #include "gui/objects/widgets.h"
 
 namespace moruka {
@@ -48,27 +48,42 @@ std::string TabCaptions(QTabWidget* t) {
 std::string ReadText(Access& a) {
   QWidget* w = a.w;
   switch (a.kind) {
-    case okButton: return Text(S(static_cast<QPushButton*>(w)->text()), a.in);
-    case okEdit: return Text(S(static_cast<QLineEdit*>(w)->text()), a.in);
-    case okCombo: return Text(S(static_cast<QComboBox*>(w)->currentText()), a.in);
+    case okButton:
+      return Text(S(static_cast<QPushButton*>(w)->text()), a.in);
+    case okEdit:
+      return Text(S(static_cast<QLineEdit*>(w)->text()), a.in);
+    case okCombo:
+      return Text(S(static_cast<QComboBox*>(w)->currentText()), a.in);
     case okMemo:
-    case okTEditor: return Text(S(static_cast<QPlainTextEdit*>(w)->toPlainText()), a.in);
-    case okForm: return Text(S(w->windowTitle()), a.in);
-    case okLabel: return Text(S(static_cast<QLabel*>(w)->text()), a.in);
-    case okCheck: return Text(S(static_cast<QCheckBox*>(w)->text()), a.in);
-    case okPanel: return Text(S(static_cast<PanelBox*>(w)->caption), a.in);
-    case okRichEdit: return Text(S(static_cast<QTextEdit*>(w)->toPlainText()), a.in);
-    case okList: return Text(ListText(static_cast<QListWidget*>(w)), a.in);
+    case okTEditor:
+      return Text(S(static_cast<QPlainTextEdit*>(w)->toPlainText()), a.in);
+    case okForm:
+      return Text(S(w->windowTitle()), a.in);
+    case okLabel:
+      return Text(S(static_cast<QLabel*>(w)->text()), a.in);
+    case okCheck:
+      return Text(S(static_cast<QCheckBox*>(w)->text()), a.in);
+    case okPanel:
+      return Text(S(static_cast<PanelBox*>(w)->caption), a.in);
+    case okRichEdit:
+      return Text(S(static_cast<QTextEdit*>(w)->toPlainText()), a.in);
+    case okList:
+      return Text(ListText(static_cast<QListWidget*>(w)), a.in);
     case okRadio: {
       auto* r = static_cast<RadioGroup*>(w);
       int i = r->Selected();
       return Text(i >= 0 ? S(r->Items().value(i)) : std::string(), a.in);
     }
-    case okGrid: return Text(GridText(static_cast<QTableWidget*>(w)), a.in);
-    case okBrowser: return Text(S(static_cast<QTextBrowser*>(w)->source().toString()), a.in);
-    case okTabPage: return Text(TabCaptions(static_cast<QTabWidget*>(w)), a.in);
-    case okMenu: return Text(S(static_cast<MenuItemBox*>(w)->caption), a.in);
-    default: return Text(a.word.Value, a.in);
+    case okGrid:
+      return Text(GridText(static_cast<QTableWidget*>(w)), a.in);
+    case okBrowser:
+      return Text(S(static_cast<QTextBrowser*>(w)->source().toString()), a.in);
+    case okTabPage:
+      return Text(TabCaptions(static_cast<QTabWidget*>(w)), a.in);
+    case okMenu:
+      return Text(S(static_cast<MenuItemBox*>(w)->caption), a.in);
+    default:
+      return Text(a.word.Value, a.in);
   }
 }
 
@@ -76,8 +91,10 @@ std::string ReadTitle(Access& a) { return Text(a.kind == okForm ? S(a.w->windowT
 
 void SetTabs(QTabWidget* t, const QStringList& captions) {
   for (int i = 0; i < captions.size(); ++i) {
-    if (i < t->count()) t->setTabText(i, captions[i]);
-    else t->addTab(new QWidget(), captions[i]);
+    if (i < t->count())
+      t->setTabText(i, captions[i]);
+    else
+      t->addTab(new QWidget(), captions[i]);
   }
   while (t->count() > captions.size()) {
     QWidget* page = t->widget(t->count() - 1);
@@ -110,23 +127,39 @@ void WriteText(Access& a, const std::string& raw) {
       if (QListWidgetItem* item = l->currentItem(); item && item->isSelected()) item->setText(Q(v));
       return;
     }
-    case okRadio: SetRadioText(static_cast<RadioGroup*>(w), v); return;
-    case okGrid: FillGrid(static_cast<QTableWidget*>(w), v); return;
-    case okTabPage: SetTabs(static_cast<QTabWidget*>(w), Lines(v, false)); return;
-    case okMenu: static_cast<MenuItemBox*>(w)->SetCaption(Q(v)); return;
-    default: WriteCaption(a.node, v);
+    case okRadio:
+      SetRadioText(static_cast<RadioGroup*>(w), v);
+      return;
+    case okGrid:
+      FillGrid(static_cast<QTableWidget*>(w), v);
+      return;
+    case okTabPage:
+      SetTabs(static_cast<QTabWidget*>(w), Lines(v, false));
+      return;
+    case okMenu:
+      static_cast<MenuItemBox*>(w)->SetCaption(Q(v));
+      return;
+    default:
+      WriteCaption(a.node, v);
   }
 }
 
 std::string ReadEdit(Access& a) {
   QWidget* w = a.w;
   switch (a.kind) {
-    case okEdit: return Number(!static_cast<QLineEdit*>(w)->isReadOnly(), a.in);
-    case okMemo: case okTEditor: return Number(!static_cast<QPlainTextEdit*>(w)->isReadOnly(), a.in);
-    case okRichEdit: return Number(!static_cast<QTextEdit*>(w)->isReadOnly(), a.in);
-    case okTree: return Number(static_cast<QTreeWidget*>(w)->editTriggers() != QAbstractItemView::NoEditTriggers, a.in);
-    case okCombo: return Number(static_cast<QComboBox*>(w)->isEditable(), a.in);
-    default: return Number(static_cast<QTableWidget*>(w)->editTriggers() != QAbstractItemView::NoEditTriggers, a.in);
+    case okEdit:
+      return Number(!static_cast<QLineEdit*>(w)->isReadOnly(), a.in);
+    case okMemo:
+    case okTEditor:
+      return Number(!static_cast<QPlainTextEdit*>(w)->isReadOnly(), a.in);
+    case okRichEdit:
+      return Number(!static_cast<QTextEdit*>(w)->isReadOnly(), a.in);
+    case okTree:
+      return Number(static_cast<QTreeWidget*>(w)->editTriggers() != QAbstractItemView::NoEditTriggers, a.in);
+    case okCombo:
+      return Number(static_cast<QComboBox*>(w)->isEditable(), a.in);
+    default:
+      return Number(static_cast<QTableWidget*>(w)->editTriggers() != QAbstractItemView::NoEditTriggers, a.in);
   }
 }
 
@@ -135,15 +168,24 @@ void WriteEdit(Access& a, const std::string& raw) {
   int n = IntOr(v, 0);
   QWidget* w = a.w;
   switch (a.kind) {
-    case okEdit: static_cast<QLineEdit*>(w)->setReadOnly(n == 0); break;
+    case okEdit:
+      static_cast<QLineEdit*>(w)->setReadOnly(n == 0);
+      break;
     case okMemo:
-    case okTEditor: static_cast<QPlainTextEdit*>(w)->setReadOnly(n == 0); break;
-    case okRichEdit: static_cast<QTextEdit*>(w)->setReadOnly(n == 0); break;
+    case okTEditor:
+      static_cast<QPlainTextEdit*>(w)->setReadOnly(n == 0);
+      break;
+    case okRichEdit:
+      static_cast<QTextEdit*>(w)->setReadOnly(n == 0);
+      break;
     case okTree:
       static_cast<QTreeWidget*>(w)->setEditTriggers(n < 1 ? QAbstractItemView::NoEditTriggers
-                                                          : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+                                                          : QAbstractItemView::DoubleClicked |
+                                                                QAbstractItemView::EditKeyPressed);
       break;
-    case okCombo: static_cast<QComboBox*>(w)->setEditable(n != 0); break;
+    case okCombo:
+      static_cast<QComboBox*>(w)->setEditable(n != 0);
+      break;
     default: {
       auto* g = static_cast<QTableWidget*>(w);
       g->setEditTriggers(n < 1 ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
@@ -234,8 +276,12 @@ void WriteCaption(TObjNode& node, const std::string& text) {
       if (b->width() < need) b->resize(std::min(need, kMaxCoordinate), b->height());
       break;
     }
-    case okEdit: static_cast<QLineEdit*>(w)->setText(t); break;
-    case okCombo: static_cast<QComboBox*>(w)->setEditText(t); break;
+    case okEdit:
+      static_cast<QLineEdit*>(w)->setText(t);
+      break;
+    case okCombo:
+      static_cast<QComboBox*>(w)->setEditText(t);
+      break;
     case okMemo:
     case okTEditor:
       if (static_cast<QPlainTextEdit*>(w)->toPlainText() != t) static_cast<QPlainTextEdit*>(w)->setPlainText(t);
@@ -246,13 +292,21 @@ void WriteCaption(TObjNode& node, const std::string& text) {
       l->adjustSize();
       break;
     }
-    case okCheck: static_cast<QCheckBox*>(w)->setText(t); break;
-    case okPanel: static_cast<PanelBox*>(w)->caption = t; w->update(); break;
+    case okCheck:
+      static_cast<QCheckBox*>(w)->setText(t);
+      break;
+    case okPanel:
+      static_cast<PanelBox*>(w)->caption = t;
+      w->update();
+      break;
     case okRichEdit:
       if (static_cast<QTextEdit*>(w)->toPlainText() != t) static_cast<QTextEdit*>(w)->setPlainText(t);
       break;
-    case okForm: w->setWindowTitle(t); break;
-    default: break;
+    case okForm:
+      w->setWindowTitle(t);
+      break;
+    default:
+      break;
   }
 }
 

@@ -35,8 +35,10 @@ bool ImageBox::ResizePicture(QSize size, const QColor& fill) {
 void ImageBox::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) return;
   QPainter p(this);
-  if (stretch) p.drawImage(rect(), picture_);
-  else p.drawImage(0, 0, picture_);
+  if (stretch)
+    p.drawImage(rect(), picture_);
+  else
+    p.drawImage(0, 0, picture_);
 }
 
 // ---- form ----
@@ -251,8 +253,10 @@ void AnimeBox::paintEvent(QPaintEvent*) {
   if (frames_.empty()) return;
   const QImage& shown = frames_[static_cast<std::size_t>(std::max(index_, 0))];
   const QImage f = transparent ? Keyed(shown) : shown;
-  if (stretch) p.drawImage(rect(), f);
-  else p.drawImage(0, 0, f);
+  if (stretch)
+    p.drawImage(rect(), f);
+  else
+    p.drawImage(0, 0, f);
   PaintButtonState(p);
 }
 
@@ -382,7 +386,8 @@ void MenuItemBox::SetCaption(const QString& text) {
 void ScriptHighlighter::highlightBlock(const QString& text) {
   if (!enabled) return;
   const QColor literal(0x80, 0x00, 0x00), comment(0x00, 0x80, 0x00), label(0x00, 0x00, 0xC0);
-  if (text.startsWith(QLatin1Char('*')) || text.startsWith(QChar(0xFF0A))) setFormat(0, static_cast<int>(text.size()), label);
+  if (text.startsWith(QLatin1Char('*')) || text.startsWith(QChar(0xFF0A)))
+    setFormat(0, static_cast<int>(text.size()), label);
   QChar close;
   int start = -1;
   for (int i = 0; i < text.size(); ++i) {
@@ -400,7 +405,8 @@ void ScriptHighlighter::highlightBlock(const QString& text) {
     } else if (c == QLatin1Char('"')) {
       start = i;
       close = QLatin1Char('"');
-    } else if (c == QLatin1Char('\'') || c == QChar(0x2019) || (c == QLatin1Char('/') && i + 1 < text.size() && text[i + 1] == QLatin1Char('/'))) {
+    } else if (c == QLatin1Char('\'') || c == QChar(0x2019) ||
+               (c == QLatin1Char('/') && i + 1 < text.size() && text[i + 1] == QLatin1Char('/'))) {
       setFormat(i, static_cast<int>(text.size()) - i, comment);
       return;
     }

@@ -19,8 +19,8 @@
 #include "core/word_api.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
-#include "words/word_families.h"
 #include "words/files/file_paths.h"
+#include "words/word_families.h"
 
 namespace moruka {
 
@@ -249,10 +249,14 @@ void OpenHandleWithMode(Interp& in, THashNode& word) {
   std::string native;
   if (Guard(in, file, native)) return;
   int flags;
-  if ((mode & 0xFF00) == 0xFF00) flags = O_RDWR | O_CREAT;
-  else if ((mode & 3) == 1) flags = O_WRONLY;
-  else if ((mode & 3) == 2) flags = O_RDWR;
-  else flags = O_RDONLY;
+  if ((mode & 0xFF00) == 0xFF00)
+    flags = O_RDWR | O_CREAT;
+  else if ((mode & 3) == 1)
+    flags = O_WRONLY;
+  else if ((mode & 3) == 2)
+    flags = O_RDWR;
+  else
+    flags = O_RDONLY;
   if (IsFolder(native)) RaiseError(kReadWriteFailed, {file});
   int fd = OpenChecked(in, file, native, flags, (mode & 0xFF00) == 0xFF00);
   if (fd == -2) return;
@@ -266,8 +270,10 @@ void ReadLineWord(Interp& in, THashNode& word) {
   TTextFileStream* s = LineHandle(in, a.Raw(1));
   std::string line = s->ReadLine();
   THashNode* target = FindWord(in, name);
-  if (!target) target = &FindOrCreateVariable(in, name, kTagText);
-  else if (target->Reserved && target != (&Sore(in))) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
+  if (!target)
+    target = &FindOrCreateVariable(in, name, kTagText);
+  else if (target->Reserved && target != (&Sore(in)))
+    RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   target->Value = std::move(line);
   target->Tag = kTagText;
 }
@@ -330,8 +336,10 @@ void ReadBinary(Interp& in, THashNode& word) {
   std::string name = Unquote(a.Raw(0));
   TTextFileStream* s = ExistingHandle(in, a.Raw(1));
   THashNode* target = FindWord(in, name);
-  if (!target) target = &FindOrCreateVariable(in, name, kTagText);
-  else if (target->Reserved && target != (&Sore(in))) RaiseError("\"%s\"は、読取専用です。"_sj, {name});
+  if (!target)
+    target = &FindOrCreateVariable(in, name, kTagText);
+  else if (target->Reserved && target != (&Sore(in)))
+    RaiseError("\"%s\"は、読取専用です。"_sj, {name});
   if (count < 1) return;
   target->Value = s->ReadBytes(static_cast<std::size_t>(count));
   target->Tag = kTagText;

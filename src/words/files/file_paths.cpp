@@ -1,11 +1,11 @@
 // Shared helpers of the file words (see file_paths.h).
-#include "base/sjis_literal.h"
 #include "words/files/file_paths.h"
 
 #include <sys/stat.h>
 
-#include "core/word_api.h"
 #include "base/sjis.h"
+#include "base/sjis_literal.h"
+#include "core/word_api.h"
 #include "platform/paths.h"
 
 namespace moruka {

@@ -14,17 +14,17 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "core/clipboard.h"
-#include "core/objects.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/clipboard.h"
+#include "core/objects.h"
 #include "core/word_api.h"
 #include "packaging/bundle.h"
 #include "packaging/security.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "words/word_families.h"
 #include "words/files/file_paths.h"
+#include "words/word_families.h"
 
 namespace moruka {
 
@@ -36,17 +36,20 @@ constexpr const auto& kClipboard = "クリップボード"_sj;
 // The last four bytes in ASCII lower case (for the ".lnk" test).
 std::string AsciiLowerTail(const std::string& s) { return AsciiLower(s.substr(s.size() - 4)); }
 
-
 void SetInt(Interp& in, long long n) { SetResultNumber(in, static_cast<Num>(n)); }
 
 // Reasons of a failed system call in the runtime's own words.
 std::string ReasonText(int err) {
   switch (err) {
-    case ENOENT: return "指定されたパスが見つかりません。"_sj;
-    case ENOTDIR: return "フォルダではありません。"_sj;
+    case ENOENT:
+      return "指定されたパスが見つかりません。"_sj;
+    case ENOTDIR:
+      return "フォルダではありません。"_sj;
     case EACCES:
-    case EPERM: return "アクセスが拒否されました。"_sj;
-    default: return SjisFromUtf8(strerror(err));
+    case EPERM:
+      return "アクセスが拒否されました。"_sj;
+    default:
+      return SjisFromUtf8(strerror(err));
   }
 }
 
@@ -285,11 +288,11 @@ void WorkFolder(Interp& in, THashNode& w) {
 void MakeFolder(Interp& in, THashNode& w) {
   Args a(in, w);
   std::string folder = Trim(a.Text(0));
-  if (folder.empty()) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()}) + "引数を指定してください。"_sj);
+  if (folder.empty())
+    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()}) + "引数を指定してください。"_sj);
   std::string acting;
   if (SecurityRefuses(in, folder, "\"" + folder + "\" にフォルダを作成します。"_sj, &acting)) return;
-  if (acting.empty() || !MakeFolders(acting))
-    RaiseError("フォルダ\"%s\"を作成できません。"_sj, {folder});
+  if (acting.empty() || !MakeFolders(acting)) RaiseError("フォルダ\"%s\"を作成できません。"_sj, {folder});
 }
 
 // Deletes what a folder pattern names with everything inside. A path with
@@ -304,8 +307,10 @@ void DeleteFolder(Interp& in, THashNode& word) {
   std::string slash = SlashPath(path);
   std::string named = slash.back() == '/' ? ActingPath(slash) : std::string();
   std::vector<std::string> entries;
-  if (named.empty()) entries = MatchedPlaces(slash);
-  else if (named != "/" && IsFolder(named)) entries.push_back(named);
+  if (named.empty())
+    entries = MatchedPlaces(slash);
+  else if (named != "/" && IsFolder(named))
+    entries.push_back(named);
   std::vector<std::string> places = TreesOf(entries);
   if (SecurityRefusesPlaces(in, places, HasWildcard(slash), "フォルダ\""_sj + path + "\"を、削除します。"_sj)) return;
   for (const std::string& e : entries) RemoveTree(e);
@@ -418,7 +423,8 @@ void ListFolders(Interp& in, THashNode& word) { ListEntries(in, word, true); }
 
 // Walks folder F with mask M: the matches in F, then every subfolder in turn.
 // Links to folders are listed but not entered, so a loop of links ends.
-void VisitTree(const std::string& folder, const std::string& mask, bool folders, std::vector<std::string>& out, int depth) {
+void VisitTree(const std::string& folder, const std::string& mask, bool folders, std::vector<std::string>& out,
+               int depth) {
   if (depth > 256) return;
   ScanResult r;
   ScanPattern(folder + mask, r);
@@ -539,8 +545,10 @@ void LongName(Interp& in, THashNode& word) {
               spelled = e.name;
               break;
             }
-        if (spelled.empty()) exists = false;
-        else part = spelled;
+        if (spelled.empty())
+          exists = false;
+        else
+          part = spelled;
       }
     }
     out += "/" + part;

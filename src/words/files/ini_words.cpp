@@ -14,9 +14,9 @@
 #include "core/word_api.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
-#include "words/word_families.h"
 #include "words/files/file_paths.h"
 #include "words/files/ini_profile.h"
+#include "words/word_families.h"
 
 namespace moruka {
 
@@ -71,8 +71,8 @@ std::size_t KeyLineEquals(std::string_view line) {
 
 // Finds the first section of that name: `header` is its header line, `end`
 // the line of the next section (or the line count). False when absent.
-bool FindSection(const std::string& text, const std::vector<Line>& lines, std::string_view section,
-                 std::size_t& header, std::size_t& end) {
+bool FindSection(const std::string& text, const std::vector<Line>& lines, std::string_view section, std::size_t& header,
+                 std::size_t& end) {
   std::string name;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view l(text.data() + lines[i].begin, lines[i].end - lines[i].begin);
@@ -192,11 +192,11 @@ void IniWriteWord(Interp& in, THashNode& w) {
   if (SecurityRefuses(in, ini->path, prompt, &acting)) return;
   // Read, edit and rename under the file's lock: another process writing
   // other keys at the same time keeps them.
-  bool ok = !acting.empty() &&
-            EditFileLocked(acting, [&](std::string& text) { return IniWrite(text, section, key, value); });
+  bool ok =
+      !acting.empty() && EditFileLocked(acting, [&](std::string& text) { return IniWrite(text, section, key, value); });
   if (!ok)
-    RaisePlain("INIファイル書き込みに失敗。ファイル名="_sj + QuoteInMessage(ini->path) + " キー名="_sj + QuoteInMessage(key) +
-               " セクション="_sj + QuoteInMessage(section));
+    RaisePlain("INIファイル書き込みに失敗。ファイル名="_sj + QuoteInMessage(ini->path) + " キー名="_sj +
+               QuoteInMessage(key) + " セクション="_sj + QuoteInMessage(section));
 }
 
 // INIファイル読む (?に,?の,?を)

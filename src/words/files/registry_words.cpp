@@ -12,8 +12,8 @@
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
-#include "words/word_families.h"
 #include "words/files/file_paths.h"
+#include "words/word_families.h"
 
 namespace moruka {
 
@@ -43,7 +43,8 @@ OpenKey& RequireOpen(Interp& in) {
 // A refusal of the check: the word then ends silently.
 bool Refused(Interp& in, const OpenKey& k, const std::string& name, const std::string& value) {
   return SecurityRefuses(in, "*",
-                       "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"に,\r\n\""_sj + value + "\"が書き込まれます。よろしいですか？"_sj);
+                         "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"に,\r\n\""_sj + value +
+                             "\"が書き込まれます。よろしいですか？"_sj);
 }
 
 [[noreturn]] void StoreFailed(const OpenKey& k) { RaisePlain(k.store.Error()); }
@@ -183,7 +184,8 @@ void RegWriteDword(Interp& in, THashNode& word) {
 void RegDeleteValue(Interp& in, THashNode& word) {
   std::string name = Args(in, word).Text(0);
   OpenKey& k = RequireOpen(in);
-  if (SecurityRefuses(in, "*", "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"の値が,削除されます。よろしいですか？"_sj))
+  if (SecurityRefuses(in, "*",
+                      "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"の値が,削除されます。よろしいですか？"_sj))
     return;
   if (!k.store.DeleteValue(k.root, k.path, name)) RaiseError(kCannotDelete, {name});
 }
@@ -192,7 +194,8 @@ void RegDeleteValue(Interp& in, THashNode& word) {
 void RegDeleteKey(Interp& in, THashNode& word) {
   std::string name = Args(in, word).Text(0);
   OpenKey& k = RequireOpen(in);
-  if (SecurityRefuses(in, "*", "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"キーが,削除されます。よろしいですか？"_sj))
+  if (SecurityRefuses(in, "*",
+                      "レジストリ\""_sj + k.path + "\"の,\""_sj + name + "\"キーが,削除されます。よろしいですか？"_sj))
     return;
   std::string sub = RegistryStore::NormalPath(name);
   if (sub.empty() || !k.store.DeleteKey(k.root, k.path + "\\" + sub)) RaiseError(kCannotDelete, {name});
@@ -229,8 +232,7 @@ void Associate(Interp& in, THashNode& w) {
   const std::string extension = ExtensionKey(a.Text(0));
   const std::string app = Trim(a.Text(1)), description = Trim(a.Text(2));
   if (app.empty() || extension.empty()) return;
-  if (!IsFile(NativePath(app)))
-    RaiseError(Fill(kArgError, {a.WordName()}) + ":\""_sj + app + "\"が存在しません。"_sj);
+  if (!IsFile(NativePath(app))) RaiseError(Fill(kArgError, {a.WordName()}) + ":\""_sj + app + "\"が存在しません。"_sj);
   RegistryStore store;
   OpenClasses(store);
   const std::string type = extension + "File";

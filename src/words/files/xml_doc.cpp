@@ -1,8 +1,8 @@
 // The XML/HTML document: tolerant parser, key-path searches and the writer.
-#include "base/sjis_literal.h"
 #include "words/files/xml_doc.h"
 
 #include "base/sjis.h"
+#include "base/sjis_literal.h"
 
 namespace moruka {
 
@@ -404,7 +404,8 @@ void XmlDocument::Parse() {
       empty = true;
     }
     XmlNode* el = NewNode(kXmlElement, std::move(name), std::string(), cur);
-    for (Attr& a : tag.attrs) el->Attributes.push_back(NewNode(kXmlAttribute, std::move(a.name), std::move(a.value), nullptr));
+    for (Attr& a : tag.attrs)
+      el->Attributes.push_back(NewNode(kXmlAttribute, std::move(a.name), std::move(a.value), nullptr));
     cur->Children.push_back(el);
     if (!empty) cur = el;
   }

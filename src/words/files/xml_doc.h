@@ -23,8 +23,8 @@ enum : unsigned char { kXmlElement = 1, kXmlAttribute = 2, kXmlText = 3 };
 struct XmlNode {
   XmlNode* Parent = nullptr;  // element or text: the element it belongs to
   unsigned char NodeType = 0;
-  std::string NodeName;   // element or attribute name
-  std::string NodeValue;  // attribute value or text
+  std::string NodeName;              // element or attribute name
+  std::string NodeValue;             // attribute value or text
   std::vector<XmlNode*> Children;    // elements and texts, in document order
   std::vector<XmlNode*> Attributes;  // attributes in order of appearance
 };
@@ -68,8 +68,8 @@ class XmlDocument {
   std::string Serialise() const;
 
   std::deque<XmlNode> pool_;
-  std::string text_;                 // the lines joined, each ended by CR LF
-  std::size_t limit_ = 64u << 20;   // largest text we agree to write back
+  std::string text_;               // the lines joined, each ended by CR LF
+  std::size_t limit_ = 64u << 20;  // largest text we agree to write back
 };
 
 }  // namespace moruka

@@ -1,10 +1,10 @@
 // The XML words: each parses its document argument afresh, reads or changes
 // the tree, and returns texts or the rewritten document.
-#include "core/dictionary.h"
 #include "base/sjis.h"
+#include "core/dictionary.h"
 #include "core/word_api.h"
-#include "words/word_families.h"
 #include "words/files/xml_doc.h"
+#include "words/word_families.h"
 
 namespace moruka {
 
@@ -54,8 +54,10 @@ void XmlSetText(Interp& in, THashNode& w) {
         first = c;
         break;
       }
-    if (first) first->NodeValue = value;
-    else node->Children.push_back(d.NewNode(kXmlText, std::string(), value, node));
+    if (first)
+      first->NodeValue = value;
+    else
+      node->Children.push_back(d.NewNode(kXmlText, std::string(), value, node));
     SetResultText(in, d.DocumentText());
   });
 }
@@ -93,8 +95,10 @@ void XmlSetAttributes(Interp& in, THashNode& w) {
       std::string name = line.substr(0, eq);
       std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
       int i = XmlIndexOfName(node->Attributes, name);
-      if (i >= 0) node->Attributes[i]->NodeValue = std::move(value);
-      else node->Attributes.push_back(d.NewNode(kXmlAttribute, std::move(name), std::move(value), nullptr));
+      if (i >= 0)
+        node->Attributes[i]->NodeValue = std::move(value);
+      else
+        node->Attributes.push_back(d.NewNode(kXmlAttribute, std::move(name), std::move(value), nullptr));
     }
     SetResultText(in, d.DocumentText());
   });
@@ -112,9 +116,7 @@ void XmlCut(Interp& in, THashNode& w) {
 
 void XmlPaths(Interp& in, THashNode& w) {
   std::string text = Args(in, w).Text(0);
-  WithDocument(text, true, [&](XmlDocument& d) {
-    SetResultText(in, d.LeafPaths());
-  });
+  WithDocument(text, true, [&](XmlDocument& d) { SetResultText(in, d.LeafPaths()); });
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 // Calendar arithmetic, date texts and the era calendar.
-#include "base/sjis_literal.h"
 #include "words/numbers/date_calc.h"
 
 #include <time.h>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "words/numbers/number_text.h"
 
 namespace moruka {
@@ -108,7 +108,8 @@ std::string KanjiDateToSlashes(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     std::size_t len = CharLen(s, i);
     std::string_view ch = s.substr(i, len);
-    if (ch == kYear || ch == kMonth) out += '/';
+    if (ch == kYear || ch == kMonth)
+      out += '/';
     else if (ch == kDay) {
     } else {
       out.append(ch);
@@ -285,8 +286,10 @@ OffsetResult AddTimeOffset(TDateTime& t, std::string_view offset) {
 
 int64_t RoundedSeconds(int64_t ms) {
   int64_t q = ms / 1000, r = ms % 1000;
-  if (r > 500 || (r == 500 && (q & 1))) ++q;
-  else if (r < -500 || (r == -500 && (q & 1))) --q;
+  if (r > 500 || (r == 500 && (q & 1)))
+    ++q;
+  else if (r < -500 || (r == -500 && (q & 1)))
+    --q;
   return q;
 }
 
@@ -297,7 +300,8 @@ std::string ToWareki(const TDateTime& t) {
     int from;
     const char* name;
   };
-  static const Era kEras[] = {{2019, "令和"_sj}, {1989, "平成"_sj}, {1926, "昭和"_sj}, {1912, "大正"_sj}, {1868, "明治"_sj}};
+  static const Era kEras[] = {
+      {2019, "令和"_sj}, {1989, "平成"_sj}, {1926, "昭和"_sj}, {1912, "大正"_sj}, {1868, "明治"_sj}};
   for (const Era& e : kEras) {
     if (y < e.from) continue;
     int ey = y - e.from + 1;

@@ -1,13 +1,13 @@
 // Integer texts and the random generator.
 #include "words/numbers/number_text.h"
 
-#include "core/dictionary.h"
-#include "core/word_api.h"
-
 #include <time.h>
 
 #include <cmath>
 #include <limits>
+
+#include "core/dictionary.h"
+#include "core/word_api.h"
 
 namespace moruka {
 
@@ -86,7 +86,8 @@ int IntegerTextOr(std::string_view text, int def) {
 double NumberToDouble(long double v) {
   if (std::isnan(v)) return std::numeric_limits<double>::quiet_NaN();
   if (v > static_cast<long double>(std::numeric_limits<double>::max())) return std::numeric_limits<double>::infinity();
-  if (v < -static_cast<long double>(std::numeric_limits<double>::max())) return -std::numeric_limits<double>::infinity();
+  if (v < -static_cast<long double>(std::numeric_limits<double>::max()))
+    return -std::numeric_limits<double>::infinity();
   return static_cast<double>(v);
 }
 

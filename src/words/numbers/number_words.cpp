@@ -9,14 +9,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/dictionary.h"
-#include "core/faults.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/dictionary.h"
+#include "core/faults.h"
 #include "core/word_api.h"
 #include "words/numbers/date_calc.h"
-#include "words/word_families.h"
 #include "words/numbers/number_text.h"
+#include "words/word_families.h"
 
 namespace moruka {
 
@@ -82,8 +82,10 @@ void Add(Interp& in, THashNode& w) {
   std::string amount = a.Text(1);
   std::string tag = LastKind(in);
   Target t = ReadTarget(in, a.Raw(0));
-  if (tag == kTagNumber) Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) + TextToNumber(amount))), kTagNumber);
-  else Store(in, t, t.value + amount, tag);
+  if (tag == kTagNumber)
+    Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) + TextToNumber(amount))), kTagNumber);
+  else
+    Store(in, t, t.value + amount, tag);
 }
 
 void Subtract(Interp& in, THashNode& w) {
@@ -221,7 +223,8 @@ void Frac(Interp& in, THashNode& w) {
 }
 
 // Logarithms: a negative argument is an invalid operation, 0 a division by zero.
-Num CheckedLog(Num x, Num (*f)(Num) = [](Num v) { return std::log(v); }) {
+Num CheckedLog(
+    Num x, Num (*f)(Num) = [](Num v) { return std::log(v); }) {
   if (x < 0 || std::isnan(x)) RaisePlain(fault::kInvalidOp);
   if (x == 0) RaisePlain(fault::kFloatDivZero);
   return f(x);
@@ -287,8 +290,10 @@ void Rnd(Interp& in, THashNode&) { SetResultNumber(in, RandomReal(in)); }
 
 void Randomize(Interp& in, THashNode& w) {
   int seed = Args(in, w).Int(0);
-  if (seed == -1) SeedRandomFromClock(in);
-  else SetRandomSeed(in, static_cast<uint32_t>(seed));
+  if (seed == -1)
+    SeedRandomFromClock(in);
+  else
+    SetRandomSeed(in, static_cast<uint32_t>(seed));
 }
 
 // ---- dates and times ----
@@ -359,14 +364,16 @@ void SecondDifference(Interp& in, THashNode& w) {
 void SystemTime(Interp& in, THashNode&) {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  uint32_t ms = static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000));
+  uint32_t ms =
+      static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000));
   SetInteger(in, ms);
 }
 
 void Wareki(Interp& in, THashNode& w) {
   std::string text = Args(in, w).Text(0);
   TDateTime t;
-  if (!ParseDateTime(text, t)) RaiseError("\"%s\"命令の引数に誤りがあります。日付に変換出来ません。"_sj, {WordName(in, w)});
+  if (!ParseDateTime(text, t))
+    RaiseError("\"%s\"命令の引数に誤りがあります。日付に変換出来ません。"_sj, {WordName(in, w)});
   SetResultText(in, ToWareki(t));
 }
 

@@ -53,8 +53,10 @@ std::vector<std::string> SplitChoices(const std::string& text) {
   std::string lines;
   for (std::size_t i = 0; i < text.size(); i += CharLen(text, i)) {
     std::string_view ch(text.data() + i, CharLen(text, i));
-    if (ch == "|" || ch == "｜"_sj) lines += "\r\n";
-    else lines += ch;
+    if (ch == "|" || ch == "｜"_sj)
+      lines += "\r\n";
+    else
+      lines += ch;
   }
   std::vector<std::string> out;
   SplitLines(lines, out);
@@ -79,8 +81,10 @@ void Ask(Interp& in, THashNode& word) {
   DialogScope scope(in);
   bool ok = HostOf(in).AskLine(prompt, Variable(in, "ダイアログ初期値"_sj), answer);
   if (scope.EndedMeanwhile()) return;
-  if (ok) AnswerTyped(in, answer);
-  else SetCancelValue(in);
+  if (ok)
+    AnswerTyped(in, answer);
+  else
+    SetCancelValue(in);
 }
 
 void YesNo(Interp& in, THashNode& word) {
@@ -109,8 +113,10 @@ void ListChoice(Interp& in, THashNode& word, bool editable) {
   DialogScope scope(in);
   bool ok = HostOf(in).AskList(message, choices, Variable(in, "ダイアログ初期値"_sj), editable, answer);
   if (scope.EndedMeanwhile()) return;
-  if (ok) Answer(in, answer, "s");
-  else SetCancelValue(in);
+  if (ok)
+    Answer(in, answer, "s");
+  else
+    SetCancelValue(in);
 }
 
 void AskAny(Interp& in, THashNode& word) { ListChoice(in, word, true); }
@@ -133,8 +139,10 @@ void PickButton(Interp& in, THashNode& word) {
   DialogScope scope(in);
   bool ok = HostOf(in).AskButtons(message, choices, answer);
   if (scope.EndedMeanwhile()) return;
-  if (ok) Answer(in, answer, "s");
-  else SetCancelValue(in, true);
+  if (ok)
+    Answer(in, answer, "s");
+  else
+    SetCancelValue(in, true);
 }
 
 void Memo(Interp& in, THashNode& word) {
@@ -143,8 +151,10 @@ void Memo(Interp& in, THashNode& word) {
   DialogScope scope(in);
   bool ok = HostOf(in).EditMemo(text, answer);
   if (scope.EndedMeanwhile()) return;
-  if (ok) Answer(in, answer, "s");
-  else SetCancelValue(in, true);
+  if (ok)
+    Answer(in, answer, "s");
+  else
+    SetCancelValue(in, true);
 }
 
 void PickColour(Interp& in, THashNode&) {
@@ -152,8 +162,10 @@ void PickColour(Interp& in, THashNode&) {
   DialogScope scope(in);
   bool ok = HostOf(in).PickColour(colour);
   if (scope.EndedMeanwhile()) return;
-  if (ok) SetResultNumber(in, static_cast<Num>(colour));
-  else SetCancelValue(in);
+  if (ok)
+    SetResultNumber(in, static_cast<Num>(colour));
+  else
+    SetCancelValue(in);
 }
 
 // The font as a text: face, then "|" and its styles when any, then
@@ -174,8 +186,10 @@ void PickFont(Interp& in, THashNode&) {
   DialogScope scope(in);
   bool ok = HostOf(in).PickFont(font);
   if (scope.EndedMeanwhile()) return;
-  if (ok) Answer(in, FontSpecText(font), "s");
-  else SetCancelValue(in);
+  if (ok)
+    Answer(in, FontSpecText(font), "s");
+  else
+    SetCancelValue(in);
 }
 
 // The file pickers' filter: a text with "|" as it is; otherwise an extension
@@ -222,8 +236,10 @@ void PickSaveFile(Interp& in, THashNode& word) {
   DialogScope scope(in);
   bool ok = HostOf(in).PickSaveFile(filter, DefaultExtension(filter), Variable(in, "ダイアログ初期値"_sj), file);
   if (scope.EndedMeanwhile()) return;
-  if (ok) Answer(in, file, "s");
-  else SetCancelValue(in);
+  if (ok)
+    Answer(in, file, "s");
+  else
+    SetCancelValue(in);
 }
 
 void FolderUnder(Interp& in, const std::string& root) {
@@ -231,8 +247,10 @@ void FolderUnder(Interp& in, const std::string& root) {
   DialogScope scope(in);
   bool ok = HostOf(in).PickFolder(root, folder);
   if (scope.EndedMeanwhile()) return;
-  if (ok) Answer(in, folder, "s");
-  else SetCancelValue(in);
+  if (ok)
+    Answer(in, folder, "s");
+  else
+    SetCancelValue(in);
 }
 
 void PickFolder(Interp& in, THashNode&) { FolderUnder(in, ""); }

@@ -5,8 +5,8 @@
 #include "core/word_api.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
-#include "words/word_families.h"
 #include "words/files/file_paths.h"
+#include "words/word_families.h"
 
 namespace moruka {
 

@@ -8,8 +8,8 @@
 #include "base/sjis.h"
 #include "core/word_api.h"
 #include "packaging/bundle.h"
-#include "words/word_families.h"
 #include "words/files/file_paths.h"
+#include "words/word_families.h"
 
 namespace moruka {
 

@@ -33,8 +33,10 @@ std::string SystemName(const std::string& native) {
 // ユーザー名取得: the account the run belongs to.
 void UserName(Interp& in, THashNode&) {
   std::string name;
-  if (const passwd* pw = getpwuid(geteuid())) name = pw->pw_name;
-  else if (const char* user = std::getenv("USER")) name = user;
+  if (const passwd* pw = getpwuid(geteuid()))
+    name = pw->pw_name;
+  else if (const char* user = std::getenv("USER"))
+    name = user;
   SetResultText(in, SystemName(name));
 }
 

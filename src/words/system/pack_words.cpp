@@ -13,8 +13,8 @@
 #include "packaging/container.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
-#include "words/word_families.h"
 #include "words/files/file_paths.h"
+#include "words/word_families.h"
 
 namespace moruka {
 
@@ -139,7 +139,8 @@ void BuildExecutable(Interp& in, THashNode& word, bool mini) {
   std::string script = ResolveFilePath(in, a.Text(0));
   std::string list = a.Text(1), out = a.Text(2);
   std::string native;
-  if (!NativePathChecked(script, native) || !IsFile(native)) RaisePlain("ファイル\""_sj + QuoteInMessage(script) + "\"がありません。"_sj);
+  if (!NativePathChecked(script, native) || !IsFile(native))
+    RaisePlain("ファイル\""_sj + QuoteInMessage(script) + "\"がありません。"_sj);
   TFileMixWriter writer;
   writer.AddFile(script, "moruka.mrk", 1);  // the main script is always enciphered
   for (const std::string& line : ListLines(list)) {

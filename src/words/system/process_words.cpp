@@ -29,8 +29,8 @@
 #include "platform/command_line.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-#include "words/word_families.h"
 #include "words/files/file_paths.h"
+#include "words/word_families.h"
 
 extern char** environ;
 
@@ -140,8 +140,10 @@ void Start(Interp& in, THashNode& word) {
     return;
   }
   const std::string whole = params.empty() ? program : program + " " + params;
-  if (!IsFile(NativePath(whole)) && !IsAddress(whole)) OpenWithShell(program, params);
-  else OpenWithShell(Trim(whole), std::string());
+  if (!IsFile(NativePath(whole)) && !IsAddress(whole))
+    OpenWithShell(program, params);
+  else
+    OpenWithShell(Trim(whole), std::string());
 }
 
 // Waits for a child to end, letting events run every 100 ms; a run that is

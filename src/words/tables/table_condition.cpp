@@ -1,12 +1,12 @@
 // The condition engine of 表条件抽出.
-#include "base/sjis_literal.h"
 #include "words/tables/table_condition.h"
 
 #include <algorithm>
 
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "core/dictionary.h"
 #include "core/errors.h"
-#include "base/sjis.h"
 #include "core/word_api.h"
 #include "words/numbers/date_calc.h"
 
@@ -58,12 +58,18 @@ using Op = TCondition::Op;
 template <class T>
 bool Holds(Op op, const T& a, const T& b) {
   switch (op) {
-    case Op::Eq: return a == b;
-    case Op::Ne: return !(a == b);
-    case Op::Gt: return b < a;
-    case Op::Ge: return !(a < b);
-    case Op::Lt: return a < b;
-    case Op::Le: return !(b < a);
+    case Op::Eq:
+      return a == b;
+    case Op::Ne:
+      return !(a == b);
+    case Op::Gt:
+      return b < a;
+    case Op::Ge:
+      return !(a < b);
+    case Op::Lt:
+      return a < b;
+    case Op::Le:
+      return !(b < a);
   }
   return false;
 }
@@ -139,13 +145,20 @@ int TCondition::ParseComparison(std::string_view s, std::size_t& i) {
   std::string_view op = s.substr(opStart, i - opStart);
   Node n;
   n.type = Node::Compare;
-  if (op == "=") n.op = Op::Eq;
-  else if (op == "<>" || op == "><") n.op = Op::Ne;
-  else if (op == ">") n.op = Op::Gt;
-  else if (op == ">=" || op == "=>") n.op = Op::Ge;
-  else if (op == "<") n.op = Op::Lt;
-  else if (op == "<=" || op == "=<") n.op = Op::Le;
-  else Fail("演算子の指定エラー。"_sj);
+  if (op == "=")
+    n.op = Op::Eq;
+  else if (op == "<>" || op == "><")
+    n.op = Op::Ne;
+  else if (op == ">")
+    n.op = Op::Gt;
+  else if (op == ">=" || op == "=>")
+    n.op = Op::Ge;
+  else if (op == "<")
+    n.op = Op::Lt;
+  else if (op == "<=" || op == "=<")
+    n.op = Op::Le;
+  else
+    Fail("演算子の指定エラー。"_sj);
   while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
   std::size_t vStart = i;
   while (i < s.size() && s[i] != ' ' && s[i] != '\t' && s[i] != '\r' && s[i] != '\n') i += CharLen(s, i);
@@ -175,7 +188,8 @@ int TCondition::ParseComparison(std::string_view s, std::size_t& i) {
 bool TCondition::Eval(int k, const Row& row) const {
   const Node& n = nodes_[static_cast<std::size_t>(k)];
   switch (n.type) {
-    case Node::False: return false;
+    case Node::False:
+      return false;
     case Node::And: {
       bool l = Eval(n.left, row);
       bool r = Eval(n.right, row);
@@ -186,13 +200,16 @@ bool TCondition::Eval(int k, const Row& row) const {
       bool r = Eval(n.right, row);
       return l || r;
     }
-    case Node::Compare: break;
+    case Node::Compare:
+      break;
   }
   static const std::string kEmpty;
   const std::string& cell = n.col < row.size() ? row[n.col] : kEmpty;
   switch (n.kind) {
-    case Kind::Text: return Holds(n.op, std::string_view(cell), std::string_view(n.text));
-    case Kind::Number: return Holds(n.op, TextToNumber(cell), static_cast<Num>(n.number));
+    case Kind::Text:
+      return Holds(n.op, std::string_view(cell), std::string_view(n.text));
+    case Kind::Number:
+      return Holds(n.op, TextToNumber(cell), static_cast<Num>(n.number));
     case Kind::Date: {
       TDateTime d;
       if (!ParseDateTime(cell, d)) return false;

@@ -12,17 +12,17 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
 #include "core/csv.h"
 #include "core/dictionary.h"
 #include "core/faults.h"
-#include "base/sjis.h"
-#include "base/sjis_literal.h"
 #include "core/word_api.h"
 #include "words/numbers/date_calc.h"
-#include "words/word_families.h"
 #include "words/numbers/number_text.h"
 #include "words/tables/table_condition.h"
 #include "words/text/wildcard.h"
+#include "words/word_families.h"
 
 namespace moruka {
 
@@ -256,7 +256,9 @@ void ArrayAverage(Interp& in, THashNode& w) {
 
 void ArrayVariance(Interp& in, THashNode& w) { SetResultNumber(in, Variance(StatValues(Args(in, w).Text(0)))); }
 
-void ArrayStdDev(Interp& in, THashNode& w) { SetResultNumber(in, std::sqrt(Variance(StatValues(Args(in, w).Text(0))))); }
+void ArrayStdDev(Interp& in, THashNode& w) {
+  SetResultNumber(in, std::sqrt(Variance(StatValues(Args(in, w).Text(0)))));
+}
 
 void ArrayMax(Interp& in, THashNode& w) {
   std::vector<double> v = StatValues(Args(in, w).Text(0));
@@ -302,7 +304,8 @@ class Matcher {
   // exact: equality; else a wildcard match when the word holds one of the
   // wildcard characters, containment otherwise.
   Matcher(std::string word, bool exact, std::string_view wildcardChars) : word_(std::move(word)), exact_(exact) {
-    if (!exact_ && word_.find_first_of(wildcardChars) != std::string::npos) pattern_ = std::make_unique<WildPattern>(word_);
+    if (!exact_ && word_.find_first_of(wildcardChars) != std::string::npos)
+      pattern_ = std::make_unique<WildPattern>(word_);
   }
   bool operator()(std::string_view text) const {
     if (exact_) return text == word_;
@@ -428,9 +431,12 @@ void ColumnStatistic(Interp& in, const THashNode& w, ColumnStat kind) {
   for (std::size_t r = first; r < db.RowCount(); ++r) {
     Num v = TextToNumber(db.Cell(col, r));
     sum += v;
-    if (!any) result = v;
-    else if (kind == ColumnStat::Max) result = std::max(result, v);
-    else if (kind == ColumnStat::Min) result = std::min(result, v);
+    if (!any)
+      result = v;
+    else if (kind == ColumnStat::Max)
+      result = std::max(result, v);
+    else if (kind == ColumnStat::Min)
+      result = std::min(result, v);
     any = true;
   }
   std::size_t n = db.RowCount() > first ? db.RowCount() - first : 0;

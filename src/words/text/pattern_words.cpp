@@ -2,13 +2,13 @@
 // variable; the regular-expression words match, split, substitute and
 // transliterate through our front end (words/regex_front.h) and leave a
 // count in マッチ数.
-#include "core/dictionary.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "core/dictionary.h"
 #include "core/word_api.h"
-#include "words/word_families.h"
 #include "words/text/regex_front.h"
 #include "words/text/wildcard.h"
+#include "words/word_families.h"
 
 namespace moruka {
 
@@ -54,7 +54,8 @@ void WildcardMatch(Interp& in, THashNode& w) {
 }
 
 [[noreturn]] void RegexError(Interp& in, const THashNode& w, const ERegex& e) {
-  RaiseError(Fill("\"%s\"で、Bregexp.dllのエラー。"_sj, {QuoteInMessage(WordName(in, w))}) + EmbeddedMessage(e.message()));
+  RaiseError(Fill("\"%s\"で、Bregexp.dllのエラー。"_sj, {QuoteInMessage(WordName(in, w))}) +
+             EmbeddedMessage(e.message()));
 }
 
 void RegexMatchWord(Interp& in, THashNode& w) {

@@ -1,17 +1,17 @@
 // The regular-expression front end: reading m//, s///, tr/// expressions,
 // the Perl rules for repeated and empty matches, split, substitution and
 // transliteration, over Oniguruma (Shift_JIS encoding, Perl syntax).
-#include "base/sjis_literal.h"
 #include "words/text/regex_front.h"
 
-#include <algorithm>
 #include <oniguruma.h>
 
+#include <algorithm>
 #include <list>
 #include <memory>
 #include <unordered_map>
 
 #include "base/sjis.h"
+#include "base/sjis_literal.h"
 
 namespace moruka {
 
@@ -69,16 +69,22 @@ regex_t* Compile(const std::string& pattern, OnigOptionType options) {
 }
 
 bool IsDelimiter(unsigned char c) {
-  return c > 0x20 && c < 0x7F && c != '\\' && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
+  return c > 0x20 && c < 0x7F && c != '\\' &&
+         !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
 }
 
 char Closing(char open) {
   switch (open) {
-    case '(': return ')';
-    case '[': return ']';
-    case '{': return '}';
-    case '<': return '>';
-    default: return open;
+    case '(':
+      return ')';
+    case '[':
+      return ']';
+    case '{':
+      return '}';
+    case '<':
+      return '>';
+    default:
+      return open;
   }
 }
 
@@ -117,7 +123,8 @@ std::string ReadPart(std::string_view e, std::size_t& i, char open) {
 char SecondOpen(std::string_view e, std::size_t& i, char first) {
   if (Closing(first) == first) return first;
   while (i < e.size() && (e[i] == ' ' || e[i] == '\t' || e[i] == '\r' || e[i] == '\n')) ++i;
-  if (i >= e.size() || !IsDelimiter(static_cast<unsigned char>(e[i]))) Fail("正規表現の区切り文字が閉じていません。"_sj);
+  if (i >= e.size() || !IsDelimiter(static_cast<unsigned char>(e[i])))
+    Fail("正規表現の区切り文字が閉じていません。"_sj);
   return e[i++];
 }
 
@@ -139,7 +146,7 @@ OnigOptionType CompileOptions(const Expr& e) {
   OnigOptionType o = ONIG_OPTION_NONE;
   if (HasOpt(e, 'i')) o |= ONIG_OPTION_IGNORECASE;
   if (HasOpt(e, 'x')) o |= ONIG_OPTION_EXTEND;
-  if (HasOpt(e, 's')) o |= ONIG_OPTION_MULTILINE;  // "." matches a line break
+  if (HasOpt(e, 's')) o |= ONIG_OPTION_MULTILINE;          // "." matches a line break
   if (HasOpt(e, 'm')) o |= ONIG_OPTION_NEGATE_SINGLELINE;  // ^ and $ at every line
   return o;
 }
@@ -173,9 +180,12 @@ Expr ReadSubstExpr(std::string_view e) {
 
 Expr ReadTransExpr(std::string_view e) {
   std::size_t i;
-  if (e.size() >= 3 && e[0] == 't' && e[1] == 'r' && IsDelimiter(static_cast<unsigned char>(e[2]))) i = 2;
-  else if (e.size() >= 2 && e[0] == 'y' && IsDelimiter(static_cast<unsigned char>(e[1]))) i = 1;
-  else Fail("入換の式は tr/文字の並び/文字の並び/オプション の形で書いてください。"_sj);
+  if (e.size() >= 3 && e[0] == 't' && e[1] == 'r' && IsDelimiter(static_cast<unsigned char>(e[2])))
+    i = 2;
+  else if (e.size() >= 2 && e[0] == 'y' && IsDelimiter(static_cast<unsigned char>(e[1])))
+    i = 1;
+  else
+    Fail("入換の式は tr/文字の並び/文字の並び/オプション の形で書いてください。"_sj);
   char d = e[i++];
   Expr x;
   x.pattern = ReadPart(e, i, d);
@@ -189,7 +199,8 @@ Expr ReadTransExpr(std::string_view e) {
 // One search over a subject with the retry limits.
 class Searcher {
  public:
-  Searcher(regex_t* reg, std::string_view s) : reg_(reg), s_(s), region_(onig_region_new()), mp_(onig_new_match_param()) {
+  Searcher(regex_t* reg, std::string_view s)
+      : reg_(reg), s_(s), region_(onig_region_new()), mp_(onig_new_match_param()) {
     onig_initialize_match_param(mp_);
     onig_set_retry_limit_in_match_of_match_param(mp_, kRetryInMatch);
     onig_set_retry_limit_in_search_of_match_param(mp_, kRetryInSearchBase + 64 * s.size());
@@ -214,7 +225,9 @@ class Searcher {
   std::size_t Start(int g = 0) const { return static_cast<std::size_t>(region_->beg[g]); }
   std::size_t Finish(int g = 0) const { return static_cast<std::size_t>(region_->end[g]); }
   bool Has(int g) const { return g < region_->num_regs && region_->beg[g] >= 0; }
-  std::string Group(int g) const { return Has(g) ? std::string(s_.substr(Start(g), Finish(g) - Start(g))) : std::string(); }
+  std::string Group(int g) const {
+    return Has(g) ? std::string(s_.substr(Start(g), Finish(g) - Start(g))) : std::string();
+  }
   int Groups() const { return onig_number_of_captures(reg_); }
 
   // Perl's rule for repeated matches: an empty match may not fall where the
@@ -278,15 +291,24 @@ std::vector<RepPiece> ReadReplacement(std::string_view r) {
       std::size_t l2 = CharLen(r, i + 1);
       char n = r[i + 1];
       i += 1 + l2;
-      if (l2 == 2) text(r.substr(i - 2, 2));
-      else if (n == 'n') text("\n");
-      else if (n == 'r') text("\r");
-      else if (n == 't') text("\t");
-      else if (n == 'f') text("\f");
-      else if (n == 'e') text("\x1B");
-      else if (n == 'a') text("\a");
-      else if (n >= '1' && n <= '9') group(RepPiece::Group, n - '0');
-      else text(std::string_view(&r[i - 1], 1));
+      if (l2 == 2)
+        text(r.substr(i - 2, 2));
+      else if (n == 'n')
+        text("\n");
+      else if (n == 'r')
+        text("\r");
+      else if (n == 't')
+        text("\t");
+      else if (n == 'f')
+        text("\f");
+      else if (n == 'e')
+        text("\x1B");
+      else if (n == 'a')
+        text("\a");
+      else if (n >= '1' && n <= '9')
+        group(RepPiece::Group, n - '0');
+      else
+        text(std::string_view(&r[i - 1], 1));
       continue;
     }
     if (len == 1 && c == '$' && i + 1 < r.size()) {
@@ -352,7 +374,7 @@ std::vector<unsigned> ReadTrList(std::string_view t) {
     if (len == 1 && t[i] == '\\' && i + 1 < t.size()) {
       std::size_t l2 = CharLen(t, i + 1);
       char n = t[i + 1];
-      unsigned code = l2 == 2 ? DoubleCode(t, i + 1)
+      unsigned code = l2 == 2    ? DoubleCode(t, i + 1)
                       : n == 'n' ? '\n'
                       : n == 'r' ? '\r'
                       : n == 't' ? '\t'
@@ -432,10 +454,18 @@ std::size_t RegexSubstitute(std::string_view expr, std::string_view subject, std
     out.append(subject.substr(copied, s.Start() - copied));
     for (const RepPiece& p : rep) {
       switch (p.kind) {
-        case RepPiece::Text: out += p.text; break;
-        case RepPiece::Group: out += s.Group(p.group); break;
-        case RepPiece::Pre: out.append(subject.substr(0, s.Start())); break;
-        case RepPiece::Post: out.append(subject.substr(s.Finish())); break;
+        case RepPiece::Text:
+          out += p.text;
+          break;
+        case RepPiece::Group:
+          out += s.Group(p.group);
+          break;
+        case RepPiece::Pre:
+          out.append(subject.substr(0, s.Start()));
+          break;
+        case RepPiece::Post:
+          out.append(subject.substr(s.Finish()));
+          break;
       }
     }
     copied = s.Finish();
@@ -477,14 +507,20 @@ std::string RegexTranslate(std::string_view expr, std::string_view subject) {
       // place there picks its replacement; past the list, d deletes it.
       std::size_t k = code - static_cast<std::size_t>(std::lower_bound(sortedFrom.begin(), sortedFrom.end(), code) -
                                                       sortedFrom.begin());
-      if (k < to.size()) mapped = to[k];
-      else if (del) continue;
-      else mapped = to.empty() ? code : to.back();
+      if (k < to.size())
+        mapped = to[k];
+      else if (del)
+        continue;
+      else
+        mapped = to.empty() ? code : to.back();
     } else {
       std::size_t k = it->second;
-      if (k < to.size()) mapped = to[k];
-      else if (del) continue;
-      else mapped = to.back();
+      if (k < to.size())
+        mapped = to[k];
+      else if (del)
+        continue;
+      else
+        mapped = to.back();
     }
     if (squeeze && lastTranslated && mapped == last) continue;
     PutCode(out, mapped);

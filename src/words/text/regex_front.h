@@ -30,8 +30,8 @@ class ERegex : public EPlain {
 
 struct RegexMatch {
   bool matched = false;
-  int groups = 0;                   // parenthesised groups of the pattern
-  std::vector<std::string> texts;   // per match: the whole match, then each group
+  int groups = 0;                  // parenthesised groups of the pattern
+  std::vector<std::string> texts;  // per match: the whole match, then each group
 };
 
 // m//: the first match (every match with "g").

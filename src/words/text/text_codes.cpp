@@ -50,8 +50,8 @@ class Converter {
 
   // Converts `in`; a character that does not convert becomes subst1 (one
   // source byte) or subst2 (a longer source character).
-  std::string Run(std::string_view in, std::size_t (*charLen)(std::string_view, std::size_t),
-                  std::string_view subst1, std::string_view subst2) {
+  std::string Run(std::string_view in, std::size_t (*charLen)(std::string_view, std::size_t), std::string_view subst1,
+                  std::string_view subst2) {
     std::string out;
     if (cd_ == reinterpret_cast<iconv_t>(-1)) {
       // Without the converter nothing can be mapped; keep ASCII only.
@@ -208,9 +208,12 @@ std::string EucToJisFrame(std::string_view e) {
   out.reserve(e.size() + e.size() / 2 + 8);
   auto enter = [&](Mode m) {
     if (mode == m) return;
-    if (m == k0208) out.append("\x1B$B");
-    else if (m == k0212) out.append("\x1B$(D");
-    else out.append("\x1B(J");
+    if (m == k0208)
+      out.append("\x1B$B");
+    else if (m == k0212)
+      out.append("\x1B$(D");
+    else
+      out.append("\x1B(J");
     mode = m;
   };
   for (std::size_t i = 0; i < e.size();) {
@@ -321,20 +324,28 @@ std::string JisToEuc(std::string_view s) {
 
 std::string ToSjis(std::string_view s, CodeName from) {
   switch (from) {
-    case CodeName::Euc: return EucToSjis(s);
-    case CodeName::Jis: return EucToSjis(JisToEuc(s));
-    case CodeName::Utf8: return Utf8ToSjis(s);
-    case CodeName::Sjis: break;
+    case CodeName::Euc:
+      return EucToSjis(s);
+    case CodeName::Jis:
+      return EucToSjis(JisToEuc(s));
+    case CodeName::Utf8:
+      return Utf8ToSjis(s);
+    case CodeName::Sjis:
+      break;
   }
   return std::string(s);
 }
 
 std::string FromSjis(std::string_view s, CodeName to) {
   switch (to) {
-    case CodeName::Euc: return SjisToEuc(s);
-    case CodeName::Jis: return EucToJisFrame(SjisToEuc(HalfKanaToFullWidth(s)));
-    case CodeName::Utf8: return SjisToUtf8(s);
-    case CodeName::Sjis: break;
+    case CodeName::Euc:
+      return SjisToEuc(s);
+    case CodeName::Jis:
+      return EucToJisFrame(SjisToEuc(HalfKanaToFullWidth(s)));
+    case CodeName::Utf8:
+      return SjisToUtf8(s);
+    case CodeName::Sjis:
+      break;
   }
   return std::string(s);
 }
@@ -372,15 +383,20 @@ JCode DetectCode(std::string_view s) {
       r = JCode::Sjis;
     } else if (b == 0x8E) {
       unsigned c = at(++i);
-      if ((c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xA0) || (c >= 0xE0 && c <= 0xFC)) r = JCode::Sjis;
-      else if (c >= 0xA1 && c <= 0xDF) r = JCode::Undecided;
+      if ((c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xA0) || (c >= 0xE0 && c <= 0xFC))
+        r = JCode::Sjis;
+      else if (c >= 0xA1 && c <= 0xDF)
+        r = JCode::Undecided;
     } else if (b >= 0xF0 && b <= 0xFE) {
       r = JCode::Euc;
     } else if (b >= 0xE0 && b <= 0xEF) {
       unsigned c = at(++i);
-      if ((c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xA0)) r = JCode::Sjis;
-      else if (c >= 0xFD && c <= 0xFE) r = JCode::Euc;
-      else if (c >= 0xA1 && c <= 0xFC) r = JCode::Undecided;
+      if ((c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xA0))
+        r = JCode::Sjis;
+      else if (c >= 0xFD && c <= 0xFE)
+        r = JCode::Euc;
+      else if (c >= 0xA1 && c <= 0xFC)
+        r = JCode::Undecided;
     } else if (b >= 0xA1 && b <= 0xDF) {
       unsigned c = at(++i);
       if (c >= 0xF0 && c <= 0xFE) {
@@ -392,8 +408,10 @@ JCode DetectCode(std::string_view s) {
         ++i;
         while (i < n && at(i) >= 0x40 && r == JCode::Undecided) {
           unsigned d = at(i);
-          if ((d >= 0x81 && d <= 0x8D) || (d >= 0x8F && d <= 0x9C)) r = JCode::Sjis;
-          else if (d >= 0xFD && d <= 0xFE) r = JCode::Euc;
+          if ((d >= 0x81 && d <= 0x8D) || (d >= 0x8F && d <= 0x9C))
+            r = JCode::Sjis;
+          else if (d >= 0xFD && d <= 0xFE)
+            r = JCode::Euc;
           ++i;
         }
         continue;
@@ -417,10 +435,17 @@ std::string ConvertDetected(std::string_view s, CodeName to) {
   CodeName from;
   switch (DetectCode(s)) {
     case JCode::Jis:
-    case JCode::OldJis: from = CodeName::Jis; break;
-    case JCode::Euc: from = CodeName::Euc; break;
-    case JCode::Sjis: from = CodeName::Sjis; break;
-    default: return std::string(s);
+    case JCode::OldJis:
+      from = CodeName::Jis;
+      break;
+    case JCode::Euc:
+      from = CodeName::Euc;
+      break;
+    case JCode::Sjis:
+      from = CodeName::Sjis;
+      break;
+    default:
+      return std::string(s);
   }
   if (from == to) return std::string(s);
   return ConvertCode(s, from, to);

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/sjis.h"
 #include "core/dictionary.h"
 #include "core/faults.h"
-#include "base/sjis.h"
 #include "core/word_api.h"
 
 namespace moruka {
@@ -66,8 +66,8 @@ FormatFault FormatValue(std::string_view fmt, std::string_view value, std::strin
   // text. A conversion of another kind does not fit it ("%x" of a text).
   enum class Kind { Number, Integer, Text };
   const Kind kind = fmt.find_first_of("fm") != std::string_view::npos ? Kind::Number
-                    : fmt.find('d') != std::string_view::npos       ? Kind::Integer
-                                                                     : Kind::Text;
+                    : fmt.find('d') != std::string_view::npos         ? Kind::Integer
+                                                                      : Kind::Text;
   auto fits = [&](char conv) {
     if (std::string_view("diuoxXc").find(conv) != std::string_view::npos) return kind == Kind::Integer;
     if (std::string_view("eEfFgGaAm").find(conv) != std::string_view::npos) return kind == Kind::Number;
@@ -174,8 +174,10 @@ FormatFault FormatValue(std::string_view fmt, std::string_view value, std::strin
         break;
       }
       case 'n':
-      case 'p': return FormatFault::Refused;
-      default: return FormatFault::Grammar;
+      case 'p':
+        return FormatFault::Refused;
+      default:
+        return FormatFault::Grammar;
     }
   }
   return FormatFault::None;

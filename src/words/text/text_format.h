@@ -8,9 +8,9 @@ namespace moruka {
 
 enum class FormatFault {
   None,
-  Grammar,  // malformed, unknown conversion, more than one conversion, "*"
-  Refused,  // conversions that write or expose memory (%n, %p)
-  TooLarge, // width or precision past the cap
+  Grammar,   // malformed, unknown conversion, more than one conversion, "*"
+  Refused,   // conversions that write or expose memory (%n, %p)
+  TooLarge,  // width or precision past the cap
 };
 
 // Widths and precisions above this are refused as too large.

@@ -10,17 +10,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
+#include "base/text_kana.h"
 #include "core/csv.h"
 #include "core/dictionary.h"
 #include "core/faults.h"
-#include "base/sjis.h"
-#include "base/sjis_literal.h"
 #include "core/word_api.h"
-#include "words/word_families.h"
 #include "words/text/text_codes.h"
 #include "words/text/text_format.h"
-#include "base/text_kana.h"
 #include "words/text/text_search.h"
+#include "words/word_families.h"
 
 namespace moruka {
 
@@ -28,7 +28,9 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-[[noreturn]] void ArgError(Interp& in, const THashNode& w) { RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}); }
+[[noreturn]] void ArgError(Interp& in, const THashNode& w) {
+  RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)});
+}
 
 // A size taken from a script: negative counts as 0; past the cap the word
 // fails as out of memory instead of trying.
@@ -58,7 +60,7 @@ int ReadInteger(std::string_view t, int def) {
   long long v = 0;
   for (; i < t.size(); ++i) {
     char c = t[i];
-    int d = (c >= '0' && c <= '9') ? c - '0'
+    int d = (c >= '0' && c <= '9')                 ? c - '0'
             : (base == 16 && c >= 'a' && c <= 'f') ? c - 'a' + 10
             : (base == 16 && c >= 'A' && c <= 'F') ? c - 'A' + 10
                                                    : -1;
@@ -91,7 +93,6 @@ std::size_t CharOffset(std::string_view s, std::size_t k) {
   }
   return i;
 }
-
 
 THashNode* SystemVariable(Interp& in, const char* name) { return FindWord(in, name); }
 
@@ -162,7 +163,8 @@ void CharPosition(Interp& in, THashNode& w) {
   std::string needle = a.Text(1);
   std::string text = a.Text(0);
   std::size_t at = FindText(text, needle, 0);
-  SetResultNumber(in, at == std::string::npos ? 0 : static_cast<Num>(CountChars(std::string_view(text).substr(0, at)) + 1));
+  SetResultNumber(in,
+                  at == std::string::npos ? 0 : static_cast<Num>(CountChars(std::string_view(text).substr(0, at)) + 1));
 }
 
 void Occurrences(Interp& in, THashNode& w) {
@@ -170,7 +172,8 @@ void Occurrences(Interp& in, THashNode& w) {
   std::string needle = a.Text(1);
   std::string text = a.Text(0);
   long long n = 0;
-  for (std::size_t at = FindText(text, needle, 0); at != std::string::npos; at = FindText(text, needle, at + needle.size()))
+  for (std::size_t at = FindText(text, needle, 0); at != std::string::npos;
+       at = FindText(text, needle, at + needle.size()))
     ++n;
   SetResultNumber(in, static_cast<Num>(n));
 }
@@ -335,7 +338,9 @@ void CutToEscaped(Interp& in, THashNode& w) {
   std::string escape = a.Text(2);
   std::string delim = a.Text(1);
   CutSource src = ReadCutSource(in, a.Raw(0), false);
-  if (escape.size() != 1) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}) + "判別文字は \\などの半角１文字で指定。"_sj);
+  if (escape.size() != 1)
+    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}) +
+               "判別文字は \\などの半角１文字で指定。"_sj);
   if (!src.var && src.value.empty()) ArgError(in, w);
   if (delim.empty()) {
     SetResultText(in, std::string());
@@ -382,7 +387,9 @@ void CutRange(Interp& in, THashNode& w) {
   std::string endText = a.Text(2);
   std::string startText = a.Text(1);
   CutSource src = ReadCutSource(in, a.Raw(0), false);
-  if (!src.var) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}) + "１番目の引数は、変数である必要があります。"_sj);
+  if (!src.var)
+    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}) +
+               "１番目の引数は、変数である必要があります。"_sj);
   const std::string& s = src.value;
   std::size_t b = FindText(s, startText, 0);
   if (b == std::string::npos) {
@@ -596,10 +603,14 @@ void FormatWord(Interp& in, THashNode& w) {
   std::string value = a.Text(0);
   std::string out;
   switch (FormatValue(fmt, value, out)) {
-    case FormatFault::None: break;
-    case FormatFault::Grammar: RaiseError("\"%s\"は、文法が正しくないため、実行できません。"_sj, {WordName(in, w)});
-    case FormatFault::Refused: ArgError(in, w);
-    case FormatFault::TooLarge: RaisePlain("メモリが足りません"_sj);
+    case FormatFault::None:
+      break;
+    case FormatFault::Grammar:
+      RaiseError("\"%s\"は、文法が正しくないため、実行できません。"_sj, {WordName(in, w)});
+    case FormatFault::Refused:
+      ArgError(in, w);
+    case FormatFault::TooLarge:
+      RaisePlain("メモリが足りません"_sj);
   }
   SetResultText(in, std::move(out));
 }
@@ -788,7 +799,6 @@ bool IsTagNameByte(std::string_view s, std::size_t i) {
          c == '_' || CharLen(s, i) == 2;
 }
 
-
 // A tag at s[lt] ("<"): its upper-cased name, the position after its ">"
 // (quoted attribute values skipped whole; the text's end when unclosed), and
 // whether it closes itself ("/>").
@@ -848,8 +858,10 @@ void CutTags(Interp& in, THashNode& w) {
         std::size_t q = FindText(s, "<", k);
         if (q == std::string::npos) break;
         TagInfo t = ReadTag(s, q);
-        if (t.name == wanted && !t.selfClosing) ++depth;
-        else if (t.name == closing && --depth == 0) end = t.end;
+        if (t.name == wanted && !t.selfClosing)
+          ++depth;
+        else if (t.name == closing && --depth == 0)
+          end = t.end;
         k = t.end;
       }
     }
@@ -871,10 +883,10 @@ void TableTags(Interp& in, THashNode& w) {
 
 // ---- raw bytes ----
 
-
 THashNode* BinaryVariable(Interp& in, THashNode& w, const std::string& name) {
   THashNode* v = FindWord(in, name);
-  if (!v) RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}) + "未定義の変数が指定されました。"_sj);
+  if (!v)
+    RaiseError(Fill("\"%s\"命令の引数に誤りがあります。"_sj, {WordName(in, w)}) + "未定義の変数が指定されました。"_sj);
   return v;
 }
 

@@ -2,7 +2,6 @@
 // matcher whose only choice points are the "*" elements. Each "*" remembers
 // the smallest subject position from which all its trials failed, so a
 // position is never retried for the same "*": the work is O(pattern x text).
-#include "base/sjis_literal.h"
 #include "words/text/wildcard.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <limits>
 
 #include "base/sjis.h"
+#include "base/sjis_literal.h"
 
 namespace moruka {
 
@@ -17,12 +17,12 @@ enum class WKind : std::uint8_t { Char, Question, Asterisk, Number, Class, Repea
 
 struct WildElem {
   WKind kind = WKind::Char;
-  std::string text;                                  // Char: the character
-  bool negate = false;                               // Class, Repeat, Alt
-  bool plus = false;                                 // Repeat: one or more
-  std::vector<std::pair<unsigned, unsigned>> ranges; // Class, Repeat: inclusive code ranges
-  std::vector<std::string> words;                    // Alt: in trial order
-  bool hasStop = false;                              // Repeat: a stop character follows
+  std::string text;                                   // Char: the character
+  bool negate = false;                                // Class, Repeat, Alt
+  bool plus = false;                                  // Repeat: one or more
+  std::vector<std::pair<unsigned, unsigned>> ranges;  // Class, Repeat: inclusive code ranges
+  std::vector<std::string> words;                     // Alt: in trial order
+  bool hasStop = false;                               // Repeat: a stop character follows
   std::string stop;
 };
 
@@ -121,16 +121,28 @@ void ReadPattern(std::string_view p, std::vector<WildElem>& out) {
     unsigned char c = p[i];
     WildElem e;
     switch (c) {
-      case '?': e.kind = WKind::Question; ++i; break;
+      case '?':
+        e.kind = WKind::Question;
+        ++i;
+        break;
       case '*':
         ++i;
         // "**" is the same as "*".
         if (!out.empty() && out.back().kind == WKind::Asterisk) continue;
         e.kind = WKind::Asterisk;
         break;
-      case '#': e.kind = WKind::Number; ++i; break;
-      case '(': e.kind = WKind::From; ++i; break;
-      case ')': e.kind = WKind::To; ++i; break;
+      case '#':
+        e.kind = WKind::Number;
+        ++i;
+        break;
+      case '(':
+        e.kind = WKind::From;
+        ++i;
+        break;
+      case ')':
+        e.kind = WKind::To;
+        ++i;
+        break;
       case '[': {
         // The bracket ends at the next "]" (character-aware); an unclosed
         // "[" is a plain character.
@@ -183,7 +195,8 @@ void ReadPattern(std::string_view p, std::vector<WildElem>& out) {
     std::size_t n = k + 1;
     if (n < out.size() && (out[n].kind == WKind::From || out[n].kind == WKind::To)) ++n;
     if (n >= out.size()) continue;
-    if (out[n].kind != WKind::Char) throw EWildcard("ワイルドカード[*...]に続けてワイルドカードを書くことは出来ません。"_sj);
+    if (out[n].kind != WKind::Char)
+      throw EWildcard("ワイルドカード[*...]に続けてワイルドカードを書くことは出来ません。"_sj);
     out[k].hasStop = true;
     out[k].stop = out[n].text;
   }
@@ -271,8 +284,12 @@ class Matcher {
           si += 1;
           break;
         }
-        case WKind::From: cs = si; break;
-        case WKind::To: caps_.emplace_back(std::min(cs, si), si); break;
+        case WKind::From:
+          cs = si;
+          break;
+        case WKind::To:
+          caps_.emplace_back(std::min(cs, si), si);
+          break;
         case WKind::Asterisk: {
           bool last = pi + 1 == e_.size();
           bool closeOnly = pi + 2 == e_.size() && e_[pi + 1].kind == WKind::To;
