@@ -247,6 +247,7 @@ class Interp {
   // as text (kNoInteger there otherwise).
   static constexpr long long kNoInteger = INT64_MIN;
   bool PlannedValue(const TextPtr& text, bool asTerm, std::string& result, long long* integer = nullptr);
+  const ValuePlan* PlanOf(const TextPtr& text, bool asTerm);
   // The value of a CSV table's cell or row as the index "#row#col" reads it
   // (col -1: the whole row), with its kind in LastKind.
   std::string CsvCellValue(const TCsvDb& db, int row, int col);
@@ -348,6 +349,11 @@ class Interp {
   bool LoadBundleScript(const std::string& exe);
   void ParseCommandLine(const std::vector<std::string>& args, std::size_t from, std::string& start);
   void AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t termEnd, bool fromText);
+  // The pieces of a step (ExecuteStep).
+  void SentenceEndAtBreak(Pos& cur);
+  void LiteralTerm(Pos& cur);
+  bool NumberTerm(Pos& cur);
+  [[noreturn]] void NotASentence(const Pos& cur, unsigned char c);
   // What a step pushed, for the sentence being recorded: terms read from the
   // text alone, and whether it pushed anything else.
   int textPushes_ = 0;

@@ -366,14 +366,109 @@ bool ReadsText(BinaryOp op) {
 
 }  // namespace
 
-bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result, long long* integer) {
+namespace {
+
+// Runs a plan's steps, leaving its value on top of `stack`; throws PlanMiss
+// when a check fails (the reader then evaluates the text).
+void RunPlanSteps(Interp& in, const ValuePlan& plan, std::vector<PlanValue>& stack) {
+  for (const PlanStep& s : plan.code) {
+    switch (s.op) {
+      case PlanOp::kConst:
+        stack.push_back(plan.constants[s.a]);
+        break;
+      case PlanOp::kVariable: {
+        const THashNode* r = Resolve(in.Words, plan.names[s.a]);
+        const char* tag = KnownTag(r->Tag);
+        if (!tag) throw PlanMiss{};
+        stack.emplace_back();
+        PlanValue& top = stack.back();
+        top.tag = tag;
+        if (r->Value.HasInteger()) {
+          top.pending = true;
+          top.integer = r->Value.Integer();
+        } else {
+          top.v.text = r->Value.str();
+        }
+        break;
+      }
+      case PlanOp::kCell: {
+        const THashNode* r = Resolve(in.Words, plan.names[s.a]);
+        int col = -1;
+        if (s.b) {
+          col = IndexOf(stack.back());
+          stack.pop_back();
+        }
+        PlanValue& top = stack.back();
+        top.v.text = in.CsvCellValue(r->Value.Table(), IndexOf(top), col);
+        top.pending = false;
+        top.tag = KnownTag(in.LastKind);
+        break;
+      }
+      case PlanOp::kEntry: {
+        const THashNode* x = Resolve(in.Words, plan.names[s.a]);
+        if (!x->Dict) throw PlanMiss{};
+        PlanValue& top = stack.back();
+        const THashNode* e = x->Dict->Find(TextOf(top), false);
+        if (!e) {
+          top.v.text.clear();
+          top.tag = kTagText;
+          break;
+        }
+        const char* tag = e->Tag.empty() ? kTagNone : KnownTag(std::string_view(e->Tag).substr(e->Tag.size() - 1));
+        if (!tag) throw PlanMiss{};
+        top.v.text = e->Value.str();
+        top.tag = tag;
+        break;
+      }
+      case PlanOp::kOperand:
+        SetOperandNumber(stack.back());
+        break;
+      case PlanOp::kFinish:
+        Finish(stack.back());
+        break;
+      case PlanOp::kNegate: {
+        PlanValue& top = stack.back();
+        top.v.text = Negate(TextOf(top));
+        if (s.b) top.tag = kTagNumber;
+        break;
+      }
+      case PlanOp::kJoin: {
+        PlanValue r = std::move(stack.back());
+        stack.pop_back();
+        TextOf(stack.back());
+        stack.back().v.text += TextOf(r);
+        stack.back().tag = kTagText;
+        break;
+      }
+      case PlanOp::kBinary: {
+        PlanValue r = std::move(stack.back());
+        stack.pop_back();
+        PlanValue& l = stack.back();
+        const BinaryOp op = static_cast<BinaryOp>(s.b);
+        if (ReadsText(op)) {
+          TextOf(l);
+          TextOf(r);
+        }
+        ApplyOperator(op, l.v, r.v);
+        l.tag = l.v.isNumber ? kTagNumber : kTagText;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// The plan of a text, compiled on its second evaluation and again when the
+// grammar changed; null while there is none worth running.
+const ValuePlan* Interp::PlanOf(const TextPtr& text, bool asTerm) {
   std::shared_ptr<ValuePlan>& slot = asTerm ? text->termPlan : text->expressionPlan;
   // A text evaluated once (most of a script that runs straight through) is
   // not worth compiling: the plan is made on its second evaluation.
   const unsigned char mode = asTerm ? 1 : 2;
   if (!(text->evaluated & mode)) {
     text->evaluated |= mode;
-    return false;
+    return nullptr;
   }
   if (!slot || slot->grammarEpoch != Words.GrammarEpoch()) {
     slot = std::make_shared<ValuePlan>();
@@ -390,96 +485,17 @@ bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result,
       slot->names.clear();
     }
   }
-  const ValuePlan& plan = *slot;
-  if (!plan.usable) return false;
+  return slot->usable ? slot.get() : nullptr;
+}
+
+bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result, long long* integer) {
+  const ValuePlan* plan = PlanOf(text, asTerm);
+  if (!plan) return false;
   // A small stack kept between runs: most plans need a few places.
   static thread_local std::vector<PlanValue> stack;
   const std::size_t base = stack.size();
   try {
-    for (const PlanStep& s : plan.code) {
-      switch (s.op) {
-        case PlanOp::kConst:
-          stack.push_back(plan.constants[s.a]);
-          break;
-        case PlanOp::kVariable: {
-          const THashNode* r = Resolve(Words, plan.names[s.a]);
-          const char* tag = KnownTag(r->Tag);
-          if (!tag) throw PlanMiss{};
-          stack.emplace_back();
-          PlanValue& top = stack.back();
-          top.tag = tag;
-          if (r->Value.HasInteger()) {
-            top.pending = true;
-            top.integer = r->Value.Integer();
-          } else {
-            top.v.text = r->Value.str();
-          }
-          break;
-        }
-        case PlanOp::kCell: {
-          const THashNode* r = Resolve(Words, plan.names[s.a]);
-          int col = -1;
-          if (s.b) {
-            col = IndexOf(stack.back());
-            stack.pop_back();
-          }
-          PlanValue& top = stack.back();
-          top.v.text = CsvCellValue(r->Value.Table(), IndexOf(top), col);
-          top.pending = false;
-          top.tag = KnownTag(LastKind);
-          break;
-        }
-        case PlanOp::kEntry: {
-          const THashNode* x = Resolve(Words, plan.names[s.a]);
-          if (!x->Dict) throw PlanMiss{};
-          PlanValue& top = stack.back();
-          const THashNode* e = x->Dict->Find(TextOf(top), false);
-          if (!e) {
-            top.v.text.clear();
-            top.tag = kTagText;
-            break;
-          }
-          const char* tag = e->Tag.empty() ? kTagNone : KnownTag(std::string_view(e->Tag).substr(e->Tag.size() - 1));
-          if (!tag) throw PlanMiss{};
-          top.v.text = e->Value.str();
-          top.tag = tag;
-          break;
-        }
-        case PlanOp::kOperand:
-          SetOperandNumber(stack.back());
-          break;
-        case PlanOp::kFinish:
-          Finish(stack.back());
-          break;
-        case PlanOp::kNegate: {
-          PlanValue& top = stack.back();
-          top.v.text = Negate(TextOf(top));
-          if (s.b) top.tag = kTagNumber;
-          break;
-        }
-        case PlanOp::kJoin: {
-          PlanValue r = std::move(stack.back());
-          stack.pop_back();
-          TextOf(stack.back());
-          stack.back().v.text += TextOf(r);
-          stack.back().tag = kTagText;
-          break;
-        }
-        case PlanOp::kBinary: {
-          PlanValue r = std::move(stack.back());
-          stack.pop_back();
-          PlanValue& l = stack.back();
-          const BinaryOp op = static_cast<BinaryOp>(s.b);
-          if (ReadsText(op)) {
-            TextOf(l);
-            TextOf(r);
-          }
-          ApplyOperator(op, l.v, r.v);
-          l.tag = l.v.isNumber ? kTagNumber : kTagText;
-          break;
-        }
-      }
-    }
+    RunPlanSteps(*this, *plan, stack);
   } catch (const PlanMiss&) {
     stack.resize(base);
     return false;

@@ -40,6 +40,82 @@ THashNode* Interp::FindCallable(std::string_view name) const {
   return IsCallable(w) ? w : nullptr;
 }
 
+// A line break ends the sentence: the sentence runs before its line break
+// is read, so that its errors name its own line; a verb that moved the
+// cursor leaves the break alone. After "," the sentence goes on.
+void Interp::SentenceEndAtBreak(Pos& cur) {
+  bool comma = cur.off > 0 && (*cur.text)[cur.off - 1] == ',';
+  if (comma) {
+    ConsumeLineBreak(cur);
+    return;
+  }
+  const Pos atBreak = cur;
+  try {
+    ExecuteVerb();
+  } catch (...) {
+    if (cur == atBreak) ConsumeLineBreak(cur);
+    throw;
+  }
+  if (cur == atBreak) ConsumeLineBreak(cur);
+}
+
+// A literal is evaluated at once; its quoted value and particle are the term.
+void Interp::LiteralTerm(Pos& cur) {
+  std::string raw = ReadStringLiteral(cur);
+  std::string value;
+  const bool simple = SimpleLiteral(raw, value);
+  if (simple) LastKind = kTagText;
+  std::string term = QuoteValue(simple ? value : ExpandLiteral(raw));
+  SkipTabsSpaces(cur);
+  std::size_t end = cur.off;
+  const bool fromText = simple && cur.ch() != '&';
+  term += ReadParticle(cur);
+  AfterTerm(cur, std::move(term), false, end, fromText);
+}
+
+// A number, or numbers joined by operators (computed at once), with its
+// ending. False, the cursor unmoved, when no number stands there.
+bool Interp::NumberTerm(Pos& cur) {
+  Pos save = cur;
+  bool ok;
+  std::string term = ReadNumberLiteral(cur, ok);
+  if (!ok) {
+    cur = save;
+    return false;
+  }
+  SkipTabsSpaces(cur);
+  bool computed = false;
+  while (!cur.atEnd() && IsOperatorChar(cur.ch())) {
+    std::string ops;
+    while (!cur.atEnd() && IsOperatorChar(cur.ch())) ops += static_cast<char>((*cur.text)[cur.off++]);
+    SkipTabsSpaces(cur);
+    bool ok2;
+    std::string num = ReadNumberLiteral(cur, ok2);
+    term += ops + num;
+    SkipTabsSpaces(cur);
+    computed = true;
+  }
+  if (computed) term = EvaluateExpressionText(term);
+  std::size_t end = cur.off;
+  unsigned char n = cur.ch();
+  if (!cur.atEnd() && n != '\n' && n != '\r' && n != ',' && n != ';' && n != 0xA4) term += ReadEnding(cur);
+  AfterTerm(cur, std::move(term), false, end, true);
+  return true;
+}
+
+// No term can start at the character c: the grammar error, with a hint for
+// signs that belong in expressions.
+void Interp::NotASentence(const Pos& cur, unsigned char c) {
+  std::string ch(1, static_cast<char>(c));
+  if (IsLeadByte(c)) ch = std::string(cur.rest().substr(0, CharLen(*cur.text, cur.off)));
+  std::string msg = Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {ch});
+  if (c == '&')
+    msg += "\"&\"は、文字列との連結に使います。"_sj;
+  else if (IsOperatorChar(c))
+    msg += Fill("\"%s\"は、計算式で使います。"_sj, {ch});
+  RaiseError(msg);
+}
+
 void Interp::ExecuteStep(Pos& cur) {
   SkipGaps(cur);
   if (cur.atEnd()) {
@@ -49,24 +125,9 @@ void Interp::ExecuteStep(Pos& cur) {
   unsigned char c = cur.ch();
   switch (c) {
     case '\r':
-    case '\n': {
-      // The sentence runs before its line break is read, so that its errors
-      // name its own line; a verb that moved the cursor leaves the break alone.
-      bool comma = cur.off > 0 && (*cur.text)[cur.off - 1] == ',';
-      if (comma) {
-        ConsumeLineBreak(cur);
-        return;
-      }
-      const Pos atBreak = cur;
-      try {
-        ExecuteVerb();
-      } catch (...) {
-        if (cur == atBreak) ConsumeLineBreak(cur);
-        throw;
-      }
-      if (cur == atBreak) ConsumeLineBreak(cur);
+    case '\n':
+      SentenceEndAtBreak(cur);
       return;
-    }
     case ';':
       ++cur.off;
       ExecuteVerb();
@@ -111,57 +172,13 @@ void Interp::ExecuteStep(Pos& cur) {
       break;
   }
   if (IsLiteralStart(cur)) {
-    // A literal is evaluated at once; its quoted value and particle are the term.
-    std::string raw = ReadStringLiteral(cur);
-    std::string value;
-    const bool simple = SimpleLiteral(raw, value);
-    if (simple) LastKind = kTagText;
-    std::string term = QuoteValue(simple ? value : ExpandLiteral(raw));
-    SkipTabsSpaces(cur);
-    std::size_t end = cur.off;
-    const bool fromText = simple && cur.ch() != '&';
-    term += ReadParticle(cur);
-    AfterTerm(cur, std::move(term), false, end, fromText);
+    LiteralTerm(cur);
     return;
   }
-  if (c == '$' || c == '+' || c == '-' || (c >= '0' && c <= '9')) {
-    Pos save = cur;
-    bool ok;
-    std::string term = ReadNumberLiteral(cur, ok);
-    if (ok) {
-      SkipTabsSpaces(cur);
-      bool computed = false;
-      while (!cur.atEnd() && IsOperatorChar(cur.ch())) {
-        std::string ops;
-        while (!cur.atEnd() && IsOperatorChar(cur.ch())) ops += static_cast<char>((*cur.text)[cur.off++]);
-        SkipTabsSpaces(cur);
-        bool ok2;
-        std::string num = ReadNumberLiteral(cur, ok2);
-        term += ops + num;
-        SkipTabsSpaces(cur);
-        computed = true;
-      }
-      if (computed) term = EvaluateExpressionText(term);
-      std::size_t end = cur.off;
-      unsigned char n = cur.ch();
-      if (!cur.atEnd() && n != '\n' && n != '\r' && n != ',' && n != ';' && n != 0xA4) term += ReadEnding(cur);
-      AfterTerm(cur, std::move(term), false, end, true);
-      return;
-    }
-    cur = save;
-  }
+  if ((c == '$' || c == '+' || c == '-' || (c >= '0' && c <= '9')) && NumberTerm(cur)) return;
   const std::size_t wordStart = cur.off;
   std::string w = ReadWord(cur);
-  if (w.empty()) {
-    std::string ch(1, static_cast<char>(c));
-    if (IsLeadByte(c)) ch = std::string(cur.rest().substr(0, CharLen(*cur.text, cur.off)));
-    std::string msg = Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {ch});
-    if (c == '&')
-      msg += "\"&\"は、文字列との連結に使います。"_sj;
-    else if (IsOperatorChar(c))
-      msg += Fill("\"%s\"は、計算式で使います。"_sj, {ch});
-    RaiseError(msg);
-  }
+  if (w.empty()) NotASentence(cur, c);
   if (w == "そして"_sj) {
     ExecuteVerb();
     return;

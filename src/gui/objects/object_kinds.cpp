@@ -83,145 +83,142 @@ QSize CreationSize(int kind, const QFont& font) {
   return QSize(row.width, h);
 }
 
-QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
-  QWidget* w = nullptr;
-  bool takesFont = true;
+namespace {
+
+// A plain-text box that scrolls both ways and never wraps (メモ, Tエディタ).
+QPlainTextEdit* ScrolledPlainText(QWidget* parent) {
+  auto* m = new QPlainTextEdit(parent);
+  m->setLineWrapMode(QPlainTextEdit::NoWrap);
+  m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  return m;
+}
+
+QWidget* MakeGrid(QWidget* parent) {
+  auto* g = new QTableWidget(1, 5, parent);
+  g->horizontalHeader()->hide();
+  g->verticalHeader()->hide();
+  g->setSelectionBehavior(QAbstractItemView::SelectRows);
+  g->setSelectionMode(QAbstractItemView::SingleSelection);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  return g;
+}
+
+QWidget* MakeLabel(const TextStyle& style, QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setTextFormat(Qt::PlainText);
+  // Transparent from the start, and 透過処理 reads so.
+  l->setAttribute(Qt::WA_TranslucentBackground);
+  l->setProperty("moruka_transparent", true);
+  ApplyTextColour(l, style.colour);
+  return l;
+}
+
+QWidget* MakeRichEdit(QWidget* parent) {
+  auto* r = new QTextEdit(parent);
+  r->setAcceptRichText(true);
+  r->setLineWrapMode(QTextEdit::NoWrap);
+  r->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  r->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  return r;
+}
+
+// The kinds that draw their text in the text style's font; null for others.
+QWidget* MakeTextControl(int kind, const TextStyle& style, QWidget* parent) {
   switch (kind) {
     case okButton:
-      w = new QPushButton(parent);
-      break;
+      return new QPushButton(parent);
     case okEdit:
-      w = new QLineEdit(parent);
-      break;
-    case okImage:
-      w = new ImageBox(parent);
-      takesFont = false;
-      break;
-    case okBar:
-      w = new QScrollBar(Qt::Horizontal, parent);
-      takesFont = false;
-      break;
+      return new QLineEdit(parent);
     case okCombo: {
       auto* c = new QComboBox(parent);
       c->setEditable(true);
       c->setInsertPolicy(QComboBox::NoInsert);
-      w = c;
-      break;
+      return c;
     }
     case okList:
-      w = new QListWidget(parent);
-      break;
-    case okMemo: {
-      auto* m = new QPlainTextEdit(parent);
-      m->setLineWrapMode(QPlainTextEdit::NoWrap);
-      m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      w = m;
-      break;
-    }
+      return new QListWidget(parent);
+    case okMemo:
+      return ScrolledPlainText(parent);
     case okForm: {
       auto* f = new FormWindow();
       ApplyTextColour(f, style.colour);
-      w = f;
-      break;
+      return f;
     }
-    case okGrid: {
-      auto* g = new QTableWidget(1, 5, parent);
-      g->horizontalHeader()->hide();
-      g->verticalHeader()->hide();
-      g->setSelectionBehavior(QAbstractItemView::SelectRows);
-      g->setSelectionMode(QAbstractItemView::SingleSelection);
-      g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-      w = g;
-      break;
-    }
-    case okLabel: {
-      auto* l = new QLabel(parent);
-      l->setTextFormat(Qt::PlainText);
-      // Transparent from the start, and 透過処理 reads so.
-      l->setAttribute(Qt::WA_TranslucentBackground);
-      l->setProperty("moruka_transparent", true);
-      ApplyTextColour(l, style.colour);
-      w = l;
-      break;
-    }
+    case okGrid:
+      return MakeGrid(parent);
+    case okLabel:
+      return MakeLabel(style, parent);
     case okCheck:
-      w = new CheckBox(parent);
-      break;
+      return new CheckBox(parent);
     case okTrack:
-      w = new TrackBox(parent);
-      break;
+      return new TrackBox(parent);
+    case okPanel:
+      return new PanelBox(parent);
+    case okTEditor: {
+      QPlainTextEdit* e = ScrolledPlainText(parent);
+      new ScriptHighlighter(e->document());  // owned by the document
+      // Its tabs are 8 characters of its font (a Tエディタ setting).
+      e->setFont(style.font);
+      e->setTabStopDistance(QFontMetricsF(e->font()).horizontalAdvance(QLatin1Char(' ')) * 8);
+      return e;
+    }
+    case okRadio:
+      return new RadioGroup(parent);
+    case okRichEdit:
+      return MakeRichEdit(parent);
+    default:
+      return nullptr;
+  }
+}
+
+// The kinds that draw no text of their own style; null for others.
+QWidget* MakePlainControl(int kind, QWidget* parent) {
+  switch (kind) {
+    case okImage:
+      return new ImageBox(parent);
+    case okBar:
+      return new QScrollBar(Qt::Horizontal, parent);
     case okAnime:
-      w = new AnimeBox(parent);
-      takesFont = false;
-      break;
+      return new AnimeBox(parent);
     case okBrowser: {
       auto* b = new QTextBrowser(parent);
       b->setOpenLinks(false);
-      w = b;
-      takesFont = false;
-      break;
+      return b;
     }
-    case okPanel:
-      w = new PanelBox(parent);
-      break;
-    case okTEditor: {
-      auto* e = new QPlainTextEdit(parent);
-      e->setLineWrapMode(QPlainTextEdit::NoWrap);
-      e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      new ScriptHighlighter(e->document());  // owned by the document
-      w = e;
-      break;
-    }
-    case okRadio:
-      w = new RadioGroup(parent);
-      break;
     case okScroll: {
       auto* s = new QScrollArea(parent);
       s->setWidget(new QWidget());
       s->widget()->resize(0, 0);
-      w = s;
-      takesFont = false;
-      break;
+      return s;
     }
     case okTabPage:
-      w = new QTabWidget(parent);
-      takesFont = false;
-      break;
+      return new QTabWidget(parent);
     case okTree: {
       auto* t = new QTreeWidget(parent);
       t->setHeaderHidden(true);
-      w = t;
-      takesFont = false;
-      break;
-    }
-    case okRichEdit: {
-      auto* r = new QTextEdit(parent);
-      r->setAcceptRichText(true);
-      r->setLineWrapMode(QTextEdit::NoWrap);
-      r->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      r->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-      w = r;
-      break;
+      return t;
     }
     case okSplitter:
-      w = new SplitterBox(parent);
-      takesFont = false;
-      break;
+      return new SplitterBox(parent);
     case okPopup:
-      w = new QMenu(parent);
-      takesFont = false;
-      break;
+      return new QMenu(parent);
     default:
       return nullptr;
   }
+}
+
+}  // namespace
+
+QWidget* MakeControl(int kind, const TextStyle& style, QWidget* parent) {
+  if (QWidget* w = MakeTextControl(kind, style, parent)) {
+    w->setFont(style.font);
+    return w;
+  }
   // Kinds without the text style draw their captions in 母艦's font, as
   // the system's controls take their parent's.
-  w->setFont(takesFont ? style.font : MainWindowFont());
-  // A Tエディタ's tabs are 8 characters of its font (a Tエディタ setting).
-  if (auto* editor = qobject_cast<QPlainTextEdit*>(w); editor && kind == okTEditor)
-    editor->setTabStopDistance(QFontMetricsF(editor->font()).horizontalAdvance(QLatin1Char(' ')) * 8);
+  QWidget* w = MakePlainControl(kind, parent);
+  if (w) w->setFont(MainWindowFont());
   return w;
 }
 
