@@ -21,6 +21,9 @@ run() {
   (ulimit -v "$1"; timeout 120 "$moruka" --console "$2" >out 2>err)
   status=$?
 }
+# AddressSanitizer reserves more address space than any such limit allows,
+# so a sanitizer build leaves the limit out (the other checks still run).
+if ! ldd "$moruka" | grep -q libasan; then
 for word in 右回転 10度画像平面回転 180度画像回転 20度画像ボカシ 100度画像シャープ 画像エッジ検出; do
   name=${word#*度}
   cat >f.mrk <<M
@@ -43,6 +46,7 @@ M
   fi
 done
 [ "$limited" = 1 ] || { echo "the limit never bit: the test proves nothing"; fail=1; }
+fi
 
 cat >big.mrk <<'M'
 絵をイメージとして作成
