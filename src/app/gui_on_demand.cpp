@@ -42,7 +42,7 @@ void Connect(GuiModule& module) {
 // A GUI word before the library is loaded: loads it, then runs the word's
 // own routine, which from now on runs directly.
 void FirstGuiWord(Interp& in, THashNode& word) {
-  Gui();
+  LoadedGuiModule();
   const Vocabulary& words = *Loader().words;
   const WordRoutine routine = words.Routines()[static_cast<std::size_t>(word.Id)];
   if (!routine) RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {word.Name});
@@ -54,23 +54,23 @@ void FirstGuiWord(Interp& in, THashNode& word) {
 class ObjectsOnDemand : public ObjectAccess {
  public:
   std::string ReadProperty(Interp& in, const std::string& object, const std::string& property) override {
-    return Gui().Objects().ReadProperty(in, object, property);
+    return LoadedGuiModule().Objects().ReadProperty(in, object, property);
   }
   void WriteProperty(Interp& in, const std::string& object, const std::string& property,
                      const std::string& value) override {
-    Gui().Objects().WriteProperty(in, object, property, value);
+    LoadedGuiModule().Objects().WriteProperty(in, object, property, value);
   }
-  std::string ReadValue(Interp& in, const THashNode& object) override { return Gui().Objects().ReadValue(in, object); }
+  std::string ReadValue(Interp& in, const THashNode& object) override { return LoadedGuiModule().Objects().ReadValue(in, object); }
   void WriteValue(Interp& in, const THashNode& object, const std::string& value) override {
-    Gui().Objects().WriteValue(in, object, value);
+    LoadedGuiModule().Objects().WriteValue(in, object, value);
   }
-  std::size_t PropertyNameAt(std::string_view text) const override { return Gui().Objects().PropertyNameAt(text); }
+  std::size_t PropertyNameAt(std::string_view text) const override { return LoadedGuiModule().Objects().PropertyNameAt(text); }
 };
 
 class ClipboardOnDemand : public TextClipboard {
  public:
-  std::string Text() override { return Gui().Clipboard().Text(); }
-  void SetText(const std::string& text) override { Gui().Clipboard().SetText(text); }
+  std::string Text() override { return LoadedGuiModule().Clipboard().Text(); }
+  void SetText(const std::string& text) override { LoadedGuiModule().Clipboard().SetText(text); }
 };
 
 }  // namespace
@@ -99,7 +99,7 @@ GuiModule* TryGui(std::string& error) {
   return g.module;
 }
 
-GuiModule& Gui() {
+GuiModule& LoadedGuiModule() {
   std::string error;
   if (GuiModule* module = TryGui(error)) return *module;
   RaiseError("ウィンドウ機能のライブラリを読み込めません。理由は、"_sj + error);

@@ -17,7 +17,7 @@ namespace moruka {
 void OfferGuiOnDemand(Vocabulary& words, int& argc, char** argv, bool console, Interp* const* running);
 // The library, loaded now if it is not yet. Raises the script error that it
 // cannot be loaded.
-GuiModule& Gui();
+GuiModule& LoadedGuiModule();
 // The same without an error: null, with the reason in `error`.
 GuiModule* TryGui(std::string& error);
 // The library if it is loaded, else null.

@@ -159,7 +159,7 @@ class ConsoleWindowHost : public moruka::ConsoleHost {
  public:
   ConsoleWindowHost() : ConsoleHost(PumpIfRunning) {
     SetFontResolver([](const std::string& spec, moruka::FontChoice& font) {
-      font = moruka::Gui().ResolveFont(spec);
+      font = moruka::LoadedGuiModule().ResolveFont(spec);
       return true;
     });
   }
@@ -175,7 +175,7 @@ class ConsoleWindowHost : public moruka::ConsoleHost {
   }
   // Shown on the offscreen platform: objects on it are visible and focusable, as in a window.
   void ShowMainWindow() override { moruka::ShowWindowOnceLoaded(); }
-  void PrepareWindowSystem() override { moruka::Gui().Ensure(); }
+  void PrepareWindowSystem() override { moruka::LoadedGuiModule().Ensure(); }
 };
 
 }  // namespace

@@ -26,159 +26,224 @@ std::string NearText(const std::string& src, std::size_t from) {
 
 }  // namespace
 
-void Interp::PrepareSource(std::string& text, std::vector<std::size_t>* markers) {
-  const std::string& in = text;
-  std::string out;
-  out.reserve(in.size() + in.size() / 8 + 16);
-  int line = 1;
-  bool lineC = false, blockC = false, braceC = false, dq = false, bq = false, raw = false;
-  bool dqByKagi = false;  // the open double-quoted literal began with 「
-  std::string rawTerm;
-  Opener brace, str;
-  std::size_t i = 0;
-  auto next_char = [&](std::size_t at) {
-    return std::string_view(in).substr(at, at < in.size() ? CharLen(in, at) : 0);
-  };
+namespace {
 
-  while (i < in.size()) {
-    std::size_t len = CharLen(in, i);
-    std::string_view ch = std::string_view(in).substr(i, len);
-    std::string chOwned;
-    const std::string_view orig = ch;
-    std::string_view half = ToHalfWidthChar(ch);
-    i += len;
-    if (!braceC && !dq && !bq && !raw) ch = half;
-    if (raw && ch == rawTerm) {
-      out.append(rawTerm);
-      raw = false;
-      continue;
-    }
-    bool drop = false;
-    bool strOpen = dq || bq;
-    switch (half.empty() ? 0 : half[0]) {
-      case '@': {
-        std::string_view nx = next_char(i);
-        if (!nx.empty() && ToHalfWidthChar(nx) == "@" && !lineC && !blockC && !braceC && !strOpen && !raw) {
-          i += nx.size();
-          std::string_view term = next_char(i);
-          i += term.size();
-          raw = true;
-          rawTerm = std::string(term);
-          str = {i, line};
-          chOwned = "@@" + rawTerm;
-          ch = chOwned;
-        }
-        break;
-      }
-      case '\'':
-        if (!strOpen && !raw && !braceC) {
-          lineC = true;
-          drop = true;
-        }
-        break;
-      case '\r':
-      case '\n':
-        if (half[0] == '\r' && i < in.size() && in[i] == '\n') ++i;
-        lineC = false;
-        out.append("\r\n");
-        if (!strOpen && !raw) {
-          if (markers) markers->push_back(out.size());
-          out.append(IntText(line));
-          out += ':';
-        }
-        ++line;
-        drop = true;
-        break;
-      case '"':
-        // A full-width ” inside a 「」 literal is an ordinary character.
-        if (dq && dqByKagi && orig == "\x81\x68") break;
-        if (!braceC && !lineC && !raw && !bq && !blockC) {
-          if (!dq) dqByKagi = (orig == "\x81\x75");
-          dq = !dq;
-          ch = "\"";
-          str = {i, line};
-        }
-        break;
-      case '*':
-        if (!strOpen && !raw && !braceC) {
-          std::string_view nx = next_char(i);
-          if (!nx.empty() && ToHalfWidthChar(nx) == "/") {
-            i += nx.size();
-            blockC = false;
-            drop = true;
-          }
-        }
-        break;
-      case '/':
-        if (!strOpen && !raw && !braceC) {
-          std::string_view nx = next_char(i);
-          std::string_view nh = nx.empty() ? nx : ToHalfWidthChar(nx);
-          if (nh == "*" || nh == "/") {
-            i += nx.size();
-            (nh == "*" ? blockC : lineC) = true;
-            drop = true;
-          }
-        }
-        break;
-      case '\\':
-        if (lineC || blockC || braceC) {
-          drop = true;
-        } else if (dq) {
-          std::string_view nx = next_char(i);
-          out += '\\';
-          if (!nx.empty() && nx[0] != '\r' && nx[0] != '\n') {
-            out.append(nx);
-            i += nx.size();
-          }
-          drop = true;
-        }
-        break;
-      case '`':
-        if (!braceC && !lineC && !dq && !raw && !blockC) {
-          std::string_view nx = next_char(i);
-          if (!nx.empty() && ToHalfWidthChar(nx) == "`") {
-            i += nx.size();
-            out.append("``");
-            drop = true;
-          } else {
-            bq = !bq;
-            ch = "`";
-            str = {i, line};
-          }
-        }
-        break;
-      case '{':
-      case '}':
-        if (!strOpen && !raw && !lineC) {
-          if (half[0] == '{') {
-            braceC = true;
-            brace = {i, line};
-          } else {
-            braceC = false;
-          }
-          drop = true;
-        }
-        break;
-      default:
-        break;
-    }
-    if (drop || braceC || lineC || blockC) continue;
-    if (dq || bq || raw)
-      out.append(ch);
-    else
-      out.append(half);
+// Prepares one text, a character at a time: comments dropped, full-width
+// signs made half-width outside literals, literals kept as written, a line
+// marker after every line break outside literals.
+class Preparer {
+ public:
+  Preparer(const std::string& in, std::vector<std::size_t>* markers) : in_(in), markers_(markers) {
+    out.reserve(in.size() + in.size() / 8 + 16);
   }
+  // The prepared text in `out`; false when an opener was left open, with
+  // the message and the opener in `failure` and `failedAt`.
+  bool Run();
+  std::string out, failure;
+  Opener failedAt;
 
-  auto fail = [&](const Opener& o, const std::string& msg) {
-    Cursor = Pos();
-    CurrentLine = o.line;
-    RaiseError(msg + "『"_sj + NearText(in, o.pos) + "』の近く"_sj);
+ private:
+  std::string_view NextChar(std::size_t at) const {
+    return std::string_view(in_).substr(at, at < in_.size() ? CharLen(in_, at) : 0);
+  }
+  bool InLiteral() const { return dq_ || bq_; }
+  void Step();
+  void AtSign();
+  void LineBreak();
+  void DoubleQuote();
+  void StarSlash();
+  void Slash();
+  void Backslash();
+  void BackQuote();
+  void Brace();
+
+  const std::string& in_;
+  std::vector<std::size_t>* markers_;
+  std::size_t i_ = 0;
+  int line_ = 1;
+  bool lineC_ = false, blockC_ = false, braceC_ = false, dq_ = false, bq_ = false, raw_ = false;
+  bool dqByKagi_ = false;  // the open double-quoted literal began with 「
+  std::string rawTerm_;
+  Opener brace_, str_;
+  // The character being read: as written, half-width, as it goes out.
+  std::string_view orig_, half_, ch_;
+  std::string chOwned_;
+  bool drop_ = false;
+};
+
+bool Preparer::Run() {
+  while (i_ < in_.size()) Step();
+  auto fail = [&](const Opener& o, std::string msg) {
+    failedAt = o;
+    failure = std::move(msg);
+    return false;
   };
-  if (braceC) fail(brace, "{ }が対応していません。"_sj);
-  if (dq) fail(str, "「」または\"\"が対応していません。"_sj);
-  if (bq) fail(str, "『』または''''が対応していません。"_sj);
-  if (raw) fail(str, "@@" + rawTerm + "..." + rawTerm + "が対応していません。"_sj);
-  text = std::move(out);
+  if (braceC_) return fail(brace_, "{ }が対応していません。"_sj);
+  if (dq_) return fail(str_, "「」または\"\"が対応していません。"_sj);
+  if (bq_) return fail(str_, "『』または''''が対応していません。"_sj);
+  if (raw_) return fail(str_, "@@" + rawTerm_ + "..." + rawTerm_ + "が対応していません。"_sj);
+  return true;
+}
+
+void Preparer::Step() {
+  std::size_t len = CharLen(in_, i_);
+  orig_ = ch_ = std::string_view(in_).substr(i_, len);
+  half_ = ToHalfWidthChar(ch_);
+  i_ += len;
+  if (!braceC_ && !dq_ && !bq_ && !raw_) ch_ = half_;
+  if (raw_ && ch_ == rawTerm_) {
+    out.append(rawTerm_);
+    raw_ = false;
+    return;
+  }
+  drop_ = false;
+  switch (half_.empty() ? 0 : half_[0]) {
+    case '@':
+      AtSign();
+      break;
+    case '\'':
+      if (!InLiteral() && !raw_ && !braceC_) lineC_ = drop_ = true;
+      break;
+    case '\r':
+    case '\n':
+      LineBreak();
+      break;
+    case '"':
+      DoubleQuote();
+      break;
+    case '*':
+      StarSlash();
+      break;
+    case '/':
+      Slash();
+      break;
+    case '\\':
+      Backslash();
+      break;
+    case '`':
+      BackQuote();
+      break;
+    case '{':
+    case '}':
+      Brace();
+      break;
+    default:
+      break;
+  }
+  if (drop_ || braceC_ || lineC_ || blockC_) return;
+  out.append(dq_ || bq_ || raw_ ? ch_ : half_);
+}
+
+// @@X…X: a raw literal closed by the character X.
+void Preparer::AtSign() {
+  std::string_view nx = NextChar(i_);
+  if (nx.empty() || ToHalfWidthChar(nx) != "@" || lineC_ || blockC_ || braceC_ || InLiteral() || raw_) return;
+  i_ += nx.size();
+  std::string_view term = NextChar(i_);
+  i_ += term.size();
+  raw_ = true;
+  rawTerm_ = std::string(term);
+  str_ = {i_, line_};
+  chOwned_ = "@@" + rawTerm_;
+  ch_ = chOwned_;
+}
+
+void Preparer::LineBreak() {
+  if (half_[0] == '\r' && i_ < in_.size() && in_[i_] == '\n') ++i_;
+  lineC_ = false;
+  out.append("\r\n");
+  if (!InLiteral() && !raw_) {
+    if (markers_) markers_->push_back(out.size());
+    out.append(IntText(line_));
+    out += ':';
+  }
+  ++line_;
+  drop_ = true;
+}
+
+void Preparer::DoubleQuote() {
+  // A full-width ” inside a 「」 literal is an ordinary character.
+  if (dq_ && dqByKagi_ && orig_ == "\x81\x68") return;
+  if (braceC_ || lineC_ || raw_ || bq_ || blockC_) return;
+  if (!dq_) dqByKagi_ = (orig_ == "\x81\x75");
+  dq_ = !dq_;
+  ch_ = "\"";
+  str_ = {i_, line_};
+}
+
+// */ ends a block comment.
+void Preparer::StarSlash() {
+  if (InLiteral() || raw_ || braceC_) return;
+  std::string_view nx = NextChar(i_);
+  if (nx.empty() || ToHalfWidthChar(nx) != "/") return;
+  i_ += nx.size();
+  blockC_ = false;
+  drop_ = true;
+}
+
+// /* starts a block comment, // a line comment.
+void Preparer::Slash() {
+  if (InLiteral() || raw_ || braceC_) return;
+  std::string_view nx = NextChar(i_);
+  std::string_view nh = nx.empty() ? nx : ToHalfWidthChar(nx);
+  if (nh != "*" && nh != "/") return;
+  i_ += nx.size();
+  (nh == "*" ? blockC_ : lineC_) = true;
+  drop_ = true;
+}
+
+// Inside a double-quoted literal "\" keeps the character after it as written.
+void Preparer::Backslash() {
+  if (lineC_ || blockC_ || braceC_) {
+    drop_ = true;
+  } else if (dq_) {
+    std::string_view nx = NextChar(i_);
+    out += '\\';
+    if (!nx.empty() && nx[0] != '\r' && nx[0] != '\n') {
+      out.append(nx);
+      i_ += nx.size();
+    }
+    drop_ = true;
+  }
+}
+
+// `…` literals; a doubled `` stands for one.
+void Preparer::BackQuote() {
+  if (braceC_ || lineC_ || dq_ || raw_ || blockC_) return;
+  std::string_view nx = NextChar(i_);
+  if (!nx.empty() && ToHalfWidthChar(nx) == "`") {
+    i_ += nx.size();
+    out.append("``");
+    drop_ = true;
+  } else {
+    bq_ = !bq_;
+    ch_ = "`";
+    str_ = {i_, line_};
+  }
+}
+
+// { … } is a comment.
+void Preparer::Brace() {
+  if (InLiteral() || raw_ || lineC_) return;
+  if (half_[0] == '{') {
+    braceC_ = true;
+    brace_ = {i_, line_};
+  } else {
+    braceC_ = false;
+  }
+  drop_ = true;
+}
+
+}  // namespace
+
+void Interp::PrepareSource(std::string& text, std::vector<std::size_t>* markers) {
+  Preparer p(text, markers);
+  if (!p.Run()) {
+    Cursor = Pos();
+    CurrentLine = p.failedAt.line;
+    RaiseError(p.failure + "『"_sj + NearText(text, p.failedAt.pos) + "』の近く"_sj);
+  }
+  text = std::move(p.out);
 }
 
 }  // namespace moruka
