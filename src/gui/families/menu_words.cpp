@@ -107,13 +107,13 @@ TObjNode& CreateMenuItem(Interp& in, const std::string& parent, std::string name
 namespace {
 
 void MakeTopMenu(Interp& in, THashNode& word) {
-  CreateMenuItem(in, kMainMenu, Unquoted(ObjectNameOf(in, Args(in, word).Raw(0))), {});
+  CreateMenuItem(in, kMainMenu, Unquote(Trim(ObjectNameOf(in, Args(in, word).Raw(0)))), {});
 }
 
 void AddMenu(Interp& in, THashNode& word) {
   Args a(in, word);
-  const std::string name = Unquoted(ObjectNameOf(in, a.Raw(1)));
-  const std::string parent = a.FirstOmitted() ? std::string(kLastMenuItem) : Unquoted(ObjectNameOf(in, a.Raw(0)));
+  const std::string name = Unquote(Trim(ObjectNameOf(in, a.Raw(1))));
+  const std::string parent = a.FirstOmitted() ? std::string(kLastMenuItem) : Unquote(Trim(ObjectNameOf(in, a.Raw(0))));
   CreateMenuItem(in, parent, name, {});
 }
 

@@ -183,7 +183,7 @@ void SetProperty(Interp& in, THashNode& word) {
 
 void GetProperty(Interp& in, THashNode& word) {
   Args a(in, word);
-  const std::string target = Unquoted(ObjectNameOf(in, a.Raw(2)));
+  const std::string target = Unquote(Trim(ObjectNameOf(in, a.Raw(2))));
   std::string object, property;
   ObjectAndProperty(in, a, object, property);
   THashNode* var = FindWord(in, target);
@@ -253,7 +253,7 @@ void SetStayOnTop(QWidget* w, bool on) {
 }
 
 void ToFront(Interp& in, THashNode& word) {
-  TObjNode& node = LiveObject(in, Unquoted(Args(in, word).Raw(0)));
+  TObjNode& node = LiveObject(in, Unquote(Trim(Args(in, word).Raw(0))));
   if (node.Kind == okForm)
     SetStayOnTop(node.Control, true);
   else if (node.Control)
@@ -261,7 +261,7 @@ void ToFront(Interp& in, THashNode& word) {
 }
 
 void ToBack(Interp& in, THashNode& word) {
-  TObjNode& node = LiveObject(in, Unquoted(Args(in, word).Raw(0)));
+  TObjNode& node = LiveObject(in, Unquote(Trim(Args(in, word).Raw(0))));
   if (node.Kind == okForm) SetStayOnTop(node.Control, false);
   if (node.Control) node.Control->lower();
 }
@@ -279,7 +279,7 @@ void FormMinimize(Interp& in, THashNode& word) { RequireForm(in, word).Control->
 void FormNormal(Interp& in, THashNode& word) { RequireForm(in, word).Control->setWindowState(Qt::WindowNoState); }
 
 void Centre(Interp& in, THashNode& word) {
-  TObjNode& node = LiveObject(in, Unquoted(Args(in, word).Raw(0)));
+  TObjNode& node = LiveObject(in, Unquote(Trim(Args(in, word).Raw(0))));
   QWidget* w = node.Control.data();
   if (!w) return;
   if (node.Kind == okForm) {
@@ -299,8 +299,8 @@ void Centre(Interp& in, THashNode& word) {
 void Reparent(Interp& in, THashNode& word) {
   Args a(in, word);
   const std::string& wordName = a.WordName();
-  const std::string targetName = Unquoted(a.Raw(1));
-  const std::string movingName = Unquoted(a.Raw(0));
+  const std::string targetName = Unquote(Trim(a.Raw(1)));
+  const std::string movingName = Unquote(Trim(a.Raw(0)));
   THashNode* target = FindWord(in, targetName);
   THashNode* moving = FindWord(in, movingName);
   if (!target || !moving) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {wordName});
@@ -315,7 +315,7 @@ void Reparent(Interp& in, THashNode& word) {
 
 void RoundCorners(Interp& in, THashNode& word) {
   Args a(in, word);
-  const std::string name = Unquoted(a.Raw(1));
+  const std::string name = Unquote(Trim(a.Raw(1)));
   const int radius = ClampSize(a.Number(0));
   THashNode* w = FindWord(in, name);
   TObjNode* node = w && w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
@@ -350,7 +350,7 @@ int64_t IntegerOr0(const std::string& text) {
 void SendMessage(Interp& in, THashNode& word) {
   Args a(in, word);
   const std::string text = ToHalfWidthText(a.Text(1));
-  const std::string name = Unquoted(a.Raw(0));
+  const std::string name = Unquote(Trim(a.Raw(0)));
   TObjNode* node = Gui(in).FindObject(name);
   if (!node) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
   std::vector<std::string> parts;

@@ -112,7 +112,7 @@ QWidget* OwnWindow(const QString& title) {
 
 void Capture(Interp& in, THashNode& word) {
   Args a(in, word);
-  const std::string name = a.FirstOmitted() ? std::string("母艦"_sj) : Unquoted(ObjectNameOf(in, a.Raw(0)));
+  const std::string name = a.FirstOmitted() ? std::string("母艦"_sj) : Unquote(Trim(ObjectNameOf(in, a.Raw(0))));
   const std::string title = a.Text(1);
   DrawTarget t;
   if (Gui(in).FindObject(name)) t = ObjectCanvas(in, name);

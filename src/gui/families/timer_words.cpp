@@ -13,7 +13,7 @@ constexpr long double kMaxIntervalMs = 2147483647.0L;
 
 void SetTimer(Interp& in, THashNode& word) {
   Args a(in, word);
-  const std::string label = Unquoted(ObjectNameOf(in, a.Raw(1)));
+  const std::string label = Unquote(Trim(ObjectNameOf(in, a.Raw(1))));
   const Num seconds = a.Number(0);
   GuiState& gui = Gui(in);
   if (label.empty()) {

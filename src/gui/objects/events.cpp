@@ -83,7 +83,8 @@ void SetSystemVariable(Interp& in, const char* name, const std::string& value, c
   }
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
+// The lines with CR LF between them, none after the last.
+std::string CrLfSeparated(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& l : lines) out += (out.empty() ? "" : "\r\n") + l;
   return out;
@@ -98,7 +99,7 @@ std::string SpecialKeys(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, bo
   if (buttons & Qt::RightButton) lines.push_back("Right");
   if (buttons & Qt::MiddleButton) lines.push_back("Middle");
   if (dbl) lines.push_back("Double");
-  return JoinLines(lines);
+  return CrLfSeparated(lines);
 }
 
 // The record behind a control, or none when it is destroyed or unknown.
@@ -150,7 +151,7 @@ void DroppedFiles(Interp& in, TObjNode& node, const QMimeData& data) {
   std::vector<std::string> names;
   for (const QUrl& url : data.urls())
     if (url.isLocalFile()) names.push_back(Trim(ScriptPath(QFile::encodeName(url.toLocalFile()).toStdString())));
-  std::string list = JoinLines(names);
+  std::string list = CrLfSeparated(names);
   SetSystemVariable(in, "イベントの値"_sj, list, "s");
   if (!node.EventTarget[evFileDrop].none()) {
     FireSlot(in, node, evFileDrop);

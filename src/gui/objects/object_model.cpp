@@ -182,9 +182,4 @@ THashNode& IdentifiedWord(Interp& in, const std::string& name) {
   return *w;
 }
 
-std::string Unquoted(const std::string& raw) {
-  std::string t = Trim(raw);
-  if (t.size() >= 2 && t.front() == '`' && t.back() == '`') return t.substr(1, t.size() - 2);
-  return t;
-}
 }  // namespace moruka

@@ -148,8 +148,3 @@ bool SplitObjectTerm(Interp& in, const std::string& raw, std::string& object, st
 int PlacementGap(Interp& in);
 
 }  // namespace moruka
-
-namespace moruka {
-// The text without one pair of enclosing backquotes.
-std::string Unquoted(const std::string& raw);
-}  // namespace moruka

@@ -54,7 +54,7 @@ constexpr Kinds kTakesPopup = KindSet({okButton, okEdit, okImage, okCombo, okLis
 // without a context menu accept it and ignore it.
 void WritePopup(Access& a, const std::string& raw) {
   GuiState& gui = Gui(a.in);
-  TObjNode* menu = gui.FindObject(Unquoted(raw));
+  TObjNode* menu = gui.FindObject(Unquote(Trim(raw)));
   std::string value = raw;
   if (!menu) {
     value = Evaluated(a, raw);

@@ -578,9 +578,7 @@ std::size_t FindNoCase(std::string_view s, std::string_view what, std::size_t fr
   for (std::size_t i = from; i + what.size() <= s.size(); ++i) {
     std::size_t k = 0;
     for (; k < what.size(); ++k) {
-      char a = s[i + k], b = what[k];
-      if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
-      if (a != b) break;
+      if (AsciiUpperByte(s[i + k]) != what[k]) break;
     }
     if (k == what.size()) return i;
   }
