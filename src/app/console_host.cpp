@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -39,12 +40,6 @@ std::string Trimmed(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-std::string AsciiLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 bool IsYes(const std::string& line) {
   std::string a = AsciiLower(Trimmed(line));
   return a == "y" || a == "yes" || a == "はい"_sj;
@@ -66,19 +61,12 @@ bool ParseBounded(const std::string& s, long long lo, long long hi, long long& v
   return v >= lo && v <= hi;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "#RRGGBB" as red + green × 256 + blue × 65536.
 bool ParseHashColour(const std::string& s, int64_t& colour) {
   if (s.size() != 7 || s[0] != '#') return false;
   int64_t parts[3];
   for (int i = 0; i < 3; ++i) {
-    int hi = HexDigit(s[1 + 2 * i]), lo = HexDigit(s[2 + 2 * i]);
+    int hi = HexDigitValue(s[1 + 2 * i]), lo = HexDigitValue(s[2 + 2 * i]);
     if (hi < 0 || lo < 0) return false;
     parts[i] = hi * 16 + lo;
   }

@@ -25,6 +25,7 @@
 #include "words/script/kept_shown_text.h"
 #include "words/system/machine_info.h"
 #include "words/vocabulary.h"
+#include "words/word_families.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ bool CheckRuntimeOptions(const std::vector<std::string>& rest) {
     if (i + 1 >= rest.size()) return Refuse(a + " needs a value");
     if (a == "-security") {
       std::string v = rest[i + 1];
-      for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (char& c : v) c = moruka::AsciiLowerByte(c);
       if (v != "low" && v != "mid" && v != "high")
         return Refuse("-security takes low, mid or high, not " + rest[i + 1]);
     }
@@ -194,7 +195,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (opts.version) {
-    std::printf("moruka %s\n", moruka::kVersionText);
+    std::printf("moruka %s\n", moruka::kMorukaVersion);
     return 0;
   }
 

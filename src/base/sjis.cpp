@@ -54,6 +54,18 @@ void SplitLines(std::string_view s, std::vector<std::string>& out) {
   if (start < s.size()) out.emplace_back(s.substr(start));
 }
 
+std::string CrLfTerminated(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const std::string& l : lines) size += l.size() + 2;
+  std::string out;
+  out.reserve(size);
+  for (const std::string& l : lines) {
+    out += l;
+    out += "\r\n";
+  }
+  return out;
+}
+
 namespace {
 
 // The half-width table: double-byte code -> ASCII replacement.
@@ -187,34 +199,44 @@ std::size_t FindChar(std::string_view s, std::string_view needle, std::size_t fr
 
 std::string AsciiUpper(std::string_view s) {
   std::string out(s);
-  for (std::size_t i = 0; i < out.size(); i += CharLen(out, i))
-    if (out[i] >= 'a' && out[i] <= 'z') out[i] = static_cast<char>(out[i] - 32);
+  for (std::size_t i = 0; i < out.size(); i += CharLen(out, i)) out[i] = AsciiUpperByte(out[i]);
   return out;
 }
 
 std::string AsciiLower(std::string_view s) {
   std::string out(s);
-  for (std::size_t i = 0; i < out.size(); i += CharLen(out, i))
-    if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] + 32);
+  for (std::size_t i = 0; i < out.size(); i += CharLen(out, i)) out[i] = AsciiLowerByte(out[i]);
   return out;
 }
 
 bool SameAsciiNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && AsciiUpper(a) == AsciiUpper(b);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size();) {
+    std::size_t n = CharLen(a, i);
+    if (n == 2) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+    } else if (AsciiLowerByte(a[i]) != AsciiLowerByte(b[i])) {
+      return false;
+    }
+    i += n;
+  }
+  return true;
 }
 
-namespace {
-std::size_t AfterLastSeparator(std::string_view p) {
+std::size_t AfterLastSeparator(std::string_view path, std::string_view separators) {
   std::size_t cut = 0;
-  for (std::size_t i = 0; i < p.size(); i += CharLen(p, i))
-    if (p[i] == '/' || p[i] == '\\') cut = i + 1;
+  for (std::size_t i = 0; i < path.size(); i += CharLen(path, i))
+    if (separators.find(path[i]) != std::string_view::npos) cut = i + 1;
   return cut;
 }
-}  // namespace
 
-std::string FileNamePart(std::string_view path) { return std::string(path.substr(AfterLastSeparator(path))); }
+std::string FileNamePart(std::string_view path, std::string_view separators) {
+  return std::string(path.substr(AfterLastSeparator(path, separators)));
+}
 
-std::string FolderPart(std::string_view path) { return std::string(path.substr(0, AfterLastSeparator(path))); }
+std::string FolderPart(std::string_view path, std::string_view separators) {
+  return std::string(path.substr(0, AfterLastSeparator(path, separators)));
+}
 
 std::string Unquote(std::string_view raw, bool orDoubleQuotes) {
   if (raw.size() >= 2 && raw.back() == raw.front() && (raw.front() == '`' || (orDoubleQuotes && raw.front() == '"')))

@@ -36,6 +36,25 @@ inline bool IsHiraganaCode(unsigned code) { return code >= 0x82A0 && code <= 0x8
 // True when s[i] starts a hiragana character.
 inline bool IsHiraganaAt(std::string_view s, std::size_t i) { return IsHiraganaCode(DoubleCode(s, i)); }
 
+// True when byte c, followed by `next` (0 past the end), opens a literal:
+// a double-quoted or backquoted text, or an "@@" text.
+inline bool IsLiteralStart(unsigned char c, unsigned char next) {
+  return c == '"' || c == '`' || (c == '@' && next == '@');
+}
+
+// The value of a hexadecimal digit, or -1 for any other byte.
+inline int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One byte in the other ASCII case; any byte but an ASCII letter unchanged.
+// For CP932 texts use AsciiUpper/AsciiLower, which skip second bytes.
+inline char AsciiUpperByte(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char AsciiLowerByte(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // True when s ends with e. Endings are a few bytes long: compared inline.
 inline bool EndsWith(std::string_view s, std::string_view e) {
   if (s.size() < e.size()) return false;
@@ -55,6 +74,8 @@ std::string TrimRight(std::string_view s);
 
 // Splits at CR LF, CR or LF; a final line break adds no empty element.
 void SplitLines(std::string_view s, std::vector<std::string>& out);
+// The lines joined back, each followed by CR LF (the runtime's list form).
+std::string CrLfTerminated(const std::vector<std::string>& lines);
 
 // One character to its half-width replacement (the preparation table), or itself.
 std::string_view ToHalfWidthChar(std::string_view ch);
@@ -76,10 +97,19 @@ std::string AsciiLower(std::string_view s);
 // Equal but for the case of ASCII letters.
 bool SameAsciiNoCase(std::string_view a, std::string_view b);
 
-// The part of a path after its last "/" or "\"; the folder part up to and
-// including that separator.
-std::string FileNamePart(std::string_view path);
-std::string FolderPart(std::string_view path);
+// The characters that end a folder part. The runtime's own paths (the
+// program, the executable, files on disk) use "/" and "\"; the path words
+// scripts call also end a drive such as "C:" at ":".
+inline constexpr std::string_view kPathSeparators = "/\\";
+inline constexpr std::string_view kScriptPathSeparators = "/\\:";
+
+// Byte offset just after the last separator (0 when there is none), found by
+// characters, so a second byte 0x5C is never taken for "\".
+std::size_t AfterLastSeparator(std::string_view path, std::string_view separators = kPathSeparators);
+// The part of a path after its last separator; the folder part up to and
+// including it.
+std::string FileNamePart(std::string_view path, std::string_view separators = kPathSeparators);
+std::string FolderPart(std::string_view path, std::string_view separators = kPathSeparators);
 
 // A raw term in backquotes (a word's name, or a text kept as written) without
 // them; with `orDoubleQuotes`, a term in double quotes too.

@@ -160,12 +160,7 @@ std::string CaseText(std::string_view s, CaseMap map) {
     if (len == 2) {
       PutCode(out, MapCase(DoubleCode(s, i), map));
     } else {
-      char c = s[i];
-      if (upper && c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 32);
-      else if (!upper && c >= 'A' && c <= 'Z')
-        c = static_cast<char>(c + 32);
-      out += c;
+      out += upper ? AsciiUpperByte(s[i]) : AsciiLowerByte(s[i]);
     }
     i += len;
   }

@@ -242,7 +242,7 @@ std::string Interp::ReadConditionText(Pos& cur) {
   unsigned prev = 0;
   for (;;) {
     unsigned char c = cur.ch();
-    if (!cur.atEnd() && (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@'))) {
+    if (IsLiteralStart(c, cur.ch(1))) {
       ReadStringLiteral(cur);
       prev = 0;
       continue;

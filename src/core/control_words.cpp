@@ -261,7 +261,7 @@ void HereFrom(Interp& in, THashNode&) {
     } else if (scan.startsWith("ここから"_sj)) {
       scan.off += 8;
       ++depth;
-    } else if (scan.ch() == '"' || scan.ch() == '`' || (scan.ch() == '@' && scan.ch(1) == '@')) {
+    } else if (IsLiteralStart(scan.ch(), scan.ch(1))) {
       in.ReadStringLiteral(scan);
     } else {
       scan.off += CharLen(*scan.text, scan.off);

@@ -38,19 +38,12 @@ int64_t ToInt64(Num v) {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "$" and at most 8 hexadecimal digits, read as a signed 32-bit value.
 bool ParseHex(std::string_view s, int32_t& out) {
   if (s.size() < 2 || s.size() > 9 || s[0] != '$') return false;
   uint32_t v = 0;
   for (std::size_t i = 1; i < s.size(); ++i) {
-    int d = HexDigit(s[i]);
+    int d = HexDigitValue(s[i]);
     if (d < 0) return false;
     v = v * 16 + static_cast<uint32_t>(d);
   }
@@ -213,7 +206,7 @@ std::string Interp::ReadNumberLiteral(Pos& cur, bool& ok) {
   ok = true;
   if (k < t.size() && t[k] == '$') {
     std::size_t e = k + 1;
-    while (e < t.size() && HexDigit(t[e]) >= 0) ++e;
+    while (e < t.size() && HexDigitValue(t[e]) >= 0) ++e;
     int32_t v = 0;
     if (!ParseHex(std::string_view(t).substr(k, e - k), v)) v = 0;
     cur.off = e;
@@ -511,7 +504,7 @@ std::string Interp::ReadParenGroup(Pos& cur) {
     unsigned char c = scan.ch();
     if (IsLeadByte(c)) {
       scan.off += CharLen(t, scan.off);
-    } else if (c == '"' || c == '`' || (c == '@' && scan.ch(1) == '@')) {
+    } else if (IsLiteralStart(c, scan.ch(1))) {
       ReadStringLiteral(scan);
     } else {
       if (c == '(') {

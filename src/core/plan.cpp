@@ -197,7 +197,7 @@ class PlanCompiler {
     in_.SkipGaps(cur);
     if (cur.atEnd()) return Constant(std::string(), kTagText);
     const unsigned char c = cur.ch();
-    if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
+    if (IsLiteralStart(c, cur.ch(1))) {
       std::string value;
       return SimpleLiteral(in_.ReadStringLiteral(cur), value) && Constant(std::move(value), kTagText);
     }
@@ -267,7 +267,7 @@ class PlanCompiler {
   bool Entry(const std::string& dictionary, Pos& cur) {
     in_.SkipGaps(cur);
     const unsigned char c = cur.ch();
-    if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
+    if (IsLiteralStart(c, cur.ch(1))) {
       std::string key;
       if (!SimpleLiteral(in_.ReadStringLiteral(cur), key)) return false;
       Constant(std::move(key), kTagText);

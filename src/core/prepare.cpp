@@ -282,7 +282,7 @@ void Interp::ScanLabels(const TextPtr& text, const std::string& file) {
     unsigned char c = cur.ch();
     if (IsLeadByte(c)) {
       cur.off += CharLen(t, cur.off);
-    } else if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
+    } else if (IsLiteralStart(c, cur.ch(1))) {
       ReadStringLiteral(cur);
     } else if (c == '*' && StarStartsLine(t, cur.off)) {
       std::size_t eol = cur.off + 1;

@@ -15,11 +15,6 @@ namespace {
 
 std::string WithoutEnding(const std::string& s, std::size_t n) { return s.substr(0, s.size() - n); }
 
-bool IsLiteralStart(const Pos& cur) {
-  unsigned char c = cur.ch();
-  return !cur.atEnd() && (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@'));
-}
-
 bool IsLoopWord(const std::string& term) {
   // Only names beginning with 繰, 反 or ル can be one.
   if (term.size() < 4 ||
@@ -153,7 +148,7 @@ void Interp::ExecuteStep(Pos& cur) {
     case '?': {
       ++cur.off;
       SkipGaps(cur);
-      if (IsLiteralStart(cur)) {
+      if (IsLiteralStart(cur.ch(), cur.ch(1))) {
         std::string v = ExpandLiteral(ReadStringLiteral(cur));
         ShowPlainMessage(v);
         return;
@@ -171,7 +166,7 @@ void Interp::ExecuteStep(Pos& cur) {
     default:
       break;
   }
-  if (IsLiteralStart(cur)) {
+  if (IsLiteralStart(cur.ch(), cur.ch(1))) {
     LiteralTerm(cur);
     return;
   }
@@ -474,7 +469,7 @@ std::string Interp::ReadRestOfSentence(Pos& cur) {
       std::size_t len = CharLen(t, cur.off);
       out.append(t, cur.off, len);
       cur.off += len;
-    } else if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
+    } else if (IsLiteralStart(c, cur.ch(1))) {
       out += ReadStringLiteral(cur);
     } else if (c == '(') {
       out += "(" + ReadParenGroup(cur) + ")";
@@ -675,7 +670,7 @@ bool Interp::AppendShapeFits(const TextPtr& text, std::size_t restBegin) {
     if (scan.atEnd()) return false;
     std::size_t start = scan.off;
     unsigned char c = scan.ch();
-    if (c == '"' || c == '`' || (c == '@' && scan.ch(1) == '@')) {
+    if (IsLiteralStart(c, scan.ch(1))) {
       ReadStringLiteral(scan);
     } else if (c == '(') {
       ReadParenGroup(scan);
@@ -927,7 +922,7 @@ void Interp::PushCallArguments(Pos& cur) {
     unsigned char c = cur.ch();
     if (c == '\r' || c == '\n') {
       ConsumeLineBreak(cur);
-    } else if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
+    } else if (IsLiteralStart(c, cur.ch(1))) {
       ArgStack.push_back(ReadStringLiteral(cur));
       afterComma = false;
       skipGapsNotingComma();
@@ -1007,7 +1002,7 @@ std::size_t Interp::ArgumentExtent(const Pos& from) {
   while (!cur.atEnd()) {
     unsigned char c = cur.ch();
     if (c == ',' || c == '\r' || c == '\n') break;
-    if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@'))
+    if (IsLiteralStart(c, cur.ch(1)))
       ReadStringLiteral(cur);
     else if (c == '(')
       ReadParenGroup(cur);

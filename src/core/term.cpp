@@ -121,7 +121,7 @@ std::string Interp::ReadTerm(Pos& cur) {
     return std::string();
   }
   unsigned char c = cur.ch();
-  if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
+  if (IsLiteralStart(c, cur.ch(1))) {
     std::string raw = ReadStringLiteral(cur);
     std::string v = ExpandLiteral(raw);
     LastKind = kTagText;
@@ -240,7 +240,7 @@ std::string Interp::MemberAccess(THashNode* x, Pos& cur) {
   // The member name: a literal's value, a group's inner text, or a word.
   auto readKey = [&](bool evaluateWord) -> std::string {
     unsigned char c = cur.ch();
-    if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) return ExpandLiteral(ReadStringLiteral(cur));
+    if (IsLiteralStart(c, cur.ch(1))) return ExpandLiteral(ReadStringLiteral(cur));
     if (c == '(') return ReadParenGroup(cur);
     std::string w = ReadWordTerm(cur);
     return evaluateWord ? EvaluateTerm(w) : w;

@@ -293,7 +293,7 @@ std::string Interp::ReadParticle(Pos& cur) {
     SkipGaps(cur);
     if (cur.ch() == '\r' || cur.ch() == '\n') ConsumeLineBreak(cur);
     unsigned char c = cur.ch();
-    if (c == '"' || c == '`' || (c == '@' && cur.ch(1) == '@')) {
+    if (IsLiteralStart(c, cur.ch(1))) {
       std::string v = ReadTerm(cur);
       out += "&" + QuoteValue(v);
       SkipTabsSpaces(cur);

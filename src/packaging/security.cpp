@@ -13,6 +13,7 @@
 
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
+#include "packaging/ini_profile.h"
 #include "platform/paths.h"
 
 namespace moruka {
@@ -48,39 +49,17 @@ bool NamesSecurityIni(const std::string& native) {
 
 }  // namespace
 
-bool IniLookup(const std::string& text, const std::string& section, const std::string& key, std::string& value) {
-  std::vector<std::string> lines;
-  SplitLines(text, lines);
-  bool inSection = false;
-  for (const std::string& raw : lines) {
-    std::string line = Trim(raw);
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') {
-      std::size_t close = line.find(']');
-      inSection = close != std::string::npos && SameAsciiNoCase(Trim(line.substr(1, close - 1)), Trim(section));
-      continue;
-    }
-    if (!inSection) continue;
-    std::size_t eq = FindChar(line, "=");
-    if (eq == std::string::npos) continue;
-    if (SameAsciiNoCase(Trim(line.substr(0, eq)), Trim(key))) {
-      value = Trim(line.substr(eq + 1));
-      return true;
-    }
-  }
-  return false;
-}
-
 int SecurityIniLevel(const std::string& programFolder, const std::string& programPath,
                      const std::string& runtimeFolder) {
   std::string text, value;
+  // The value counts as written: a quote before it makes the level mid.
   std::string first = NativePath(programFolder + "security.ini");
   if (IsFile(first)) {
     if (!ReadWholeFile(first, text)) return kLevelUnknown;
-    return IniLookup(text, FileNamePart(programPath), "security", value) ? LevelOfValue(value) : kLevelUnknown;
+    return IniReadAsWritten(text, FileNamePart(programPath), "security", value) ? LevelOfValue(value) : kLevelUnknown;
   }
   std::string second = NativePath(runtimeFolder + "security.ini");
-  if (IsFile(second) && ReadWholeFile(second, text) && IniLookup(text, programPath, "security", value))
+  if (IsFile(second) && ReadWholeFile(second, text) && IniReadAsWritten(text, programPath, "security", value))
     return LevelOfValue(value);
   return kLevelUnknown;
 }

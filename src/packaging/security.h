@@ -78,8 +78,4 @@ int LoadSecurityLevel(const std::string& programFolder, const std::string& progr
 int SecurityIniLevel(const std::string& programFolder, const std::string& programPath,
                      const std::string& runtimeFolder);
 
-// The value of key in section of a CP932 INI text; false when absent.
-// Section and key names compare without ASCII case.
-bool IniLookup(const std::string& text, const std::string& section, const std::string& key, std::string& value);
-
 }  // namespace moruka

@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 
@@ -14,59 +15,108 @@ namespace {
 
 std::size_t Utf8SequenceLength(std::string_view s, std::size_t i);
 
-// Converts with iconv; an unconvertible input sequence is replaced by
-// `replacement` and the conversion goes on after it: one byte, or with
-// `utf8_in` the whole UTF-8 character (one "?" per character).
-std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement, bool utf8_in) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
-  std::string out;
-  out.resize(in.size() * 3 + 16);
-  char* src = const_cast<char*>(in.data());
-  std::size_t src_left = in.size();
-  std::size_t used = 0;
-  while (src_left > 0) {
-    char* dst = out.data() + used;
-    std::size_t dst_left = out.size() - used;
-    std::size_t r = iconv(cd, &src, &src_left, &dst, &dst_left);
-    used = out.size() - dst_left;
-    if (r != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2);
-      continue;
-    }
-    // EILSEQ or EINVAL: replace the offending bytes and go on.
-    out.resize(std::max(out.size(), used + replacement.size() + 16));
-    out.replace(used, replacement.size(), replacement);
-    used += replacement.size();
-    std::size_t seq = utf8_in ? Utf8SequenceLength(std::string_view(src, src_left), 0) : 0;
-    std::size_t skip = std::min<std::size_t>(seq > 0 ? seq : 1, src_left);
-    src += skip;
-    src_left -= skip;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  }
-  out.resize(used);
-  iconv_close(cd);
-  return out;
-}
-
 bool HasNonAscii(std::string_view s) {
   for (unsigned char c : s)
     if (c >= 0x80) return true;
   return false;
 }
 
+// At the edges a byte that does not convert is skipped alone.
+std::size_t OneByte(std::string_view, std::size_t) { return 1; }
+
+// A UTF-8 sequence that does not convert is skipped whole (one "?" for it).
+std::size_t ValidUtf8Span(std::string_view s, std::size_t i) {
+  std::size_t n = Utf8SequenceLength(s, i);
+  return n > 0 ? n : 1;
+}
+
 }  // namespace
+
+std::size_t SjisCharSpan(std::string_view s, std::size_t i) { return CharLen(s, i); }
+
+std::size_t Utf8CharSpan(std::string_view s, std::size_t i) {
+  unsigned char b = s[i];
+  std::size_t want = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  std::size_t len = 1;
+  while (len < want && i + len < s.size() && (static_cast<unsigned char>(s[i + len]) & 0xC0) == 0x80) ++len;
+  return len;
+}
+
+CodeConverter::CodeConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+
+CodeConverter::~CodeConverter() {
+  if (cd_ != reinterpret_cast<void*>(-1)) iconv_close(static_cast<iconv_t>(cd_));
+}
+
+std::string CodeConverter::Run(std::string_view in, const Unconvertible& how) {
+  std::string out;
+  if (cd_ == reinterpret_cast<void*>(-1)) {
+    for (char c : in) out += (static_cast<unsigned char>(c) < 0x80) ? c : '?';
+    return out;
+  }
+  iconv_t cd = static_cast<iconv_t>(cd_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  out.resize(in.size() * 2 + 16);
+  std::size_t used = 0;
+  char* inp = const_cast<char*>(in.data());
+  std::size_t inLeft = in.size();
+  while (inLeft > 0) {
+    char* outp = out.data() + used;
+    std::size_t outLeft = out.size() - used;
+    std::size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+    used = static_cast<std::size_t>(outp - out.data());
+    if (r != static_cast<std::size_t>(-1)) break;
+    if (errno == E2BIG) {
+      out.resize(out.size() * 2);
+      continue;
+    }
+    // EILSEQ or EINVAL: substitute the character and go on after it.
+    std::size_t at = static_cast<std::size_t>(inp - in.data());
+    std::size_t len = std::max<std::size_t>(1, std::min(how.span(in, at), inLeft));
+    std::string_view subst = len >= 2 ? how.longer : how.oneByte;
+    if (out.size() - used < subst.size() + 16) out.resize(out.size() * 2 + subst.size());
+    out.replace(used, subst.size(), subst);
+    used += subst.size();
+    inp += len;
+    inLeft -= len;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  out.resize(used);
+  return out;
+}
+
+bool CodeConverter::Exact(std::string_view in, std::string& out) {
+  if (cd_ == reinterpret_cast<void*>(-1)) return false;
+  iconv_t cd = static_cast<iconv_t>(cd_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char buf[16];
+  char* src = const_cast<char*>(in.data());
+  std::size_t srcLeft = in.size();
+  char* dst = buf;
+  std::size_t dstLeft = sizeof buf;
+  if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0) return false;
+  out.assign(buf, sizeof buf - dstLeft);
+  return true;
+}
+
+std::string Utf8FromSjis(std::string_view sjis, const Unconvertible& how) {
+  thread_local CodeConverter c("UTF-8", "CP932");
+  return c.Run(sjis, how);
+}
+
+std::string SjisFromUtf8(std::string_view utf8, const Unconvertible& how) {
+  thread_local CodeConverter c("CP932", "UTF-8");
+  return c.Run(utf8, how);
+}
 
 std::string Utf8FromSjis(std::string_view sjis) {
   if (!HasNonAscii(sjis)) return std::string(sjis);
-  return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", false);
+  return Utf8FromSjis(sjis, {OneByte, "\xEF\xBF\xBD", "\xEF\xBF\xBD"});
 }
 
 std::string SjisFromUtf8(std::string_view utf8) {
   if (!HasNonAscii(utf8)) return std::string(utf8);
-  // Skip one whole UTF-8 sequence on failure.
-  return Convert("CP932", "UTF-8", utf8, "?", true);
+  return SjisFromUtf8(utf8, {ValidUtf8Span, "?", "?"});
 }
 
 namespace {
@@ -144,40 +194,14 @@ int ByteOfCharacter(unsigned char lead, unsigned char trail) {
   return k <= 0xFF && IsCarriedByte(static_cast<unsigned char>(k)) ? k : -1;
 }
 
-// One iconv descriptor per direction and thread, reset before each use:
-// names are converted a character at a time.
-class CharConverter {
- public:
-  CharConverter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~CharConverter() {
-    if (ok()) iconv_close(cd_);
-  }
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  // The whole input converted, or false.
-  bool Convert(std::string_view in, std::string& out) {
-    if (!ok()) return false;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char buf[16];
-    char* src = const_cast<char*>(in.data());
-    std::size_t srcLeft = in.size();
-    char* dst = buf;
-    std::size_t dstLeft = sizeof buf;
-    if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0) return false;
-    out.assign(buf, sizeof buf - dstLeft);
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
-
 // The CP932 form of one UTF-8 character when it converts both ways to the
 // same character and is not one that stands for a byte.
 bool SjisOfNameCharacter(std::string_view utf8, std::string& sjis) {
-  thread_local CharConverter toSjis("CP932", "UTF-8");
-  thread_local CharConverter toUtf8("UTF-8", "CP932");
+  // One descriptor per direction and thread: names convert a character at a time.
+  thread_local CodeConverter toSjis("CP932", "UTF-8");
+  thread_local CodeConverter toUtf8("UTF-8", "CP932");
   std::string back;
-  if (!toSjis.Convert(utf8, sjis) || sjis.empty() || !toUtf8.Convert(sjis, back) || back != utf8) return false;
+  if (!toSjis.Exact(utf8, sjis) || sjis.empty() || !toUtf8.Exact(sjis, back) || back != utf8) return false;
   return !(sjis.size() == 2 && ByteOfCharacter(sjis[0], sjis[1]) >= 0);
 }
 

@@ -1,15 +1,49 @@
 // Conversion between the runtime's CP932 texts and UTF-8 at the edges
 // (files names, standard streams, the command line, Qt).
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace moruka {
 
+// What a conversion does with a character it cannot convert: the input it
+// skips (`span` bytes at i, at least one) and what it writes instead
+// (`oneByte` for a one-byte span, `longer` otherwise).
+struct Unconvertible {
+  std::size_t (*span)(std::string_view s, std::size_t i);
+  std::string_view oneByte, longer;
+};
+
+// The bytes of the (possibly broken) CP932 or UTF-8 character at s[i].
+std::size_t SjisCharSpan(std::string_view s, std::size_t i);
+std::size_t Utf8CharSpan(std::string_view s, std::size_t i);
+
+// One iconv conversion between two character codes, opened once. Not for
+// sharing between threads: keep one per thread (thread_local) or per use.
+class CodeConverter {
+ public:
+  CodeConverter(const char* to, const char* from);
+  ~CodeConverter();
+  CodeConverter(const CodeConverter&) = delete;
+  CodeConverter& operator=(const CodeConverter&) = delete;
+  // The whole input, what does not convert replaced as `how` says. Without
+  // the converter only ASCII passes; every other byte becomes "?".
+  std::string Run(std::string_view in, const Unconvertible& how);
+  // The whole input converted exactly (at most 16 bytes out), or false.
+  bool Exact(std::string_view in, std::string& out);
+
+ private:
+  void* cd_;
+};
+
 // CP932 -> UTF-8. Bytes that do not convert become U+FFFD, never lost silently.
 std::string Utf8FromSjis(std::string_view sjis);
 // UTF-8 -> CP932. Characters without a CP932 form become "?".
 std::string SjisFromUtf8(std::string_view utf8);
+// The same pair with another treatment of what does not convert.
+std::string Utf8FromSjis(std::string_view sjis, const Unconvertible& how);
+std::string SjisFromUtf8(std::string_view utf8, const Unconvertible& how);
 // File names cross between the file system and the runtime here. On disk a
 // name is bytes (normally UTF-8); the runtime sees CP932. A character with its
 // own CP932 form converts as usual; every other byte (a character outside

@@ -725,7 +725,6 @@ bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::stri
 
 bool MaskMatch(std::string_view name, std::string_view mask) {
   if (mask == "*.*" || mask == "*") return true;
-  auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; };
   // Greedy matching with one remembered star: linear per star, no backtracking explosion.
   std::size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
   while (n < name.size()) {
@@ -737,8 +736,7 @@ bool MaskMatch(std::string_view name, std::string_view mask) {
     if (m < mask.size()) {
       std::size_t ml = CharLen(mask, m), nl = CharLen(name, n);
       bool same = mask[m] == '?' || (ml == nl && (ml == 2 ? name.compare(n, 2, mask.substr(m, 2)) == 0
-                                                          : lower(static_cast<unsigned char>(name[n])) ==
-                                                                lower(static_cast<unsigned char>(mask[m]))));
+                                                          : AsciiLowerByte(name[n]) == AsciiLowerByte(mask[m])));
       if (same) {
         n += nl;
         m += mask[m] == '?' ? 1 : ml;

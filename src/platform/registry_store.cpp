@@ -9,33 +9,18 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include "base/sjis.h"
 #include "platform/paths.h"
 
 namespace moruka {
 
 namespace {
 
-bool Lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-// ASCII lower case by characters: a double-byte character is copied unchanged.
-std::string Fold(std::string_view s) {
-  std::string out(s);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(out[i]);
-    if (Lead(c) && i + 1 < out.size()) {
-      ++i;
-      continue;
-    }
-    if (c >= 'A' && c <= 'Z') out[i] = static_cast<char>(c + 32);
-  }
-  return out;
-}
-
 // The folded path without its last part ("" for a top-level key).
 std::string ParentOf(const std::string& path) {
   std::size_t cut = std::string::npos;
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (Lead(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+    if (IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
       ++i;
       continue;
     }
@@ -147,7 +132,7 @@ std::string RegistryStore::NormalPath(std::string_view path) {
   };
   for (std::size_t i = 0; i < path.size(); ++i) {
     char c = path[i];
-    if (Lead(static_cast<unsigned char>(c)) && i + 1 < path.size()) {
+    if (IsLeadByte(static_cast<unsigned char>(c)) && i + 1 < path.size()) {
       part += c;
       part += path[++i];
     } else if (c == '\\') {
@@ -165,20 +150,20 @@ bool RegistryStore::KeyExists(int root, std::string_view path) {
   if (p.empty()) return true;  // the root itself
   Stmt s(db_, "SELECT 1 FROM keys WHERE root=?1 AND fold=?2");
   if (!s.ok()) return Fail();
-  s.Int(1, root).Blob(2, Fold(p));
+  s.Int(1, root).Blob(2, AsciiLower(p));
   return s.Step() == SQLITE_ROW;
 }
 
 bool RegistryStore::EnsureKeys(int root, const std::string& path) {
   // Every prefix ending before a separator, then the whole path.
   for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i < path.size() && Lead(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+    if (i < path.size() && IsLeadByte(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
       ++i;
       continue;
     }
     if (i < path.size() && path[i] != '\\') continue;
     std::string prefix = path.substr(0, i);
-    std::string fold = Fold(prefix);
+    std::string fold = AsciiLower(prefix);
     Stmt ins(db_, "INSERT OR IGNORE INTO keys(root, fold, path, parent) VALUES(?1, ?2, ?3, ?4)");
     ins.Int(1, root).Blob(2, fold).Blob(3, prefix).Blob(4, ParentOf(fold));
     if (ins.Step() != SQLITE_DONE) return Fail();
@@ -202,7 +187,7 @@ bool RegistryStore::DeleteKey(int root, std::string_view path) {
     error_ = "a root key cannot be deleted";
     return false;
   }
-  std::string fold = Fold(p);
+  std::string fold = AsciiLower(p);
   // Descendants of "x" are exactly the folds in ["x\", "x]"): ']' follows '\'.
   std::string lo = fold + "\\", hi = fold + "]";
   Transaction t(db_);
@@ -226,7 +211,7 @@ bool RegistryStore::SubKeys(int root, std::string_view path, std::vector<std::st
   Stmt s(db_, "SELECT path FROM keys WHERE root=?1 AND parent=?2 AND fold<>'' ORDER BY fold");
   if (!s.ok()) return Fail();
   std::string p = NormalPath(path);
-  s.Int(1, root).Blob(2, Fold(p));
+  s.Int(1, root).Blob(2, AsciiLower(p));
   int rc;
   while ((rc = s.Step()) == SQLITE_ROW) {
     std::string full = s.Col(0);
@@ -240,7 +225,7 @@ bool RegistryStore::GetValue(int root, std::string_view path, std::string_view n
   if (!db_) return Fail();
   Stmt s(db_, "SELECT type, data FROM vals WHERE root=?1 AND keyfold=?2 AND namefold=?3");
   if (!s.ok()) return Fail();
-  s.Int(1, root).Blob(2, Fold(NormalPath(path))).Blob(3, Fold(name));
+  s.Int(1, root).Blob(2, AsciiLower(NormalPath(path))).Blob(3, AsciiLower(name));
   int rc = s.Step();
   if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? false : Fail();
   type = s.ColInt(0);
@@ -258,7 +243,7 @@ bool RegistryStore::SetValue(int root, std::string_view path, std::string_view n
          "INSERT INTO vals(root, keyfold, namefold, name, type, data) VALUES(?1, ?2, ?3, ?4, ?5, ?6)"
          " ON CONFLICT(root, keyfold, namefold) DO UPDATE SET type=excluded.type, data=excluded.data");
   if (!s.ok()) return Fail();
-  s.Int(1, root).Blob(2, Fold(p)).Blob(3, Fold(name)).Blob(4, name).Int(5, type).Blob(6, data);
+  s.Int(1, root).Blob(2, AsciiLower(p)).Blob(3, AsciiLower(name)).Blob(4, name).Int(5, type).Blob(6, data);
   if (s.Step() != SQLITE_DONE) return Fail();
   return t.Commit() || Fail();
 }
@@ -267,7 +252,7 @@ bool RegistryStore::DeleteValue(int root, std::string_view path, std::string_vie
   if (!db_) return Fail();
   Stmt s(db_, "DELETE FROM vals WHERE root=?1 AND keyfold=?2 AND namefold=?3");
   if (!s.ok()) return Fail();
-  s.Int(1, root).Blob(2, Fold(NormalPath(path))).Blob(3, Fold(name));
+  s.Int(1, root).Blob(2, AsciiLower(NormalPath(path))).Blob(3, AsciiLower(name));
   if (s.Step() != SQLITE_DONE) return Fail();
   if (sqlite3_changes(db_) == 0) {
     error_ = "no such value";

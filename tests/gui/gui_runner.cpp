@@ -197,7 +197,7 @@ class Runner {
     }
     std::vector<std::string> rest;
     for (std::string w; ss >> w;) rest.push_back(w);
-    TObjNode* node = Gui(in_).FindObject(SjisFromUtf8(name));
+    TObjNode* node = GuiStateOf(in_).FindObject(SjisFromUtf8(name));
     if (!node || !node->Control) {
       out_ += "(runner: no object " + name + ")\n";
       return false;

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "platform/paths.h"
 #include "test_files.h"
@@ -54,9 +55,25 @@ TEST(FilePaths, MaskMatch) {
 }
 
 TEST(FilePaths, Cutting) {
-  EXPECT_EQ(CutFolder("a\\b\\c.txt"), "a\\b\\");
-  EXPECT_EQ(CutFolder("表.txt"_sj), "");
-  EXPECT_EQ(CutFileName("x/表.txt"_sj), "表.txt"_sj);
+  // The path words end a folder part at ":" too; the runtime's own paths do not.
+  struct PartCase {
+    const char* path;
+    std::string_view separators;
+    const char* folder;
+    const char* file;
+  };
+  const PartCase parts_cases[] = {
+      {"a\\b\\c.txt", kScriptPathSeparators, "a\\b\\", "c.txt"},
+      {"表.txt"_sj, kScriptPathSeparators, "", "表.txt"_sj},
+      {"x/表.txt"_sj, kScriptPathSeparators, "x/", "表.txt"_sj},
+      {"C:x.txt", kScriptPathSeparators, "C:", "x.txt"},
+      {"C:x.txt", kPathSeparators, "", "C:x.txt"},
+      {"a/b\\c", kPathSeparators, "a/b\\", "c"},
+  };
+  for (const PartCase& c : parts_cases) {
+    EXPECT_EQ(FolderPart(c.path, c.separators), c.folder) << c.path;
+    EXPECT_EQ(FileNamePart(c.path, c.separators), c.file) << c.path;
+  }
   EXPECT_EQ(CutExtension("a.b\\c"), "");
   EXPECT_EQ(CutExtension("a.tar.gz"), ".gz");
   EXPECT_EQ(ChangeExtension("a/b", ".c"), "a/b.c");

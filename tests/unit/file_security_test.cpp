@@ -10,6 +10,7 @@
 #include "base/sjis_literal.h"
 #include "core/interp.h"
 #include "fake_host.h"
+#include "packaging/ini_profile.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "test_files.h"
@@ -31,12 +32,14 @@ class AskingHost : public FakeHost {
 };
 
 TEST(FileSecurity, IniLookup) {
-  std::string ini = "[other]\r\nsecurity=low\r\n[Prog.MRK]\r\n ; note\r\n Security = high \r\n";
+  std::string ini = "[other]\r\nsecurity=low\r\n[Prog.MRK]\r\n ; note\r\n Security = high \r\nquoted=\"low\"\r\n";
   std::string v;
-  ASSERT_TRUE(IniLookup(ini, "prog.mrk", "security", v));
+  ASSERT_TRUE(IniReadAsWritten(ini, "prog.mrk", "security", v));
   EXPECT_EQ(v, "high");
-  EXPECT_FALSE(IniLookup(ini, "none", "security", v));
-  EXPECT_FALSE(IniLookup(ini, "prog.mrk", "other", v));
+  ASSERT_TRUE(IniReadAsWritten(ini, "prog.mrk", "quoted", v));
+  EXPECT_EQ(v, "\"low\"");
+  EXPECT_FALSE(IniReadAsWritten(ini, "none", "security", v));
+  EXPECT_FALSE(IniReadAsWritten(ini, "prog.mrk", "other", v));
 }
 
 TEST(FileSecurity, LevelsFromIni) {
@@ -44,11 +47,14 @@ TEST(FileSecurity, LevelsFromIni) {
   struct Case {
     const char* value;
     int level;
-  } cases[] = {{"high", 2}, {"Hx", 2}, {"low", 0}, {"l", 0}, {"mid", 1}, {"x", 1}, {"", 1}};
+  } cases[] = {{"high", 2}, {"Hx", 2}, {"low", 0}, {"l", 0}, {"mid", 1}, {"x", 1}, {"", 1}, {"\"low\"", 1}};
   for (const Case& c : cases) {
     std::ofstream(prog.path + "/security.ini") << "[p.mrk]\r\nsecurity=" << c.value << "\r\n";
     EXPECT_EQ(LoadSecurityLevel(prog.path + "/", prog.path + "/p.mrk", rt.path + "/"), c.level) << c.value;
   }
+  // A program name whose second byte is "]" (‐ is 81 5D) still names its section.
+  std::ofstream(prog.path + "/security.ini") << "[‐.mrk]\r\nsecurity=low\r\n"_sj;
+  EXPECT_EQ(LoadSecurityLevel(prog.path + "/", prog.path + "/‐.mrk"_sj, rt.path + "/"), 0);
   // No file beside the program: the runtime's file with the whole path as section.
   unlink((prog.path + "/security.ini").c_str());
   EXPECT_EQ(LoadSecurityLevel(prog.path + "/", prog.path + "/p.mrk", rt.path + "/"), 1);

@@ -181,7 +181,7 @@ TEST(GuiObjects, EveryKindCreatedAndItsMainPropertiesReadBack) {
   script += "「作るメニュー」を作る\n待機\n";
   ScriptRun run(script);
   ASSERT_EQ(run.err.str(), "");
-  GuiState& gui = Gui(run.in);
+  GuiState& gui = GuiStateOf(run.in);
   for (const char* k : kinds) {
     SCOPED_TRACE(k);
     TObjNode* made = gui.FindObject(SjisFromUtf8(std::string("作成") + k));
@@ -262,7 +262,7 @@ TEST(GuiObjects, MenuBarKeepsTheClientAreaAndGoesWithTheRun) {
 
 TEST(GuiObjects, NumbersAreNeverReused) {
   ScriptRun run("ボタン1をボタンとして作成\nボタン1を部品破壊\nボタン1をボタンとして作成\n待機\n");
-  GuiState& gui = Gui(run.in);
+  GuiState& gui = GuiStateOf(run.in);
   EXPECT_EQ(gui.Length(), 3);
   EXPECT_EQ(gui.ObjectAt(1), nullptr);
   ASSERT_NE(gui.ObjectAt(2), nullptr);
@@ -275,12 +275,12 @@ TEST(GuiObjects, DestroyedControlsAreFreedOnceTheScriptWaits) {
   EXPECT_EQ(run.err.str(), "");
   for (int i = 0; i < 20 && run.Buttons() > 1; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   EXPECT_EQ(run.Buttons(), 1);
-  EXPECT_EQ(Gui(run.in).Length(), 10002);
+  EXPECT_EQ(GuiStateOf(run.in).Length(), 10002);
 }
 
 template <class W>
 W* ControlOf(ScriptRun& run, const char* name) {
-  TObjNode* node = Gui(run.in).FindObject(SjisFromUtf8(name));
+  TObjNode* node = GuiStateOf(run.in).FindObject(SjisFromUtf8(name));
   return node ? dynamic_cast<W*>(node->Control.data()) : nullptr;
 }
 

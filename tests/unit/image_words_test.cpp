@@ -54,13 +54,13 @@ class ImageWords : public ::testing::Test {
     return "絵をイメージとして作成\n絵の画像は「" + Path(file) + "」\n" + rest;
   }
   static QImage& Picture(ScriptRun& run, const char* name = "絵") {
-    TObjNode* node = Gui(run.in).FindObject(SjisFromUtf8(name));
+    TObjNode* node = GuiStateOf(run.in).FindObject(SjisFromUtf8(name));
     EXPECT_NE(node, nullptr);
     static QImage none;
     return node ? *HeldPicture(*node) : none;
   }
   static QWidget* Control(ScriptRun& run, const char* name = "絵") {
-    return Gui(run.in).FindObject(SjisFromUtf8(name))->Control.data();
+    return GuiStateOf(run.in).FindObject(SjisFromUtf8(name))->Control.data();
   }
   static std::string dir_, home_;
   static std::unique_ptr<TempDir> tmp_;

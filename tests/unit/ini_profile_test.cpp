@@ -1,7 +1,7 @@
 // The private-profile text: lookups without ASCII case, double-byte names
 // whose second bytes look like "[", "]" or "\", edits that keep every other
 // byte, and the INI words at security level high.
-#include "words/files/ini_profile.h"
+#include "packaging/ini_profile.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -52,7 +52,7 @@ QRect RectArg(Interp& in, const std::string& raw) {
 // The object named by an argument as written; `omitted`: the value of それ.
 std::string ObjectArg(Interp& in, const std::string& raw, bool omitted) {
   if (omitted) return Trim(EvaluateTerm(in, raw));
-  return Unquoted(ObjectNameOf(in, raw));
+  return Unquote(Trim(ObjectNameOf(in, raw)));
 }
 
 // Polygon points, one "(x,y)" per line; blank lines skipped.
@@ -215,7 +215,7 @@ bool SurfacePoint(Interp& in, THashNode& word, DrawTarget& t, QPoint& p) {
     } catch (const RunError&) {
       return false;
     }
-    TObjNode* node = Gui(in).FindObject(name);
+    TObjNode* node = GuiStateOf(in).FindObject(name);
     if (!node) return false;
     t = CanvasOf(*node);
   }

@@ -7,9 +7,9 @@
 #include "base/sjis.h"
 #include "core/word_api.h"
 #include "gui/host/main_window.h"
+#include "packaging/ini_profile.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
-#include "words/files/ini_profile.h"
 
 namespace moruka {
 

@@ -36,7 +36,7 @@ namespace {
 
 // The object a copy word names (a name in quotes is that name); none:
 // "オブジェクト"%s"は、作成されていません。".
-TObjNode& Named(Interp& in, const std::string& raw) { return LiveObject(in, Unquoted(ObjectNameOf(in, raw))); }
+TObjNode& Named(Interp& in, const std::string& raw) { return LiveObject(in, Unquote(Trim(ObjectNameOf(in, raw)))); }
 
 // A copy of `source` stretched to w × h, cut to at most `limit` (what can be
 // seen), so a huge stretch never allocates more than the destination.
@@ -88,9 +88,9 @@ void CopyPart(Interp& in, THashNode& word) {
   Args a(in, word);  // source の, its rectangle を, destination の, its rectangle に
   const std::string sourceRaw = a.Raw(0), destRaw = a.Raw(2);
   auto lookup = [&](const std::string& raw) -> TObjNode* {
-    const std::string name = Unquoted(ObjectNameOf(in, raw));  // a name in quotes is that name
+    const std::string name = Unquote(Trim(ObjectNameOf(in, raw)));  // a name in quotes is that name
     THashNode* w = FindWord(in, name);
-    TObjNode* node = w && w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
+    TObjNode* node = w && w->Kind == kObject ? GuiStateOf(in).ObjectAt(w->Id) : nullptr;
     if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
     return node;
   };
@@ -127,8 +127,8 @@ void CopyTranslucent(Interp& in, THashNode& word) {
   Args a(in, word);
   const Num percent = a.Number(3);
   const std::vector<int> r = ReadRect(in, a.Raw(2));
-  TObjNode& destNode = ImageObject(in, Unquoted(ObjectNameOf(in, a.Raw(1))));
-  TObjNode& sourceNode = ImageObject(in, Unquoted(ObjectNameOf(in, a.Raw(0))));
+  TObjNode& destNode = ImageObject(in, Unquote(Trim(ObjectNameOf(in, a.Raw(1)))));
+  TObjNode& sourceNode = ImageObject(in, Unquote(Trim(ObjectNameOf(in, a.Raw(0)))));
   const Num share = std::trunc(percent / 100 * 256);
   const int alpha = share != share ? 0 : static_cast<int>(std::clamp<Num>(share, -1, 256));
   if (r[0] < 0 || r[1] < 0) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()});
@@ -151,8 +151,8 @@ void ResizePicture(Interp& in, THashNode& word) {
   const std::string raw = a.Raw(0);
   int w = 0, h = 0;
   ReadPointArgument(in, sizeRaw, w, h);
-  GuiState& gui = Gui(in);
-  TObjNode* node = gui.FindObject(Unquoted(raw));
+  GuiState& gui = GuiStateOf(in);
+  TObjNode* node = gui.FindObject(Unquote(Trim(raw)));
   if (!node) node = gui.FindObject(EvaluateTerm(in, Trim(raw)));
   if (!node || node->Kind != okImage || !node->Control) RaisePlain(Trim(raw) + "はイメージ部品ではありません。"_sj);
   if (w > 0 && h > 0 && !ImageSizeOk(w, h)) RaisePlain(ImageTooLargeMessage());
@@ -179,9 +179,9 @@ void ChangeDepth(Interp& in, THashNode& word) {
   const std::string raw = Trim(a.Raw(0));
   auto objectOf = [&](const std::string& name) -> TObjNode* {
     THashNode* w = FindWord(in, name);
-    return w && w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
+    return w && w->Kind == kObject ? GuiStateOf(in).ObjectAt(w->Id) : nullptr;
   };
-  std::string name = Unquoted(raw);
+  std::string name = Unquote(Trim(raw));
   TObjNode* node = FindWord(in, name) ? objectOf(name) : nullptr;
   if (!FindWord(in, name)) {
     name = EvaluateTerm(in, raw);
@@ -206,7 +206,7 @@ void ExtractIcon(Interp& in, THashNode& word) {
   Args a(in, word);
   const THashNode& target = IdentifiedWord(in, Unquote(a.Raw(2)));
   if (target.Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {target.Name});
-  TObjNode* node = Gui(in).ObjectAt(target.Id);
+  TObjNode* node = GuiStateOf(in).ObjectAt(target.Id);
   if (!node || node->Kind != okImage)
     RaiseError("\"%s\"は、オブジェクトではありません。イメージを指定します。"_sj, {target.Name});
   const Num index = std::trunc(a.Number(1));
@@ -231,9 +231,9 @@ void ExtractIcon(Interp& in, THashNode& word) {
 
 void SavePicture(Interp& in, THashNode& word) {
   Args a(in, word);
-  const std::string name = Unquoted(ObjectNameOf(in, a.Raw(1)));
+  const std::string name = Unquote(Trim(ObjectNameOf(in, a.Raw(1))));
   const std::string file = a.Text(0);
-  TObjNode* node = Gui(in).FindObject(name);
+  TObjNode* node = GuiStateOf(in).FindObject(name);
   if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   QImage* held = HeldPicture(*node);
   if (!held) RaiseError("\"%s\"はイメージではありません。"_sj, {name});
@@ -251,9 +251,7 @@ void SavePicture(Interp& in, THashNode& word) {
   std::string acting;
   if (SecurityRefuses(in, file, "イメージを\""_sj + file + "\"へ保存します。"_sj, &acting)) return;
   const std::string extension = CutExtension(file);
-  std::string lower = extension;
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lower = AsciiLower(extension);
   const std::string failed = Fill("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj, {file});
   std::string bytes;
   if (lower == ".bmp") {

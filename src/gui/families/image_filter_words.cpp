@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 
+#include "base/sjis.h"
 #include "core/errors.h"
 #include "core/word_api.h"
 #include "gui/images/image_filters.h"
@@ -32,7 +33,7 @@ int64_t Truncated(Num v) {
 }
 
 // The object named by the word's image argument, taken off the stack as written.
-TObjNode& TargetOf(Interp& in, const Args& a) { return ImageObject(in, Unquoted(ObjectNameOf(in, a.Raw(0)))); }
+TObjNode& TargetOf(Interp& in, const Args& a) { return ImageObject(in, Unquote(Trim(ObjectNameOf(in, a.Raw(0))))); }
 
 // Simple filters: a 32-bit copy is transformed and assigned back at 24 bits.
 void Simple(TObjNode& node, const std::function<QImage(QImage)>& op) {

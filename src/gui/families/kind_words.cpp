@@ -26,11 +26,11 @@
 #include "gui/objects/notation.h"
 #include "gui/objects/tree_paths.h"
 #include "gui/objects/widgets.h"
+#include "packaging/ini_profile.h"
 #include "packaging/security.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "words/files/file_paths.h"
-#include "words/files/ini_profile.h"
 
 namespace moruka {
 
@@ -44,11 +44,11 @@ namespace {
 // object, is an argument error; a word that is no object says so; an object
 // of another kind is an argument error followed by `hint`.
 TObjNode& KindObject(Interp& in, const std::string& raw, int kind, const std::string& word, const std::string& hint) {
-  const std::string name = Unquoted(ObjectNameOf(in, raw));
+  const std::string name = Unquote(Trim(ObjectNameOf(in, raw)));
   THashNode* w = FindWord(in, name);
   if (!w) ArgumentError(word);
   if (w->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {name});
-  TObjNode* node = Gui(in).ObjectAt(w->Id);
+  TObjNode* node = GuiStateOf(in).ObjectAt(w->Id);
   if (!node || !node->Control) ArgumentError(word);
   if (node->Kind != kind) ArgumentError(word, hint);
   return *node;
@@ -236,9 +236,9 @@ void RichSave(Interp& in, THashNode& word) {
 
 void EditCommand(Interp& in, THashNode& word, void (*plain)(QPlainTextEdit*), void (*rich)(QTextEdit*),
                  void (*line)(QLineEdit*)) {
-  const std::string name = Unquoted(ObjectNameOf(in, Args(in, word).Raw(0)));
+  const std::string name = Unquote(Trim(ObjectNameOf(in, Args(in, word).Raw(0))));
   THashNode* w = FindWord(in, name);
-  TObjNode* node = w && w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
+  TObjNode* node = w && w->Kind == kObject ? GuiStateOf(in).ObjectAt(w->Id) : nullptr;
   if (!node || !node->Control) RaisePlain("引数に部品名を指定してください。"_sj);
   QWidget* c = node->Control.data();
   switch (node->Kind) {
@@ -411,7 +411,7 @@ void EditorSettingsDialog(Interp& in, THashNode& word) {
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
     Interp* run = CurrentInterp();
-    TObjNode* target = run ? Gui(*run).ObjectAt(ObjectNumberOf(editor)) : nullptr;
+    TObjNode* target = run ? GuiStateOf(*run).ObjectAt(ObjectNumberOf(editor)) : nullptr;
     if (target && target->Control == editor) {
       EditorSettings next = SettingsOf(*target);
       next.face = S(face->text());

@@ -45,7 +45,7 @@ struct MenuParent {
 };
 
 MenuParent FindParent(Interp& in, const std::string& parent, const std::string& failSuffix) {
-  GuiState& gui = Gui(in);
+  GuiState& gui = GuiStateOf(in);
   if (parent == kMainMenu) return {MainForm().MenuBar(), true};
   TObjNode* node = nullptr;
   if (parent == kLastMenuItem || parent.empty()) {
@@ -66,7 +66,7 @@ MenuParent FindParent(Interp& in, const std::string& parent, const std::string& 
 }  // namespace
 
 TObjNode& CreateMenuItem(Interp& in, const std::string& parent, std::string name, const std::string& failSuffix) {
-  GuiState& gui = Gui(in);
+  GuiState& gui = GuiStateOf(in);
   const int number = gui.Length();
   const std::string kMenu = "メニュー"_sj;
   std::string caption = WithoutSuffix(name, kMenu);
@@ -107,13 +107,13 @@ TObjNode& CreateMenuItem(Interp& in, const std::string& parent, std::string name
 namespace {
 
 void MakeTopMenu(Interp& in, THashNode& word) {
-  CreateMenuItem(in, kMainMenu, Unquoted(ObjectNameOf(in, Args(in, word).Raw(0))), {});
+  CreateMenuItem(in, kMainMenu, Unquote(Trim(ObjectNameOf(in, Args(in, word).Raw(0)))), {});
 }
 
 void AddMenu(Interp& in, THashNode& word) {
   Args a(in, word);
-  const std::string name = Unquoted(ObjectNameOf(in, a.Raw(1)));
-  const std::string parent = a.FirstOmitted() ? std::string(kLastMenuItem) : Unquoted(ObjectNameOf(in, a.Raw(0)));
+  const std::string name = Unquote(Trim(ObjectNameOf(in, a.Raw(1))));
+  const std::string parent = a.FirstOmitted() ? std::string(kLastMenuItem) : Unquote(Trim(ObjectNameOf(in, a.Raw(0))));
   CreateMenuItem(in, parent, name, {});
 }
 
@@ -141,7 +141,7 @@ void MakeMenuPaths(Interp& in, THashNode& word) {
       stem += (stem.empty() ? "" : "_") + part;
       const std::string name = stem + kMenu;
       THashNode* w = FindWord(in, name);
-      if (!w || w->Kind != kObject || !Gui(in).ObjectAt(w->Id)) CreateMenuItem(in, parent, name, {});
+      if (!w || w->Kind != kObject || !GuiStateOf(in).ObjectAt(w->Id)) CreateMenuItem(in, parent, name, {});
       parent = name;
     }
   }

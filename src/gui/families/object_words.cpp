@@ -70,7 +70,7 @@ TObjNode& CreateObject(Interp& in, int kind, const std::string& name, bool atCur
     y = CursorOf(in).y;
   }
   TextStyle style = CurrentTextStyle(in);
-  GuiState& gui = Gui(in);
+  GuiState& gui = GuiStateOf(in);
   std::string caption = name;
   if (EndsWith(name, ObjectKindNames[kind]) && name.size() > std::strlen(ObjectKindNames[kind]))
     caption = name.substr(0, name.size() - std::strlen(ObjectKindNames[kind]));
@@ -183,7 +183,7 @@ void SetProperty(Interp& in, THashNode& word) {
 
 void GetProperty(Interp& in, THashNode& word) {
   Args a(in, word);
-  const std::string target = Unquoted(ObjectNameOf(in, a.Raw(2)));
+  const std::string target = Unquote(Trim(ObjectNameOf(in, a.Raw(2))));
   std::string object, property;
   ObjectAndProperty(in, a, object, property);
   THashNode* var = FindWord(in, target);
@@ -201,7 +201,7 @@ void DestroyOne(Interp& in, THashNode& word) {
   THashNode* w = &IdentifiedWord(in, name);
   if (w->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {name});
   if (w->Id == 0) return;
-  GuiState& gui = Gui(in);
+  GuiState& gui = GuiStateOf(in);
   if (TObjNode* node = gui.ObjectAt(w->Id)) {
     if (!node->Control) RaiseError("オブジェクトの破壊で、オブジェクト\"%s\"が特定できません。"_sj, {name});
     gui.Destroy(*node);
@@ -210,7 +210,7 @@ void DestroyOne(Interp& in, THashNode& word) {
 }
 
 void DestroyAll(Interp& in, THashNode&) {
-  GuiState& gui = Gui(in);
+  GuiState& gui = GuiStateOf(in);
   for (int n = 1; n < gui.Length(); ++n) {
     TObjNode* node = gui.ObjectAt(n);
     if (!node || node->Name.empty()) continue;
@@ -225,7 +225,7 @@ void DestroyAll(Interp& in, THashNode&) {
 TObjNode& ObjectByFindOrValue(Interp& in, const std::string& raw) {
   std::string name = raw;
   if (name.size() >= 2 && name.front() == '`' && name.back() == '`') name = name.substr(1, name.size() - 2);
-  if (TObjNode* node = Gui(in).FindObject(name)) return *node;
+  if (TObjNode* node = GuiStateOf(in).FindObject(name)) return *node;
   return LiveObject(in, EvaluateTerm(in, raw));
 }
 
@@ -253,7 +253,7 @@ void SetStayOnTop(QWidget* w, bool on) {
 }
 
 void ToFront(Interp& in, THashNode& word) {
-  TObjNode& node = LiveObject(in, Unquoted(Args(in, word).Raw(0)));
+  TObjNode& node = LiveObject(in, Unquote(Trim(Args(in, word).Raw(0))));
   if (node.Kind == okForm)
     SetStayOnTop(node.Control, true);
   else if (node.Control)
@@ -261,14 +261,14 @@ void ToFront(Interp& in, THashNode& word) {
 }
 
 void ToBack(Interp& in, THashNode& word) {
-  TObjNode& node = LiveObject(in, Unquoted(Args(in, word).Raw(0)));
+  TObjNode& node = LiveObject(in, Unquote(Trim(Args(in, word).Raw(0))));
   if (node.Kind == okForm) SetStayOnTop(node.Control, false);
   if (node.Control) node.Control->lower();
 }
 
 TObjNode& RequireForm(Interp& in, THashNode& word) {
   THashNode* w = &IdentifiedWord(in, Unquote(Args(in, word).Raw(0)));
-  TObjNode* node = w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
+  TObjNode* node = w->Kind == kObject ? GuiStateOf(in).ObjectAt(w->Id) : nullptr;
   if (!node || node->Kind != okForm)
     RaiseError("オブジェクト\"%s\"は、\"%s\"ではありません。"_sj, {w->Name, "フォーム"_sj});
   return *node;
@@ -279,7 +279,7 @@ void FormMinimize(Interp& in, THashNode& word) { RequireForm(in, word).Control->
 void FormNormal(Interp& in, THashNode& word) { RequireForm(in, word).Control->setWindowState(Qt::WindowNoState); }
 
 void Centre(Interp& in, THashNode& word) {
-  TObjNode& node = LiveObject(in, Unquoted(Args(in, word).Raw(0)));
+  TObjNode& node = LiveObject(in, Unquote(Trim(Args(in, word).Raw(0))));
   QWidget* w = node.Control.data();
   if (!w) return;
   if (node.Kind == okForm) {
@@ -299,14 +299,14 @@ void Centre(Interp& in, THashNode& word) {
 void Reparent(Interp& in, THashNode& word) {
   Args a(in, word);
   const std::string& wordName = a.WordName();
-  const std::string targetName = Unquoted(a.Raw(1));
-  const std::string movingName = Unquoted(a.Raw(0));
+  const std::string targetName = Unquote(Trim(a.Raw(1)));
+  const std::string movingName = Unquote(Trim(a.Raw(0)));
   THashNode* target = FindWord(in, targetName);
   THashNode* moving = FindWord(in, movingName);
   if (!target || !moving) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {wordName});
   if (target->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {target->Name});
   if (moving->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {moving->Name});
-  GuiState& gui = Gui(in);
+  GuiState& gui = GuiStateOf(in);
   TObjNode* to = gui.ObjectAt(target->Id);
   TObjNode* obj = gui.ObjectAt(moving->Id);
   if (!to || !obj) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {wordName});
@@ -315,10 +315,10 @@ void Reparent(Interp& in, THashNode& word) {
 
 void RoundCorners(Interp& in, THashNode& word) {
   Args a(in, word);
-  const std::string name = Unquoted(a.Raw(1));
+  const std::string name = Unquote(Trim(a.Raw(1)));
   const int radius = ClampSize(a.Number(0));
   THashNode* w = FindWord(in, name);
-  TObjNode* node = w && w->Kind == kObject ? Gui(in).ObjectAt(w->Id) : nullptr;
+  TObjNode* node = w && w->Kind == kObject ? GuiStateOf(in).ObjectAt(w->Id) : nullptr;
   if (!node || !node->Control || node->Kind == okMenu || node->Kind == okPopup)
     RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()});
   QWidget* c = node->Control;
@@ -350,8 +350,8 @@ int64_t IntegerOr0(const std::string& text) {
 void SendMessage(Interp& in, THashNode& word) {
   Args a(in, word);
   const std::string text = ToHalfWidthText(a.Text(1));
-  const std::string name = Unquoted(a.Raw(0));
-  TObjNode* node = Gui(in).FindObject(name);
+  const std::string name = Unquote(Trim(a.Raw(0)));
+  TObjNode* node = GuiStateOf(in).FindObject(name);
   if (!node) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
   std::vector<std::string> parts;
   std::size_t from = 0;
@@ -436,7 +436,7 @@ void SpecifyWord(Interp& in, THashNode& word) {
 
 // ---- the main window ----
 
-TObjNode& Ship(Interp& in) { return *Gui(in).ObjectAt(0); }
+TObjNode& Ship(Interp& in) { return *GuiStateOf(in).ObjectAt(0); }
 
 // Hidden once however often it is hidden, so that one call shows it again.
 void ShowMouseCursor(bool on) {

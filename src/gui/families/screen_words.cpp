@@ -112,10 +112,10 @@ QWidget* OwnWindow(const QString& title) {
 
 void Capture(Interp& in, THashNode& word) {
   Args a(in, word);
-  const std::string name = a.FirstOmitted() ? std::string("母艦"_sj) : Unquoted(ObjectNameOf(in, a.Raw(0)));
+  const std::string name = a.FirstOmitted() ? std::string("母艦"_sj) : Unquote(Trim(ObjectNameOf(in, a.Raw(0))));
   const std::string title = a.Text(1);
   DrawTarget t;
-  if (Gui(in).FindObject(name)) t = ObjectCanvas(in, name);
+  if (GuiStateOf(in).FindObject(name)) t = ObjectCanvas(in, name);
   if (!t.image) RaiseError("オブジェクト\"%s\"が特定できません。"_sj, {name});
   // The console has no screen to copy; Wayland lets no program read others.
   if (HostOf(in).IsConsole() || QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;

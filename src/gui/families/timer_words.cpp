@@ -13,9 +13,9 @@ constexpr long double kMaxIntervalMs = 2147483647.0L;
 
 void SetTimer(Interp& in, THashNode& word) {
   Args a(in, word);
-  const std::string label = Unquoted(ObjectNameOf(in, a.Raw(1)));
+  const std::string label = Unquote(Trim(ObjectNameOf(in, a.Raw(1))));
   const Num seconds = a.Number(0);
-  GuiState& gui = Gui(in);
+  GuiState& gui = GuiStateOf(in);
   if (label.empty()) {
     gui.MoruTimer.stop();
     gui.TimerTarget = Pos();
@@ -42,7 +42,7 @@ void SetTimer(Interp& in, THashNode& word) {
   gui.MoruTimer.start(static_cast<int>(ms));
 }
 
-void StopTimer(Interp& in, THashNode&) { Gui(in).MoruTimer.stop(); }
+void StopTimer(Interp& in, THashNode&) { GuiStateOf(in).MoruTimer.stop(); }
 
 const WordDef kWords[] = {
     {"タイマー設定"_sj, SetTimer},

@@ -39,7 +39,7 @@ void ShipIcon(Interp& in, THashNode& word) {
   std::string native;
   if (NativePathChecked(path, native) && QFile::exists(QString::fromStdString(native))) {
     icon = QIcon(QString::fromStdString(native));
-  } else if (TObjNode* node = Gui(in).FindObject(ToHalfWidthText(arg));
+  } else if (TObjNode* node = GuiStateOf(in).FindObject(ToHalfWidthText(arg));
              node && node->Kind == okImage && node->Control) {
     const QImage& picture = static_cast<ImageBox*>(node->Control.data())->Picture();
     if (!picture.isNull()) icon = QIcon(QPixmap::fromImage(picture));
@@ -71,7 +71,7 @@ void TrayIcon(Interp& in, THashNode& word) {
   QObject::connect(tray.icon.get(), &QSystemTrayIcon::activated, [run](QSystemTrayIcon::ActivationReason why) {
     try {
       if (why == QSystemTrayIcon::Trigger) {
-        if (TObjNode* ship = Gui(*run).ObjectAt(0)) FireSlot(*run, *ship, evClick);
+        if (TObjNode* ship = GuiStateOf(*run).ObjectAt(0)) FireSlot(*run, *ship, evClick);
       } else if (why == QSystemTrayIcon::Context) {
         if (HostOf(*run).AskYesNo("終了しますか？"_sj, std::string())) MainForm().close();
       }

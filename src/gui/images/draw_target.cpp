@@ -109,7 +109,7 @@ DrawTarget PictureOf(TObjNode& node) {
 }
 
 DrawTarget ImageTarget(Interp& in, const std::string& name) {
-  TObjNode* node = Gui(in).FindObject(name);
+  TObjNode* node = GuiStateOf(in).FindObject(name);
   if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   if (node->Kind != okImage && node->Kind != okForm) RaiseError("\"%s\"は、イメージではありません。"_sj, {name});
   DrawTarget t = PictureOf(*node);
@@ -131,7 +131,7 @@ DrawTarget CanvasOf(TObjNode& node) {
 }
 
 DrawTarget ObjectCanvas(Interp& in, const std::string& name) {
-  TObjNode* node = Gui(in).FindObject(name);
+  TObjNode* node = GuiStateOf(in).FindObject(name);
   if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   return CanvasOf(*node);
 }

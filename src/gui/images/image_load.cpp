@@ -21,12 +21,6 @@ namespace {
 
 ImageObjectLookup g_objectLookup = nullptr;
 
-std::string AsciiLower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
 using Decoder = DecodeResult (*)(std::string_view, DecodedImage&);
 
 Decoder DecoderFor(const std::string& ext) {

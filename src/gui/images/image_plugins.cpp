@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "gui/host/install_dirs.h"
 #include "moruka/image_plugin.h"
@@ -50,12 +51,6 @@ std::string RuntimeFolder() {
   std::string exe(path, static_cast<std::size_t>(n));
   const std::size_t slash = exe.rfind('/');
   return slash == std::string::npos ? "." : exe.substr(0, slash == 0 ? 1 : slash);
-}
-
-std::string AsciiUpper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
 }
 
 bool IsPluginFileName(const std::string& name) {

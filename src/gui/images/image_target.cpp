@@ -51,7 +51,7 @@ QImage BlankOfObjectSize(TObjNode& node) {
 }
 
 bool PictureOfObject(Interp& in, const std::string& name, QImage& out) {
-  TObjNode* node = Gui(in).FindObject(name);
+  TObjNode* node = GuiStateOf(in).FindObject(name);
   if (!node) return false;
   const QImage* picture = HeldPicture(*node);
   if (!picture) RaiseError("画像として、\"%s\"を読み込めません。"_sj, {name});

@@ -83,7 +83,8 @@ void SetSystemVariable(Interp& in, const char* name, const std::string& value, c
   }
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
+// The lines with CR LF between them, none after the last.
+std::string CrLfSeparated(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& l : lines) out += (out.empty() ? "" : "\r\n") + l;
   return out;
@@ -98,14 +99,14 @@ std::string SpecialKeys(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons, bo
   if (buttons & Qt::RightButton) lines.push_back("Right");
   if (buttons & Qt::MiddleButton) lines.push_back("Middle");
   if (dbl) lines.push_back("Double");
-  return JoinLines(lines);
+  return CrLfSeparated(lines);
 }
 
 // The record behind a control, or none when it is destroyed or unknown.
 TObjNode* NodeOf(Interp& in, const QObject* control) {
   if (StatesEnding(in)) return nullptr;
   int n = ObjectNumberOf(control);
-  return n < 0 ? nullptr : Gui(in).ObjectAt(n);
+  return n < 0 ? nullptr : GuiStateOf(in).ObjectAt(n);
 }
 
 // Runs script code from a Qt callback: nothing may escape into Qt.
@@ -150,7 +151,7 @@ void DroppedFiles(Interp& in, TObjNode& node, const QMimeData& data) {
   std::vector<std::string> names;
   for (const QUrl& url : data.urls())
     if (url.isLocalFile()) names.push_back(Trim(ScriptPath(QFile::encodeName(url.toLocalFile()).toStdString())));
-  std::string list = JoinLines(names);
+  std::string list = CrLfSeparated(names);
   SetSystemVariable(in, "イベントの値"_sj, list, "s");
   if (!node.EventTarget[evFileDrop].none()) {
     FireSlot(in, node, evFileDrop);
@@ -469,7 +470,7 @@ void DispatchEvent(Interp& in, TObjNode& node) {
 
 void FireSlot(Interp& in, TObjNode& node, int slot) {
   if (StopRequested(in) || node.EventTarget[slot].none()) return;
-  GuiState& gui = Gui(in);
+  GuiState& gui = GuiStateOf(in);
   // A tree's click and change report the selected node's path.
   if (node.Kind == okTree && (slot == evClick || slot == evChange)) {
     QTreeWidgetItem* selected = static_cast<QTreeWidget*>(node.Control.data())->currentItem();

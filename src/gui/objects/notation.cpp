@@ -18,11 +18,7 @@ unsigned ColourValue(const std::string& text) {
   if (t.size() == 7 && t[0] == '#') {
     unsigned rgb = 0;
     for (std::size_t i = 1; i < 7; ++i) {
-      char c = t[i];
-      int d = (c >= '0' && c <= '9')   ? c - '0'
-              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                       : -1;
+      int d = HexDigitValue(t[i]);
       if (d < 0) return 0;
       rgb = rgb * 16 + static_cast<unsigned>(d);
     }

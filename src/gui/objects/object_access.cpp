@@ -56,7 +56,7 @@ class Objects final : public ObjectAccess {
   }
   std::string ReadValue(Interp& in, const THashNode& word) override {
     EnsureGui();
-    TObjNode* node = Gui(in).ObjectAt(word.Id);
+    TObjNode* node = GuiStateOf(in).ObjectAt(word.Id);
     if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {word.Name});
     if (node->Kind == okImage) return Text(Trim(word.Value), in);
     if (node->Kind == okTree) {
@@ -71,7 +71,7 @@ class Objects final : public ObjectAccess {
   std::size_t PropertyNameAt(std::string_view text) const override { return PropertyNameLength(text); }
   void WriteValue(Interp& in, const THashNode& word, const std::string& value) override {
     EnsureGui();
-    TObjNode* node = Gui(in).ObjectAt(word.Id);
+    TObjNode* node = GuiStateOf(in).ObjectAt(word.Id);
     if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {word.Name});
     int prop = MainProperty(node->Kind);
     if (prop < 0) RaiseError("オブジェクト\"%s\"の設定は、未定義です。"_sj, {word.Name});

@@ -116,7 +116,7 @@ void GuiState::FreePending() {
     if (QWidget* w = node->Control.data()) delete w;
 }
 
-GuiState& Gui(Interp& in) { return State<GuiState>(in); }
+GuiState& GuiStateOf(Interp& in) { return State<GuiState>(in); }
 
 TfrmMoru& MainForm() {
   EnsureGui();
@@ -141,14 +141,14 @@ TObjNode& ObjectForRead(Interp& in, const std::string& name, THashNode** word) {
   THashNode* w = FindWord(in, name);
   if (!w) RaiseError("単語\"%s\"は、定義されていません。"_sj, {name});
   if (w->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {name});
-  TObjNode* node = Gui(in).ObjectAt(w->Id);
+  TObjNode* node = GuiStateOf(in).ObjectAt(w->Id);
   if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   if (word) *word = w;
   return *node;
 }
 
 TObjNode& LiveObject(Interp& in, const std::string& name) {
-  TObjNode* node = Gui(in).FindObject(name);
+  TObjNode* node = GuiStateOf(in).FindObject(name);
   if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   return *node;
 }
@@ -182,9 +182,4 @@ THashNode& IdentifiedWord(Interp& in, const std::string& name) {
   return *w;
 }
 
-std::string Unquoted(const std::string& raw) {
-  std::string t = Trim(raw);
-  if (t.size() >= 2 && t.front() == '`' && t.back() == '`') return t.substr(1, t.size() - 2);
-  return t;
-}
 }  // namespace moruka

@@ -121,7 +121,7 @@ class GuiState : public FamilyState {
   QTimer releaseTimer_;
 };
 
-GuiState& Gui(Interp& in);
+GuiState& GuiStateOf(Interp& in);
 TfrmMoru& MainForm();
 
 // The number a control carries, or -1.
@@ -147,9 +147,4 @@ bool SplitObjectTerm(Interp& in, const std::string& raw, std::string& object, st
 // The integer value of 部品配置間隔 (8 when it is none).
 int PlacementGap(Interp& in);
 
-}  // namespace moruka
-
-namespace moruka {
-// The text without one pair of enclosing backquotes.
-std::string Unquoted(const std::string& raw);
 }  // namespace moruka

@@ -178,7 +178,7 @@ void WriteProperty(Interp& in, const std::string& object, const std::string& pro
     RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   SetSono(in, *word);
   if (word->Kind != kObject) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {name});
-  TObjNode* node = Gui(in).ObjectAt(word->Id);
+  TObjNode* node = GuiStateOf(in).ObjectAt(word->Id);
   if (!node) RaiseError("オブジェクト\"%s\"は、作成されていません。"_sj, {name});
   Access a{in, *node, *word, Trim(property), FindProperty(property), node->Control.data(), node->Kind};
   if (!a.spec || !a.w) FailA(a);

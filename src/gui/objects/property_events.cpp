@@ -53,8 +53,8 @@ constexpr Kinds kTakesPopup = KindSet({okButton, okEdit, okImage, okCombo, okLis
 // The value names a ポップアップ object, as written or evaluated; kinds
 // without a context menu accept it and ignore it.
 void WritePopup(Access& a, const std::string& raw) {
-  GuiState& gui = Gui(a.in);
-  TObjNode* menu = gui.FindObject(Unquoted(raw));
+  GuiState& gui = GuiStateOf(a.in);
+  TObjNode* menu = gui.FindObject(Unquote(Trim(raw)));
   std::string value = raw;
   if (!menu) {
     value = Evaluated(a, raw);

@@ -46,7 +46,7 @@ QStringList ComboItems(QComboBox* c) {
 std::string ContainedNames(Access& a) {
   QWidget* inside = ContainerClient(a.node);
   std::string out;
-  GuiState& gui = Gui(a.in);
+  GuiState& gui = GuiStateOf(a.in);
   for (int n = 1; n < gui.Length(); ++n)
     if (TObjNode* o = gui.ObjectAt(n); o && o->Control && o->Control->parentWidget() == inside) out += o->Name + "\r\n";
   return out;
@@ -81,7 +81,7 @@ void MoveNamedInto(Access& a, const std::string& v) {
     std::string name = Trim(n);
     if (name.empty()) continue;
     THashNode* word = FindWord(a.in, name);
-    TObjNode* obj = word && word->Kind == kObject ? Gui(a.in).ObjectAt(word->Id) : nullptr;
+    TObjNode* obj = word && word->Kind == kObject ? GuiStateOf(a.in).ObjectAt(word->Id) : nullptr;
     if (!obj) RaiseError("\"%s\"は、オブジェクトではありません。"_sj, {name});
     MoveInto(a.in, *obj, a.node, "アイテム"_sj);
   }

@@ -12,29 +12,12 @@ namespace moruka {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
-// Byte offset just after the last separator (0 when there is none).
-std::size_t AfterLastSeparator(std::string_view p) {
-  std::size_t cut = 0;
-  for (std::size_t i = 0; i < p.size(); i += CharLen(p, i))
-    if (CharLen(p, i) == 1 && IsSeparator(p[i])) cut = i + 1;
-  return cut;
-}
-
 // Offset of the extension's dot within the file name part, or npos.
 std::size_t ExtensionDot(std::string_view p) {
   std::size_t dot = std::string_view::npos;
-  for (std::size_t i = AfterLastSeparator(p); i < p.size(); i += CharLen(p, i))
+  for (std::size_t i = AfterLastSeparator(p, kScriptPathSeparators); i < p.size(); i += CharLen(p, i))
     if (p[i] == '.' && CharLen(p, i) == 1) dot = i;
   return dot;
-}
-
-std::string FolderOfPath(const std::string& p) {
-  std::size_t cut = 0;
-  for (std::size_t i = 0; i < p.size(); i += CharLen(p, i))
-    if (CharLen(p, i) == 1 && (p[i] == '/' || p[i] == '\\')) cut = i + 1;
-  return p.substr(0, cut);
 }
 
 bool IsExistingFile(const std::string& sjis) {
@@ -52,8 +35,8 @@ std::string ResolveFilePath(Interp& in, const std::string& name) {
   if (IsExistingFile(name)) return name;
   const std::string candidates[] = {
       ProgramFolder(in).empty() ? std::string() : ProgramFolder(in) + name,
-      FolderOfPath(ExecutablePath(in)).empty() ? std::string() : FolderOfPath(ExecutablePath(in)) + name,
-      FolderOfPath(RunningFile(in)).empty() ? std::string() : FolderOfPath(RunningFile(in)) + name,
+      FolderPart(ExecutablePath(in)).empty() ? std::string() : FolderPart(ExecutablePath(in)) + name,
+      FolderPart(RunningFile(in)).empty() ? std::string() : FolderPart(RunningFile(in)) + name,
   };
   for (const std::string& c : candidates)
     if (!c.empty() && IsExistingFile(c)) return c;
@@ -136,10 +119,6 @@ std::vector<std::string> SplitPatternList(const std::string& list) {
   }
   return out;
 }
-
-std::string CutFolder(std::string_view path) { return std::string(path.substr(0, AfterLastSeparator(path))); }
-
-std::string CutFileName(std::string_view path) { return std::string(path.substr(AfterLastSeparator(path))); }
 
 std::string CutExtension(std::string_view path) {
   std::size_t dot = ExtensionDot(path);

@@ -46,9 +46,8 @@ void ScanPattern(const std::string& pattern, ScanResult& out);
 // Splits a ";"-separated pattern list; an empty piece ends the list.
 std::vector<std::string> SplitPatternList(const std::string& list);
 
-// Cutting (by characters; "\", "/" and ":" end a folder part).
-std::string CutFolder(std::string_view path);     // up to and including the last separator
-std::string CutFileName(std::string_view path);   // after the last separator
+// Cutting (by characters; kScriptPathSeparators end the folder part, which
+// FolderPart and FileNamePart cut).
 std::string CutExtension(std::string_view path);  // from the last "." of the file name, or empty
 std::string ChangeExtension(std::string_view path, std::string_view ext);
 

@@ -239,7 +239,7 @@ void MakeShortcut(Interp& in, THashNode& word) {
   std::string link = Trim(a.Text(1));
   std::string target = Trim(ResolveFilePath(in, a.Text(0)));
   std::string slashLink = SlashPath(link);
-  if (!slashLink.empty() && slashLink.back() == '/') link = slashLink + CutFileName(target);
+  if (!slashLink.empty() && slashLink.back() == '/') link = slashLink + FileNamePart(target, kScriptPathSeparators);
   if (link.size() < 4 || AsciiLowerTail(link) != ".lnk") link = ChangeExtension(link, ".lnk");
   std::string linkActing;
   if (SecurityRefuses(in, link, "\"" + link + "\"にショートカットを作成します。"_sj, &linkActing, false)) return;
@@ -393,18 +393,6 @@ void FileSize(Interp& in, THashNode& word) {
 
 // ---- listings and tests ----
 
-std::string JoinCrLf(const std::vector<std::string>& items) {
-  std::size_t size = 0;
-  for (const std::string& s : items) size += s.size() + 2;
-  std::string out;
-  out.reserve(size);
-  for (const std::string& s : items) {
-    out += s;
-    out += "\r\n";
-  }
-  return out;
-}
-
 void ListEntries(Interp& in, THashNode& word, bool folders) {
   std::string list = Args(in, word).Text(0);
   if (list.empty()) return;
@@ -415,7 +403,7 @@ void ListEntries(Interp& in, THashNode& word, bool folders) {
     const std::vector<std::string>& part = folders ? r.folders : r.files;
     names.insert(names.end(), part.begin(), part.end());
   }
-  SetResultText(in, JoinCrLf(names));
+  SetResultText(in, CrLfTerminated(names));
 }
 
 void ListFiles(Interp& in, THashNode& word) { ListEntries(in, word, false); }
@@ -445,7 +433,7 @@ void ListTree(Interp& in, THashNode& word, bool folders) {
     std::string mask = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
     VisitTree(folder, mask, folders, out, 0);
   }
-  SetResultText(in, JoinCrLf(out));
+  SetResultText(in, CrLfTerminated(out));
 }
 
 void ListAllFiles(Interp& in, THashNode& word) { ListTree(in, word, false); }
@@ -557,9 +545,13 @@ void LongName(Interp& in, THashNode& word) {
   SetResultText(in, ScriptPath(out.empty() ? "/" : out));
 }
 
-void CutPathWord(Interp& in, THashNode& word) { SetResultText(in, CutFolder(Args(in, word).Text(0))); }
+void CutPathWord(Interp& in, THashNode& word) {
+  SetResultText(in, FolderPart(Args(in, word).Text(0), kScriptPathSeparators));
+}
 void CutExtensionWord(Interp& in, THashNode& word) { SetResultText(in, CutExtension(Args(in, word).Text(0))); }
-void CutFileNameWord(Interp& in, THashNode& word) { SetResultText(in, CutFileName(Args(in, word).Text(0))); }
+void CutFileNameWord(Interp& in, THashNode& word) {
+  SetResultText(in, FileNamePart(Args(in, word).Text(0), kScriptPathSeparators));
+}
 
 void ChangeExtensionWord(Interp& in, THashNode& word) {
   Args a(in, word);

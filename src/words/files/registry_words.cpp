@@ -242,7 +242,7 @@ void Associate(Interp& in, THashNode& w) {
           : "拡張子\""_sj + extension + "\"を、\""_sj + app + "\"へ関連付けます。"_sj;
   if (SecurityRefuses(in, "*", question)) return;
   // The icon is the runtime's own, beside it.
-  const std::string icon = "\"" + CutFolder(ExecutablePath(in)) + "moruka.ico\"";
+  const std::string icon = "\"" + FolderPart(ExecutablePath(in), kScriptPathSeparators) + "moruka.ico\"";
   const std::pair<std::string, std::string> values[] = {
       {"." + extension, type},
       {type, description},

@@ -13,39 +13,11 @@ constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"Shif
 
 inline bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-inline char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// ASCII letters to lower case; double-byte characters kept whole.
-std::string LocaleLower(std::string_view s) {
-  std::string out(s);
-  for (std::size_t i = 0; i < out.size();) {
-    std::size_t n = CharLen(out, i);
-    if (n == 1) out[i] = AsciiLower(out[i]);
-    i += n;
-  }
-  return out;
-}
-
-// Equality blind to ASCII case, double-byte characters compared exactly.
-bool LocaleEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size();) {
-    std::size_t n = CharLen(a, i);
-    if (n == 2) {
-      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
-    } else if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-      return false;
-    }
-    i += n;
-  }
-  return true;
-}
-
 // Equality after every byte A-Z became a-z (second bytes included).
 bool ByteLowerEqual(std::string_view a, std::string_view lowered) {
   if (a.size() != lowered.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != lowered[i]) return false;
+    if (AsciiLowerByte(a[i]) != lowered[i]) return false;
   return true;
 }
 
@@ -287,7 +259,7 @@ class Writer {
 
 int XmlIndexOfName(const std::vector<XmlNode*>& list, std::string_view name) {
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (LocaleEqual(list[i]->NodeName, name)) return static_cast<int>(i);
+    if (SameAsciiNoCase(list[i]->NodeName, name)) return static_cast<int>(i);
   return -1;
 }
 
@@ -354,12 +326,12 @@ void XmlDocument::Parse() {
   if (p.pos_ < p.s_.size() && p.s_[p.pos_] == '<') {
     p.ReadTag(tag);
     std::string lowered(tag.name);
-    for (char& c : lowered) c = AsciiLower(c);
+    for (char& c : lowered) c = AsciiLowerByte(c);
     xml = lowered == "?xml?";
   }
   if (xml) {
     for (const Attr& a : tag.attrs)
-      if (LocaleEqual(a.name, "encoding")) {
+      if (SameAsciiNoCase(a.name, "encoding")) {
         Encoding = a.value;
         break;
       }
@@ -387,7 +359,7 @@ void XmlDocument::Parse() {
     std::string& name = tag.name;
     if (name.empty() || name[0] == '!') continue;
     if (name[0] == '/') {
-      std::string closing = HtmlMode ? LocaleLower(name.substr(1)) : name.substr(1);
+      std::string closing = HtmlMode ? AsciiLower(name.substr(1)) : name.substr(1);
       if (closing == cur->NodeName) {
         if (!cur->Parent) throw XmlError("タグが対応していません。<"_sj + closing + ">");
         cur = cur->Parent;
@@ -396,7 +368,7 @@ void XmlDocument::Parse() {
     }
     bool empty = false;
     if (HtmlMode) {
-      name = LocaleLower(name);
+      name = AsciiLower(name);
       empty = name == "br" || name == "hr" || name == "meta" || name == "img";
     }
     if (!empty && name.back() == '/') {
@@ -445,7 +417,7 @@ std::vector<XmlNode*> XmlDocument::FindAllNodes(XmlNode* root, std::string_view 
   std::string_view rest = key;
   while (!rest.empty() && !cur.empty()) {
     std::string name(NextName(rest));
-    for (char& c : name) c = AsciiLower(c);
+    for (char& c : name) c = AsciiLowerByte(c);
     next.clear();
     for (XmlNode* n : cur)
       for (XmlNode* c : n->Children)

@@ -6,19 +6,13 @@
 #include <cmath>
 #include <limits>
 
+#include "base/sjis.h"
 #include "core/dictionary.h"
 #include "core/word_api.h"
 
 namespace moruka {
 
 namespace {
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -61,7 +55,7 @@ bool ReadIntegerText(std::string_view t, int64_t& out) {
   if (t.empty()) return false;
   uint64_t v = 0;
   for (char c : t) {
-    int d = HexValue(c);
+    int d = HexDigitValue(c);
     if (d < 0 || d >= base) return false;
     if (v > (UINT64_MAX - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) return false;
     v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);

@@ -86,7 +86,7 @@ void MixFiles(Interp& in, THashNode& word) {
   const bool asWritten = list.find('=') != std::string::npos;
   TFileMixWriter writer;
   for (const std::string& line : ListLines(list))
-    writer.Lines().push_back(asWritten ? line : line + "=" + CutFileName(line) + "=0");
+    writer.Lines().push_back(asWritten ? line : line + "=" + FileNamePart(line, kScriptPathSeparators) + "=0");
   std::string failed;
   if (!writer.Save(out, &failed)) RaiseError(kReadWriteFailed, {failed});
 }
@@ -129,7 +129,7 @@ bool WriteExecutable(const std::string& outNative, int stub, TFileMixWriter& wri
 // A stand-alone stub: beside the runtime in the build tree (tools/bin/), or
 // where make install puts it (../lib/moruka/ from the installed runtime).
 std::string StubPath(Interp& in, const std::string& name) {
-  const std::string folder = CutFolder(ExecutablePath(in));
+  const std::string folder = FolderPart(ExecutablePath(in), kScriptPathSeparators);
   const std::string built = folder + "tools/bin/" + name, installed = folder + "../lib/moruka/" + name;
   return IsFile(NativePath(built)) || !IsFile(NativePath(installed)) ? built : installed;
 }
@@ -148,7 +148,7 @@ void BuildExecutable(Interp& in, THashNode& word, bool mini) {
       writer.Lines().push_back(line);
     } else {
       std::string path = ResolveFilePath(in, line);
-      writer.AddFile(path, CutFileName(path), 1);
+      writer.AddFile(path, FileNamePart(path, kScriptPathSeparators), 1);
     }
   }
   NativeOrFail(out);

@@ -43,18 +43,6 @@ std::vector<std::string> Lines(std::string_view text) {
   return out;
 }
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::size_t size = 0;
-  for (const std::string& l : lines) size += l.size() + 2;
-  std::string out;
-  out.reserve(size);
-  for (const std::string& l : lines) {
-    out += l;
-    out += "\r\n";
-  }
-  return out;
-}
-
 void SetTagged(Interp& in, std::string value, const char* tag) {
   Sore(in).Value = std::move(value);
   Sore(in).Tag = tag;
@@ -128,7 +116,7 @@ std::string FoldCase(std::string_view s) {
       if (c == 0x82 && d >= 0x81 && d <= 0x9A) out[i + 1] = static_cast<char>(d - 0x21);  // ａ-ｚ -> Ａ-Ｚ
       i += 2;
     } else {
-      if (c >= 'a' && c <= 'z') out[i] = static_cast<char>(c - 32);
+      out[i] = AsciiUpperByte(out[i]);
       ++i;
     }
   }
@@ -144,7 +132,7 @@ void SortLines(Interp& in, THashNode& w) {
   std::vector<std::string> out;
   out.reserve(lines.size());
   for (const auto& k : keys) out.push_back(std::move(lines[k.second]));
-  SetKeepTag(in, JoinLines(out));
+  SetKeepTag(in, CrLfTerminated(out));
 }
 
 void NumericSortLines(Interp& in, THashNode& w) {
@@ -161,7 +149,7 @@ void NumericSortLines(Interp& in, THashNode& w) {
   std::vector<std::string> out;
   out.reserve(lines.size());
   for (const Item& it : items) out.push_back(std::move(lines[it.line]));
-  SetKeepTag(in, JoinLines(out));
+  SetKeepTag(in, CrLfTerminated(out));
 }
 
 void ReverseRows(Interp& in, THashNode& w) {
@@ -181,7 +169,7 @@ void Shuffle(Interp& in, THashNode& w) {
       std::swap(lines[static_cast<std::size_t>(a)], lines[static_cast<std::size_t>(b)]);
     }
   }
-  SetKeepTag(in, JoinLines(lines));
+  SetKeepTag(in, CrLfTerminated(lines));
 }
 
 void InsertLine(Interp& in, THashNode& w) {
@@ -194,13 +182,13 @@ void InsertLine(Interp& in, THashNode& w) {
   std::size_t at = static_cast<std::size_t>(i);
   if (at < lines.size()) {
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
-    SetKeepTag(in, JoinLines(lines));
+    SetKeepTag(in, CrLfTerminated(lines));
     return;
   }
   // Empty lines up to line i, which becomes the text.
   std::size_t pad = at - lines.size();
   if (pad > TCsvDb::kMaxGrowRows) RaisePlain(kOutOfMemory);
-  std::string out = JoinLines(lines);
+  std::string out = CrLfTerminated(lines);
   out.reserve(out.size() + pad * 2 + text.size() + 2);
   for (std::size_t k = 0; k < pad; ++k) out += "\r\n";
   out += text;
@@ -215,7 +203,7 @@ void DeleteLine(Interp& in, THashNode& w) {
   int i = ToInt32(std::trunc(TextToNumber(index)));
   if (i < 0 || static_cast<std::size_t>(i) >= lines.size()) return;
   lines.erase(lines.begin() + i);
-  SetKeepTag(in, JoinLines(lines));
+  SetKeepTag(in, CrLfTerminated(lines));
 }
 
 // ---- statistics ----
@@ -335,7 +323,7 @@ void PickUp(Interp& in, const THashNode& w, bool exact) {
     if (match)
       for (std::size_t i = first; i < lines.size(); ++i)
         if ((*match)(lines[i])) kept.push_back(std::move(lines[i]));
-    SetResultText(in, JoinLines(kept));
+    SetResultText(in, CrLfTerminated(kept));
     return;
   }
   TCsvDb db;

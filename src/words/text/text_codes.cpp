@@ -5,14 +5,13 @@
 // escapes are read and written here, over EUC-JP bytes.
 #include "words/text/text_codes.h"
 
-#include <errno.h>
-#include <iconv.h>
-
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "base/sjis.h"
 #include "base/text_kana.h"
+#include "platform/encoding.h"
 
 namespace moruka {
 
@@ -20,77 +19,11 @@ namespace {
 
 constexpr char kEsc = 0x1B;
 
-std::size_t SjisCharLen(std::string_view s, std::size_t i) { return CharLen(s, i); }
-
 std::size_t EucCharLen(std::string_view s, std::size_t i) {
   unsigned char b = s[i];
   std::size_t len = b == 0x8F ? 3 : (b == 0x8E || b >= 0xA1) ? 2 : 1;
   return std::min(len, s.size() - i);
 }
-
-// The bytes of one (possibly broken) UTF-8 sequence: the lead byte and the
-// continuation bytes that follow it, up to the length the lead claims.
-std::size_t Utf8CharLen(std::string_view s, std::size_t i) {
-  unsigned char b = s[i];
-  std::size_t want = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-  std::size_t len = 1;
-  while (len < want && i + len < s.size() && (static_cast<unsigned char>(s[i + len]) & 0xC0) == 0x80) ++len;
-  return len;
-}
-
-// One iconv conversion, opened once and reused (the runtime has one thread).
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  // Converts `in`; a character that does not convert becomes subst1 (one
-  // source byte) or subst2 (a longer source character).
-  std::string Run(std::string_view in, std::size_t (*charLen)(std::string_view, std::size_t), std::string_view subst1,
-                  std::string_view subst2) {
-    std::string out;
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-      // Without the converter nothing can be mapped; keep ASCII only.
-      for (char c : in) out += (static_cast<unsigned char>(c) < 0x80) ? c : '?';
-      return out;
-    }
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    out.resize(in.size() * 2 + 16);
-    std::size_t used = 0;
-    char* inp = const_cast<char*>(in.data());
-    std::size_t inLeft = in.size();
-    while (inLeft > 0) {
-      char* outp = out.data() + used;
-      std::size_t outLeft = out.size() - used;
-      std::size_t r = iconv(cd_, &inp, &inLeft, &outp, &outLeft);
-      used = static_cast<std::size_t>(outp - out.data());
-      if (r != static_cast<std::size_t>(-1)) break;
-      if (errno == E2BIG) {
-        out.resize(out.size() * 2);
-        continue;
-      }
-      // EILSEQ or EINVAL: substitute the character and go on after it.
-      std::size_t at = static_cast<std::size_t>(inp - in.data());
-      std::size_t len = std::max<std::size_t>(1, std::min(charLen(in, at), inLeft));
-      std::string_view subst = len >= 2 ? subst2 : subst1;
-      if (out.size() - used < subst.size() + 16) out.resize(out.size() * 2 + subst.size());
-      out.replace(used, subst.size(), subst);
-      used += subst.size();
-      inp += len;
-      inLeft -= len;
-      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    }
-    out.resize(used);
-    return out;
-  }
-
- private:
-  iconv_t cd_;
-};
 
 const std::string kGetaSjis = "\x81\xAC";
 const std::string kGetaUtf8 = "\xE3\x80\x93";
@@ -133,8 +66,8 @@ std::string SjisToUtf8(std::string_view s);
 // first half of the user area lands on rows 85-94, the image of 0xEB-0xEF,
 // and would come back as another character: it has no form in EUC.
 std::string BeyondRowsToEuc(std::string_view pair) {
-  static Converter beyondRows("EUC-JP-MS", "CP932");
-  std::string e = beyondRows.Run(pair, SjisCharLen, "?", kGetaEuc);
+  static CodeConverter beyondRows("EUC-JP-MS", "CP932");
+  std::string e = beyondRows.Run(pair, {SjisCharSpan, "?", kGetaEuc});
   if (e.size() == 3 && static_cast<unsigned char>(e[0]) == 0x8F) return e;
   if (e.size() == 2 && e != kGetaEuc && SjisToUtf8(EucToSjis(e)) == SjisToUtf8(pair)) return e;
   return kGetaEuc;
@@ -166,7 +99,7 @@ std::string SjisToEuc(std::string_view s) {
 }
 
 std::string EucToSjis(std::string_view s) {
-  static Converter supplementary("CP932", "EUC-JP-MS");  // JIS X 0212 (0x8F) codes only
+  static CodeConverter supplementary("CP932", "EUC-JP-MS");  // JIS X 0212 (0x8F) codes only
   std::string out;
   out.reserve(s.size());
   auto at = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0; };
@@ -179,7 +112,7 @@ std::string EucToSjis(std::string_view s) {
       out += static_cast<char>(at(i + 1));
       i += 2;
     } else if (b == 0x8F && at(i + 1) >= 0xA1 && at(i + 2) >= 0xA1) {
-      out += supplementary.Run(s.substr(i, 3), EucCharLen, "?", kGetaSjis);
+      out += supplementary.Run(s.substr(i, 3), {EucCharLen, "?", kGetaSjis});
       i += 3;
     } else {
       out += b >= 0x80 ? '?' : static_cast<char>(b);
@@ -189,15 +122,9 @@ std::string EucToSjis(std::string_view s) {
   return out;
 }
 
-std::string SjisToUtf8(std::string_view s) {
-  static Converter c("UTF-8", "CP932");
-  return c.Run(s, SjisCharLen, "?", kGetaUtf8);
-}
+std::string SjisToUtf8(std::string_view s) { return Utf8FromSjis(s, {SjisCharSpan, "?", kGetaUtf8}); }
 
-std::string Utf8ToSjis(std::string_view s) {
-  static Converter c("CP932", "UTF-8");
-  return c.Run(s, Utf8CharLen, "?", kGetaSjis);
-}
+std::string Utf8ToSjis(std::string_view s) { return SjisFromUtf8(s, {Utf8CharSpan, "?", kGetaSjis}); }
 
 // EUC-JP bytes written as ISO-2022-JP: JIS X 0208 runs open with ESC $ B,
 // JIS X 0212 runs with ESC $ ( D; ESC ( J returns to single bytes before
@@ -578,9 +505,7 @@ std::size_t FindNoCase(std::string_view s, std::string_view what, std::size_t fr
   for (std::size_t i = from; i + what.size() <= s.size(); ++i) {
     std::size_t k = 0;
     for (; k < what.size(); ++k) {
-      char a = s[i + k], b = what[k];
-      if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
-      if (a != b) break;
+      if (AsciiUpperByte(s[i + k]) != what[k]) break;
     }
     if (k == what.size()) return i;
   }

@@ -59,12 +59,8 @@ int ReadInteger(std::string_view t, int def) {
   if (i >= t.size()) return def;
   long long v = 0;
   for (; i < t.size(); ++i) {
-    char c = t[i];
-    int d = (c >= '0' && c <= '9')                 ? c - '0'
-            : (base == 16 && c >= 'a' && c <= 'f') ? c - 'a' + 10
-            : (base == 16 && c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                   : -1;
-    if (d < 0) return def;
+    int d = HexDigitValue(t[i]);
+    if (d < 0 || d >= base) return def;
     v = v * base + d;
     if (v > 0xFFFFFFFFLL) v = 0xFFFFFFFFLL + 1;
   }

@@ -5,8 +5,10 @@
 
 namespace moruka {
 
-// The value of key in section (trimmed; one pair of enclosing quotes
-// removed); false when the key is absent. Names compare without ASCII case.
+// The value of key in the first section of that name, trimmed but otherwise
+// as written; false when the key is absent. Names compare without ASCII case.
+bool IniReadAsWritten(const std::string& text, std::string_view section, std::string_view key, std::string& value);
+// The same with one pair of enclosing quotes ("…" or '…') removed.
 bool IniRead(const std::string& text, std::string_view section, std::string_view key, std::string& value);
 
 // Sets key in section to value, editing the text in place: the key's line is
