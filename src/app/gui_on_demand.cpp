@@ -60,11 +60,15 @@ class ObjectsOnDemand : public ObjectAccess {
                      const std::string& value) override {
     LoadedGuiModule().Objects().WriteProperty(in, object, property, value);
   }
-  std::string ReadValue(Interp& in, const THashNode& object) override { return LoadedGuiModule().Objects().ReadValue(in, object); }
+  std::string ReadValue(Interp& in, const THashNode& object) override {
+    return LoadedGuiModule().Objects().ReadValue(in, object);
+  }
   void WriteValue(Interp& in, const THashNode& object, const std::string& value) override {
     LoadedGuiModule().Objects().WriteValue(in, object, value);
   }
-  std::size_t PropertyNameAt(std::string_view text) const override { return LoadedGuiModule().Objects().PropertyNameAt(text); }
+  std::size_t PropertyNameAt(std::string_view text) const override {
+    return LoadedGuiModule().Objects().PropertyNameAt(text);
+  }
 };
 
 class ClipboardOnDemand : public TextClipboard {
