@@ -57,6 +57,68 @@ void Pad(std::string& s, int width, bool left, char fill = ' ') {
   }
 }
 
+// One conversion of the value by `conv`, its flags and width already in
+// `spec` ("%-8"), appended to `out`.
+FormatFault Convert(char conv, const std::string& spec, int width, int precision, bool left, std::string_view value,
+                    std::string& out) {
+  switch (conv) {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X': {
+      long long v = Int64Of(value);
+      out += Printf(spec + "ll" + conv, v);
+      break;
+    }
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A': {
+      Num v = CheckedNumber(TextToNumber(value));
+      out += Printf(spec + "L" + conv, v);
+      break;
+    }
+    case 'm': {
+      Num v = CheckedNumber(TextToNumber(value));
+      std::string s = FixedDigits(v, precision < 0 ? 0 : precision);
+      bool negative = v < 0 && s.find_first_not_of("0.") != std::string::npos;
+      s = (negative ? "-\\" : "\\") + Group(s);
+      Pad(s, width, left);
+      out += s;
+      break;
+    }
+    case 's': {
+      std::string s(value);
+      if (precision >= 0) s.resize(CharSafeCut(s, static_cast<std::size_t>(precision)));
+      Pad(s, width, left);
+      out += s;
+      break;
+    }
+    case 'c': {
+      long long code = Int64Of(value);
+      if (code < 0 || code > 0xFFFF) return FormatFault::Grammar;
+      std::string s;
+      if (code > 0xFF) s += static_cast<char>(code >> 8);
+      s += static_cast<char>(code & 0xFF);
+      Pad(s, width, left);
+      out += s;
+      break;
+    }
+    case 'n':
+    case 'p':
+      return FormatFault::Refused;
+    default:
+      return FormatFault::Grammar;
+  }
+  return FormatFault::None;
+}
+
 }  // namespace
 
 FormatFault FormatValue(std::string_view fmt, std::string_view value, std::string& out) {
@@ -124,61 +186,7 @@ FormatFault FormatValue(std::string_view fmt, std::string_view value, std::strin
     std::string spec = "%" + flags + (width >= 0 ? std::to_string(width) : "") +
                        (precision >= 0 ? "." + std::to_string(precision) : "");
     bool left = flags.find('-') != std::string::npos;
-    switch (conv) {
-      case 'd':
-      case 'i':
-      case 'u':
-      case 'o':
-      case 'x':
-      case 'X': {
-        long long v = Int64Of(value);
-        out += Printf(spec + "ll" + conv, v);
-        break;
-      }
-      case 'e':
-      case 'E':
-      case 'f':
-      case 'F':
-      case 'g':
-      case 'G':
-      case 'a':
-      case 'A': {
-        Num v = CheckedNumber(TextToNumber(value));
-        out += Printf(spec + "L" + conv, v);
-        break;
-      }
-      case 'm': {
-        Num v = CheckedNumber(TextToNumber(value));
-        std::string s = FixedDigits(v, precision < 0 ? 0 : precision);
-        bool negative = v < 0 && s.find_first_not_of("0.") != std::string::npos;
-        s = (negative ? "-\\" : "\\") + Group(s);
-        Pad(s, width, left);
-        out += s;
-        break;
-      }
-      case 's': {
-        std::string s(value);
-        if (precision >= 0) s.resize(CharSafeCut(s, static_cast<std::size_t>(precision)));
-        Pad(s, width, left);
-        out += s;
-        break;
-      }
-      case 'c': {
-        long long code = Int64Of(value);
-        if (code < 0 || code > 0xFFFF) return FormatFault::Grammar;
-        std::string s;
-        if (code > 0xFF) s += static_cast<char>(code >> 8);
-        s += static_cast<char>(code & 0xFF);
-        Pad(s, width, left);
-        out += s;
-        break;
-      }
-      case 'n':
-      case 'p':
-        return FormatFault::Refused;
-      default:
-        return FormatFault::Grammar;
-    }
+    if (FormatFault f = Convert(conv, spec, width, precision, left, value, out); f != FormatFault::None) return f;
   }
   return FormatFault::None;
 }
