@@ -79,14 +79,15 @@ bool CheckRuntimeOptions(const std::vector<std::string>& rest) {
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const std::string& a = rest[i];
     if (a.empty() || a[0] != '-') return true;  // the script: the rest is its own
-    bool takesValue = a == "-security" || a == "-runtime" || a == "-resource";
+    // -security-floor is what a runtime gives the runtimes it starts.
+    const bool level = a == "-security" || a == "-security-floor";
+    bool takesValue = level || a == "-runtime" || a == "-resource";
     if (!takesValue) continue;
     if (i + 1 >= rest.size()) return Refuse(a + " needs a value");
-    if (a == "-security") {
+    if (level) {
       std::string v = rest[i + 1];
       for (char& c : v) c = moruka::AsciiLowerByte(c);
-      if (v != "low" && v != "mid" && v != "high")
-        return Refuse("-security takes low, mid or high, not " + rest[i + 1]);
+      if (v != "low" && v != "mid" && v != "high") return Refuse(a + " takes low, mid or high, not " + rest[i + 1]);
     }
     ++i;
   }

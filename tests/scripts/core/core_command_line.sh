@@ -17,6 +17,8 @@ check 2 --max-steps
 check 2 --max-steps -3 x.mrk
 check 2 --snapshot
 check 2 --console -security bogus x.mrk
+check 2 --console -security-floor bogus x.mrk
+check 2 --console -security-floor
 check 2 --console -runtime
 check 1 --console /nonexistent/script.mrk
 grep -q "low, mid or high" <(QT_QPA_PLATFORM=offscreen "$moruka" --console -security x a.mrk 2>&1) || { echo "no message for -security x"; fail=1; }
