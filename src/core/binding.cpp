@@ -139,11 +139,6 @@ void Interp::DispatchCommand(THashNode& w, const std::string* written) {
   }
 }
 
-const std::string& Interp::RunningWordName() const {
-  static const std::string kNone;
-  return runningWord_ ? WordName(*runningWord_) : kNone;
-}
-
 std::string Interp::PopRaw() {
   // A routine asked for more than binding gave it (a command read as a term,
   // "\\12" alone): the word's own argument error, never a read past the stack.

@@ -200,8 +200,6 @@ class Interp {
   const TValue* PopArgVariable();
   THashNode* PlainVariable(std::string_view term) const;
   THashNode* RequireObjectWord(bool create);
-  // The name of the command whose routine is running (empty between words).
-  const std::string& RunningWordName() const;
   void SetResult(std::string value, std::string tag);
   void SetResultNumber(Num v);
   void SetResultText(std::string v);
@@ -459,18 +457,8 @@ bool IsOperatorChar(unsigned char c);
 // The value of a `…` or "…" literal that embeds no term, or false.
 bool SimpleLiteral(std::string_view raw, std::string& value);
 
-// Number conversion and formatting shared by every numeric word.
-Num TextToNumber(std::string_view text);
-std::string FormatNumber(Num v);
-// Checks a computed number: NaN and infinity raise the fault messages.
-Num CheckedNumber(Num v);
-// Truncates to a 32-bit integer, raising the range error when it does not fit.
-int ToInt32(Num v);
-int64_t ToInt64(Num v);
 // A row or column index of "A#row#col": a whole number in range, else -1.
 int TableIndexOf(int64_t n);
 int TableIndexOf(std::string_view text);
-// Integer texts: decimal, or "$" hexadecimal. False when the text is not one.
-bool ParseIntegerText(std::string_view text, int64_t& out);
 
 }  // namespace moruka

@@ -12,14 +12,13 @@ namespace moruka {
 FamilyState& StateFor(Interp& in, StateFactory make) { return in.StateFor(make); }
 bool StatesEnding(Interp& in) { return in.StatesEnding(); }
 
-Args::Args(Interp& in, const THashNode& word) : Args(in, word.ItemsCache.size()) { word_ = &word; }
-
-Args::Args(Interp& in, std::size_t count) : in_(in), word_(nullptr), raw_(count), firstOmitted_(in.FirstArgOmitted) {
+Args::Args(Interp& in, const THashNode& word)
+    : in_(in), word_(word), raw_(word.ItemsCache.size()), firstOmitted_(in.FirstArgOmitted) {
   // Binding left the items in pattern order, the last on top.
-  for (std::size_t i = count; i-- > 0;) raw_[i] = in.PopRaw();
+  for (std::size_t i = raw_.size(); i-- > 0;) raw_[i] = in.PopRaw();
 }
 
-const std::string& Args::WordName() const { return word_ ? in_.WordName(*word_) : in_.RunningWordName(); }
+const std::string& Args::WordName() const { return in_.WordName(word_); }
 
 const std::string& Args::Raw(std::size_t i) const { return raw_.at(i); }
 std::string Args::Text(std::size_t i) { return in_.EvaluateTerm(raw_.at(i)); }

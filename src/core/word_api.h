@@ -107,8 +107,6 @@ bool StatesEnding(Interp& in);
 class Args {
  public:
   Args(Interp& in, const THashNode& word);
-  // Routines not yet converted name the count themselves.
-  Args(Interp& in, std::size_t count);
   std::size_t size() const { return raw_.size(); }
   // The term as the sentence wrote it (a name, a literal in backquotes, …).
   const std::string& Raw(std::size_t i) const;
@@ -125,7 +123,7 @@ class Args {
 
  private:
   Interp& in_;
-  const THashNode* word_;
+  const THashNode& word_;
   std::vector<std::string> raw_;
   bool firstOmitted_;
 };

@@ -64,8 +64,8 @@ std::vector<std::string> RunWithWord(const char* name, WordRoutine routine, cons
 }
 
 // 足す has the pattern "?に,?を": Args reads them in that order.
-void JoinByPosition(Interp& in, THashNode&) {
-  Args a(in, 2);
+void JoinByPosition(Interp& in, THashNode& w) {
+  Args a(in, w);
   in.SetResultText(a.Text(0) + "|" + a.Text(1) + "|" + a.Raw(1));
 }
 
@@ -81,8 +81,8 @@ struct LaterLibrary {
   int loads = 0, runs = 0;
 } g_later;
 
-void ClearedLater(Interp& in, THashNode&) {
-  Args a(in, 1);
+void ClearedLater(Interp& in, THashNode& w) {
+  Args a(in, w);
   ++g_later.runs;
   in.SetResultText("cleared " + a.Text(0));
 }
@@ -206,8 +206,8 @@ TEST(RunRandom, ARunAfterASeededOneDrawsItsOwnSequence) {
 
 // タイマー設定 has the pattern "?秒後に,?へ飛ぶ": an ending holding a verb
 // binds where the sentence goes on after it with "、", and only there.
-void ShowTimerArgs(Interp& in, THashNode&) {
-  Args a(in, 2);
+void ShowTimerArgs(Interp& in, THashNode& w) {
+  Args a(in, w);
   in.host().ShowMessage(a.Text(0) + "|" + a.Raw(1));
 }
 

@@ -103,7 +103,7 @@ void WriteTransparent(Access& a, const std::string& raw) {
 std::string ReadFontFace(Access& a) { return Text(a.node.FontFace, a.in); }
 std::string ReadFontSize(Access& a) { return Number(a.node.FontPoints, a.in); }
 
-// A specification without a size takes 文字サイズ.
+// A font text without a size takes 文字サイズ.
 void WriteFontFace(Access& a, const std::string& raw) {
   FontSpec spec = ParseFontSpec(Evaluated(a, raw));
   THashNode* textSize = FindWord(a.in, "文字サイズ"_sj);
