@@ -23,9 +23,7 @@ namespace {
 // The name of the folders parent runtimes make for their children.
 constexpr const char* kChildFolderName = "child";
 
-std::unique_ptr<FamilyState> NewBundle() { return std::make_unique<RunBundle>(); }
-
-const BundleHooks kHooks{LoadExecutableBundle, LoadResourceBundle};
+std::unique_ptr<FamilyState> NewBundle(Interp&) { return std::make_unique<RunBundle>(); }
 }  // namespace
 
 RunBundle::~RunBundle() {
@@ -35,11 +33,14 @@ RunBundle::~RunBundle() {
 
 RunBundle& BundleOf(Interp& in) {
   std::unique_ptr<FamilyState>& slot = BundleSlot(in);
-  if (!slot) slot = NewBundle();
+  if (!slot) slot = NewBundle(in);
   return static_cast<RunBundle&>(*slot);
 }
 
-void InstallBundleHooks() { SetBundleHooks(&kHooks); }
+const BundleHooks& BundleRoad() {
+  static const BundleHooks kRoad{LoadExecutableBundle, LoadResourceBundle};
+  return kRoad;
+}
 
 bool LoadExecutableBundle(Interp& in, const std::string& exe, std::string& script) {
   const std::vector<std::string>& args = RuntimeArguments(in);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/export.h"
 #include "core/interp_setup.h"
 #include "core/word_api.h"
 #include "packaging/container.h"
@@ -32,7 +33,7 @@ class RunBundle : public FamilyState {
 // The run's bundle state, made at its first use. It lives in the
 // interpreter's bundle slot (BundleSlot), not among the family states: it is
 // loaded at start-up, before the run's states, and outlives them.
-RunBundle& BundleOf(Interp& in);
+MORUKA_API RunBundle& BundleOf(Interp& in);
 
 // Start-up: the container carried by the executable `exe` (CP932). False when
 // the first argument is "-run" or there is none; true with the packed main
@@ -42,8 +43,8 @@ bool LoadExecutableBundle(Interp& in, const std::string& exe, std::string& scrip
 // "-resource": the container file `path` (CP932) becomes the run's bundle;
 // raises "リソースファイルの取り込みに失敗しました。" when it is unusable.
 void LoadResourceBundle(Interp& in, const std::string& path);
-// Gives the core these two (the program calls it once).
-void InstallBundleHooks();
+// These two, for the configuration of the program's interpreters.
+const BundleHooks& BundleRoad();
 
 // The file name (native, no folder) an entry is extracted under: ":", "\"
 // and "/" become "__"; "", "." and ".." get a leading "_"; a name longer than
@@ -54,7 +55,7 @@ std::string SafeExtractName(const std::string& foldedName);
 // the run; empty when the run has no bundle or it holds no such entry.
 // Raises "実行ファイルに梱包されている\"…\"の展開に失敗しました。" when the
 // extraction fails.
-std::string PackedFilePath(Interp& in, const std::string& name);
+MORUKA_API std::string PackedFilePath(Interp& in, const std::string& name);
 
 // A child runtime for a script: own path, "-run", "-security-floor" and the
 // parent's level (the child never runs below it; its own security.ini may

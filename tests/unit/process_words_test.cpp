@@ -8,6 +8,7 @@
 #include "base/sjis_literal.h"
 #include "core/interp.h"
 #include "fake_host.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -17,7 +18,7 @@ TEST(SharedMemory, ReadBackWithItsKind) {
   const struct { std::string written, tag; } cases[] = {{"12", "e"}, {"$1F", "e"}, {"x1", "s"}, {"", "s"}};
   for (const auto& c : cases) {
     FakeHost host;
-    Interp in{host};
+    Interp in{TestSetup(host)};
     in.ProgramFile = "s.mrk";
     in.SourceText =
         "それ=「"_sj + c.written + "」\n「"_sj + block + "」へ共有保存\n「"_sj + block + "」を共有読込\n"_sj;
@@ -27,7 +28,7 @@ TEST(SharedMemory, ReadBackWithItsKind) {
     EXPECT_EQ(in.vSore->Tag, c.tag) << c.written;
   }
   FakeHost host;
-  Interp in{host};
+  Interp in{TestSetup(host)};
   in.ProgramFile = "s.mrk";
   in.SourceText = "それ=「前」\n「"_sj + block + "」を共有読込\n"_sj;
   in.StartRoutine();

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/registry_store.h"
 #include "test_files.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -39,7 +40,7 @@ class Registry : public ::testing::Test {
   std::string Run(const std::string& script, int level = 0, AskingHost* asking = nullptr) {
     AskingHost own;
     AskingHost& host = asking ? *asking : own;
-    Interp in{host};
+    Interp in{TestSetup(host)};
     in.ProgramFile = "r.mrk";
     in.SourceText = script;
     in.Options.given.emplace_back("-security", SecurityLevelName(level));

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/export.h"
+
 namespace moruka {
 
 class Interp;
@@ -18,7 +20,7 @@ class Interp;
 // folder + name, the runtime's folder + name, the running program file's
 // folder + name. An absolute name, a name with ":", or a name found nowhere
 // comes back unchanged.
-std::string ResolveFilePath(Interp& in, const std::string& name);
+MORUKA_API std::string ResolveFilePath(Interp& in, const std::string& name);
 // A relative name is put under the program's folder.
 std::string BaseFolderRule(Interp& in, const std::string& name);
 // True for a name that starts at the root ("/" or "\").
@@ -48,7 +50,7 @@ std::vector<std::string> SplitPatternList(const std::string& list);
 
 // Cutting (by characters; kScriptPathSeparators end the folder part, which
 // FolderPart and FileNamePart cut).
-std::string CutExtension(std::string_view path);  // from the last "." of the file name, or empty
+MORUKA_API std::string CutExtension(std::string_view path);  // from the last "." of the file name, or empty
 std::string ChangeExtension(std::string_view path, std::string_view ext);
 
 }  // namespace moruka

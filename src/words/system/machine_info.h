@@ -4,6 +4,8 @@
 #pragma once
 #include <array>
 
+#include "base/export.h"
+
 namespace moruka {
 
 struct MachineInfo {
@@ -14,6 +16,6 @@ struct MachineInfo {
   std::array<unsigned, 5> colours = {0xC0C0C0, 0x808000, 0x800000, 0x808080, 0x800000};
 };
 
-MachineInfo& Machine();
+MORUKA_API MachineInfo& Machine();
 
 }  // namespace moruka
