@@ -153,10 +153,10 @@ int StartChildRuntime(Interp& in, const std::string& script, const std::string& 
   if (packed && BundleSlot(in) && BundleOf(in).BundleReader &&
       !MakeChildFolder(*BundleOf(in).BundleReader, program, copy))
     return -1;
-  const pid_t pid = SpawnChild(ChildRuntimeArgs(NativePath(ExecutablePath(in)),
-                                                SecurityLevelName(KnownSecurityLevel(in)), program, copy,
-                                                NativeNameFromSjis(params)),
-                               placement);
+  const pid_t pid =
+      SpawnChild(ChildRuntimeArgs(NativePath(ExecutablePath(in)), SecurityLevelName(KnownSecurityLevel(in)), program,
+                                  copy, NativeNameFromSjis(params)),
+                 placement);
   if (pid < 0 && !copy.empty()) RemoveTree(copy.substr(0, copy.rfind('/')));
   return static_cast<int>(pid);
 }

@@ -47,8 +47,7 @@ std::string ProgramPath(const std::string& program, const std::string& found) {
 // their defaults too.
 void AddLibcSignals(sigset_t& set) {
   constexpr int kBits = 8 * sizeof(unsigned long);
-  for (int sig = 32; sig < SIGRTMIN; ++sig)
-    set.__val[(sig - 1) / kBits] |= 1UL << ((sig - 1) % kBits);
+  for (int sig = 32; sig < SIGRTMIN; ++sig) set.__val[(sig - 1) / kBits] |= 1UL << ((sig - 1) % kBits);
 }
 
 // Closes the wait's descriptor however the wait ends.
@@ -64,7 +63,9 @@ struct PidFd {
 // that. Without a pidfd (an old kernel) it checks, then sleeps.
 bool EndedWithin100ms(pid_t pid, const PidFd& pidfd) {
   if (pidfd.fd >= 0) {
-    struct pollfd p {pidfd.fd, POLLIN, 0};
+    struct pollfd p {
+      pidfd.fd, POLLIN, 0
+    };
     if (poll(&p, 1, 100) <= 0) return false;
     return waitpid(pid, nullptr, WNOHANG) != 0;
   }

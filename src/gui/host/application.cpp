@@ -16,8 +16,7 @@ namespace {
 GuiApplication* g_current = nullptr;
 }
 
-GuiApplication::GuiApplication(int& argc, char** argv, std::string platform,
-                               std::function<void(TfrmMoru&)> onWindow)
+GuiApplication::GuiApplication(int& argc, char** argv, std::string platform, std::function<void(TfrmMoru&)> onWindow)
     : argc_(argc), argv_(argv), platform_(std::move(platform)), onWindow_(std::move(onWindow)) {
   g_current = this;
 }

@@ -48,8 +48,8 @@ std::string ResolveFilePath(Interp& in, const std::string& name) {
   if (name.empty() || IsAbsoluteName(name) || FindChar(name, ":") != std::string::npos) return name;
   // Found in the working folder: the name as given already names it.
   if (IsExistingFile(name)) return name;
-  const std::string folders[] = {ProgramFolder(in), FolderPart(ExecutablePath(in)), WindowsFolder(in),
-                                 SystemFolder(in), FolderPart(RunningFile(in))};
+  const std::string folders[] = {ProgramFolder(in), FolderPart(ExecutablePath(in)), WindowsFolder(in), SystemFolder(in),
+                                 FolderPart(RunningFile(in))};
   for (const std::string& f : folders)
     if (!f.empty() && IsExistingFile(f + name)) return f + name;
   return name;
