@@ -42,9 +42,8 @@ std::string Env(const char* name, const std::string& fallback) {
 // freedesktop trash keeps trashed items, $TMPDIR, and the installation's
 // folders for the Windows and system folders. CP932, ending in "/".
 std::string FolderDefault(Interp& in, const std::string& name) {
-  const std::string home = HomeFolder();
   const std::string data = XdgDataHome();
-  const std::string config = Env("XDG_CONFIG_HOME", home + "/.config");
+  const std::string config = XdgConfigHome();
   std::string path;
   if (name == "デスクトップのパス"_sj)
     path = XdgUserFolder("DESKTOP", "Desktop");
