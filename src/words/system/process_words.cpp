@@ -116,7 +116,7 @@ bool ProgramRefused(Interp& in, const std::string& command, const char* action) 
 void Start(Interp& in, THashNode& word) {
   const std::string command = Args(in, word).Text(0);
   if (command.empty() || ProgramRefused(in, command, "を起動します。"_sj)) return;
-  Launch(in, command, ChildPlacement::kOnItsOwn);
+  Launch(in, Trim(command), ChildPlacement::kOnItsOwn);
 }
 
 void StartAndWait(Interp& in, THashNode& word) {
