@@ -38,7 +38,7 @@ std::string AsPath(const std::string& name) { return name.find('/') == std::stri
 std::string ProgramPath(const std::string& program, const std::string& found) {
   if (program.empty()) return std::string();
   if (program.find('/') != std::string::npos) return IsExecutableFile(program) ? program : std::string();
-  if (!found.empty()) return IsExecutableFile(found) ? AsPath(found) : std::string();
+  if (!found.empty() && IsExecutableFile(found)) return AsPath(found);
   return FindOnPath(program);
 }
 

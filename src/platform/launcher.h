@@ -37,7 +37,7 @@ struct LaunchCommand {
 //    parameters when it is an executable file).
 //  - A program runs only when it is an executable file: a path with "/" as
 //    written; a bare name where the caller found it ("./name" in the working
-//    folder), else on PATH.
+//    folder) when that is executable, else on PATH.
 //  - Otherwise an existing program text (a document, a folder) goes to
 //    xdg-open.
 std::vector<std::string> PlanLaunch(const LaunchCommand& c);

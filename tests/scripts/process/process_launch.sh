@@ -5,7 +5,8 @@
 # - one table of command texts gives the same argv through both words; no
 #   shell ever reads them ("$(…)", back quotes, ";" stay text, eval and exec
 #   are no programs), a tab separates, \" is a double quote;
-# - a bare name beside the script runs with its parameters;
+# - a bare name beside the script runs with its parameters; a document of
+#   that name does not hide a program on PATH;
 # - children get descriptors 0-2 only (even one the runtime inherited),
 #   default signals (even ones the runtime's parent ignored), no
 #   QT_QPA_PLATFORM of ours after a window word ran in a console run; 起動's
@@ -58,6 +59,8 @@ cp "$tmp/bin/rec" "dir with space/rec"
 cp "$tmp/bin/rec" tool.sh
 export PATH="$tmp/bin:$PATH"
 touch doc.txt ./-x
+# A document named like a program on PATH does not hide the program.
+echo 'not a program' >rec
 echo input >input.txt
 
 # Command texts (Moruka expressions: a text with a double quote is written
@@ -98,6 +101,7 @@ rm -f "$REC_LOG"
   { echo "started.mrk failed: $(cat err)"; fail=1; }
 { expected_argv; echo "state: own-session=yes stdin=/dev/null sigign=0000000000000000 fds=0,1,2 qpa=unset"; } |
   sort >expected
+for i in $(seq 50); do [ "$(wc -l <"$REC_LOG")" -ge "$(wc -l <expected)" ] && break; sleep 0.1; done
 sort "$REC_LOG" | diff -u expected - || { echo "起動: argv or state differ"; fail=1; }
 grep -q zombie states.txt && { echo "a zombie child: $(cat states.txt)"; fail=1; }
 [ -e pwned ] && { echo "a shell ran a command text"; fail=1; }
