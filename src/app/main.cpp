@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (opts.version) {
-    std::printf("moruka %s\n", moruka::kMorukaVersion);
+    std::printf("moruka %s (%s)\n", moruka::kRuntimeRelease, moruka::kMorukaVersion);
     return 0;
   }
 

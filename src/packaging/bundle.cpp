@@ -1,7 +1,6 @@
 // The run's bundle: start-up loading, packed files, child runtimes.
 #include "packaging/bundle.h"
 
-#include <spawn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,8 +13,6 @@
 #include "platform/command_line.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
-
-extern char** environ;
 
 namespace moruka {
 
@@ -151,22 +148,17 @@ bool MakeChildFolder(TFileMixReader& reader, std::string& script, std::string& c
 }
 }  // namespace
 
-int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed) {
+int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed,
+                      ChildPlacement placement) {
   std::string program = NativePath(script), copy;
   if (packed && BundleSlot(in) && BundleOf(in).BundleReader &&
       !MakeChildFolder(*BundleOf(in).BundleReader, program, copy))
     return -1;
-  std::vector<std::string> args =
-      ChildRuntimeArgs(NativePath(ExecutablePath(in)), SecurityLevelName(KnownSecurityLevel(in)), program, copy,
-                       NativeNameFromSjis(params));
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    if (!copy.empty()) RemoveTree(copy.substr(0, copy.rfind('/')));
-    return -1;
-  }
+  const pid_t pid =
+      SpawnChild(ChildRuntimeArgs(NativePath(ExecutablePath(in)), SecurityLevelName(KnownSecurityLevel(in)), program,
+                                  copy, NativeNameFromSjis(params)),
+                 placement);
+  if (pid < 0 && !copy.empty()) RemoveTree(copy.substr(0, copy.rfind('/')));
   return static_cast<int>(pid);
 }
 

@@ -16,6 +16,7 @@
 #include "core/interp_setup.h"
 #include "core/word_api.h"
 #include "packaging/container.h"
+#include "platform/launcher.h"
 #include "platform/temp_files.h"
 
 namespace moruka {
@@ -65,8 +66,10 @@ MORUKA_API std::string PackedFilePath(Interp& in, const std::string& name);
 // the parameters cannot lower the level. Native texts.
 std::vector<std::string> ChildRuntimeArgs(const std::string& self, const std::string& level, const std::string& script,
                                           const std::string& containerCopy, const std::string& params);
-// Starts the running runtime on a script (CP932 path) by posix_spawn; a
-// packed launch hands a copy of the bundle on. The child's pid, or -1.
-int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed);
+// Starts the running runtime on a script (CP932 path), placed as the
+// launcher places children; a packed launch hands a copy of the bundle on.
+// The child's pid, or -1.
+int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed,
+                      ChildPlacement placement);
 
 }  // namespace moruka

@@ -57,6 +57,7 @@ std::string HomeFolder();
 // `fallback` under the home folder.
 std::string XdgUserFolder(const char* key, const char* fallback);
 std::string XdgDataHome();
+std::string XdgConfigHome();
 // $TMPDIR or /tmp.
 std::string SystemTempFolder();
 // A per-user folder (mode 0700) under the system temporary folder, made on

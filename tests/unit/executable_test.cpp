@@ -339,7 +339,7 @@ TEST(PackedFiles, ChildRuntimeGetsACopyOfTheBundle) {
     fflush(stdout);
     dup2(out, 1);
     close(out);
-    pid = StartChildRuntime(in, script, "", true);
+    pid = StartChildRuntime(in, script, "", true, ChildPlacement::kWaitedFor);
     dup2(saved, 1);
     close(saved);
     ASSERT_GT(pid, 0);
