@@ -90,6 +90,9 @@ class Host {
   // Starts the window system if this host starts it on first need; called
   // before the first word that draws, opens a window or reads the screen.
   virtual void PrepareWindowSystem() {}
+  // Starts the event loop without a window if this host starts it on first
+  // need; called before the first socket.
+  virtual void PrepareEventLoop() {}
 };
 
 }  // namespace moruka
