@@ -18,13 +18,15 @@
 #include "gui/images/image_load.h"
 #include "gui/images/image_target.h"
 #include "gui/objects/properties.h"
+#include "net/net_families.h"
 
 namespace moruka {
 
 std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {
       &kObjectFamily,  &kTimerFamily,       &kFormPositionFamily, &kTrayFamily, &kDrawFamily,     &kScreenFamily,
-      &kPictureFamily, &kImageFilterFamily, &kImageFileFamily,    &kMenuFamily, &kKindWordsFamily};
+      &kPictureFamily, &kImageFilterFamily, &kImageFileFamily,    &kMenuFamily, &kKindWordsFamily,
+      &kTcpFamily,     &kHttpFamily};
   // The interpreter reaches objects through the same library.
   static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()),
                              SetImageObjectLookup(PictureOfObject), true);
