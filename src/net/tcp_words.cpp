@@ -12,7 +12,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "core/host_api.h"
 #include "net/net_families.h"
 #include "net/net_wait.h"
+#include "net/socket_errors.h"
 #include "platform/encoding.h"
 
 namespace moruka {
@@ -30,34 +30,6 @@ constexpr qint64 kReadBufferCap = 1 << 20;
 constexpr std::size_t kMaxClients = 1024;
 constexpr int kNameLookupMs = 2000;
 constexpr int kSendLimitMs = 60000;
-
-// Error numbers as scripts know them.
-int ErrorNumber(QAbstractSocket::SocketError e) {
-  switch (e) {
-    case QAbstractSocket::ConnectionRefusedError:
-      return 10061;
-    case QAbstractSocket::SocketTimeoutError:
-      return 10060;
-    case QAbstractSocket::HostNotFoundError:
-      return 11001;
-    case QAbstractSocket::SocketAccessError:
-      return 10000 + EACCES;
-    case QAbstractSocket::SocketResourceError:
-      return 10000 + EMFILE;
-    case QAbstractSocket::AddressInUseError:
-      return 10000 + EADDRINUSE;
-    case QAbstractSocket::SocketAddressNotAvailableError:
-      return 10000 + EADDRNOTAVAIL;
-    case QAbstractSocket::NetworkError:
-      return 10000 + ENETUNREACH;
-    case QAbstractSocket::UnsupportedSocketOperationError:
-      return 10000 + EOPNOTSUPP;
-    default:
-      return 10000 + EIO;
-  }
-}
-
-std::string ErrorStatus(int number) { return "エラー"_sj + std::to_string(number); }
 
 std::string VariableText(Interp& in, const char* name) {
   THashNode* v = FindWord(in, name);
@@ -160,7 +132,7 @@ class TcpState : public FamilyState {
     });
     QObject::connect(s, &QTcpSocket::errorOccurred, &p.guard, [this](QAbstractSocket::SocketError e) {
       // An orderly close is no error: disconnected says 未接続.
-      if (e != QAbstractSocket::RemoteHostClosedError) status = ErrorStatus(ErrorNumber(e));
+      if (e != QAbstractSocket::RemoteHostClosedError) status = SocketErrorText(e);
       Schedule();
     });
     QObject::connect(s, &QTcpSocket::readyRead, &p.guard, [this] { Schedule(); });
@@ -169,13 +141,13 @@ class TcpState : public FamilyState {
   void DropClient() { client_.reset(); }
 
   QTcpServer* Server() const { return server_.get(); }
-  // Listens on every address (IPv4 and IPv6); false with the error number.
-  bool Listen(int port, int& error) {
+  // Listens on every address (IPv4 and IPv6); false with the error.
+  bool Listen(int port, QAbstractSocket::SocketError& error) {
     CloseServer();
     server_ = std::make_unique<QTcpServer>();
     QObject::connect(server_.get(), &QTcpServer::newConnection, [this] { Accept(); });
     if (server_->listen(QHostAddress::Any, static_cast<quint16>(port))) return true;
-    error = ErrorNumber(server_->serverError());
+    error = server_->serverError();
     server_.reset();
     return false;
   }
@@ -208,7 +180,7 @@ class TcpState : public FamilyState {
       QObject::connect(s, &QTcpSocket::readyRead, &p.guard, [this] { Schedule(); });
       QObject::connect(s, &QTcpSocket::disconnected, &p.guard, [this] { Schedule(); });
       QObject::connect(s, &QTcpSocket::errorOccurred, &p.guard, [this](QAbstractSocket::SocketError e) {
-        if (e != QAbstractSocket::RemoteHostClosedError) status = ErrorStatus(ErrorNumber(e));
+        if (e != QAbstractSocket::RemoteHostClosedError) status = SocketErrorText(e);
         Schedule();
       });
       LookUpName(p);
@@ -335,7 +307,7 @@ void Connect(Interp& in, THashNode& word) {
   if (!PortFromVariables(in, port)) fail("ポート番号が不正です。"_sj);
   s.DropClient();
   if (!PlausibleHost(host)) {
-    s.status = ErrorStatus(ErrorNumber(QAbstractSocket::HostNotFoundError));
+    s.status = SocketErrorText(QAbstractSocket::HostNotFoundError);
     fail(s.status);
   }
   Peer& client = s.NewClient();
@@ -396,8 +368,8 @@ void StartServer(Interp& in, THashNode&) {
   int port = 0;
   if (!PortFromVariables(in, port)) RaiseError(std::string("TCP/IPサーバーの起動に失敗。"_sj) + "ポート番号が不正です。"_sj);
   s.serverHandler = Pos();
-  int error = 0;
-  if (!s.Listen(port, error)) RaiseError("TCP/IPサーバーの起動に失敗。"_sj + ErrorStatus(error));
+  QAbstractSocket::SocketError error{};
+  if (!s.Listen(port, error)) RaiseError("TCP/IPサーバーの起動に失敗。"_sj + SocketErrorText(error));
   s.status = "起動中"_sj;
 }
 
