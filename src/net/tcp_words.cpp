@@ -1,10 +1,11 @@
 // TCP client and server with events: TCP接続 … TCPサーバー接続処理設定.
 //
-// Sockets are Qt's, so their events come through the one event loop. Events
-// reach the script in order: one handler at a time, each started only when
-// no step runs (so TCP文字列 and TCP送信元 belong to the handler that starts
-// with them); data that arrives meanwhile waits in its socket, whose read
-// buffer is capped so a flood slows the sender instead of filling memory.
+// Sockets are Qt's, so their events come through the one event loop. A
+// handler runs at once when the program waits, else it is injected after the
+// running step. Each connection's events reach the script in order, one
+// handler at a time, with TCP文字列 and TCP送信元 set as it starts; data that
+// arrives meanwhile waits in its socket, whose read buffer is capped so a
+// flood slows the sender instead of filling memory.
 #include <netdb.h>
 
 #include <QHostInfo>
@@ -90,6 +91,7 @@ struct Peer {
   std::string address, name;
   bool named = false;    // the name lookup ended
   bool greeted = false;  // the connect handler ran (server side)
+  std::shared_ptr<bool> busy = std::make_shared<bool>(false);  // its handler waits or runs
 };
 
 class TcpState : public FamilyState {
@@ -209,10 +211,12 @@ class TcpState : public FamilyState {
     Schedule();
   }
 
-  // Runs the handlers for what has arrived, one at a time, in order.
+  // Hands what has arrived to the script: each connection's events in
+  // order, one handler at a time; later data waits in its socket.
   void Deliver() {
     if (delivering_ || !in) return;
-    if (StepRunning(*in) || BusyPumping(*in)) {
+    // A busy loop only repaints: events wait for a word that lets them run.
+    if (BusyPumping(*in)) {
       deliverTimer_.start(10);
       return;
     }
@@ -230,37 +234,52 @@ class TcpState : public FamilyState {
   // data. False when nothing waits.
   bool DeliverOne() {
     for (const auto& p : peers_) {
-      if (!p->named || p->greeted) continue;
+      if (!p->named || p->greeted || *p->busy) continue;
       p->greeted = true;
-      const Pos handler = connectHandler;
-      if (!handler.none()) {
-        SetText(*in, "TCP送信元"_sj, p->Line());
-        RunHandler(*in, handler);
-      }
+      Hand(*p, connectHandler, false);
       return true;
     }
     for (const auto& p : peers_) {
-      if (!p->greeted || !p->HasData()) continue;
-      Received(*p, serverHandler);
+      if (!p->greeted || *p->busy || !p->HasData()) continue;
+      Hand(*p, serverHandler, true);
       return true;
     }
-    for (std::size_t i = 0; i < peers_.size(); ++i)
-      if (peers_[i]->greeted && peers_[i]->Gone()) {
-        DropPeer(*peers_[i]);
+    for (const auto& p : peers_)
+      if (p->greeted && !*p->busy && p->Gone()) {
+        DropPeer(*p);
         return true;
       }
-    if (client_ && client_->named && client_->HasData()) {
-      Received(*client_, clientHandler);
+    if (client_ && client_->named && !*client_->busy && client_->HasData()) {
+      Hand(*client_, clientHandler, true);
       return true;
     }
     return false;
   }
-  void Received(Peer& p, const Pos& handlerNow) {
-    const Pos handler = handlerNow;
-    const QByteArray data = p.socket->readAll();
-    SetText(*in, "TCP文字列"_sj, std::string(data.constData(), static_cast<std::size_t>(data.size())));
-    SetText(*in, "TCP送信元"_sj, p.Line());
-    if (!handler.none()) RunHandler(*in, handler);
+
+  // Runs `handler` for the peer with TCP送信元 (and, with `data`, TCP文字列:
+  // what the socket holds now) set as it starts.
+  void Hand(Peer& p, const Pos& handler, bool data) {
+    std::string text;
+    if (data) {
+      const QByteArray got = p.socket->readAll();
+      text.assign(got.constData(), static_cast<std::size_t>(got.size()));
+    }
+    Interp* run = in;
+    auto start = [run, text = std::move(text), line = p.Line(), data] {
+      if (data) SetText(*run, "TCP文字列"_sj, text);
+      SetText(*run, "TCP送信元"_sj, line);
+    };
+    if (handler.none()) {
+      if (data) start();
+      return;
+    }
+    *p.busy = true;
+    std::weak_ptr<bool> busy = p.busy;
+    std::weak_ptr<char> alive = alive_;
+    RunHandler(*in, handler, {std::move(start), [this, busy, alive] {
+                                if (auto b = busy.lock()) *b = false;
+                                if (alive.lock()) Schedule();
+                              }});
   }
 
   std::unique_ptr<Peer> client_;
@@ -268,6 +287,7 @@ class TcpState : public FamilyState {
   std::vector<std::unique_ptr<Peer>> peers_;
   QTimer deliverTimer_;
   bool delivering_ = false;
+  std::shared_ptr<char> alive_ = std::make_shared<char>();  // hooks of handlers check it
 };
 
 TcpState& TcpOf(Interp& in) {

@@ -3,6 +3,7 @@
 # - client and server in one script: handlers, TCP送信元 (the address and the
 #   name the resolver gives), the connection list, send and disconnect;
 # - 1000 quick sends arrive whole and in order;
+# - a handler is injected into a program that polls;
 # - the failures: a refused port, a bad port, a spaced host, a server port
 #   in use, the server words' checks;
 # - a peer's orderly close is "未接続", not an error;
@@ -71,7 +72,8 @@ TCPサーバー起動
 「127.0.0.1」へTCP接続
 期待=「」
 届いた=「」
-iを1から1000まで繰り返す(「{i},」をTCP送信。期待=期待&「{i},」)
+iを1から1000まで繰り返す(期待=期待&「{i},」)
+iを1から1000まで繰り返す(「{i},」をTCP送信)
 待機
 *受信
 届いた=届いた&TCP文字列
@@ -86,6 +88,27 @@ TCPサーバー終了
 M
 echo 全部順に届いた >order.out
 check order 0
+
+# A program that polls, letting events run in 待つ: the handler is injected
+# there, with its text.
+cat >poll.mrk <<M
+TCPポート=$P
+TCPサーバー起動
+「受信」にTCPサーバー受信処理設定
+「127.0.0.1」へTCP接続
+届いた=「」
+「ping」をTCP送信
+50回(もし届いた=「」ならば0.1秒待つ)
+「届いた:{届いた}」を言う
+TCP切断
+TCPサーバー終了
+待機
+*受信
+届いた=TCP文字列
+戻る
+M
+echo 届いた:ping >poll.out
+check poll 0
 
 # Failures: each script is one line, its error the last line of standard error.
 while IFS='|' read -r script expected; do
