@@ -428,7 +428,7 @@ class Interp {
   int stepDepth_ = 0;
   long long busyCheck_ = 0;  // steps since the clock was last read
   long long lastBusyMs_ = 0;
-  void MaybeRunBusyHook();            // steps running (nested runs inside a step count too)
+  void MaybeRunBusyHook();  // steps running (nested runs inside a step count too)
   struct PendingHandler {
     Pos handler;
     HandlerHooks hooks;

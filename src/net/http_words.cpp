@@ -53,7 +53,8 @@ void Download(Interp& in, THashNode& word) {
   const std::string file = a.Text(1);
   const std::string shown = MaskUrlPassword(url);
   std::string target;
-  if (SecurityRefuses(in, file, "\""_sj + shown + "\"から、ファイル\""_sj + file + "\"へダウンロードします。"_sj, &target))
+  if (SecurityRefuses(in, file, "\""_sj + shown + "\"から、ファイル\""_sj + file + "\"へダウンロードします。"_sj,
+                      &target))
     return;
   HttpTransfer t;
   t.url = url;

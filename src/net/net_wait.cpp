@@ -46,9 +46,7 @@ WaitEnd NetWait::Until(const std::function<bool()>& done) {
   }
 }
 
-std::string WaitFailureText(WaitEnd end) {
-  return end == WaitEnd::kStopped ? "中止しました"_sj : "タイムアウト"_sj;
-}
+std::string WaitFailureText(WaitEnd end) { return end == WaitEnd::kStopped ? "中止しました"_sj : "タイムアウト"_sj; }
 
 Pos HandlerLabel(Interp& in, const std::string& raw) {
   std::string name = Trim(raw);

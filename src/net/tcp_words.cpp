@@ -89,8 +89,8 @@ struct Peer {
   QTcpSocket* socket;
   QObject guard;  // the context of its lookups: they end with the peer
   std::string address, name;
-  bool named = false;    // the name lookup ended
-  bool greeted = false;  // the connect handler ran (server side)
+  bool named = false;                                          // the name lookup ended
+  bool greeted = false;                                        // the connect handler ran (server side)
   std::shared_ptr<bool> busy = std::make_shared<bool>(false);  // its handler waits or runs
 };
 
@@ -304,9 +304,8 @@ std::string SendAll(Interp& in, TcpState& s, QTcpSocket* socket, const std::stri
   if (socket->state() != QAbstractSocket::ConnectedState) return "未接続"_sj;
   if (socket->write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) return s.status;
   NetWait wait(in, std::min(kSendLimitMs, SilenceLimitMs()));
-  const WaitEnd end = wait.Until([&] {
-    return !alive || alive->bytesToWrite() == 0 || alive->state() != QAbstractSocket::ConnectedState;
-  });
+  const WaitEnd end = wait.Until(
+      [&] { return !alive || alive->bytesToWrite() == 0 || alive->state() != QAbstractSocket::ConnectedState; });
   if (end != WaitEnd::kDone) return WaitFailureText(end);
   if (!alive || alive->bytesToWrite() > 0) return s.status.empty() ? "未接続"_sj : s.status;
   return std::string();
@@ -386,7 +385,8 @@ void StartServer(Interp& in, THashNode&) {
   TcpState& s = TcpOf(in);
   s.status = "起動準備中"_sj;
   int port = 0;
-  if (!PortFromVariables(in, port)) RaiseError(std::string("TCP/IPサーバーの起動に失敗。"_sj) + "ポート番号が不正です。"_sj);
+  if (!PortFromVariables(in, port))
+    RaiseError(std::string("TCP/IPサーバーの起動に失敗。"_sj) + "ポート番号が不正です。"_sj);
   s.serverHandler = Pos();
   QAbstractSocket::SocketError error{};
   if (!s.Listen(port, error)) RaiseError("TCP/IPサーバーの起動に失敗。"_sj + SocketErrorText(error));

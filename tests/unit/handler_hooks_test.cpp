@@ -53,7 +53,8 @@ std::vector<std::string> RunFiring(const std::string& script, std::vector<std::s
 
 TEST(HandlerHooks, QueuedHandlersStartWithTheirOwnTextsAndEndInTurn) {
   std::vector<std::string> said;
-  const auto log = RunFiring("センタリング\n「後」と言う\n終わり\n*一\n「一:{X}」と言う\n戻る\n*二\n「二:{X}」と言う\n戻る\n"_sj, said);
+  const auto log = RunFiring(
+      "センタリング\n「後」と言う\n終わり\n*一\n「一:{X}」と言う\n戻る\n*二\n「二:{X}」と言う\n戻る\n"_sj, said);
   // The last to arrive runs first; each sees the X of its own start.
   EXPECT_EQ(said, (std::vector<std::string>{"二:二"_sj, "一:一"_sj, "後"_sj}));
   EXPECT_EQ(log, (std::vector<std::string>{"start 二"_sj, "start 一"_sj, "end 二"_sj, "end 一"_sj}));
@@ -61,7 +62,8 @@ TEST(HandlerHooks, QueuedHandlersStartWithTheirOwnTextsAndEndInTurn) {
 
 TEST(HandlerHooks, HandlersDroppedByWaitingStillEnd) {
   std::vector<std::string> said;
-  const auto log = RunFiring("センタリング\n「後」と言う\n終わり\n*一\n「一」と言う\n戻る\n*二\n「二」と言う\n待機\n"_sj, said);
+  const auto log =
+      RunFiring("センタリング\n「後」と言う\n終わり\n*一\n「一」と言う\n戻る\n*二\n「二」と言う\n待機\n"_sj, said);
   EXPECT_EQ(said, std::vector<std::string>{"二"_sj});
   EXPECT_EQ(log, (std::vector<std::string>{"start 二"_sj, "end 一"_sj, "end 二"_sj}));
 }

@@ -1,9 +1,10 @@
 // The network words' parts without sockets: addresses with ports, form
 // bodies, URLs in messages, and reply lines of the line protocols.
+#include "net/net_text.h"
+
 #include <gtest/gtest.h>
 
 #include "base/sjis_literal.h"
-#include "net/net_text.h"
 
 namespace moruka {
 namespace {
@@ -45,8 +46,7 @@ TEST(NetText, SplitHostPort) {
 
 TEST(NetText, FormBodyEncodesBothSidesAsCp932Bytes) {
   EXPECT_EQ(PercentEncode("aZ09-._~ /%+"), "aZ09-._~%20%2F%25%2B");
-  EXPECT_EQ(FormBody("a=1\r\n名前=山田\r\n\r\n式=x=y&z\nname"_sj),
-            "a=1&%96%BC%91O=%8ER%93c&%8E%AE=x%3Dy%26z&name");
+  EXPECT_EQ(FormBody("a=1\r\n名前=山田\r\n\r\n式=x=y&z\nname"_sj), "a=1&%96%BC%91O=%8ER%93c&%8E%AE=x%3Dy%26z&name");
   EXPECT_EQ(FormBody(""), "");
 }
 
@@ -73,7 +73,7 @@ TEST(NetText, RepliesComeWholeWhateverTheChunks) {
       "220-hello\r\n220-more\r\n220 ready\r\n250 ok\r\n+OK 2 messages\r\n-ERR no\n"
       "211-features\r\n UTF8\r\n211 end\r\n200\r\n";
   const std::vector<std::string> want = {"220-hello|220-more|220 ready|", "250 ok|", "+OK 2 messages|", "-ERR no|",
-                                         "211-features| UTF8|211 end|", "200|"};
+                                         "211-features| UTF8|211 end|",   "200|"};
   for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, stream.size()}) {
     ReplyReader r;
     std::vector<std::string> got;

@@ -24,9 +24,9 @@ namespace moruka {
 
 std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {
-      &kObjectFamily,  &kTimerFamily,       &kFormPositionFamily, &kTrayFamily, &kDrawFamily,     &kScreenFamily,
-      &kPictureFamily, &kImageFilterFamily, &kImageFileFamily,    &kMenuFamily, &kKindWordsFamily,
-      &kTcpFamily,     &kHttpFamily};
+      &kObjectFamily,    &kTimerFamily,   &kFormPositionFamily, &kTrayFamily,      &kDrawFamily,
+      &kScreenFamily,    &kPictureFamily, &kImageFilterFamily,  &kImageFileFamily, &kMenuFamily,
+      &kKindWordsFamily, &kTcpFamily,     &kHttpFamily};
   // The interpreter reaches objects through the same library.
   static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()),
                              SetImageObjectLookup(PictureOfObject), true);
