@@ -6,6 +6,7 @@
 # - POST fields are percent-encoded CP932, byte-exact; the cookie comes back;
 # - HTTPS passes with the test CA (SSL_CERT_FILE) and fails self-signed;
 # - a password in a URL never reaches the error log;
+# - the security question names the URL and the file, and a refusal writes nothing;
 # - 200 MB come at least half as fast as curl fetches them, in memory
 #   within 20 MB of a 1 MB download's.
 set -u
@@ -51,20 +52,28 @@ cmp expected.bin got.bin && cmp expected.bin redirected.bin || fail=1
 while IFS='|' read -r path env; do
   printf 'old' >kept.bin
   printf '「%s%s」を「kept.bin」へHTTPダウンロード\n' "$U" "$path" >f.mrk
-  start=$(date +%s.%N)
+  start=$(date +%s%N)
   env $env timeout 60 "$moruka" --console f.mrk >/dev/null 2>f.err
   status=$?
-  took=$(echo "$(date +%s.%N) - $start" | bc)
+  took=$((($(date +%s%N) - start) / 1000000))
   want="[エラー] f.mrk(1行目): \"$U$path\"からのダウンロードに失敗"
   [ "$status" -eq 1 ] && [ "$(head -1 f.err)" = "$want" ] || { echo "$path: $status $(cat f.err)"; fail=1; }
   [ "$(cat kept.bin)" = old ] || { echo "$path: the old file changed"; fail=1; }
   [ "$(ls | grep -c kept)" = 1 ] || { echo "$path: left $(ls | grep kept)"; fail=1; }
-  [ "$(echo "$took < 8" | bc)" = 1 ] || { echo "$path: took $took s"; fail=1; }
+  [ "$took" -lt 8000 ] || { echo "$path: took $took ms"; fail=1; }
 done <<'CASES'
 /missing|X=1
 /to-file|X=1
 /stall|MORUKA_NET_TIMEOUT=2
 CASES
+
+# The security question names the URL and the file; refused, nothing is written.
+mkdir prog
+printf '「%s/bytes/10」を「../outside.bin」へHTTPダウンロード\n「後」と言う\n' "$U" >prog/sec.mrk
+(cd prog && echo いいえ | timeout 60 "$moruka" --console sec.mrk >../sec.got 2>/dev/null)
+printf '"%s/bytes/10"から、ファイル"../outside.bin"へダウンロードします。よろしいですか？ [はい/いいえ/全てはい/全ていいえ]\n後\n' \
+  "$U" | diff -u - sec.got || fail=1
+[ -e outside.bin ] && { echo "security: written though refused"; fail=1; }
 
 # A password in the URL shows as ***, and nowhere else.
 printf '「http://user:secret@127.0.0.1:%s/missing」を「x.bin」へHTTPダウンロード\n' "$P" >pw.mrk

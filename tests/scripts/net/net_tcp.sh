@@ -171,16 +171,16 @@ PY
 queue=$!
 for _ in $(seq 50); do [ -s queue.log ] && break; sleep 0.1; done
 printf 'TCPポート=%s\n「127.0.0.1」へTCP接続\n' "$(head -1 queue.log)" >queue.mrk
-start=$(date +%s.%N)
+start=$(date +%s%N)
 timeout 60 "$moruka" --console queue.mrk >/dev/null 2>queue.err
-took=$(echo "$(date +%s.%N) - $start" | bc)
+took=$((($(date +%s%N) - start) / 1000000))
 # Its port is taken: a server cannot listen there.
 printf 'TCPポート=%s\nTCPサーバー起動\n' "$(head -1 queue.log)" >inuse.mrk
 timeout 60 "$moruka" --console inuse.mrk >/dev/null 2>inuse.err
 grep -q 'TCP/IPサーバーの起動に失敗。エラー10098$' inuse.err || { echo "port in use:"; cat inuse.err; fail=1; }
 kill "$queue"
 grep -q 'へ接続できませんでした。タイムアップ$' queue.err || { echo "full queue:"; cat queue.err; fail=1; }
-[ "$(echo "$took >= 19 && $took <= 21.5" | bc)" = 1 ] || { echo "full queue: ended after $took s"; fail=1; }
+[ "$took" -ge 19000 ] && [ "$took" -le 21500 ] || { echo "full queue: ended after $took ms"; fail=1; }
 
 # A 1 GB flood into the server: the handler sees it all, memory stays flat.
 cat >flood.mrk <<M
