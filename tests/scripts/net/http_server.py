@@ -6,6 +6,7 @@ Prints its port on the first line once it listens. Paths:
   /missing        404
   /to-file        a redirect to file:///etc/hostname
   /to-bytes/N     a redirect to /bytes/N
+  /chain/K/N      K + 1 redirects, the last to /bytes/N
   /stall          headers and a few bytes, then silence
   /echo (POST)    the request body, with a cookie set
   /cookie         the Cookie header it received (GET or POST)
@@ -49,6 +50,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(b"not here", 404)
         elif p == "/to-file":
             self.send_body(b"", 302, [("Location", "file:///etc/hostname")])
+        elif p.startswith("/chain/"):
+            k, n = p[7:].split("/")
+            to = "/bytes/" + n if k == "0" else "/chain/%d/%s" % (int(k) - 1, n)
+            self.send_body(b"", 302, [("Location", to)])
         elif p.startswith("/to-bytes/"):
             self.send_body(b"", 302, [("Location", "/bytes/" + p[10:])])
         elif p == "/stall":

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # HTTPダウンロード and HTTPポスト against loopback servers (http_server.py):
-# - a download is byte-exact; a redirect is followed, one to file:// fails;
+# - a download is byte-exact; ten redirects are followed, not eleven, and
+#   none to file://;
 # - a failed download (404, a stall, a refused redirect) keeps the old file
 #   and leaves no temporary file;
 # - POST fields are percent-encoded CP932, byte-exact; the cookie comes back;
@@ -42,7 +43,7 @@ first_error() { head -1 "$1.err"; }
 $py -c 'import sys; sys.stdout.buffer.write((bytes(range(256)) * 256)[:1000])' >expected.bin
 cat >get.mrk <<M
 「$U/bytes/1000」を「got.bin」へHTTPダウンロード
-「$U/to-bytes/1000」を「redirected.bin」へHTTPダウンロード
+「$U/chain/9/1000」を「redirected.bin」へHTTPダウンロード
 M
 run get
 [ "$status" -eq 0 ] || { echo "get: $(cat get.err)"; fail=1; }
@@ -64,6 +65,7 @@ while IFS='|' read -r path env; do
 done <<'CASES'
 /missing|X=1
 /to-file|X=1
+/chain/10/10|X=1
 /stall|MORUKA_NET_TIMEOUT=2
 CASES
 

@@ -2,6 +2,7 @@
 # TCP words in console runs, on loopback ports the fixture picks:
 # - client and server in one script: handlers, TCP送信元 (the address and the
 #   name the resolver gives), the connection list, send and disconnect;
+# - the server takes IPv6 peers too;
 # - 1000 quick sends arrive whole and in order;
 # - a handler is injected into a program that polls;
 # - the failures: a refused port, a bad port, a spaced host, a server port
@@ -109,6 +110,31 @@ TCPサーバー終了
 M
 echo 届いた:ping >poll.out
 check poll 0
+
+# The server is dual-stack: an IPv6 peer shows as ::1 (skipped without IPv6).
+if $py -c 'import socket; socket.create_server(("::1", 0), family=socket.AF_INET6)' 2>/dev/null; then
+  name6=$($py -c 'import socket; print(socket.gethostbyaddr("::1")[0])' 2>/dev/null)
+  cat >six.mrk <<M
+TCPポート=$P
+TCPサーバー起動
+「接続」にTCPサーバー接続処理設定
+「始まり」と言う
+待機
+*接続
+「{TCP送信元}」を言う
+TCPサーバー終了
+戻る
+M
+  $py - "$moruka" "$P" >six.got 2>&1 <<'PY'
+import socket, subprocess, sys
+run = subprocess.Popen([sys.argv[1], "--console", "six.mrk"], stdout=subprocess.PIPE)
+run.stdout.readline()
+c = socket.create_connection(("::1", int(sys.argv[2])))
+print(run.stdout.read().decode().strip())
+run.wait()
+PY
+  echo "::1,$name6" | diff -u - six.got || fail=1
+fi
 
 # Failures: each script is one line, its error the last line of standard error.
 while IFS='|' read -r script expected; do
