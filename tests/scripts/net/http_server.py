@@ -10,6 +10,7 @@ Prints its port on the first line once it listens. Paths:
   /stall          headers and a few bytes, then silence
   /echo (POST)    the request body, with a cookie set
   /cookie         the Cookie header it received (GET or POST)
+  /headers        its User-Agent, Accept and Content-Type headers, one a line
 With --tls CERT KEY it speaks HTTPS.
 """
 import http.server
@@ -65,14 +66,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(30)
         elif p == "/cookie":
             self.send_body((self.headers.get("Cookie") or "").encode())
+        elif p == "/headers":
+            self.send_headers_back()
         else:
             self.send_body(b"?", 404)
+
+    def send_headers_back(self):
+        names = ("User-Agent", "Accept", "Content-Type")
+        self.send_body("".join("%s\n" % (self.headers.get(n) or "") for n in names).encode())
 
     def do_POST(self):
         n = int(self.headers.get("Content-Length") or 0)
         body = self.rfile.read(n)
         if self.path == "/cookie":
             return self.send_body((self.headers.get("Cookie") or "").encode())
+        if self.path == "/headers":
+            return self.send_headers_back()
         if self.path != "/echo":
             return self.send_body(b"?", 404)
         ctype = (self.headers.get("Content-Type") or "").encode()

@@ -5,6 +5,7 @@
 # - a failed download (404, a stall, a refused redirect) keeps the old file
 #   and leaves no temporary file;
 # - POST fields are percent-encoded CP932, byte-exact; the cookie comes back;
+# - both send the user agent, Accept and content type the runtime always sends;
 # - HTTPS passes with the test CA (SSL_CERT_FILE) and fails self-signed;
 # - a password in a URL never reaches the error log;
 # - the security question names the URL and the file, and a refusal writes nothing;
@@ -48,6 +49,13 @@ M
 run get
 [ "$status" -eq 0 ] || { echo "get: $(cat get.err)"; fail=1; }
 cmp expected.bin got.bin && cmp expected.bin redirected.bin || fail=1
+
+# The request headers a GET and a POST send.
+printf '「%s/headers」を「headers.txt」へHTTPダウンロード\n「a=1」を「%s/headers」へHTTPポスト\nそれを言う\n' "$U" "$U" >headers.mrk
+run headers
+printf '%s\n' 'Mozilla/3.0 (compatible; Indy Library)' 'text/html, */*' text/html | diff -u - headers.txt || fail=1
+printf '%s\n' 'Mozilla/3.0 (compatible; Indy Library)' 'text/html, */*' application/x-www-form-urlencoded '' |
+  diff -u - headers.got || fail=1
 
 # Failures keep the old file and leave nothing beside it.
 while IFS='|' read -r path env; do
