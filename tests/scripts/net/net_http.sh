@@ -125,7 +125,9 @@ SSL_CERT_FILE=$work/ca.pem run tls
 SSL_CERT_FILE=$work/ca.pem run self
 [ "$status" -eq 1 ] && [ ! -e self.bin ] || { echo "self-signed: status $status"; fail=1; }
 
-# Speed and memory against curl on the same server.
+# Speed and memory against curl on the same server (not under the sanitizers,
+# which slow every copy and keep freed memory for a while).
+ldd "$moruka" | grep -q libasan && exit $fail
 $py - "$moruka" "$U" <<'PY' || fail=1
 import os, resource, subprocess, sys, time
 moruka, url = sys.argv[1], sys.argv[2]

@@ -208,7 +208,9 @@ kill "$queue"
 grep -q 'へ接続できませんでした。タイムアップ$' queue.err || { echo "full queue:"; cat queue.err; fail=1; }
 [ "$took" -ge 19000 ] && [ "$took" -le 21500 ] || { echo "full queue: ended after $took ms"; fail=1; }
 
-# A 1 GB flood into the server: the handler sees it all, memory stays flat.
+# A 1 GB flood into the server: the handler sees it all, memory stays flat
+# (not under the sanitizers, which keep freed memory for a while).
+ldd "$moruka" | grep -q libasan && exit $fail
 cat >flood.mrk <<M
 TCPポート=$P
 TCPサーバー起動
