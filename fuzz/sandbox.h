@@ -13,7 +13,7 @@ const WordSource& SandboxWords();
 // One fresh interpreter per input.
 struct Sandbox {
   FakeHost host;
-  Interp in{host, &SandboxWords()};
+  Interp in{{.host = host, .words = &SandboxWords()}};
   Sandbox() {
     in.ProgramFile = "f.mrk";
     in.Options.maxSteps = 5000;

@@ -14,6 +14,7 @@ PACKAGES=(
   imagemagick xvfb xauth
   fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
   python3
+  desktop-file-utils libglib2.0-bin shared-mime-info
   binutils
   clang-format
 )

@@ -34,7 +34,6 @@ void Connect(GuiModule& module) {
   module.Begin(*g.argc, g.argv, g.console, g.running);
   g.words->Add(module.Families());
   g.words->DropStandIns();
-  SetClipboard(&module.Clipboard());
   g.module = &module;
   if (g.showWhenLoaded) module.ShowWindow();
 }
@@ -51,7 +50,7 @@ void FirstGuiWord(Interp& in, THashNode& word) {
 }
 
 // Objects before the library is loaded: the first use loads it.
-class ObjectsOnDemand : public ObjectAccess {
+class LoadingObjects : public ObjectAccess {
  public:
   std::string ReadProperty(Interp& in, const std::string& object, const std::string& property) override {
     return LoadedGuiModule().Objects().ReadProperty(in, object, property);
@@ -71,7 +70,7 @@ class ObjectsOnDemand : public ObjectAccess {
   }
 };
 
-class ClipboardOnDemand : public TextClipboard {
+class LoadingClipboard : public TextClipboard {
  public:
   std::string Text() override { return LoadedGuiModule().Clipboard().Text(); }
   void SetText(const std::string& text) override { LoadedGuiModule().Clipboard().SetText(text); }
@@ -79,9 +78,17 @@ class ClipboardOnDemand : public TextClipboard {
 
 }  // namespace
 
+ObjectAccess& ObjectsOnDemand() {
+  static LoadingObjects objects;
+  return objects;
+}
+
+TextClipboard& ClipboardOnDemand() {
+  static LoadingClipboard clipboard;
+  return clipboard;
+}
+
 void OfferGuiOnDemand(Vocabulary& words, int& argc, char** argv, bool console, Interp* const* running) {
-  static ObjectsOnDemand objects;
-  static ClipboardOnDemand clipboard;
   OnDemand& g = Loader();
   g.words = &words;
   g.argc = &argc;
@@ -89,8 +96,6 @@ void OfferGuiOnDemand(Vocabulary& words, int& argc, char** argv, bool console, I
   g.console = console;
   g.running = running;
   words.StandInForModuleWords(FirstGuiWord);
-  SetDefaultObjectAccess(&objects);
-  SetClipboard(&clipboard);
 }
 
 GuiModule* TryGui(std::string& error) {

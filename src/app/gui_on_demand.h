@@ -15,6 +15,10 @@ namespace moruka {
 // families when it loads; argc and argv go to the window system; `*running`
 // is the run's interpreter (null outside the run).
 void OfferGuiOnDemand(Vocabulary& words, int& argc, char** argv, bool console, Interp* const* running);
+// The objects and the clipboard for an interpreter's configuration: the
+// first use of either loads the library.
+ObjectAccess& ObjectsOnDemand();
+TextClipboard& ClipboardOnDemand();
 // The library, loaded now if it is not yet. Raises the script error that it
 // cannot be loaded.
 GuiModule& LoadedGuiModule();

@@ -167,7 +167,7 @@ class ConsoleWindowHost : public moruka::ConsoleHost {
   }
   void Output(const std::string& text) override {
     ConsoleHost::Output(text);
-    moruka::Interp* in = moruka::Interp::Current();
+    moruka::Interp* in = Run();
     if (!in) return;
     moruka::GuiModule* gui = moruka::GuiIfLoaded();
     if (gui && gui->Started())
@@ -185,8 +185,6 @@ class ConsoleWindowHost : public moruka::ConsoleHost {
 
 int main(int argc, char** argv) {
   moruka::Vocabulary vocabulary(moruka::StandardFamilies());
-  moruka::SetDefaultWordSource(&vocabulary);
-  moruka::InstallBundleHooks();
   RaiseStackLimit();
   // A write past the file-size limit is reported as a failed write.
   moruka::IgnoreFileSizeSignal();
@@ -197,7 +195,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (opts.version) {
-    std::printf("moruka %s\n", moruka::kMorukaVersion);
+    std::printf("moruka %s (%s)\n", moruka::kRuntimeRelease, moruka::kMorukaVersion);
     return 0;
   }
 
@@ -224,7 +222,7 @@ int main(int argc, char** argv) {
   for (const std::string& a : opts.rest) args.push_back(moruka::ScriptPath(a));
   if (opts.prepared) {
     for (const std::string& a : args)
-      if (!a.empty() && a[0] != '-') return moruka::PrintPrepared(a);
+      if (!a.empty() && a[0] != '-') return moruka::PrintPrepared(a, vocabulary);
     std::fputs(kUsage, stderr);
     return 2;
   }
@@ -257,7 +255,11 @@ int main(int argc, char** argv) {
     host = std::make_unique<ConsoleWindowHost>();
   else
     host = gui->MakeWindowHost();
-  moruka::Interp in(*host);
+  moruka::Interp in({.host = *host,
+                     .words = &vocabulary,
+                     .objects = &moruka::ObjectsOnDemand(),
+                     .clipboard = &moruka::ClipboardOnDemand(),
+                     .bundles = &moruka::BundleRoad()});
   running = &in;
   // A busy loop still repaints and can be closed; input waits for a pump.
   in.BusyHook = [] {

@@ -69,9 +69,9 @@ std::string PreparedListing(const std::string& prepared, const std::vector<std::
   return out;
 }
 
-int PrintPrepared(const std::string& path) {
+int PrintPrepared(const std::string& path, const WordSource& words) {
   ConsoleHost host([] {});
-  Interp in(host);
+  Interp in({.host = host, .words = &words});
   std::string text;
   if (!ReadProgramFile(path, text)) {
     std::fprintf(stderr, "%s\n", NativeNameFromSjis("起動ファイル「"_sj + path + "」が読込めません。"_sj).c_str());

@@ -8,7 +8,7 @@
 namespace moruka {
 int PrintWordList(const RoutineTable& routines);
 // `moruka --prepared`: the prepared text of a script, markers visible.
-int PrintPrepared(const std::string& sjisPath);
+int PrintPrepared(const std::string& sjisPath, const WordSource& words);
 // The listing it prints (UTF-8): each line with its marker "N:" in front.
 std::string PreparedListing(const std::string& prepared, const std::vector<std::size_t>& markers);
 }  // namespace moruka

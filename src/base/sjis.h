@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/export.h"
+
 namespace moruka {
 
 inline bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
@@ -65,35 +67,35 @@ inline bool EndsWith(std::string_view s, std::string_view e) {
 }
 
 // Cuts s to at most n bytes without splitting a double-byte character.
-std::size_t CharSafeCut(std::string_view s, std::size_t n);
+MORUKA_API std::size_t CharSafeCut(std::string_view s, std::size_t n);
 
 // Trims white space and control characters (bytes <= 0x20) at both ends.
-std::string Trim(std::string_view s);
+MORUKA_API std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 
 // Splits at CR LF, CR or LF; a final line break adds no empty element.
-void SplitLines(std::string_view s, std::vector<std::string>& out);
+MORUKA_API void SplitLines(std::string_view s, std::vector<std::string>& out);
 // The lines joined back, each followed by CR LF (the runtime's list form).
 std::string CrLfTerminated(const std::vector<std::string>& lines);
 
 // One character to its half-width replacement (the preparation table), or itself.
 std::string_view ToHalfWidthChar(std::string_view ch);
 // Every double-byte character through the table; single bytes A2/A3 become '"'.
-std::string ToHalfWidthText(std::string_view s);
+MORUKA_API std::string ToHalfWidthText(std::string_view s);
 
 // Removes the hiragana that follow a non-hiragana double-byte character.
-std::string StripOkurigana(std::string_view name);
+MORUKA_API std::string StripOkurigana(std::string_view name);
 void StripOkuriganaInto(std::string_view name, std::string& out);
 
 // Tabs expanded to the next multiple of `width` columns (a byte is a column);
 // every kind of line break becomes CR LF.
-std::string ExpandTabs(std::string_view s, int width);
+MORUKA_API std::string ExpandTabs(std::string_view s, int width);
 
 // ASCII letters changed case, character by character: the second byte of a
 // double-byte character is never touched (ホ stays ホ).
-std::string AsciiUpper(std::string_view s);
-std::string AsciiLower(std::string_view s);
+MORUKA_API std::string AsciiUpper(std::string_view s);
+MORUKA_API std::string AsciiLower(std::string_view s);
 // Equal but for the case of ASCII letters.
 bool SameAsciiNoCase(std::string_view a, std::string_view b);
 
@@ -113,14 +115,14 @@ std::string FolderPart(std::string_view path, std::string_view separators = kPat
 
 // A raw term in backquotes (a word's name, or a text kept as written) without
 // them; with `orDoubleQuotes`, a term in double quotes too.
-std::string Unquote(std::string_view raw, bool orDoubleQuotes = false);
+MORUKA_API std::string Unquote(std::string_view raw, bool orDoubleQuotes = false);
 
 // Decimal text of an integer.
-std::string IntText(long long v);
+MORUKA_API std::string IntText(long long v);
 // The same digits written into `buf` (24 bytes), for callers that keep a string.
 std::string_view IntDigits(long long v, char (&buf)[24]);
 
 // Byte-safe search: position of needle at or after from, stepping by characters.
-std::size_t FindChar(std::string_view s, std::string_view needle, std::size_t from = 0);
+MORUKA_API std::size_t FindChar(std::string_view s, std::string_view needle, std::size_t from = 0);
 
 }  // namespace moruka

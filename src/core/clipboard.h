@@ -1,8 +1,9 @@
 // The system clipboard's text, as the words that read and write it see it.
 //
-// The GUI library sets the clipboard (Qt's, or one kept in the process
-// where the platform has none); a core built alone has none, and the words
-// then report that the clipboard cannot be used.
+// The GUI library serves it (Qt's, or one kept in the process where the
+// platform has none) and the application gives it to each interpreter
+// (InterpConfig); without one the words report that the clipboard cannot be
+// used.
 #pragma once
 #include <string>
 
@@ -15,9 +16,9 @@ class TextClipboard {
   virtual void SetText(const std::string& text) = 0;
 };
 
-void SetClipboard(TextClipboard* clipboard);
-TextClipboard* Clipboard();  // null when the program has none
-// The clipboard, or the plain error that this environment has none.
-TextClipboard& RequireClipboard();
+class Interp;
+
+// The run's clipboard, or the plain error that this environment has none.
+TextClipboard& RequireClipboard(Interp& in);
 
 }  // namespace moruka

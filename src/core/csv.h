@@ -29,9 +29,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/export.h"
+
 namespace moruka {
 
-class TCsvDb {
+class MORUKA_API TCsvDb {
  public:
   using Row = std::vector<std::string>;
 

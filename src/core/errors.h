@@ -11,10 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/export.h"
+
 namespace moruka {
 
 // What both error kinds share: their CP932 message.
-class RunError : public std::exception {
+class MORUKA_API RunError : public std::exception {
  public:
   explicit RunError(std::string message) : message_(std::move(message)) {}
   const char* what() const noexcept override { return message_.c_str(); }
@@ -25,7 +27,7 @@ class RunError : public std::exception {
 };
 
 // A formatted error: `formatted` is a complete log line.
-class EMoru : public RunError {
+class MORUKA_API EMoru : public RunError {
  public:
   explicit EMoru(std::string formatted, bool failedExpression = false)
       : RunError(std::move(formatted)), failedExpression(failedExpression) {}
@@ -36,7 +38,7 @@ class EMoru : public RunError {
 
 // A failure inside a word routine that is not yet formatted with file and
 // line ("plain" errors and runtime faults). The dispatcher wraps it.
-class EPlain : public RunError {
+class MORUKA_API EPlain : public RunError {
  public:
   explicit EPlain(std::string message) : RunError(std::move(message)) {}
   // True for an invalid floating-point operation, which the run loop logs first.
@@ -51,37 +53,37 @@ struct RunStopped {};
 
 // Fills the "%s" and "%d" placeholders of fmt, in order, with args. Text of
 // the arguments is never read as a format.
-std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> args);
+MORUKA_API std::string Fill(std::string_view fmt, std::initializer_list<std::string_view> args);
 
 // Texts inside error messages. A quoted text (an argument, a piece of the
 // program, an earlier message) ends before its first line break and after
 // `limit` bytes, "…" marking a cut; bytes that are not text show as \xNN.
 inline constexpr std::size_t kQuoteLimit = 256;
-std::string QuoteInMessage(std::string_view text, std::size_t limit = kQuoteLimit);
+MORUKA_API std::string QuoteInMessage(std::string_view text, std::size_t limit = kQuoteLimit);
 // A whole message as one log line: the same byte rule, a line break shown as
 // \r or \n, at most kMessageLimit bytes. Every raised message passes here.
 inline constexpr std::size_t kMessageLimit = 4095;
-std::string MessageLine(std::string_view message);
+MORUKA_API std::string MessageLine(std::string_view message);
 // An earlier message inside a new one: the byte rule of MessageLine, at most
 // kEmbeddedLimit bytes, so messages wrapped level by level stay short.
 inline constexpr std::size_t kEmbeddedLimit = 512;
-std::string EmbeddedMessage(std::string_view message);
+MORUKA_API std::string EmbeddedMessage(std::string_view message);
 
 // The process-wide error log (CP932).
-std::string& ErrorLog();
-void AppendToErrorLog(std::string_view line);
-void ClearErrorLog();
+MORUKA_API std::string& ErrorLog();
+MORUKA_API void AppendToErrorLog(std::string_view line);
+MORUKA_API void ClearErrorLog();
 
 }  // namespace moruka
 
 namespace moruka {
 // Raises an EMoru made with FormatError of the message (file and line of the
 // running program). Every interpreter error goes through here.
-[[noreturn]] void RaiseError(std::string_view message);
+[[noreturn]] MORUKA_API void RaiseError(std::string_view message);
 // RaiseError for the report of a failed expression (EMoru::failedExpression).
-[[noreturn]] void RaiseExpressionError(std::string_view message);
+[[noreturn]] MORUKA_API void RaiseExpressionError(std::string_view message);
 // Raises the message with its placeholders filled.
-[[noreturn]] void RaiseError(std::string_view fmt, std::initializer_list<std::string_view> args);
+[[noreturn]] MORUKA_API void RaiseError(std::string_view fmt, std::initializer_list<std::string_view> args);
 // Raises an unformatted error that the word dispatcher wraps ("plain" errors).
-[[noreturn]] void RaisePlain(std::string_view message);
+[[noreturn]] MORUKA_API void RaisePlain(std::string_view message);
 }  // namespace moruka

@@ -12,6 +12,8 @@
 
 namespace moruka {
 
+class Interp;
+
 enum class ErrorChoice { Continue, Stop, Debug };
 enum class YesNoCancel { Yes, No, Cancel };
 // The four answers of the security question.
@@ -93,6 +95,14 @@ class Host {
   // Starts the event loop without a window if this host starts it on first
   // need; called before the first socket.
   virtual void PrepareEventLoop() {}
+
+  // The interpreter this host serves, while it lives: the host's own
+  // callbacks (drawing 表示's text, dialog styles) read the run through it.
+  Interp* Run() const { return run_; }
+
+ private:
+  friend class Interp;
+  Interp* run_ = nullptr;
 };
 
 }  // namespace moruka

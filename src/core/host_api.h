@@ -4,20 +4,18 @@
 #pragma once
 #include <functional>
 
+#include "base/export.h"
 #include "core/word_api.h"
 
 namespace moruka {
 
-// The interpreter of this process, when one exists: Qt callbacks that were
-// not wired with one reach the run through it.
-Interp* CurrentInterp();
 // The main window is asked to close: runs the exit handler; false refuses.
-bool QueryClose(Interp& in);
+MORUKA_API bool QueryClose(Interp& in);
 // True while a step runs (nested runs inside it included).
-bool StepRunning(Interp& in);
+MORUKA_API bool StepRunning(Interp& in);
 // Called about every 100 ms while steps run without pumping, so windows
 // still repaint and close; script events wait meanwhile (BusyPumping).
-void SetBusyHook(Interp& in, std::function<void()> hook);
-bool BusyPumping(Interp& in);
+MORUKA_API void SetBusyHook(Interp& in, std::function<void()> hook);
+MORUKA_API bool BusyPumping(Interp& in);
 
 }  // namespace moruka

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/clipboard.h"
 #include "core/dictionary.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -122,7 +123,7 @@ struct StartOptions {
 
 class Interp {
  public:
-  explicit Interp(Host& host, const WordSource* words = nullptr);
+  explicit Interp(const InterpConfig& config);
   ~Interp();
   // The program ends with this interpreter: its dictionary is left to the
   // system instead of being freed record by record (what the run opened is
@@ -133,6 +134,7 @@ class Interp {
 
   static Interp* Current();  // the interpreter of this process, when one exists
   Host& host() { return host_; }
+  TextClipboard* Clipboard() const { return clipboard_; }
 
   // ---- start-up and run driver ----
   void ChooseProgram(const StartOptions& opts);
@@ -418,6 +420,8 @@ class Interp {
   std::string RunCommandAsValue(THashNode& cmd);
 
   Host& host_;
+  TextClipboard* clipboard_;
+  const BundleHooks* bundles_;
   const WordSource* words_;
   const RoutineTable* routines_;
   const WordFlags* windowWords_;

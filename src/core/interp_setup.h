@@ -1,8 +1,10 @@
-// What an application gives the interpreters it makes, apart from the host:
-// its built-in words (a WordSource, built by words/vocabulary.h from the
-// families it lists) and start-up's road to bundles (packaging/bundle.h).
-// Interp stays opaque here, so the words library builds both without the
-// interpreter's header.
+// What an application gives each interpreter it makes, all in one
+// configuration handed to the constructor: the host, its built-in words (a
+// WordSource, built by words/vocabulary.h from the families it lists), the
+// GUI objects and clipboard when it has them, and start-up's road to bundles
+// (packaging/bundle.h). No process-wide setting is read, so two interpreters
+// of one process may be configured differently. Interp stays opaque here, so
+// the words library builds these without the interpreter's header.
 #pragma once
 #include <array>
 #include <bitset>
@@ -33,12 +35,9 @@ class WordSource {
     return kNone;
   }
 };
-// The source an interpreter made without one uses (set once by the program).
-void SetDefaultWordSource(const WordSource* source);
 
 // Start-up's road to bundles (containers of packed files). The packaging
-// library provides it (packaging/bundle.h) and the program installs it, as it
-// installs the words; without it no bundle is ever found.
+// library provides it (packaging/bundle.h); without it no bundle is ever found.
 struct BundleHooks {
   // The container carried by an executable (CP932 path): true with the packed
   // main script in `script`; raises when the container is damaged.
@@ -46,6 +45,16 @@ struct BundleHooks {
   // "-resource": a container file; raises when it is unusable.
   void (*loadResource)(Interp& in, const std::string& path);
 };
-void SetBundleHooks(const BundleHooks* hooks);
+
+class ObjectAccess;
+class TextClipboard;
+
+struct InterpConfig {
+  Host& host;
+  const WordSource* words = nullptr;     // none: no built-in word
+  ObjectAccess* objects = nullptr;       // none: GUI objects cannot be read or written (core/objects.h)
+  TextClipboard* clipboard = nullptr;    // none: the clipboard words say it cannot be used (core/clipboard.h)
+  const BundleHooks* bundles = nullptr;  // none: no bundle is ever found
+};
 
 }  // namespace moruka

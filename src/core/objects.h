@@ -2,8 +2,9 @@
 //
 // A word of kind object names a GUI part. Reading "XのY", writing "XのYはV",
 // reading X as a term and assigning "XはV" all go through this interface;
-// the GUI library implements it over its object list. Without one (a core
-// built alone) objects cannot be read or written.
+// the GUI library implements it over its object list, and the application
+// gives it to each interpreter (InterpConfig). Without one objects cannot be
+// read or written.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -30,9 +31,5 @@ class ObjectAccess {
   // "Xの" a property name is read whole (Aの繰り返し回数は3).
   virtual std::size_t PropertyNameAt(std::string_view text) const = 0;
 };
-
-// The access an interpreter made without one uses (set once by the program).
-void SetDefaultObjectAccess(ObjectAccess* access);
-ObjectAccess* DefaultObjectAccess();
 
 }  // namespace moruka

@@ -76,20 +76,14 @@ class NoWords : public WordSource {
  private:
   RoutineTable table_{};
 };
-const WordSource* g_defaultWords = nullptr;
-const BundleHooks* g_bundleHooks = nullptr;
-ObjectAccess* g_defaultObjects = nullptr;
 }  // namespace
 
-void SetDefaultWordSource(const WordSource* source) { g_defaultWords = source; }
-void SetBundleHooks(const BundleHooks* hooks) { g_bundleHooks = hooks; }
-void SetDefaultObjectAccess(ObjectAccess* access) { g_defaultObjects = access; }
-ObjectAccess* DefaultObjectAccess() { return g_defaultObjects; }
-
-Interp::Interp(Host& host, const WordSource* words) : PendingCase(kNoCase), host_(host) {
+Interp::Interp(const InterpConfig& config)
+    : PendingCase(kNoCase), host_(config.host), clipboard_(config.clipboard), bundles_(config.bundles) {
   static const NoWords none;
-  words_ = words ? words : g_defaultWords ? g_defaultWords : &none;
-  Objects = DefaultObjectAccess();
+  Objects = config.objects;
+  host_.run_ = this;
+  words_ = config.words ? config.words : &none;
   routines_ = &words_->Routines();
   windowWords_ = &words_->WindowWords();
   g_current = this;
@@ -102,6 +96,7 @@ Interp::~Interp() {
   if (leaveMemoryAtExit_) Words.LeaveToTheSystem();
   Words.Clear();
   if (g_current == this) g_current = nullptr;
+  if (host_.run_ == this) host_.run_ = nullptr;
 }
 
 Interp* Interp::Current() { return g_current; }
@@ -109,7 +104,7 @@ Interp* Interp::Current() { return g_current; }
 FamilyState& Interp::StateFor(StateFactory make) {
   for (auto& [key, state] : familyStates_)
     if (key == make) return *state;
-  familyStates_.emplace_back(make, make());
+  familyStates_.emplace_back(make, make(*this));
   return *familyStates_.back().second;
 }
 
@@ -240,8 +235,8 @@ void Interp::ParseCommandLine(const std::vector<std::string>& args, std::size_t 
       }
       if (start.empty()) start = args[i];
     } else if (a == "-resource") {
-      if (!g_bundleHooks || i + 1 >= args.size()) RaiseError("リソースファイルの取り込みに失敗しました。"_sj);
-      g_bundleHooks->loadResource(*this, args[++i]);
+      if (!bundles_ || i + 1 >= args.size()) RaiseError("リソースファイルの取り込みに失敗しました。"_sj);
+      bundles_->loadResource(*this, args[++i]);
     } else if (a == "-security" || a == "-security-floor") {
       // Kept for the security code, which reads them at its first check.
       if (i + 1 < args.size()) Options.given.emplace_back(a, args[++i]);
@@ -252,7 +247,7 @@ void Interp::ParseCommandLine(const std::vector<std::string>& args, std::size_t 
 // The main script of the container carried by `exe`, as the program.
 bool Interp::LoadBundleScript(const std::string& exe) {
   std::string script;
-  if (!g_bundleHooks || !g_bundleHooks->loadExecutable(*this, exe, script)) return false;
+  if (!bundles_ || !bundles_->loadExecutable(*this, exe, script)) return false;
   SourceText = ProgramTextFromBytes(script, "moruka.mrk");
   ProgramFile = "moruka.mrk";
   FromContainer = true;

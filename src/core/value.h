@@ -18,11 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/export.h"
+
 namespace moruka {
 
 class TCsvDb;
 
-class TValue {
+class MORUKA_API TValue {
  public:
   using Lines = std::vector<std::string>;
 

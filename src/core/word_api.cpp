@@ -70,7 +70,6 @@ const std::string& ProgramPath(Interp& in) { return in.ProgramPath; }
 const std::string& ExecutablePath(Interp& in) { return in.Options.exePath; }
 int TabWidth(Interp& in) { return in.TabWidth(); }
 
-Interp* CurrentInterp() { return Interp::Current(); }
 bool QueryClose(Interp& in) { return in.QueryClose(); }
 bool StepRunning(Interp& in) { return in.StepRunning(); }
 void SetBusyHook(Interp& in, std::function<void()> hook) { in.BusyHook = std::move(hook); }

@@ -38,8 +38,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "base/export.h"
 #include "base/sjis_literal.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -55,14 +57,14 @@ struct Pos;
 using WordRoutine = void (*)(Interp&, THashNode& word);
 
 // What a word family keeps for one run; its factory is also its key.
-class FamilyState {
+class MORUKA_API FamilyState {
  public:
   virtual ~FamilyState() = default;
   // True while the family can still deliver an event (an armed timer, a
   // socket): a console run that waits keeps its event loop going.
   virtual bool CanDeliverEvents() const { return false; }
 };
-using StateFactory = std::unique_ptr<FamilyState> (*)();
+using StateFactory = std::unique_ptr<FamilyState> (*)(Interp&);
 
 struct WordDef {
   const char* name;  // as scripts write it, CP932 ("…"_sj); any synonym of its row
@@ -83,15 +85,23 @@ inline constexpr bool kActsOutside = false;
 inline constexpr bool kNeedsWindowSystem = true;
 
 // ---- per-run state ----
-FamilyState& StateFor(Interp& in, StateFactory make);
+MORUKA_API FamilyState& StateFor(Interp& in, StateFactory make);
 
 // The factory of a state type, which is also its key inside the interpreter.
+// A state constructible from the interpreter gets the one it belongs to
+// (for callbacks it wires, which must reach that run and no other).
 template <class T>
-std::unique_ptr<FamilyState> NewState() {
-  return std::make_unique<T>();
+std::unique_ptr<FamilyState> NewState(Interp& in) {
+  if constexpr (std::is_constructible_v<T, Interp&>)
+    return std::make_unique<T>(in);
+  else
+    return std::make_unique<T>();
 }
 
-// The run's state of type T, created at its first use in the run.
+// The run's state of type T, created at its first use in the run. The key
+// is the address of NewState<T>, which the program and a module it loads
+// each have their own copy of (the program hides its symbols): a state both
+// use is reached through a function its owner exports (MORUKA_API).
 template <class T>
 T& State(Interp& in) {
   return static_cast<T&>(StateFor(in, &NewState<T>));
@@ -99,13 +109,13 @@ T& State(Interp& in) {
 
 // True while the run's states end: callbacks of windows being closed must
 // not reach (or recreate) a state then.
-bool StatesEnding(Interp& in);
+MORUKA_API bool StatesEnding(Interp& in);
 
 // ---- arguments ----
 // The arguments of the running word by position (0 = the pattern's first
 // item). Takes one raw term per item of the word's pattern at construction;
 // a term is evaluated each time it is read.
-class Args {
+class MORUKA_API Args {
  public:
   Args(Interp& in, const THashNode& word);
   std::size_t size() const { return raw_.size(); }
@@ -131,71 +141,71 @@ class Args {
 
 // ---- numbers ----
 // A text read as a number (0 when it is none), and a number as scripts see it.
-Num TextToNumber(std::string_view text);
-std::string FormatNumber(Num v);
+MORUKA_API Num TextToNumber(std::string_view text);
+MORUKA_API std::string FormatNumber(Num v);
 // Integer texts: decimal, or "$" hexadecimal. False when the text is not one.
-bool ParseIntegerText(std::string_view text, int64_t& out);
+MORUKA_API bool ParseIntegerText(std::string_view text, int64_t& out);
 
 // A value handed back to the sentence reader as one term: in backquotes,
 // each "`" inside doubled (what a property write of a computed value takes).
-std::string QuoteValue(std::string_view v);
+MORUKA_API std::string QuoteValue(std::string_view v);
 
 // Evaluates a raw term (as Args::Text does) or an expression text.
-std::string EvaluateTerm(Interp& in, std::string_view term);
-std::string EvaluateExpression(Interp& in, std::string_view text);
+MORUKA_API std::string EvaluateTerm(Interp& in, std::string_view term);
+MORUKA_API std::string EvaluateExpression(Interp& in, std::string_view text);
 
 // ---- results and registers ----
-void SetResultText(Interp& in, std::string value);
-void SetResultNumber(Interp& in, Num value);
-void SetResult(Interp& in, std::string value, std::string tag);
-THashNode& Sore(Interp& in);  // それ, the result register
-THashNode& So(Interp& in);    // そ, the last-part register
+MORUKA_API void SetResultText(Interp& in, std::string value);
+MORUKA_API void SetResultNumber(Interp& in, Num value);
+MORUKA_API void SetResult(Interp& in, std::string value, std::string tag);
+MORUKA_API THashNode& Sore(Interp& in);  // それ, the result register
+MORUKA_API THashNode& So(Interp& in);    // そ, the last-part register
 // The kind tag of the last evaluated term.
-const std::string& LastKind(Interp& in);
-void SetLastKind(Interp& in, std::string tag);
+MORUKA_API const std::string& LastKind(Interp& in);
+MORUKA_API void SetLastKind(Interp& in, std::string tag);
 
 // ---- more on numbers ----
 // Checks a computed number: NaN and infinity raise the fault messages.
-Num CheckedNumber(Num v);
+MORUKA_API Num CheckedNumber(Num v);
 // Truncates to a 32-bit (64-bit) integer, raising the range error when it does not fit.
-int ToInt32(Num v);
-int64_t ToInt64(Num v);
+MORUKA_API int ToInt32(Num v);
+MORUKA_API int64_t ToInt64(Num v);
 
 // ---- words and variables ----
 // The word bound to a name in the current scopes, or null.
-THashNode* FindWord(Interp& in, std::string_view name);
+MORUKA_API THashNode* FindWord(Interp& in, std::string_view name);
 // A command's name for messages: as the running sentence wrote it.
-const std::string& WordName(Interp& in, const THashNode& word);
+MORUKA_API const std::string& WordName(Interp& in, const THashNode& word);
 // The variable of that name; made (global, tagged `tag`, empty) when no
 // word has the name yet.
-THashNode& FindOrCreateVariable(Interp& in, const std::string& name, std::string_view tag);
-void SetVariable(Interp& in, THashNode* v, std::string value, std::string tag);
+MORUKA_API THashNode& FindOrCreateVariable(Interp& in, const std::string& name, std::string_view tag);
+MORUKA_API void SetVariable(Interp& in, THashNode* v, std::string value, std::string tag);
 // Words a family makes itself (GUI objects, menus): added to the global
 // table, replacing a non-reserved word of the same name; or to the innermost
 // local scope (the global table outside calls).
-THashNode& AddGlobalWord(Interp& in, std::unique_ptr<THashNode> word);
-THashNode& AddLocalWord(Interp& in, std::unique_ptr<THashNode> word);
+MORUKA_API THashNode& AddGlobalWord(Interp& in, std::unique_ptr<THashNode> word);
+MORUKA_API THashNode& AddLocalWord(Interp& in, std::unique_ptr<THashNode> word);
 // Removes a global word (a destroyed object's name), so sentences read anew.
-void RemoveGlobalWord(Interp& in, std::string_view name);
+MORUKA_API void RemoveGlobalWord(Interp& in, std::string_view name);
 
 // ---- the run ----
-Host& HostOf(Interp& in);
-void Warn(Interp& in, std::string_view message);
-int64_t RunDepth(Interp& in);
+MORUKA_API Host& HostOf(Interp& in);
+MORUKA_API void Warn(Interp& in, std::string_view message);
+MORUKA_API int64_t RunDepth(Interp& in);
 // The run should stop (おわり, a signal, the main window closing).
-bool StopRequested(Interp& in);
+MORUKA_API bool StopRequested(Interp& in);
 // The main window is closing (its exit handler agreed).
-bool CloseRequested(Interp& in);
+MORUKA_API bool CloseRequested(Interp& in);
 // Where the running sentence stands (event code and labels are kept as positions).
-const Pos& CurrentPosition(Interp& in);
+MORUKA_API const Pos& CurrentPosition(Interp& in);
 // Runs a script file (取り込む): `readFrom`, when not empty, is where its
 // text lies while `name` names it in messages.
-void IncludeFile(Interp& in, const std::string& name, const std::string& readFrom);
+MORUKA_API void IncludeFile(Interp& in, const std::string& name, const std::string& readFrom);
 // Prepares script text of its own (event code given inline) as a program
 // text is prepared before it runs.
-void PrepareSource(Interp& in, std::string& text);
+MORUKA_API void PrepareSource(Interp& in, std::string& text);
 // Runs event code at once when the program waits, else after the running step.
-void RunHandler(Interp& in, const Pos& handler);
+MORUKA_API void RunHandler(Interp& in, const Pos& handler);
 // The same, telling the family when the handler starts (so the texts it reads
 // are set then, not when the event came) and when it ends, however it ends
 // (returned, or dropped by 待機, おわり or an error). Hooks never throw.
@@ -203,39 +213,39 @@ struct HandlerHooks {
   std::function<void()> onStart;
   std::function<void()> onEnd;
 };
-void RunHandler(Interp& in, const Pos& handler, HandlerHooks hooks);
+MORUKA_API void RunHandler(Interp& in, const Pos& handler, HandlerHooks hooks);
 // The program being run: its folder (ending with "/"), its path, and the
 // runtime executable's path (all CP932).
-const std::string& ProgramFolder(Interp& in);
-const std::string& ProgramPath(Interp& in);
-const std::string& ExecutablePath(Interp& in);
-int TabWidth(Interp& in);  // タブ文字の個数
+MORUKA_API const std::string& ProgramFolder(Interp& in);
+MORUKA_API const std::string& ProgramPath(Interp& in);
+MORUKA_API const std::string& ExecutablePath(Interp& in);
+MORUKA_API int TabWidth(Interp& in);  // タブ文字の個数
 
 // ---- files, processes and packaging ----
 // The program file running now (an included file while it runs), CP932.
-const std::string& RunningFile(Interp& in);
+MORUKA_API const std::string& RunningFile(Interp& in);
 // A message in the warning format ("[注　意] file(line行目): message").
-std::string WarningLine(Interp& in, std::string_view message);
+MORUKA_API std::string WarningLine(Interp& in, std::string_view message);
 // The plain message box (言う): tabs expanded, a long text cut.
-void ShowPlainMessage(Interp& in, const std::string& text);
+MORUKA_API void ShowPlainMessage(Interp& in, const std::string& text);
 // The GUI objects of the run (core/objects.h), or null without them.
-ObjectAccess* ObjectsOf(Interp& in);
+MORUKA_API ObjectAccess* ObjectsOf(Interp& in);
 // A term binding left beyond the pattern's items (作業ディレクトリ, which has
 // none, assigned to): taken into `raw`; false when there is none.
-bool TakeExtraTerm(Interp& in, std::string& raw);
+MORUKA_API bool TakeExtraTerm(Interp& in, std::string& raw);
 // The runtime's own arguments (CP932) as the command line gave them, and the
 // value of a runtime option given before the script ("-security"), or empty.
-const std::vector<std::string>& RuntimeArguments(Interp& in);
-const std::string& StartOption(Interp& in, std::string_view option);
+MORUKA_API const std::vector<std::string>& RuntimeArguments(Interp& in);
+MORUKA_API const std::string& StartOption(Interp& in, std::string_view option);
 // The bundle of the run (packaging/bundle.h) is made at start-up, before the
 // run's family states, and freed after them: the interpreter keeps its slot.
-std::unique_ptr<FamilyState>& BundleSlot(Interp& in);
+MORUKA_API std::unique_ptr<FamilyState>& BundleSlot(Interp& in);
 
 // ---- registration (the vocabulary fills the dictionary of a run) ----
 // The word a name means with its okurigana stripped, or null.
-THashNode* FindWordKey(Interp& in, std::string_view name);
+MORUKA_API THashNode* FindWordKey(Interp& in, std::string_view name);
 // The particles of every pattern item, and those carrying a verb (へ飛ぶ).
-void SetSentenceEndings(Interp& in, const std::vector<std::string>& patternItems,
-                        const std::vector<std::string>& verbEndings);
+MORUKA_API void SetSentenceEndings(Interp& in, const std::vector<std::string>& patternItems,
+                                   const std::vector<std::string>& verbEndings);
 
 }  // namespace moruka

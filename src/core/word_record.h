@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/export.h"
 #include "core/position.h"
 #include "core/value.h"
 
@@ -30,7 +31,7 @@ enum WordType : unsigned char {
   kDictionary = 6,
 };
 
-struct THashNode {
+struct MORUKA_API THashNode {
   std::string Name;
   std::string Pattern;
   TValue Value;  // text, with the table and lines parsed from it

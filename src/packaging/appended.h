@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/export.h"
+
 namespace moruka {
 
 inline constexpr const char* kBundleSection = ".moruka.bundle";
@@ -24,7 +26,7 @@ Appended FindAppendedData(const std::string& native, std::uint64_t& offset, std:
 // True when the running program carries a container: it is a stand-alone
 // executable, which lives wherever the user saved it (a download folder),
 // so it takes no plug-in from its own folder. Looked at once.
-bool RunningAsStandalone();
+MORUKA_API bool RunningAsStandalone();
 
 // The carried data itself (as a whole); false when there is none (or it is damaged).
 bool ExtractAppendedData(const std::string& native, std::string& out);

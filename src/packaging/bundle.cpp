@@ -1,7 +1,6 @@
 // The run's bundle: start-up loading, packed files, child runtimes.
 #include "packaging/bundle.h"
 
-#include <spawn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,17 +14,13 @@
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
-extern char** environ;
-
 namespace moruka {
 
 namespace {
 // The name of the folders parent runtimes make for their children.
 constexpr const char* kChildFolderName = "child";
 
-std::unique_ptr<FamilyState> NewBundle() { return std::make_unique<RunBundle>(); }
-
-const BundleHooks kHooks{LoadExecutableBundle, LoadResourceBundle};
+std::unique_ptr<FamilyState> NewBundle(Interp&) { return std::make_unique<RunBundle>(); }
 }  // namespace
 
 RunBundle::~RunBundle() {
@@ -35,11 +30,14 @@ RunBundle::~RunBundle() {
 
 RunBundle& BundleOf(Interp& in) {
   std::unique_ptr<FamilyState>& slot = BundleSlot(in);
-  if (!slot) slot = NewBundle();
+  if (!slot) slot = NewBundle(in);
   return static_cast<RunBundle&>(*slot);
 }
 
-void InstallBundleHooks() { SetBundleHooks(&kHooks); }
+const BundleHooks& BundleRoad() {
+  static const BundleHooks kRoad{LoadExecutableBundle, LoadResourceBundle};
+  return kRoad;
+}
 
 bool LoadExecutableBundle(Interp& in, const std::string& exe, std::string& script) {
   const std::vector<std::string>& args = RuntimeArguments(in);
@@ -150,22 +148,17 @@ bool MakeChildFolder(TFileMixReader& reader, std::string& script, std::string& c
 }
 }  // namespace
 
-int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed) {
+int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed,
+                      ChildPlacement placement) {
   std::string program = NativePath(script), copy;
   if (packed && BundleSlot(in) && BundleOf(in).BundleReader &&
       !MakeChildFolder(*BundleOf(in).BundleReader, program, copy))
     return -1;
-  std::vector<std::string> args =
-      ChildRuntimeArgs(NativePath(ExecutablePath(in)), SecurityLevelName(KnownSecurityLevel(in)), program, copy,
-                       NativeNameFromSjis(params));
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-    if (!copy.empty()) RemoveTree(copy.substr(0, copy.rfind('/')));
-    return -1;
-  }
+  const pid_t pid =
+      SpawnChild(ChildRuntimeArgs(NativePath(ExecutablePath(in)), SecurityLevelName(KnownSecurityLevel(in)), program,
+                                  copy, NativeNameFromSjis(params)),
+                 placement);
+  if (pid < 0 && !copy.empty()) RemoveTree(copy.substr(0, copy.rfind('/')));
   return static_cast<int>(pid);
 }
 

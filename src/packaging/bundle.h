@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/export.h"
 #include "core/interp_setup.h"
 #include "core/word_api.h"
 #include "packaging/container.h"
+#include "platform/launcher.h"
 #include "platform/temp_files.h"
 
 namespace moruka {
@@ -32,7 +34,7 @@ class RunBundle : public FamilyState {
 // The run's bundle state, made at its first use. It lives in the
 // interpreter's bundle slot (BundleSlot), not among the family states: it is
 // loaded at start-up, before the run's states, and outlives them.
-RunBundle& BundleOf(Interp& in);
+MORUKA_API RunBundle& BundleOf(Interp& in);
 
 // Start-up: the container carried by the executable `exe` (CP932). False when
 // the first argument is "-run" or there is none; true with the packed main
@@ -42,8 +44,8 @@ bool LoadExecutableBundle(Interp& in, const std::string& exe, std::string& scrip
 // "-resource": the container file `path` (CP932) becomes the run's bundle;
 // raises "リソースファイルの取り込みに失敗しました。" when it is unusable.
 void LoadResourceBundle(Interp& in, const std::string& path);
-// Gives the core these two (the program calls it once).
-void InstallBundleHooks();
+// These two, for the configuration of the program's interpreters.
+const BundleHooks& BundleRoad();
 
 // The file name (native, no folder) an entry is extracted under: ":", "\"
 // and "/" become "__"; "", "." and ".." get a leading "_"; a name longer than
@@ -54,7 +56,7 @@ std::string SafeExtractName(const std::string& foldedName);
 // the run; empty when the run has no bundle or it holds no such entry.
 // Raises "実行ファイルに梱包されている\"…\"の展開に失敗しました。" when the
 // extraction fails.
-std::string PackedFilePath(Interp& in, const std::string& name);
+MORUKA_API std::string PackedFilePath(Interp& in, const std::string& name);
 
 // A child runtime for a script: own path, "-run", "-security-floor" and the
 // parent's level (the child never runs below it; its own security.ini may
@@ -64,8 +66,10 @@ std::string PackedFilePath(Interp& in, const std::string& name);
 // the parameters cannot lower the level. Native texts.
 std::vector<std::string> ChildRuntimeArgs(const std::string& self, const std::string& level, const std::string& script,
                                           const std::string& containerCopy, const std::string& params);
-// Starts the running runtime on a script (CP932 path) by posix_spawn; a
-// packed launch hands a copy of the bundle on. The child's pid, or -1.
-int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed);
+// Starts the running runtime on a script (CP932 path), placed as the
+// launcher places children; a packed launch hands a copy of the bundle on.
+// The child's pid, or -1.
+int StartChildRuntime(Interp& in, const std::string& script, const std::string& params, bool packed,
+                      ChildPlacement placement);
 
 }  // namespace moruka

@@ -18,6 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/export.h"
+
 namespace moruka {
 
 inline constexpr std::size_t kMixHeaderSize = 11;
@@ -92,7 +94,7 @@ class TFileMixWriter {
   std::vector<std::string> lines_;
 };
 
-class TFileMixReader {
+class MORUKA_API TFileMixReader {
  public:
   // Opens the container at `path` (CP932), or the part of that file from
   // `base` on, `length` bytes long (a bundle inside an executable). Throws

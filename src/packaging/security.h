@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/export.h"
 #include "core/word_api.h"
 
 namespace moruka {
@@ -35,8 +36,8 @@ bool SecurityRefusesPlaces(Interp& in, const std::vector<std::string>& places, b
 // where it leads; `acting` receives the resolved native path for the word to
 // act on. With followLast false a link at the end is judged (and acted on)
 // itself.
-bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt, std::string* acting = nullptr,
-                     bool followLast = true);
+MORUKA_API bool SecurityRefuses(Interp& in, const std::string& path, const std::string& prompt,
+                                std::string* acting = nullptr, bool followLast = true);
 
 // Words refused outright at level high and free below it (the process
 // words, the library-call words, a handle's line write, INI writes); the

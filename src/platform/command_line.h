@@ -6,8 +6,10 @@
 
 namespace moruka {
 
-// Splits at spaces outside double quotes; the quotes themselves are
-// removed, and "" is an empty argument.
+// Splits at spaces and tabs outside double quotes; the quotes themselves are
+// removed, "" is an empty argument, and \" is a double quote kept in the
+// argument (inside quotes or not). Any other character, a line feed or a
+// backslash too, is part of its argument.
 std::vector<std::string> SplitCommandParameters(const std::string& params);
 
 }  // namespace moruka

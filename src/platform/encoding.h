@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/export.h"
+
 namespace moruka {
 
 // What a conversion does with a character it cannot convert: the input it
@@ -38,12 +40,12 @@ class CodeConverter {
 };
 
 // CP932 -> UTF-8. Bytes that do not convert become U+FFFD, never lost silently.
-std::string Utf8FromSjis(std::string_view sjis);
+MORUKA_API std::string Utf8FromSjis(std::string_view sjis);
 // UTF-8 -> CP932. Characters without a CP932 form become "?".
-std::string SjisFromUtf8(std::string_view utf8);
+MORUKA_API std::string SjisFromUtf8(std::string_view utf8);
 // The same pair with another treatment of what does not convert.
-std::string Utf8FromSjis(std::string_view sjis, const Unconvertible& how);
-std::string SjisFromUtf8(std::string_view utf8, const Unconvertible& how);
+MORUKA_API std::string Utf8FromSjis(std::string_view sjis, const Unconvertible& how);
+MORUKA_API std::string SjisFromUtf8(std::string_view utf8, const Unconvertible& how);
 // File names cross between the file system and the runtime here. On disk a
 // name is bytes (normally UTF-8); the runtime sees CP932. A character with its
 // own CP932 form converts as usual; every other byte (a character outside
@@ -55,7 +57,7 @@ std::string SjisFromUtf8(std::string_view utf8, const Unconvertible& how);
 // (F041-F05F, F0C0), so a name with a line break lists as one line. Other
 // user-defined characters convert as usual.
 std::string SjisFromNativeName(std::string_view native);
-std::string NativeNameFromSjis(std::string_view sjis);
+MORUKA_API std::string NativeNameFromSjis(std::string_view sjis);
 // True when the bytes are valid UTF-8.
 bool IsValidUtf8(std::string_view s);
 // A loaded script file: a UTF-8 file with non-ASCII bytes (BOM dropped) is

@@ -334,9 +334,14 @@ std::string XdgDataHome() {
   return HomeFolder() + "/.local/share";
 }
 
+std::string XdgConfigHome() {
+  const char* d = std::getenv("XDG_CONFIG_HOME");
+  if (d && *d == '/') return d;
+  return HomeFolder() + "/.config";
+}
+
 std::string XdgUserFolder(const char* key, const char* fallback) {
-  const char* cfg = std::getenv("XDG_CONFIG_HOME");
-  std::string file = ((cfg && *cfg == '/') ? std::string(cfg) : HomeFolder() + "/.config") + "/user-dirs.dirs";
+  std::string file = XdgConfigHome() + "/user-dirs.dirs";
   std::ifstream f(file);
   std::string line, want = std::string("XDG_") + key + "_DIR=";
   while (std::getline(f, line)) {

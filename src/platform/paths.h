@@ -15,28 +15,30 @@
 #include <string_view>
 #include <vector>
 
+#include "base/export.h"
+
 namespace moruka {
 
 // "\" -> "/" by characters; the text stays CP932.
-std::string SlashPath(std::string_view sjisPath);
+MORUKA_API std::string SlashPath(std::string_view sjisPath);
 // A script path made native: separators as SlashPath, then the name bytes
 // (NativeNameFromSjis). Bytes that are not CP932 become U+FFFD.
-std::string NativePath(std::string_view sjisPath);
+MORUKA_API std::string NativePath(std::string_view sjisPath);
 // As NativePath; false when the name holds bytes that are not CP932 (the
 // file could not be the one the script meant) or a control character (CR,
 // LF, tab, ...: a name that would break a listing into lines is never made;
 // such names already on disk are shown, and reached, through the
 // user-defined characters of SjisFromNativeName).
-bool NativePathChecked(std::string_view sjisPath, std::string& native);
+MORUKA_API bool NativePathChecked(std::string_view sjisPath, std::string& native);
 // A native name or path back to CP932 (SjisFromNativeName: bytes without a
 // CP932 form get their stand-in characters).
-std::string ScriptPath(std::string_view nativePath);
+MORUKA_API std::string ScriptPath(std::string_view nativePath);
 
 // The current working folder (native), without a final "/" except for the root.
-std::string CurrentFolder();
+MORUKA_API std::string CurrentFolder();
 // Lexical normalisation of an absolute or relative path: "." and ".." parts
 // and doubled "/" removed; a relative path is first put under the working folder.
-std::string AbsolutePath(std::string_view native);
+MORUKA_API std::string AbsolutePath(std::string_view native);
 // Where a path really leads: made absolute against the working folder, each
 // existing part resolved with symbolic links followed (a ".." after a link
 // leaves the link's target, as the kernel takes it), the missing rest
@@ -44,10 +46,10 @@ std::string AbsolutePath(std::string_view native);
 // word acts on the link itself); a final "/" always follows it. Empty when
 // more than 40 links are met (a loop, or a chain longer than the kernel
 // follows): such a path leads nowhere known.
-std::string RealTargetPath(std::string_view native, bool followLast = true);
+MORUKA_API std::string RealTargetPath(std::string_view native, bool followLast = true);
 
 // True when the absolute native `path` is `folder` or lies below it.
-bool PathInside(const std::string& path, const std::string& folder);
+MORUKA_API bool PathInside(const std::string& path, const std::string& folder);
 
 // The user's home and special folders (native, no final "/").
 std::string HomeFolder();
@@ -55,6 +57,7 @@ std::string HomeFolder();
 // `fallback` under the home folder.
 std::string XdgUserFolder(const char* key, const char* fallback);
 std::string XdgDataHome();
+std::string XdgConfigHome();
 // $TMPDIR or /tmp.
 std::string SystemTempFolder();
 // A per-user folder (mode 0700) under the system temporary folder, made on
@@ -74,20 +77,20 @@ bool IsFolder(const std::string& native);
 // The whole file; false when it cannot be read (missing, a folder, no
 // permission). A regular file is read up to the size it had when opened, so a
 // file another process keeps growing still ends.
-bool ReadWholeFile(const std::string& native, std::string& out);
+MORUKA_API bool ReadWholeFile(const std::string& native, std::string& out);
 // Replaces (or creates) the file with exactly these bytes: written to a
 // temporary file in the same folder, then renamed over the target, so a failed
 // write never harms the old file and leaves no temporary behind. The path is
 // the one the security check judged (RealTargetPath); its folders are walked
 // without following links (as OpenNoLinks) and a symbolic link at the end is
 // replaced, never followed. An existing file keeps its permission bits.
-bool ReplaceFile(const std::string& native, std::string_view bytes);
+MORUKA_API bool ReplaceFile(const std::string& native, std::string_view bytes);
 // As ReplaceFile, with the bytes written by `fill` into the open temporary
 // file (false from `fill` abandons it). `newMode` (before the umask) sets the
 // permission bits, else a new file gets 0666 and an old one keeps its bits.
-bool ReplaceFileWith(const std::string& native, const std::function<bool(int fd)>& fill, int newMode = -1);
+MORUKA_API bool ReplaceFileWith(const std::string& native, const std::function<bool(int fd)>& fill, int newMode = -1);
 // Writes every byte to fd; false on a write error.
-bool WriteAllTo(int fd, std::string_view bytes);
+MORUKA_API bool WriteAllTo(int fd, std::string_view bytes);
 // Exactly n bytes at a file offset (pread/pwrite until done); false on an
 // error or, for reading, the end of the file.
 bool ReadAllAt(int fd, char* p, std::size_t n, std::uint64_t at);
@@ -112,7 +115,7 @@ bool RemoveFile(const std::string& resolved);
 // which stays while the file is renamed over), so two processes editing one
 // file never lose each other's changes. A missing file is created empty
 // first. `edit` changes the text and returns false to give up.
-bool EditFileLocked(const std::string& native, const std::function<bool(std::string& text)>& edit);
+MORUKA_API bool EditFileLocked(const std::string& native, const std::function<bool(std::string& text)>& edit);
 // The temporaries of ReplaceFile are named ".moruka-tmp-PID-XXXXXX"; those of
 // a process that no longer exists are removed from a folder the first time
 // this process writes there. Only this user's regular files of that form.

@@ -2,6 +2,8 @@
 // and registration, where every row of the catalogue becomes a word record;
 // computed defaults come from the machine; then the object word 母艦. Also
 // the endings that the sentence reader knows.
+#include <sys/utsname.h>
+
 #include <cstdlib>
 #include <set>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "words/catalogue.h"
+#include "words/files/file_paths.h"
 #include "words/system/machine_info.h"
 #include "words/vocabulary.h"
 #include "words/word_families.h"
@@ -35,20 +38,19 @@ std::string Env(const char* name, const std::string& fallback) {
   return (v && *v) ? std::string(v) : fallback;
 }
 
-std::string Home() { return Env("HOME", "/tmp"); }
-
-// Folder variables: the user's XDG folders, the freedesktop trash, $TMPDIR.
-std::string FolderDefault(const std::string& name) {
-  std::string home = Home();
-  std::string data = Env("XDG_DATA_HOME", home + "/.local/share");
-  std::string config = Env("XDG_CONFIG_HOME", home + "/.config");
+// Folder variables: the user's XDG folders (user-dirs.dirs), where the
+// freedesktop trash keeps trashed items, $TMPDIR, and the installation's
+// folders for the Windows and system folders. CP932, ending in "/".
+std::string FolderDefault(Interp& in, const std::string& name) {
+  const std::string data = XdgDataHome();
+  const std::string config = XdgConfigHome();
   std::string path;
   if (name == "デスクトップのパス"_sj)
-    path = Env("XDG_DESKTOP_DIR", home + "/Desktop");
+    path = XdgUserFolder("DESKTOP", "Desktop");
   else if (name == "ゴミ箱のパス"_sj)
-    path = data + "/Trash";
+    path = data + "/Trash/files";
   else if (name == "マイドキュメントのパス"_sj)
-    path = Env("XDG_DOCUMENTS_DIR", home + "/Documents");
+    path = XdgUserFolder("DOCUMENTS", "Documents");
   else if (name == "スタートメニューのパス"_sj)
     path = data + "/applications";
   else if (name == "スタートアップのパス"_sj)
@@ -56,9 +58,9 @@ std::string FolderDefault(const std::string& name) {
   else if (name == "SENDTOのパス"_sj)
     path = data + "/moruka/sendto";
   else if (name == "WINDOWSのパス"_sj)
-    path = "/etc";
+    return WindowsFolder(in);
   else if (name == "SYSTEMのパス"_sj)
-    path = "/usr/lib";
+    return SystemFolder(in);
   else if (name == "TEMPのパス"_sj)
     path = Env("TMPDIR", "/tmp");
   else if (name == "お気に入りのパス"_sj)
@@ -68,7 +70,13 @@ std::string FolderDefault(const std::string& name) {
   return ScriptPath(WithSlash(path));
 }
 
-std::string ComputedDefault(const std::string& name) {
+// "Linux " and the kernel's release, as uname gives it.
+std::string OsName() {
+  struct utsname u;
+  return uname(&u) == 0 ? "Linux " + std::string(u.release) : std::string("Linux");
+}
+
+std::string ComputedDefault(Interp& in, const std::string& name) {
   const MachineInfo& m = Machine();
   static const char* colourNames[] = {"ウィンドウ色"_sj, "ウインドウ色"_sj,   "デスクトップ色"_sj,
                                       "アクティブ色"_sj, "非アクティブ色"_sj, "選択色"_sj};
@@ -79,8 +87,8 @@ std::string ComputedDefault(const std::string& name) {
   if (name == "デスクトップの高さ"_sj) return IntText(m.screenHeight);
   if (name == "もるかバージョン"_sj) return kMorukaVersion;
   if (name == "もるか最終更新日"_sj) return kMorukaDate;
-  if (name == "OS") return "Linux";
-  return FolderDefault(name);
+  if (name == "OS") return OsName();
+  return FolderDefault(in, name);
 }
 
 void PatternEndings(const char* pattern, std::set<std::string>& out) {
@@ -166,7 +174,7 @@ void Vocabulary::AddWords(Interp& in) const {
     } else {
       r->Name = row.name;
       r->Kind = kVariable;
-      r->Value = row.source == DefaultSource::Computed ? ComputedDefault(row.name) : std::string(row.pattern);
+      r->Value = row.source == DefaultSource::Computed ? ComputedDefault(in, row.name) : std::string(row.pattern);
       r->Tag = row.third;
       r->Id = -1;
       r->Reserved = row.kind == WordKind::ReservedVariable;

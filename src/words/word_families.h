@@ -5,8 +5,11 @@
 
 namespace moruka {
 
-inline constexpr const char* kMorukaVersion = "0.1.0";
-inline constexpr const char* kMorukaDate = "2026/12/12";
+// The language version scripts see (もるかバージョン, もるか最終更新日, the
+// mailer's name) and this runtime's own release (--version shows both).
+inline constexpr const char* kMorukaVersion = "1.82d";
+inline constexpr const char* kMorukaDate = "2003/11/18";
+inline constexpr const char* kRuntimeRelease = "0.1.0";
 
 extern const WordFamily kWaitIncludeFamily;  // 待つ, 取り込む
 extern const WordFamily kOutputFamily;       // 言う, 表示

@@ -46,11 +46,14 @@
 
 #include "app/families.h"
 #include "core/interp.h"
+#include "gui/host/clipboard.h"
 #include "gui/host/gui_families.h"
 #include "gui/host/main_window.h"
 #include "gui/host/qt_host.h"
 #include "gui/objects/object_model.h"
+#include "gui/objects/properties.h"
 #include "gui/objects/widgets.h"
+#include "packaging/bundle.h"
 #include "platform/encoding.h"
 #include "words/vocabulary.h"
 
@@ -321,14 +324,17 @@ int main(int argc, char** argv) {
   });
   const std::vector<const moruka::WordFamily*> families = RunnerFamilies();
   const moruka::Vocabulary vocabulary(families);
-  moruka::SetDefaultWordSource(&vocabulary);
   QApplication app(argc, argv);
   std::string out;
   int status = 0;
   {
     moruka::TfrmMoru window;
     moruka::TranscriptHost host(window, out);
-    moruka::Interp in(host);
+    moruka::Interp in({.host = host,
+                       .words = &vocabulary,
+                       .objects = &moruka::GuiObjectAccess(),
+                       .clipboard = &moruka::GuiClipboard(),
+                       .bundles = &moruka::BundleRoad()});
     window.SetCloseHook([&in] { return in.QueryClose(); });
     moruka::KeepWindowsResponsive(in);
     moruka::StartOptions so;

@@ -21,6 +21,7 @@
 #include "platform/line_reader.h"
 #include "platform/paths.h"
 #include "test_files.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -327,7 +328,7 @@ TEST(ConsoleDialogs, OutputLineBreaksBecomeLineFeeds) {
 struct ScriptRun {
   // Runs the script with the console host reading `input`.
   ScriptRun(const std::string& script, const std::string& input) : c(input) {
-    Interp in{c.host};
+    Interp in{TestSetup(c.host)};
     in.ProgramFile = "d.mrk";
     in.SourceText = script;
     in.StartRoutine();

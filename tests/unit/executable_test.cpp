@@ -17,6 +17,7 @@
 #include "packaging/appended.h"
 #include "packaging/bundle.h"
 #include "platform/temp_files.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -262,7 +263,7 @@ TEST(PackedFiles, ExtractedOncePerRunInsideTheRunFolder) {
   FakeHost host;
   std::string folder;
   {
-    Interp in(host);
+    Interp in(TestSetup(host));
     EXPECT_EQ(PackedFilePath(in, "dir/a.txt"), "");  // no bundle yet
     LoadResourceBundle(in, d / "c.fmx");
     const std::string first = PackedFilePath(in, "DIR/A.TXT");
@@ -327,7 +328,7 @@ TEST(PackedFiles, ChildRuntimeGetsACopyOfTheBundle) {
   int pid = 0;
   {
     FakeHost host;
-    Interp in(host);
+    Interp in(TestSetup(host));
     in.Options.exePath = MORUKA_BINARY;
     LoadResourceBundle(in, d / "c.fmx");
     const std::string script = PackedFilePath(in, "child.mrk");
@@ -338,7 +339,7 @@ TEST(PackedFiles, ChildRuntimeGetsACopyOfTheBundle) {
     fflush(stdout);
     dup2(out, 1);
     close(out);
-    pid = StartChildRuntime(in, script, "", true);
+    pid = StartChildRuntime(in, script, "", true, ChildPlacement::kWaitedFor);
     dup2(saved, 1);
     close(saved);
     ASSERT_GT(pid, 0);

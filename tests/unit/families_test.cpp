@@ -15,6 +15,7 @@
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "test_files.h"
+#include "test_words.h"
 #include "words/vocabulary.h"
 
 namespace moruka {
@@ -55,7 +56,7 @@ std::vector<std::string> RunWithWord(const char* name, WordRoutine routine, cons
   for (const WordFamily* f : StandardFamilies()) list.push_back(f);
   Vocabulary words(list);
   FakeHost host;
-  Interp in{host, &words};
+  Interp in{{.host = host, .words = &words}};
   in.ProgramFile = "s.mrk";
   in.SourceText = script;
   in.StartRoutine();
@@ -111,7 +112,7 @@ TEST(Families, AFamilyAddedMidRunReplacesTheStandInsAndLeavesTheRestUnbuilt) {
   EXPECT_EQ(words.Routines()[cleared], LoadLater);
   EXPECT_EQ(words.Routines()[unbuilt], nullptr);
   FakeHost host;
-  Interp in{host, &words};
+  Interp in{{.host = host, .words = &words}};
   in.ProgramFile = "s.mrk";
   in.SourceText = "1で画面クリア\nそれを言う\n2で画面クリア\nそれを言う\n"_sj;
   in.StartRoutine();
@@ -136,7 +137,7 @@ int OpenDescriptors() {
 
 struct ScriptRun {
   FakeHost host;
-  Interp in{host};
+  Interp in{TestSetup(host)};
   explicit ScriptRun(const std::string& script) {
     in.ProgramFile = "s.mrk";
     in.SourceText = script;
@@ -230,7 +231,7 @@ TEST(RunDepth, DeepRecursionOnASmallStackEndsWithTheMessage) {
   std::vector<std::string> logs;
   std::thread run([&] {
     FakeHost host;
-    Interp in{host};
+    Interp in{TestSetup(host)};
     in.ProgramFile = "s.mrk";
     in.SourceText = "X=深さ(1)\nおわり\n*深さ(?を)\nDに1番目の引数得る\nそれ=深さ(D+1)\n戻る\n"_sj;
     in.StartRoutine();

@@ -14,6 +14,7 @@
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "test_files.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -67,7 +68,7 @@ TEST(FileSecurity, MidAsksOutsideTheProgramFolder) {
   mkdir((prog.path + "/sub").c_str(), 0755);
   symlink(other.path.c_str(), (prog.path + "/out").c_str());
   AskingHost host;
-  Interp in{host};
+  Interp in{TestSetup(host)};
   in.ProgramFolder = prog.path + "/";
   in.ProgramPath = prog.path + "/p.mrk";
   SetSecurityLevel(in, 1);
@@ -104,7 +105,7 @@ TEST(FileSecurity, MidAsksOutsideTheProgramFolder) {
 TEST(FileSecurity, AllAnswersSetTheLevelForTheRest) {
   TempDir prog, other;
   FakeHost host;
-  Interp in{host};
+  Interp in{TestSetup(host)};
   in.ProgramFolder = prog.path + "/";
   SetSecurityLevel(in, 1);
   const std::string outside = other.path + "/a.txt";
@@ -128,7 +129,7 @@ TEST(FileSecurity, AllAnswersSetTheLevelForTheRest) {
 TEST(FileSecurity, SecurityIniAndHighAlwaysRefused) {
   TempDir prog;
   AskingHost host;
-  Interp in{host};
+  Interp in{TestSetup(host)};
   in.ProgramFolder = prog.path + "/";
   SetSecurityLevel(in, 0);
   EXPECT_FALSE(SecurityRefuses(in, "/anywhere/a.txt", "Q"));
@@ -145,7 +146,7 @@ TEST(FileSecurity, LevelLoadedAtFirstCheck) {
   TempDir prog;
   std::ofstream(prog.path + "/security.ini") << "[p.mrk]\nsecurity=High\n";
   AskingHost host;
-  Interp in{host};
+  Interp in{TestSetup(host)};
   in.ProgramFolder = prog.path + "/";
   in.ProgramPath = prog.path + "/p.mrk";
   EXPECT_EQ(CurrentSecurityLevel(in), -1);

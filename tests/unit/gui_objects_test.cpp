@@ -28,6 +28,7 @@
 #include "gui/objects/property_table.h"
 #include "gui/objects/widgets.h"
 #include "platform/encoding.h"
+#include "test_words.h"
 #include "words/catalogue.h"
 #include "words/vocabulary.h"
 
@@ -39,7 +40,7 @@ struct ScriptRun {
   std::istringstream input;
   std::ostringstream out, err;
   ConsoleHost host{[] { QCoreApplication::processEvents(); }, input, out, err};
-  Interp in{host};
+  Interp in{TestSetup(host)};
   explicit ScriptRun(const std::string& utf8Script) {
     in.ProgramFile = "t.mrk";
     in.SourceText = SjisFromUtf8(utf8Script);

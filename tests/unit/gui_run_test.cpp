@@ -21,6 +21,7 @@
 #include "gui/host/qt_host.h"
 #include "gui/host/text_output.h"
 #include "platform/encoding.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -52,7 +53,7 @@ struct Answerer {
 struct GuiRun {
   TfrmMoru window;
   QtHost host{window};
-  Interp in{host};
+  Interp in{TestSetup(host)};
   GuiRun(const std::string& utf8Script) {
     window.SetCloseHook([this] { return in.QueryClose(); });
     in.ProgramFile = "g.mrk";

@@ -41,7 +41,7 @@ std::vector<std::string> RunFiring(const std::string& script, std::vector<std::s
   Vocabulary words(list);
   FakeHost host;
   {
-    Interp in{host, &words};
+    Interp in{{.host = host, .words = &words}};
     in.ProgramFile = "s.mrk";
     in.SourceText = script;
     in.StartRoutine();

@@ -26,6 +26,7 @@
 #include "base/sjis_literal.h"
 #include "core/interp.h"
 #include "fake_host.h"
+#include "gui/host/main_window.h"
 #include "gui/images/image_load.h"
 #include "platform/paths.h"
 #include "test_files.h"
@@ -529,8 +530,9 @@ TEST_F(Images, HugeHeadersRunsAndIndicesAreRefused) {
 
 TEST_F(Images, LoadImageMessages) {
   NEEDS_IMAGEMAGICK();
+  TfrmMoru window;  // a name without an extension is looked up among its objects
   FakeHost host;
-  Interp in{host};
+  Interp in{{.host = host}};
   Convert(Path("pattern.png") + " -alpha off " + Path("ok.bmp"));
   Write("bad.png", "not a picture");
   const std::string ok = Path("ok.bmp");

@@ -20,6 +20,7 @@
 #include "gui/images/image_plugins.h"
 #include "platform/paths.h"
 #include "test_files.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -58,7 +59,7 @@ class ImagePlugins : public ::testing::Test {
   }
 
   FakeHost host_;
-  Interp in_{host_};
+  Interp in_{TestSetup(host_)};
   TempDir tmp_{"moruka-plugin-test"};
   std::string dir_ = tmp_.path, importer_;
 };

@@ -14,6 +14,7 @@
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "test_files.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -105,7 +106,7 @@ TEST(IniProfile, LongFileStaysLinear) {
 // Runs a script in this process with the given security level.
 struct ScriptRun {
   FakeHost host;
-  Interp in{host};
+  Interp in{TestSetup(host)};
   ScriptRun(const std::string& script, int level) {
     in.ProgramFile = "t.mrk";
     in.SourceText = script;

@@ -13,6 +13,7 @@
 #include "base/sjis_literal.h"
 #include "core/interp.h"
 #include "net/line_session.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -47,7 +48,7 @@ struct Server {
 
 struct ConsoleRun {
   ConsoleHost host{[] {}};
-  Interp in{host};
+  Interp in{TestSetup(host)};
 };
 
 TEST(LineSession, RepliesComeWholeAndCommandsStayOneLine) {

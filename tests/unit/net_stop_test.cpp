@@ -17,6 +17,7 @@
 #include "gui/host/main_window.h"
 #include "gui/host/qt_host.h"
 #include "platform/encoding.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -55,7 +56,7 @@ TEST(NetStop, StopButtonEndsADownloadWithinAFifthOfASecond) {
   watcher.start();
 
   QtHost host{window};
-  Interp in{host};
+  Interp in{TestSetup(host)};
   window.SetCloseHook([&] { return in.QueryClose(); });
   in.ProgramFile = "n.mrk";
   in.SourceText = SjisFromUtf8("「http://127.0.0.1:" + std::to_string(silent.serverPort()) +

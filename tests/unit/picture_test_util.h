@@ -12,6 +12,7 @@
 #include "core/interp.h"
 #include "gui/host/main_window.h"
 #include "platform/encoding.h"
+#include "test_words.h"
 
 namespace moruka {
 
@@ -20,7 +21,7 @@ struct ScriptRun {
   std::istringstream input;  // before the host that reads it
   std::ostringstream out, err;
   ConsoleHost host{[] { QCoreApplication::processEvents(); }, input, out, err};
-  Interp in{host};
+  Interp in{TestSetup(host)};
   // `answers`: standard input (UTF-8), e.g. "全てはい\n" for the security question.
   explicit ScriptRun(const std::string& utf8Script, const std::string& answers = "") : input(answers) {
     in.ProgramFile = "t.mrk";

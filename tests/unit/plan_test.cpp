@@ -8,6 +8,7 @@
 #include "core/dictionary.h"
 #include "core/interp.h"
 #include "fake_host.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 class PlanTest : public ::testing::Test {
  protected:
   FakeHost host;
-  Interp in{host};
+  Interp in{TestSetup(host)};
   void SetUp() override {
     in.ProgramFile = "t.mrk";
     in.SourceText = "";
@@ -154,7 +155,7 @@ TEST_F(PlanTest, ATextEvaluatedOnceIsNotCompiled) {
 
 TEST(BlockWords, OutsideARunFailWithTheirMessage) {
   FakeHost host;
-  Interp in{host};
+  Interp in{TestSetup(host)};
   in.ProgramFile = "t.mrk";
   in.SourceText = "";
   in.StartRun();

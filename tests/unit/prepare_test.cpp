@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/interp.h"
 #include "fake_host.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -18,7 +19,7 @@ struct Case {
 class PrepareTest : public ::testing::Test {
  protected:
   FakeHost host;
-  Interp in{host};
+  Interp in{TestSetup(host)};
   std::string Prepare(std::string s) {
     in.ProgramFile = "t.mrk";
     in.PrepareSource(s);

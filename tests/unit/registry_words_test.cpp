@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/sjis_literal.h"
 #include "core/interp.h"
@@ -15,6 +19,7 @@
 #include "platform/paths.h"
 #include "platform/registry_store.h"
 #include "test_files.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -30,16 +35,33 @@ class AskingHost : public FakeHost {
 
 class Registry : public ::testing::Test {
  protected:
+  // The desktop's files of associations go to the test's folder, and the
+  // system knows no file types.
   void SetUp() override {
     db = dir + "/registry.db";
     setenv("MORUKA_REGISTRY", db.c_str(), 1);
+    for (const char* name : kDesktopVariables) {
+      const char* old = std::getenv(name);
+      saved.emplace_back(old ? old : "", old != nullptr);
+      setenv(name, (dir + "/" + name).c_str(), 1);
+    }
   }
-  void TearDown() override { unsetenv("MORUKA_REGISTRY"); }
+  void TearDown() override {
+    unsetenv("MORUKA_REGISTRY");
+    for (std::size_t i = 0; i < std::size(kDesktopVariables); ++i) {
+      if (saved[i].second)
+        setenv(kDesktopVariables[i], saved[i].first.c_str(), 1);
+      else
+        unsetenv(kDesktopVariables[i]);
+    }
+  }
+  static constexpr const char* kDesktopVariables[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS"};
+  std::vector<std::pair<std::string, bool>> saved;
   // Runs a script; returns what it said joined with "|", and the error log.
   std::string Run(const std::string& script, int level = 0, AskingHost* asking = nullptr) {
     AskingHost own;
     AskingHost& host = asking ? *asking : own;
-    Interp in{host};
+    Interp in{TestSetup(host)};
     in.ProgramFile = "r.mrk";
     in.SourceText = script;
     in.Options.given.emplace_back("-security", SecurityLevelName(level));
@@ -312,6 +334,29 @@ TEST_F(Registry, AssociationsAreKeysOfTheClassesRoot) {
   host.answer = false;
   Run("「.abc」を「"_sj + app + "」に「ABC文書」として関連付ける\n"_sj, 1, &host);
   EXPECT_FALSE(s.KeyExists(0, ".abc"));
+}
+
+// An extension becomes part of file names and patterns of the desktop: one
+// that could reach another folder or match other files is the argument
+// error, before anything is asked or written.
+TEST_F(Registry, AssociationsRefuseExtensionsThatAreNoPlainName) {
+  const std::string app = dir + "/app";
+  FILE* f = std::fopen(app.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  // A script writes a backslash twice inside 「」 ("a\\\\b" here is a\b).
+  for (const char* e : {"a/b", "../x", "a\\\\b", "*", "t?t", "[a]", "a b", "a\tb"}) {
+    const std::string ext = e;
+    for (const std::string& word : {"「"_sj + ext + "」を「"_sj + app + "」に「X」として関連付ける\n"_sj,
+                                    "「"_sj + ext + "」の関連付けを削除\n"_sj}) {
+      AskingHost host;
+      host.answer = true;
+      Run(word, 1, &host);
+      EXPECT_NE(errors.find("命令の引数に誤りがあります。"_sj), std::string::npos) << word;
+      EXPECT_TRUE(host.questions.empty()) << word;
+    }
+  }
+  EXPECT_FALSE(IsFolder(dir + "/XDG_DATA_HOME"));
 }
 
 TEST_F(Registry, SubKeysAndDeletion) {

@@ -19,6 +19,7 @@
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "test_files.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -109,7 +110,7 @@ class SecurityTable : public ::testing::Test {
     AnsweringHost host;
     host.answer = expect == 'A';
     {
-      Interp in{host};
+      Interp in{TestSetup(host)};
       // The program is argument 1, as on the command line.
       in.ProgramFile = root + "/prog/p.mrk";
       in.Options.args = {in.ProgramFile};

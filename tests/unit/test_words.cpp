@@ -1,13 +1,15 @@
-// Every interpreter of the unit tests knows the standard word families.
+// Every interpreter of these unit tests knows the standard word families.
+#include "test_words.h"
+
 #include "app/families.h"
 #include "packaging/bundle.h"
 #include "words/vocabulary.h"
 
-namespace {
-const bool kInstalled = [] {
-  static const moruka::Vocabulary words(moruka::StandardFamilies());
-  moruka::SetDefaultWordSource(&words);
-  moruka::InstallBundleHooks();
-  return true;
-}();
-}  // namespace
+namespace moruka {
+
+InterpConfig TestSetup(Host& host) {
+  static const Vocabulary words(StandardFamilies());
+  return {.host = host, .words = &words, .bundles = &BundleRoad()};
+}
+
+}  // namespace moruka

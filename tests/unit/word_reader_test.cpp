@@ -4,6 +4,7 @@
 #include "base/sjis_literal.h"
 #include "core/interp.h"
 #include "fake_host.h"
+#include "test_words.h"
 
 namespace moruka {
 namespace {
@@ -11,7 +12,7 @@ namespace {
 class WordReaderTest : public ::testing::Test {
  protected:
   FakeHost host;
-  Interp in{host};
+  Interp in{TestSetup(host)};
   void SetUp() override {
     in.ProgramFile = "t.mrk";
     in.SourceText = "*足し算する\r\n"_sj;

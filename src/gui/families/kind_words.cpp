@@ -409,9 +409,8 @@ void EditorSettingsDialog(Interp& in, THashNode& word) {
   buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel"));
   form->addRow(buttons);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
-    Interp* run = CurrentInterp();
-    TObjNode* target = run ? GuiStateOf(*run).ObjectAt(ObjectNumberOf(editor)) : nullptr;
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [=, run = GuiStateOf(in).Run()] {
+    TObjNode* target = *run ? GuiStateOf(**run).ObjectAt(ObjectNumberOf(editor)) : nullptr;
     if (target && target->Control == editor) {
       EditorSettings next = SettingsOf(*target);
       next.face = S(face->text());

@@ -94,7 +94,7 @@ TObjNode& CreateMenuItem(Interp& in, const std::string& parent, std::string name
   node->ObjNo = number;
   node->Control = item;
   TObjNode& n = gui.Append(std::move(node));
-  WireEvents(in, n);
+  WireEvents(GuiStateOf(in), n);
   if (where.top) Menus(in).lastTop = number;
   auto word = std::make_unique<THashNode>(name, kObject);
   word->Id = number;

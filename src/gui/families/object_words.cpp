@@ -97,7 +97,7 @@ TObjNode& CreateObject(Interp& in, int kind, const std::string& name, bool atCur
     int need = QFontMetrics(MainWindowFont()).horizontalAdvance(QLatin1Char('W')) * static_cast<int>(caption.size());
     if (control->width() < need) control->resize(std::min(need, kMaxCoordinate), control->height());
   }
-  WireEvents(in, n);
+  WireEvents(GuiStateOf(in), n);
   // A splitter takes the mouse of 母艦's drawing image.
   if (kind == okSplitter) MainForm().setProperty("moruka_image_mouse_off", true);
   auto word = std::make_unique<THashNode>(name, kObject);

@@ -16,8 +16,8 @@ namespace {
 GuiApplication* g_current = nullptr;
 }
 
-GuiApplication::GuiApplication(int& argc, char** argv, std::function<void(TfrmMoru&)> onWindow)
-    : argc_(argc), argv_(argv), onWindow_(std::move(onWindow)) {
+GuiApplication::GuiApplication(int& argc, char** argv, std::string platform, std::function<void(TfrmMoru&)> onWindow)
+    : argc_(argc), argv_(argv), platform_(std::move(platform)), onWindow_(std::move(onWindow)) {
   g_current = this;
 }
 
@@ -48,7 +48,18 @@ void GuiApplication::EnsureApplication() {
     if (ownPlatformPath)
       qputenv("QT_QPA_PLATFORM_PLUGIN_PATH",
               (QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")).toLocal8Bit());
+    // Qt reads the platform from the environment while the application is
+    // made; the programs a script starts get the user's value back.
+    const bool userPlatformSet = qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    const QByteArray userPlatform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform_.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform_));
     app_ = std::make_unique<QApplication>(argc_, argv_);
+    if (!platform_.empty()) {
+      if (userPlatformSet)
+        qputenv("QT_QPA_PLATFORM", userPlatform);
+      else
+        qunsetenv("QT_QPA_PLATFORM");
+    }
     if (ownPlatformPath) qunsetenv("QT_QPA_PLATFORM_PLUGIN_PATH");  // programs we start choose their own
     if (standalone) QCoreApplication::removeLibraryPath(QDir(QCoreApplication::applicationDirPath()).canonicalPath());
     app_->setQuitOnLastWindowClosed(true);

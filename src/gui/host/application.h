@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <string>
 
 class QApplication;
 class QTranslator;
@@ -15,8 +16,9 @@ class TfrmMoru;
 class GuiApplication {
  public:
   // argc and argv must outlive this object (Qt keeps references to them).
-  // `onWindow` runs once on the main window just after it is made.
-  GuiApplication(int& argc, char** argv, std::function<void(TfrmMoru&)> onWindow);
+  // `platform` is the Qt platform the application is made on (empty: Qt's
+  // own choice); `onWindow` runs once on the main window just after it is made.
+  GuiApplication(int& argc, char** argv, std::string platform, std::function<void(TfrmMoru&)> onWindow);
   ~GuiApplication();
   GuiApplication(const GuiApplication&) = delete;
   GuiApplication& operator=(const GuiApplication&) = delete;
@@ -37,6 +39,7 @@ class GuiApplication {
  private:
   int& argc_;
   char** argv_;
+  std::string platform_;
   std::function<void(TfrmMoru&)> onWindow_;
   std::unique_ptr<QApplication> app_;
   std::unique_ptr<QTranslator> translator_;

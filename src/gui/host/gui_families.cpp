@@ -2,7 +2,6 @@
 #include "gui/host/gui_families.h"
 
 #include "core/host_api.h"
-#include "core/objects.h"
 #include "gui/families/draw_words.h"
 #include "gui/families/form_position_words.h"
 #include "gui/families/image_file_words.h"
@@ -13,11 +12,7 @@
 #include "gui/families/picture_words.h"
 #include "gui/families/timer_words.h"
 #include "gui/families/tray_words.h"
-#include "gui/host/clipboard.h"
 #include "gui/host/module.h"
-#include "gui/images/image_load.h"
-#include "gui/images/image_target.h"
-#include "gui/objects/properties.h"
 #include "net/net_families.h"
 
 namespace moruka {
@@ -27,10 +22,6 @@ std::span<const WordFamily* const> GuiFamilies() {
       &kObjectFamily,    &kTimerFamily,   &kFormPositionFamily, &kTrayFamily,      &kDrawFamily,
       &kScreenFamily,    &kPictureFamily, &kImageFilterFamily,  &kImageFileFamily, &kMenuFamily,
       &kKindWordsFamily, &kTcpFamily,     &kHttpFamily};
-  // The interpreter reaches objects through the same library.
-  static const bool wired = (SetDefaultObjectAccess(&GuiObjectAccess()), SetClipboard(&GuiClipboard()),
-                             SetImageObjectLookup(PictureOfObject), true);
-  (void)wired;
   return kFamilies;
 }
 

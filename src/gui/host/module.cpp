@@ -53,8 +53,9 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& m
 // Qt's platform, chosen so that Qt never aborts for want of a display: the
 // console runs offscreen; a window goes to X11 or Wayland as the session
 // offers; whatever was asked for falls back to offscreen (then the run
-// continues in the console).
-void ChoosePlatform(bool console) {
+// continues in the console). The application is made on it; the
+// environment keeps the user's own value for the programs a script starts.
+std::string ChoosePlatform(bool console) {
   const char* chosen = std::getenv("QT_QPA_PLATFORM");
   std::string platform;
   if (chosen && *chosen)
@@ -64,7 +65,7 @@ void ChoosePlatform(bool console) {
   else
     platform = std::getenv("DISPLAY") ? "xcb" : "wayland";
   if (platform != "offscreen" && platform.find(';') == std::string::npos) platform += ";offscreen";
-  setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+  return platform;
 }
 
 class QtModule : public GuiModule {
@@ -74,9 +75,8 @@ class QtModule : public GuiModule {
   TextClipboard& Clipboard() override { return GuiClipboard(); }
 
   void Begin(int& argc, char** argv, bool console, Interp* const* running) override {
-    ChoosePlatform(console);
     qInstallMessageHandler(QuietQtMessages);
-    app_.emplace(argc, argv, [running](TfrmMoru& window) {
+    app_.emplace(argc, argv, ChoosePlatform(console), [running](TfrmMoru& window) {
       window.SetCloseHook([running] { return !*running || QueryClose(**running); });
       // What 表示 wrote in the console before now goes on the new window.
       if (*running) DrawKeptShownTexts(**running);

@@ -126,7 +126,7 @@ QtHost::~QtHost() {
 DialogStyle QtHost::CurrentStyle() const {
   DialogStyle style;
   style.font = main_.font();
-  Interp* in = CurrentInterp();
+  Interp* in = Run();
   if (!in) return style;
   FontChoice font = ResolveFontSpec(VariableText(*in, "文字書体"_sj));
   if (font.size <= 0) {
@@ -330,7 +330,7 @@ void QtHost::SetProgress(int64_t position, int64_t maximum) {
 void QtHost::CloseProgress() { delete progress_.data(); }
 
 void QtHost::Output(const std::string& text) {
-  if (Interp* in = CurrentInterp()) DrawShownText(*in, text);
+  if (Interp* in = Run()) DrawShownText(*in, text);
 }
 
 ErrorChoice QtHost::ShowErrorDialog(const std::string& log, bool debug_button) {

@@ -131,7 +131,7 @@ void DrawShownText(Interp& in, const std::string& text) {
 }
 
 void DrawKeptShownTexts(Interp& in) {
-  KeptShownTexts& kept = State<KeptShownTexts>(in);
+  KeptShownTexts& kept = KeptShownTextsOf(in);
   std::vector<KeptShownTexts::Entry> entries = std::move(kept.entries);
   kept.entries.clear();
   kept.keptBytes = 0;

@@ -10,6 +10,7 @@
 #include "core/word_api.h"
 #include "gui/images/image_decode.h"
 #include "gui/images/image_plugins.h"
+#include "gui/images/image_target.h"
 #include "gui/images/picture_memory.h"
 #include "packaging/bundle.h"
 #include "platform/paths.h"
@@ -18,8 +19,6 @@
 namespace moruka {
 
 namespace {
-
-ImageObjectLookup g_objectLookup = nullptr;
 
 using Decoder = DecodeResult (*)(std::string_view, DecodedImage&);
 
@@ -77,8 +76,6 @@ QImage DecodeFile(const std::string& path, const std::string& shown, Interp* in 
 
 }  // namespace
 
-void SetImageObjectLookup(ImageObjectLookup lookup) { g_objectLookup = lookup; }
-
 QImage LoadImage(const std::string& sjisPath) { return DecodeFile(sjisPath, sjisPath); }
 
 QImage LoadImage(Interp& in, const std::string& sjisName) {
@@ -92,7 +89,7 @@ QImage LoadImage(Interp& in, const std::string& sjisName) {
   }
   if (CutExtension(sjisName).empty()) {
     QImage image;
-    if (g_objectLookup && g_objectLookup(in, ToHalfWidthText(sjisName), image)) return image;
+    if (PictureOfObject(in, ToHalfWidthText(sjisName), image)) return image;
     return QImage();
   }
   return DecodeFile(ResolveFilePath(in, sjisName), sjisName, &in);

@@ -17,19 +17,13 @@ struct DecodedImage;
 // The picture a name stands for (RGB, no alpha). Raises "画像ファイル"%s"が
 // 読込めません。" (with the reason when the file opened but did not decode)
 // or, for an extension no decoder knows, ""%s"が読込めません。未対応のファイル
-// 形式です。".
+// 形式です。". A name without an extension is a picture object (an image's
+// or a form's picture; another kind raises), else the empty picture.
 QImage LoadImage(Interp& in, const std::string& sjisName);
 // The same for a file path alone (no search, no objects).
 QImage LoadImage(const std::string& sjisPath);
 
 // A decoded picture as a 24-bit QImage.
 QImage PictureFromDecoded(const DecodedImage& d);
-
-// How a name without an extension becomes a picture: true with the picture
-// when the name is a picture object; it raises its own error for an object
-// of another kind. Without a lookup (or when it returns false) the picture
-// is empty.
-using ImageObjectLookup = bool (*)(Interp& in, const std::string& name, QImage& out);
-void SetImageObjectLookup(ImageObjectLookup lookup);
 
 }  // namespace moruka

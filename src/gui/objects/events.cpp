@@ -22,6 +22,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUrl>
+#include <functional>
 
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
@@ -119,12 +120,16 @@ void Guarded(F&& f) {
   }
 }
 
-void FireByControl(const QObject* control, int slot) {
-  Interp* in = CurrentInterp();
-  if (!in) return;
-  Guarded([&] {
-    if (TObjNode* node = NodeOf(*in, control)) FireSlot(*in, *node, slot);
-  });
+// A signal's handler: fires the slot of the control's object while the run
+// that wired it lives.
+std::function<void()> FireByControl(const RunHandle& run, const QObject* control, int slot) {
+  return [run, control, slot] {
+    Interp* in = *run;
+    if (!in) return;
+    Guarded([&] {
+      if (TObjNode* node = NodeOf(*in, control)) FireSlot(*in, *node, slot);
+    });
+  };
 }
 
 // The top-level window's record (母艦 or a form), for key preview.
@@ -221,8 +226,9 @@ void SortGridRows(QTableWidget* g, int column, bool descending) {
 // One filter for every control: mouse, keys, drops.
 class EventRouter : public QObject {
  public:
+  explicit EventRouter(RunHandle run) : run_(std::move(run)) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    Interp* in = CurrentInterp();
+    Interp* in = *run_;
     if (!in) return false;
     bool consume = false;
     Guarded([&] { consume = Route(*in, watched, event); });
@@ -306,17 +312,20 @@ class EventRouter : public QObject {
         return false;
     }
   }
+
+  RunHandle run_;
 };
 
-EventRouter& Router() {
-  static EventRouter router;
-  return router;
+// The run's filter, made with its GUI state and gone with it.
+QObject& Router(GuiState& gui) {
+  if (!gui.eventRouter) gui.eventRouter = std::make_unique<EventRouter>(gui.Run());
+  return *gui.eventRouter;
 }
 
-void Watch(QWidget* w, int number) {
+void Watch(GuiState& gui, QWidget* w, int number) {
   SetObjectNumber(w, number);
   w->setMouseTracking(true);  // moves are reported without a button held, as scripts expect
-  w->installEventFilter(&Router());
+  w->installEventFilter(&Router(gui));
 }
 
 }  // namespace
@@ -351,13 +360,14 @@ int DefaultSlot(int kind) {
   }
 }
 
-void WireEvents(Interp&, TObjNode& node) {
+void WireEvents(GuiState& gui, TObjNode& node) {
   QWidget* w = node.Control.data();
   if (!w) return;
   const int n = node.ObjNo;
-  Watch(w, n);
-  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) Watch(area->viewport(), n);
-  auto fire = [w](int slot) { return [w, slot] { FireByControl(w, slot); }; };
+  Watch(gui, w, n);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) Watch(gui, area->viewport(), n);
+  const RunHandle& run = gui.Run();
+  auto fire = [&run, w](int slot) { return FireByControl(run, w, slot); };
   switch (node.Kind) {
     case okButton:
     case okCheck:
@@ -373,7 +383,7 @@ void WireEvents(Interp&, TObjNode& node) {
       auto* c = static_cast<QComboBox*>(w);
       QObject::connect(c, &QComboBox::activated, w, fire(evClick));
       QObject::connect(c, &QComboBox::editTextChanged, w, fire(evChange));
-      if (c->lineEdit()) Watch(c->lineEdit(), n);
+      if (c->lineEdit()) Watch(gui, c->lineEdit(), n);
       break;
     }
     case okMemo:
@@ -385,7 +395,7 @@ void WireEvents(Interp&, TObjNode& node) {
       break;
     case okForm:
       if (auto* f = dynamic_cast<FormWindow*>(w)) {
-        Watch(f->Image(), n);
+        Watch(gui, f->Image(), n);
         f->onResized = fire(evChange);
         f->onClosed = fire(evClose);
       }
@@ -403,8 +413,8 @@ void WireEvents(Interp&, TObjNode& node) {
       // A click on the fixed row sorts the rows below it by that column,
       // ascending and descending in turn, when ソート is on.
       auto* g = static_cast<QTableWidget*>(w);
-      QObject::connect(g, &QTableWidget::cellClicked, g, [g](int row, int column) {
-        Interp* in = CurrentInterp();
+      QObject::connect(g, &QTableWidget::cellClicked, g, [run, g](int row, int column) {
+        Interp* in = *run;
         TObjNode* node = in ? NodeOf(*in, g) : nullptr;
         if (!node || row != 0 || !node->GridSort) return;
         SortGridRows(g, column, node->SortDescending);
@@ -428,8 +438,8 @@ void WireEvents(Interp&, TObjNode& node) {
       // through ブラウザURL移動許可 (only when it runs at once: code injected
       // into a running word runs after the decision).
       auto* b = static_cast<QTextBrowser*>(w);
-      QObject::connect(b, &QTextBrowser::anchorClicked, b, [b](const QUrl& url) {
-        Interp* in = CurrentInterp();
+      QObject::connect(b, &QTextBrowser::anchorClicked, b, [run, b](const QUrl& url) {
+        Interp* in = *run;
         if (!in) return;
         Guarded([&] {
           TObjNode* node = NodeOf(*in, b);
@@ -449,10 +459,6 @@ void WireEvents(Interp&, TObjNode& node) {
     default:
       break;
   }
-}
-
-void UnwireMainWindow() {
-  if (TfrmMoru* m = TfrmMoru::Instance()) m->removeEventFilter(&Router());
 }
 
 void DispatchEvent(Interp& in, TObjNode& node) {

@@ -16,8 +16,7 @@ class QKeyEvent;
 namespace moruka {
 
 // Connects the object's control to its kind's wired events.
-void WireEvents(Interp& in, TObjNode& node);
-void UnwireMainWindow();
+void WireEvents(GuiState& gui, TObjNode& node);
 // Runs slot 0's code of the object as an event (イベントオブジェクト and その set).
 void DispatchEvent(Interp& in, TObjNode& node);
 // Runs one slot's code through slot 0, as platform handlers do.

@@ -34,7 +34,7 @@ int ObjectNumberOf(const QObject* control) {
 
 void SetObjectNumber(QObject* control, int number) { control->setProperty(kNumberProperty, number); }
 
-GuiState::GuiState() {
+GuiState::GuiState(Interp& in) : run_(std::make_shared<Interp*>(&in)) {
   auto ship = std::make_unique<TObjNode>();
   ship->Name = "母艦"_sj;
   ship->Kind = okForm;
@@ -42,13 +42,14 @@ GuiState::GuiState() {
   ship->Control = &MainForm();
   SetObjectNumber(&MainForm(), 0);
   TObjNode& node = Append(std::move(ship));
-  if (Interp* in = CurrentInterp()) WireEvents(*in, node);
+  WireEvents(*this, node);
   MoruTimer.setSingleShot(true);
   releaseTimer_.setSingleShot(true);
   QObject::connect(&releaseTimer_, &QTimer::timeout, [this] { FreePending(); });
 }
 
 GuiState::~GuiState() {
+  *run_ = nullptr;
   MoruTimer.stop();
   releaseTimer_.stop();
   // First every control forgets its object: events its deletion causes
@@ -62,7 +63,7 @@ GuiState::~GuiState() {
       delete (*it)->Control.data();
     }
   }
-  UnwireMainWindow();
+  eventRouter.reset();  // 母艦 outlives the run: it stops reporting to it
 }
 
 bool GuiState::CanDeliverEvents() const {
@@ -105,7 +106,7 @@ void GuiState::Destroy(TObjNode& node) {
 }
 
 void GuiState::FreePending() {
-  Interp* in = CurrentInterp();
+  Interp* in = *run_;
   if (dispatching > 0 || (in && StepRunning(*in))) {
     releaseTimer_.start(10);
     return;

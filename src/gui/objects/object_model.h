@@ -95,9 +95,14 @@ struct TObjNode {
   bool SortDescending = false;
 };
 
+// The interpreter a run's Qt callbacks reach: it names the run while the
+// run's GUI state lives and nothing after, so a control that outlives the
+// run (母艦) never reaches an interpreter that has gone.
+using RunHandle = std::shared_ptr<Interp*>;
+
 class GuiState : public FamilyState {
  public:
-  GuiState();
+  explicit GuiState(Interp& in);
   ~GuiState() override;
   bool CanDeliverEvents() const override;
 
@@ -111,11 +116,17 @@ class GuiState : public FamilyState {
   // Frees the queued controls unless script code is running.
   void FreePending();
 
+  // What callbacks capture when they are wired.
+  const RunHandle& Run() const { return run_; }
+
   QTimer MoruTimer;
   Pos TimerTarget;
   int dispatching = 0;  // DispatchEvent calls on the stack
+  // The event filter of this run's controls (events.cpp makes it).
+  std::unique_ptr<QObject> eventRouter;
 
  private:
+  RunHandle run_;
   std::vector<std::unique_ptr<TObjNode>> objects_;
   std::vector<std::unique_ptr<TObjNode>> pending_;
   QTimer releaseTimer_;

@@ -29,17 +29,29 @@ bool IsExistingFile(const std::string& sjis) {
 
 bool IsAbsoluteName(std::string_view name) { return !name.empty() && (name[0] == '/' || name[0] == '\\'); }
 
+namespace {
+// A folder under the installation's prefix, the parent of the runtime's
+// folder; empty when the runtime's path is not known.
+std::string InstallFolder(Interp& in, const char* below) {
+  std::string folder = FolderPart(ExecutablePath(in), "/");
+  if (folder.empty()) return std::string();
+  folder.pop_back();
+  const std::string prefix = folder.empty() ? std::string("/") : FolderPart(folder, "/");
+  return prefix.empty() ? std::string() : prefix + below;
+}
+}  // namespace
+
+std::string WindowsFolder(Interp& in) { return InstallFolder(in, "share/moruka/"); }
+std::string SystemFolder(Interp& in) { return InstallFolder(in, "lib/moruka/"); }
+
 std::string ResolveFilePath(Interp& in, const std::string& name) {
   if (name.empty() || IsAbsoluteName(name) || FindChar(name, ":") != std::string::npos) return name;
   // Found in the working folder: the name as given already names it.
   if (IsExistingFile(name)) return name;
-  const std::string candidates[] = {
-      ProgramFolder(in).empty() ? std::string() : ProgramFolder(in) + name,
-      FolderPart(ExecutablePath(in)).empty() ? std::string() : FolderPart(ExecutablePath(in)) + name,
-      FolderPart(RunningFile(in)).empty() ? std::string() : FolderPart(RunningFile(in)) + name,
-  };
-  for (const std::string& c : candidates)
-    if (!c.empty() && IsExistingFile(c)) return c;
+  const std::string folders[] = {ProgramFolder(in), FolderPart(ExecutablePath(in)), WindowsFolder(in), SystemFolder(in),
+                                 FolderPart(RunningFile(in))};
+  for (const std::string& f : folders)
+    if (!f.empty() && IsExistingFile(f + name)) return f + name;
   return name;
 }
 

@@ -9,16 +9,23 @@
 #include <string_view>
 #include <vector>
 
+#include "base/export.h"
+
 namespace moruka {
 
 class Interp;
 
 // The first existing file among: the name in the working folder (returned
-// as given), the program's
-// folder + name, the runtime's folder + name, the running program file's
-// folder + name. An absolute name, a name with ":", or a name found nowhere
-// comes back unchanged.
-std::string ResolveFilePath(Interp& in, const std::string& name);
+// as given), the program's folder + name, the runtime's folder + name, the
+// Windows folder + name, the system folder + name, the running program
+// file's folder + name. An absolute name, a name with ":", or a name found
+// nowhere comes back unchanged.
+MORUKA_API std::string ResolveFilePath(Interp& in, const std::string& name);
+// The installation's folders that scripts know as the Windows folder
+// (<prefix>/share/moruka/) and the system folder (<prefix>/lib/moruka/),
+// <prefix> being the parent of the runtime's folder. CP932, ending in "/".
+std::string WindowsFolder(Interp& in);
+std::string SystemFolder(Interp& in);
 // A relative name is put under the program's folder.
 std::string BaseFolderRule(Interp& in, const std::string& name);
 // True for a name that starts at the root ("/" or "\").
@@ -48,7 +55,7 @@ std::vector<std::string> SplitPatternList(const std::string& list);
 
 // Cutting (by characters; kScriptPathSeparators end the folder part, which
 // FolderPart and FileNamePart cut).
-std::string CutExtension(std::string_view path);  // from the last "." of the file name, or empty
+MORUKA_API std::string CutExtension(std::string_view path);  // from the last "." of the file name, or empty
 std::string ChangeExtension(std::string_view path, std::string_view ext);
 
 }  // namespace moruka

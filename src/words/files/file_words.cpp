@@ -71,7 +71,7 @@ void ReadFile(Interp& in, THashNode& word) {
   THashNode* target = TargetVariable(in, a.Raw(0));
   std::string bytes;
   if (a.Raw(1) == kClipboard) {
-    bytes = RequireClipboard().Text();
+    bytes = RequireClipboard(in).Text();
   } else {
     std::string name = a.Text(1);
     // A name packed in the run's bundle is read from its extracted file.
@@ -89,7 +89,7 @@ void ReadFile(Interp& in, THashNode& word) {
 void WriteFile(Interp& in, THashNode& word) {
   Args a(in, word);
   std::string text = a.Text(0);
-  if (a.Raw(1) == kClipboard) return RequireClipboard().SetText(text);
+  if (a.Raw(1) == kClipboard) return RequireClipboard(in).SetText(text);
   std::string name = a.Text(1);
   NativeOrFail(name);
   std::string acting;
@@ -101,7 +101,7 @@ void AppendFile(Interp& in, THashNode& word) {
   Args a(in, word);
   std::string text = a.Text(0);
   if (a.Raw(1) == kClipboard) {
-    TextClipboard& c = RequireClipboard();
+    TextClipboard& c = RequireClipboard(in);
     return c.SetText(c.Text() + text);
   }
   std::string name = ResolveFilePath(in, a.Text(1));

@@ -10,8 +10,10 @@
 #include "base/sjis_literal.h"
 #include "core/word_api.h"
 #include "packaging/security.h"
+#include "platform/encoding.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
+#include "words/files/desktop_association.h"
 #include "words/files/file_paths.h"
 #include "words/word_families.h"
 
@@ -226,37 +228,57 @@ void OpenClasses(RegistryStore& store) {
   if (!store.Open(RegistryStore::DefaultFile())) RaisePlain(store.Error());
 }
 
-// 関連付ける (?を,?に,?として): extension, application, description.
+// An extension becomes part of file names and patterns: one that could
+// reach another folder or match other files is refused.
+std::string CheckedExtension(Args& a, const std::string& extension) {
+  if (!IsPlainExtension(extension)) RaiseError(kArgError, {a.WordName()});
+  return extension;
+}
+
+// 関連付ける (?を,?に,?として): extension, application, description. The
+// settings registry gets the keys; the desktop gets a type, an entry that
+// opens the file (a script through this runtime) and that entry as the
+// type's default.
 void Associate(Interp& in, THashNode& w) {
   Args a(in, w);
   const std::string extension = ExtensionKey(a.Text(0));
   const std::string app = Trim(a.Text(1)), description = Trim(a.Text(2));
   if (app.empty() || extension.empty()) return;
+  CheckedExtension(a, extension);
   if (!IsFile(NativePath(app))) RaiseError(Fill(kArgError, {a.WordName()}) + ":\""_sj + app + "\"が存在しません。"_sj);
   RegistryStore store;
   OpenClasses(store);
   const std::string type = extension + "File";
+  const std::string native = NativeNameFromSjis(extension);
+  const bool known = store.KeyExists(kClassesRoot, "." + extension) || !KnownMimeType(native).empty();
   const std::string question =
-      store.KeyExists(kClassesRoot, "." + extension)
-          ? "既に関連付けされている拡張子\""_sj + extension + "\"を、\""_sj + app + "\"へ関連付けを変更します。"_sj
-          : "拡張子\""_sj + extension + "\"を、\""_sj + app + "\"へ関連付けます。"_sj;
+      known ? "既に関連付けされている拡張子\""_sj + extension + "\"を、\""_sj + app + "\"へ関連付けを変更します。"_sj
+            : "拡張子\""_sj + extension + "\"を、\""_sj + app + "\"へ関連付けます。"_sj;
   if (SecurityRefuses(in, "*", question)) return;
-  // The icon is the runtime's own, beside it.
-  const std::string icon = "\"" + FolderPart(ExecutablePath(in), kScriptPathSeparators) + "moruka.ico\"";
+  // No icon of ours is installed: the value stays empty.
   const std::pair<std::string, std::string> values[] = {
       {"." + extension, type},
       {type, description},
-      {type + "\\DefaultIcon", icon},
+      {type + "\\DefaultIcon", ""},
       {type + "\\shell\\open\\command", "\"" + app + "\" \"%1\""},
   };
   for (const auto& [key, value] : values)
     if (!store.SetValue(kClassesRoot, key, "", kRegString, value)) RaisePlain(store.Error());
+  const std::string program = AbsolutePath(NativePath(app));
+  std::vector<std::string> command{program};
+  if (AsciiLower(CutExtension(app)) == ".mrk") command = {NativePath(ExecutablePath(in)), "-run", program};
+  if (!InstallDesktopAssociation({native, Utf8FromSjis(description), command}))
+    RaiseError("ファイル\"%s\"の、読み込みか書き込みに、失敗しました。"_sj, {ScriptPath(XdgDataHome())});
 }
 
 // 関連付けを削除 (?の)
 void RemoveAssociation(Interp& in, THashNode& word) {
-  const std::string extension = ExtensionKey(Args(in, word).Text(0));
+  Args a(in, word);
+  const std::string extension = ExtensionKey(a.Text(0));
+  if (extension.empty()) return;
+  CheckedExtension(a, extension);
   if (SecurityRefuses(in, "*", "拡張子\""_sj + extension + "\"の関連付けを削除します。"_sj)) return;
+  RemoveDesktopAssociation(NativeNameFromSjis(extension));
   RegistryStore store;
   OpenClasses(store);
   int kind = kRegString;

@@ -33,7 +33,7 @@ std::size_t ShownLineCount(const std::string& text) {
 }
 
 void KeepShownText(Interp& in, const std::string& text) {
-  KeptShownTexts& kept = State<KeptShownTexts>(in);
+  KeptShownTexts& kept = KeptShownTextsOf(in);
   TextStyleValues style = CurrentTextStyleValues(in);
   const std::size_t lines = ShownLineCount(text);
   if (kept.keptBytes < KeptShownTexts::kKeptBytes) {
@@ -45,5 +45,7 @@ void KeepShownText(Interp& in, const std::string& text) {
     kept.entries.push_back({std::move(style), std::string(), lines});
   }
 }
+
+KeptShownTexts& KeptShownTextsOf(Interp& in) { return State<KeptShownTexts>(in); }
 
 }  // namespace moruka

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/export.h"
 #include "core/dictionary.h"
 #include "core/word_api.h"
 
@@ -21,7 +22,7 @@ struct TextStyleValues {
   std::string face, size, colour;
   bool operator==(const TextStyleValues&) const = default;
 };
-TextStyleValues CurrentTextStyleValues(Interp& in);
+MORUKA_API TextStyleValues CurrentTextStyleValues(Interp& in);
 
 // The texts are kept up to a bound; past it only how many lines each style
 // wrote (they land far below the first window's picture anyway).
@@ -41,5 +42,8 @@ struct KeptShownTexts : FamilyState {
 std::size_t ShownLineCount(const std::string& text);
 
 void KeepShownText(Interp& in, const std::string& text);
+// The run's kept texts, for the Qt module that draws them (a state the
+// module shares is reached through its owner: see State<T>).
+MORUKA_API KeptShownTexts& KeptShownTextsOf(Interp& in);
 
 }  // namespace moruka

@@ -8,9 +8,9 @@ namespace moruka {
 
 namespace {
 
-void Copy(Interp& in, THashNode& word) { RequireClipboard().SetText(Args(in, word).Text(0)); }
+void Copy(Interp& in, THashNode& word) { RequireClipboard(in).SetText(Args(in, word).Text(0)); }
 
-void ClipboardText(Interp& in, THashNode&) { SetResultText(in, RequireClipboard().Text()); }
+void ClipboardText(Interp& in, THashNode&) { SetResultText(in, RequireClipboard(in).Text()); }
 
 const WordDef kWords[] = {
     {"コピー"_sj, Copy},

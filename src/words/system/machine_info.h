@@ -4,16 +4,19 @@
 #pragma once
 #include <array>
 
+#include "base/export.h"
+
 namespace moruka {
 
 struct MachineInfo {
-  int screenWidth = 1024;
-  int screenHeight = 768;
+  // Without a display: the offscreen screen that console windows live on.
+  int screenWidth = 800;
+  int screenHeight = 600;
   // Colours as 0x00BBGGRR: menu (4), desktop (1), active caption (2),
   // inactive caption (3), highlight (13).
   std::array<unsigned, 5> colours = {0xC0C0C0, 0x808000, 0x800000, 0x808080, 0x800000};
 };
 
-MachineInfo& Machine();
+MORUKA_API MachineInfo& Machine();
 
 }  // namespace moruka

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/export.h"
+
 namespace moruka {
 
 // The most a text word builds from a size given by a script.
@@ -20,6 +22,6 @@ std::size_t FindText(std::string_view s, std::string_view needle, std::size_t fr
 bool MatchesAt(std::string_view s, std::string_view needle, std::size_t i);
 // Every match replaced; the search goes on after each match. An empty
 // needle replaces nothing. A result past kMaxTextAlloc throws std::bad_alloc.
-std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
+MORUKA_API std::string ReplaceAll(std::string_view s, std::string_view from, std::string_view to);
 
 }  // namespace moruka
