@@ -21,16 +21,17 @@ fail=0
 servers=()
 trap 'kill "${servers[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 
-# serve LOG [--tls CERT KEY]: starts a server; its port is the first line of LOG.
+# serve LOG [--tls CERT KEY]: starts a server (killed when the fixture ends);
+# its port is the first line of LOG.
 serve() {
   local log=$1
   shift
   $py "$here/http_server.py" "$@" >"$log" 2>&1 &
   servers+=($!)
   for _ in $(seq 50); do [ -s "$log" ] && break; sleep 0.1; done
-  head -1 "$log"
 }
-P=$(serve plain.log)
+serve plain.log
+P=$(head -1 plain.log)
 U=http://127.0.0.1:$P
 
 # run NAME: NAME.mrk in the console; its standard error in NAME.err, status in $status.
@@ -116,8 +117,10 @@ printf 'subjectAltName=IP:127.0.0.1\n' >ext
 openssl x509 -req -in srv.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out srv.pem -days 2 -extfile ext 2>/dev/null
 openssl req -x509 -newkey rsa:2048 -nodes -keyout self.key -out self.pem -days 2 -subj /CN=127.0.0.1 \
   -addext subjectAltName=IP:127.0.0.1 2>/dev/null
-T=$(serve tls.log --tls srv.pem srv.key)
-S=$(serve self.log --tls self.pem self.key)
+serve tls.log --tls srv.pem srv.key
+serve self.log --tls self.pem self.key
+T=$(head -1 tls.log)
+S=$(head -1 self.log)
 printf '「https://127.0.0.1:%s/bytes/1000」を「tls.bin」へHTTPダウンロード\n' "$T" >tls.mrk
 printf '「https://127.0.0.1:%s/bytes/1000」を「self.bin」へHTTPダウンロード\n' "$S" >self.mrk
 SSL_CERT_FILE=$work/ca.pem run tls

@@ -12,6 +12,8 @@
 # - a 1 GB flood into the server keeps the runtime's memory flat.
 set -u
 source "$(dirname "$0")/../robust/fixture.bash"
+# The servers this fixture starts end with it.
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 py=/usr/bin/python3
 fail=0
@@ -160,7 +162,7 @@ CASES
 $py - "$P" >greet.log 2>&1 <<'PY' &
 import socket, sys
 s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(1)
+s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(1); s.settimeout(30)
 print("ready", flush=True)
 c, _ = s.accept(); c.sendall(b"hello"); c.close()
 PY
