@@ -11,10 +11,10 @@ namespace moruka {
 
 // The switches an option text can set, in the order a command line lists them.
 inline constexpr const char* kSwitchNames[] = {
-    "a",   "c",   "e",   "f",   "h",   "i",   "l",   "m",   "n",   "o",   "p",   "r",   "s",   "t",
-    "u",   "x",   "y",   "z",   "jc",  "jd",  "je",  "jf",  "jh",  "ji",  "jm",  "jn",  "jp",  "jr",
-    "jsb", "jsc", "jsd", "jse", "jsf", "jsl", "jso", "jss", "jst", "jsv", "jsz", "jw",  "jyc", "jyd",
-    "jyk", "jyn", "jyo", "ga",  "gd",  "ge",  "gf",  "gj",  "gm",  "gn",  "go",  "gp",  "gs",  "gu", "gw"};
+    "a",   "c",   "e",   "f",   "h",   "i",   "l",   "m",   "n",   "o",  "p",   "r",   "s",   "t",   "u",
+    "x",   "y",   "z",   "jc",  "jd",  "je",  "jf",  "jh",  "ji",  "jm", "jn",  "jp",  "jr",  "jsb", "jsc",
+    "jsd", "jse", "jsf", "jsl", "jso", "jss", "jst", "jsv", "jsz", "jw", "jyc", "jyd", "jyk", "jyn", "jyo",
+    "ga",  "gd",  "ge",  "gf",  "gj",  "gm",  "gn",  "go",  "gp",  "gs", "gu",  "gw"};
 inline constexpr std::size_t kSwitchCount = sizeof kSwitchNames / sizeof kSwitchNames[0];
 
 // One small value per switch, -1 when not given.

@@ -3,10 +3,9 @@
 #include "archive/archive_words.h"
 
 #include "archive/archive_family.h"
-#include "platform/paths.h"
-
 #include "base/sjis_literal.h"
 #include "core/host.h"
+#include "platform/paths.h"
 
 namespace moruka {
 

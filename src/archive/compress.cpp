@@ -65,7 +65,8 @@ class Collector {
   bool Add(const std::string& line, const std::string& stored) {
     std::string native = NativeOrFail(line);
     std::string name = CleanStoredName(NativeOrFail(stored));
-    if (HasWildcard(line)) return AddMask(line, name.substr(0, name.rfind('/') == std::string::npos ? 0 : name.rfind('/')));
+    if (HasWildcard(line))
+      return AddMask(line, name.substr(0, name.rfind('/') == std::string::npos ? 0 : name.rfind('/')));
     if (IsFolder(native)) {
       if (!name.empty()) items_.push_back({native, name, true});
       if (recurse_) Walk(line, name);
@@ -123,9 +124,15 @@ void SetWriterFormat(const Libarchive& L, archive* w, Writer writer, bool oneFil
       L.archive_write_set_format_zip(w);
       L.archive_write_set_options(w, "zip:hdrcharset=UTF-8,zip:compression=deflate");
       break;
-    case Writer::SevenZip: L.archive_write_set_format_7zip(w); break;
-    case Writer::Cpio: L.archive_write_set_format_cpio_newc(w); break;
-    case Writer::Ar: L.archive_write_set_format_ar_svr4(w); break;
+    case Writer::SevenZip:
+      L.archive_write_set_format_7zip(w);
+      break;
+    case Writer::Cpio:
+      L.archive_write_set_format_cpio_newc(w);
+      break;
+    case Writer::Ar:
+      L.archive_write_set_format_ar_svr4(w);
+      break;
     case Writer::Gzip:
     case Writer::Compress:
     case Writer::Bzip2:
@@ -134,7 +141,9 @@ void SetWriterFormat(const Libarchive& L, archive* w, Writer writer, bool oneFil
       else
         L.archive_write_set_format_pax_restricted(w);
       break;
-    default: L.archive_write_set_format_pax_restricted(w); break;
+    default:
+      L.archive_write_set_format_pax_restricted(w);
+      break;
   }
   if (writer == Writer::TarGzip || writer == Writer::Gzip) L.archive_write_add_filter_gzip(w);
   if (writer == Writer::TarCompress || writer == Writer::Compress) L.archive_write_add_filter_compress(w);

@@ -112,7 +112,7 @@ struct Fatal {
 class Extractor {
  public:
   Extractor(const Libarchive& L, archive* r, int root, int64_t limit, Progress& progress)
-      : L_(L), r_(r), root_(root), limit_(limit), progress_(progress) {}
+      : L_(L), r_(r), root_(root), limit_(limit), room_(Room(root)), progress_(progress) {}
 
   // Extracts every entry; returns the first refusal (empty when none);
   // throws Fatal.
@@ -131,9 +131,7 @@ class Extractor {
   }
 
  private:
-  std::string LibraryError() const {
-    return LibraryText(L_.archive_error_string(r_));
-  }
+  std::string LibraryError() const { return LibraryText(L_.archive_error_string(r_)); }
 
   void Refuse(const char* fmt, const std::string& name) {
     if (firstRefusal_.empty()) firstRefusal_ = Format1(fmt, ScriptPath(name));
@@ -151,9 +149,12 @@ class Extractor {
         written_.erase(key);
         return;
       }
-      case AE_IFREG: return WriteFile(e, parts, key);
-      case AE_IFLNK: return SymLink(parts, key, L_.archive_entry_symlink(e));
-      default: return Refuse(kRefuseSpecial, key);
+      case AE_IFREG:
+        return WriteFile(e, parts, key);
+      case AE_IFLNK:
+        return SymLink(parts, key, L_.archive_entry_symlink(e));
+      default:
+        return Refuse(kRefuseSpecial, key);
     }
   }
 
@@ -206,9 +207,11 @@ class Extractor {
       la_int64_t offset = 0;
       int rc = L_.archive_read_data_block(r_, &buf, &size, &offset);
       if (rc == ARCHIVE_EOF) break;
-      if (rc < ARCHIVE_WARN) throw Fatal{LibraryError()};
+      // A warning here is damaged data (a bad CRC): never kept as if whole.
+      if (rc != ARCHIVE_OK) throw Fatal{LibraryError()};
       total_ += static_cast<int64_t>(size);
       if (total_ > limit_) throw Fatal{Format1(kTooLarge, std::to_string(limit_))};
+      if (total_ > room_) throw Fatal{kNoSpace};
       if (!WriteAllAt(fd, static_cast<const char*>(buf), size, static_cast<uint64_t>(offset)))
         throw Fatal{Format1(kReadWriteFailed, ScriptPath(key))};
       end = std::max<int64_t>(end, offset + static_cast<int64_t>(size));
@@ -220,11 +223,17 @@ class Extractor {
 
   void CheckRoom(int64_t declared) {
     if (declared < 0 || declared > limit_ - total_) throw Fatal{Format1(kTooLarge, std::to_string(limit_))};
+    if (declared > room_ - total_) throw Fatal{kNoSpace};
+  }
+
+  // What may be written on the folder's disk: its free space less 256 MiB
+  // (less half of it on a disk already nearly full, where a small archive
+  // still extracts).
+  static int64_t Room(int root) {
     struct statvfs fs;
-    if (::fstatvfs(root_, &fs) == 0) {
-      int64_t free = static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
-      if (declared > free - kSpareSpace) throw Fatal{kNoSpace};
-    }
+    if (::fstatvfs(root, &fs) != 0) return INT64_MAX;
+    int64_t free = static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+    return free - std::min(kSpareSpace, free / 2);
   }
 
   // A symbolic link stays inside: a relative target that climbs only at its
@@ -295,6 +304,7 @@ class Extractor {
   archive* r_;
   int root_;
   int64_t limit_;
+  int64_t room_;
   Progress& progress_;
   int64_t total_ = 0;
   int64_t entries_ = 0;
@@ -342,13 +352,12 @@ void ExtractWord(Interp& in, THashNode& word) {
   archive* r = L.archive_read_new();
   L.archive_read_support_filter_all(r);
   // Every archive format but mtree, whose entries may name files on this disk to copy.
-  for (auto support : {L.archive_read_support_format_7zip, L.archive_read_support_format_ar,
-                       L.archive_read_support_format_cab, L.archive_read_support_format_cpio,
-                       L.archive_read_support_format_empty, L.archive_read_support_format_iso9660,
-                       L.archive_read_support_format_lha, L.archive_read_support_format_rar,
-                       L.archive_read_support_format_rar5, L.archive_read_support_format_tar,
-                       L.archive_read_support_format_xar, L.archive_read_support_format_zip,
-                       L.archive_read_support_format_warc})
+  for (auto support :
+       {L.archive_read_support_format_7zip, L.archive_read_support_format_ar, L.archive_read_support_format_cab,
+        L.archive_read_support_format_cpio, L.archive_read_support_format_empty, L.archive_read_support_format_iso9660,
+        L.archive_read_support_format_lha, L.archive_read_support_format_rar, L.archive_read_support_format_rar5,
+        L.archive_read_support_format_tar, L.archive_read_support_format_xar, L.archive_read_support_format_zip,
+        L.archive_read_support_format_warc})
     support(r);
   if (IsLoneCompression(source)) L.archive_read_support_format_raw(r);
   L.archive_read_set_options(r, "zip:hdrcharset=CP932");
