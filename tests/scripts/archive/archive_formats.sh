@@ -3,7 +3,8 @@
 # a Japanese folder and name) compressed by 圧縮 into each format it writes
 # reads back equal through bsdtar, 7z and Python (zip entries without Zip64
 # extras); archives made by bsdtar, 7z, Python's zipfile (CP932 names
-# unflagged, UTF-8 names flagged), jlha (CP932 names) and gcab extract with their names.
+# unflagged, UTF-8 names flagged), jlha (CP932 names) and gcab, and a
+# self-extracting .exe, extract with their names.
 set -u
 . "$(dirname "$0")/../robust/fixture.bash"
 for tool in bsdtar 7z jlha gcab python3 ar; do
@@ -68,6 +69,7 @@ rm -rf a && mkdir a && (cd a && ar x ../out.a) && same "ar reads .a" flat a
   LANG=C.UTF-8 java -Dsun.jnu.encoding=UTF-8 -Dfile.encoding=UTF-8 -Dlha.encoding=MS932 \
     -jar /usr/share/java/jlhafrontend.jar -a ../j.lzh src >/dev/null 2>&1 && gcab -c ../g.cab src/empty.txt src/rand.bin >/dev/null)
 (cd flat && bsdtar --format ar -cf ../b.a empty.txt rand.bin)
+cat /bin/true b.zip >sfx.exe  # a self-extractor: a program, then the archive
 python3 - <<'PY'
 import zipfile
 class Cp932Info(zipfile.ZipInfo):  # the raw CP932 bytes, unflagged, as Windows tools write them
@@ -80,7 +82,7 @@ for name, flagged in (("cp932.zip", False), ("utf8.zip", True)):
             info = (zipfile.ZipInfo if flagged else Cp932Info)(path)
             z.writestr(info, open("tree/" + path, "rb").read())
 PY
-for a in b.tar b.tgz b.cpio b.zip b.7z b.iso p.7z j.lzh cp932.zip utf8.zip; do
+for a in b.tar b.tgz b.cpio b.zip b.7z b.iso p.7z j.lzh cp932.zip utf8.zip sfx.exe; do
   rm -rf x && mkdir x && run "「$a」を「x」へ解凍" && same "解凍 reads $a" tree x
 done
 rm -rf x && mkdir x && run "「g.cab」を「x」へ解凍" && same "解凍 reads g.cab" flat x/src

@@ -4,7 +4,8 @@
 # and names through them (in the archive or already in the folder), hard
 # links to files the extraction did not write, devices and FIFOs are
 # refused, the rest is extracted (no set-id bits, owned by the runner) and
-# the message names the first refusal. Bombs stop at the limit; truncated
+# the message names the first refusal. Bombs stop at the limit, memory
+# stays flat; truncated
 # and corrupt archives fail with libarchive's reason and leave no partial
 # file; a failed 圧縮 keeps the old archive.
 set -u
@@ -83,6 +84,20 @@ for a in bomb.tar lines.gz; do
   expect "$a stops" has_error "展開する大きさが上限(1048576 バイト)を超えます。"
   expect "$a leaves no file" [ -z "$(ls -A B)" ]
 done
+
+# Memory stays flat: 100 MB extracted take no more than 1 MB do (+20 MB).
+yes | head -c 100000000 | gzip -1 >big.gz
+yes | head -c 1000000 | gzip -1 >small.gz
+peak() {  # peak ARCHIVE: the peak memory (KB) of 解凍 of it
+  printf '「%s」を「%s」へ解凍\n' "$1" "P$1" >peak.mrk
+  python3 -c 'import resource, subprocess, sys
+subprocess.run([sys.argv[1], "--console", "peak.mrk"], check=True)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$moruka"
+}
+small=$(peak small.gz) && big=$(peak big.gz)
+expect "memory flat ($small KB, then $big KB)" [ "$big" -le $((small + 20000)) ]
+expect "100 MB extracted" [ "$(stat -c %s Pbig.gz/big)" = 100000000 ]
+rm -rf Pbig.gz big.gz
 
 # Truncated and corrupt archives.
 mkdir -p src && head -c 1000000 /dev/urandom >src/rand.bin
