@@ -292,11 +292,11 @@ class Extractor {
     Fd probe(CreateTempFileIn(dir.get(), tmp));
     if (probe.get() < 0) throw Fatal{Format1(kReadWriteFailed, ScriptPath(key))};
     ::unlinkat(dir.get(), tmp.c_str(), 0);
-    if (::linkat(from.get(), target.back().c_str(), dir.get(), tmp.c_str(), 0) != 0 ||
-        ::renameat(dir.get(), tmp.c_str(), dir.get(), parts.back().c_str()) != 0) {
-      ::unlinkat(dir.get(), tmp.c_str(), 0);
-      throw Fatal{Format1(kReadWriteFailed, ScriptPath(key))};
-    }
+    bool ok = ::linkat(from.get(), target.back().c_str(), dir.get(), tmp.c_str(), 0) == 0 &&
+              ::renameat(dir.get(), tmp.c_str(), dir.get(), parts.back().c_str()) == 0;
+    // A link to itself: the rename of one name of a file over another does nothing.
+    ::unlinkat(dir.get(), tmp.c_str(), 0);
+    if (!ok) throw Fatal{Format1(kReadWriteFailed, ScriptPath(key))};
     written_.insert(key);
   }
 

@@ -3,7 +3,7 @@
 # a Japanese folder and name) compressed by 圧縮 into each format it writes
 # reads back equal through bsdtar, 7z and Python (zip entries without Zip64
 # extras); archives made by bsdtar, 7z, Python's zipfile (CP932 names
-# unflagged, UTF-8 names flagged), jlha (CP932 names) and gcab, and a
+# unflagged, UTF-8 names flagged) and tarfile (CP932 names), jlha (CP932 names) and gcab, and a
 # self-extracting .exe, extract with their names.
 set -u
 . "$(dirname "$0")/../robust/fixture.bash"
@@ -62,6 +62,23 @@ run "「flat/empty.txt
 flat/rand.bin」を「out.a」へ圧縮"
 rm -rf a && mkdir a && (cd a && ar x ../out.a) && same "ar reads .a" flat a
 
+# What a list names: masks (in every folder below with r), folders (walked
+# with r, else their entry alone), the longest line's folder as base and
+# other lines less their leading "/".
+mkdir -p pick/sub pick/empty
+printf a >pick/a.txt && printf b >pick/b.bin && printf c >pick/sub/c.txt
+names() { bsdtar -tf "$1" | sort | tr '\n' ' '; }
+run "「pick/*.txt」を「mask.tar」へ圧縮"
+[ "$(names mask.tar)" = "a.txt sub/c.txt " ] || { echo "mask with r: $(names mask.tar)"; fail=1; }
+run "圧縮オプション=「-a1」
+「pick/*.txt」を「mask0.tar」へ圧縮
+「pick」を「folder0.tar」へ圧縮"
+[ "$(names mask0.tar)" = "a.txt " ] || { echo "mask without r: $(names mask0.tar)"; fail=1; }
+[ "$(names folder0.tar)" = "pick/ " ] || { echo "folder without r: $(names folder0.tar)"; fail=1; }
+run "「$work/pick/a.txt
+$work/pick/sub/c.txt」を「base.tar」へ圧縮"
+[ "$(names base.tar)" = "$(printf '%s\n' "${work#/}/pick/a.txt" c.txt | sort | tr '\n' ' ')" ] || { echo "base: $(names base.tar)"; fail=1; }
+
 # Written by the others, read by 解凍.
 (cd tree && bsdtar -cf ../b.tar src && bsdtar -czf ../b.tgz src && bsdtar --format cpio -cf ../b.cpio src &&
   bsdtar --format zip -cf ../b.zip src && bsdtar --format 7zip -cf ../b.7z src &&
@@ -76,13 +93,17 @@ class Cp932Info(zipfile.ZipInfo):  # the raw CP932 bytes, unflagged, as Windows 
     __slots__ = ()
     def _encodeFilenameFlags(self):
         return self.filename.encode("cp932"), self.flag_bits
+import tarfile
+with tarfile.open("cp932.tar", "w", format=tarfile.GNU_FORMAT, encoding="cp932") as t:
+    for path in ("src/empty.txt", "src/rand.bin", "src/表/ソ.txt"):
+        t.add("tree/" + path, arcname=path)
 for name, flagged in (("cp932.zip", False), ("utf8.zip", True)):
     with zipfile.ZipFile(name, "w") as z:
         for path in ("src/empty.txt", "src/rand.bin", "src/表/ソ.txt"):
             info = (zipfile.ZipInfo if flagged else Cp932Info)(path)
             z.writestr(info, open("tree/" + path, "rb").read())
 PY
-for a in b.tar b.tgz b.cpio b.zip b.7z b.iso p.7z j.lzh cp932.zip utf8.zip sfx.exe; do
+for a in b.tar b.tgz b.cpio b.zip b.7z b.iso p.7z j.lzh cp932.zip utf8.zip cp932.tar sfx.exe; do
   rm -rf x && mkdir x && run "「$a」を「x」へ解凍" && same "解凍 reads $a" tree x
 done
 rm -rf x && mkdir x && run "「g.cab」を「x」へ解凍" && same "解凍 reads g.cab" flat x/src

@@ -49,6 +49,7 @@ with tarfile.open("hostile.tar", "w", format=tarfile.PAX_FORMAT) as t:
     add(t, "ok/inner.txt", b"inner")
     add(t, "ok/link", type=tarfile.SYMTYPE, linkname="inner.txt")
     add(t, "hl", type=tarfile.LNKTYPE, linkname="ok/inner.txt")
+    add(t, "hl", type=tarfile.LNKTYPE, linkname="hl")  # to itself: no temporary left
 with zipfile.ZipFile("hostile.zip", "w") as z:
     z.writestr("C:\\x", b"x")
     z.writestr("a\\..\\..\\x", b"x")
