@@ -10,6 +10,7 @@ PACKAGES=(
   libonig-dev
   libsqlite3-dev
   libjpeg62-turbo-dev libpng-dev
+  libcurl4-openssl-dev openssl curl
   imagemagick xvfb xauth
   fonts-ipafont fonts-ipafont-gothic fonts-ipafont-mincho
   python3

@@ -178,6 +178,7 @@ class ConsoleWindowHost : public moruka::ConsoleHost {
   // Shown on the offscreen platform: objects on it are visible and focusable, as in a window.
   void ShowMainWindow() override { moruka::ShowWindowOnceLoaded(); }
   void PrepareWindowSystem() override { moruka::LoadedGuiModule().Ensure(); }
+  void PrepareEventLoop() override { moruka::LoadedGuiModule().EnsureApplication(); }
 };
 
 }  // namespace
@@ -283,7 +284,7 @@ int main(int argc, char** argv) {
     // 待機 in the console: events run while something can still deliver one.
     auto started = [] {
       moruka::GuiModule* loaded = moruka::GuiIfLoaded();
-      return loaded && loaded->Started();
+      return loaded && loaded->EventLoopRuns();
     };
     while (started() && in.WaitRequested && !in.CloseRequested() && !in.StopRequested && in.CanDeliverEvents())
       moruka::GuiIfLoaded()->Pump(moruka::GuiPump::kWaitBriefly);

@@ -4,6 +4,7 @@
 // the cursor reaches the end of the copy: go on, iterate, or return.
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
@@ -145,6 +146,8 @@ void Interp::ReturnFrom(TRunControl& e) {
       vSore->Tag = std::move(e.Saved->soreTag);
     }
   }
+  // Back into a handler queued under this one: it starts now.
+  if (e.Hooks && e.Hooks->thenStart) std::exchange(e.Hooks->thenStart, nullptr)();
 }
 
 // A loop that goes round again: its entry stays on the stack and only its

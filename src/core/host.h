@@ -92,6 +92,9 @@ class Host {
   // Starts the window system if this host starts it on first need; called
   // before the first word that draws, opens a window or reads the screen.
   virtual void PrepareWindowSystem() {}
+  // Starts the event loop without a window if this host starts it on first
+  // need; called before the first socket.
+  virtual void PrepareEventLoop() {}
 
   // The interpreter this host serves, while it lives: the host's own
   // callbacks (drawing 表示's text, dialog styles) read the run through it.

@@ -53,6 +53,21 @@ enum RcKind : unsigned char {
   rcLocal = 10,
 };
 
+// The hooks of an event's run-stack entry: its end, told when the entry goes
+// (returned or dropped), and the start of the handler queued under it, told
+// when it returns there.
+struct EventHooks {
+  std::function<void()> thenStart;
+  std::function<void()> onEnd;
+  EventHooks(std::function<void()> start, std::function<void()> end)
+      : thenStart(std::move(start)), onEnd(std::move(end)) {}
+  ~EventHooks() {
+    if (onEnd) onEnd();
+  }
+  EventHooks(const EventHooks&) = delete;
+  EventHooks& operator=(const EventHooks&) = delete;
+};
+
 // What an event handler injected into a running sentence saves of it.
 struct SentenceState {
   std::vector<std::string> args;
@@ -74,6 +89,7 @@ struct TRunControl {
   THashNode* Item = nullptr;
   std::shared_ptr<const std::vector<std::string>> Items;  // 反復: the lines walked
   std::shared_ptr<SentenceState> Saved;                   // events injected mid-sentence
+  std::shared_ptr<EventHooks> Hooks;                      // events a family follows
   int Line = 0;  // blocks: the line the body starts on; calls and events: the caller's line
 };
 
@@ -132,7 +148,7 @@ class Interp {
   void RunNested(const std::function<void()>& enter);
   // Runs event code: at once when the program waits; otherwise queued and
   // started after the running step, before the rest of the interrupted code.
-  void RunHandler(const Pos& handler);
+  void RunHandler(const Pos& handler, HandlerHooks hooks = {});
   // True while the program is between steps or waiting (no step is running).
   bool Waiting() const { return Cursor.none() || Cursor.atEnd(); }
   bool StepRunning() const { return stepDepth_ > 0; }
@@ -416,8 +432,12 @@ class Interp {
   int stepDepth_ = 0;
   long long busyCheck_ = 0;  // steps since the clock was last read
   long long lastBusyMs_ = 0;
-  void MaybeRunBusyHook();            // steps running (nested runs inside a step count too)
-  std::vector<Pos> pendingHandlers_;  // event code that arrived inside a step
+  void MaybeRunBusyHook();  // steps running (nested runs inside a step count too)
+  struct PendingHandler {
+    Pos handler;
+    HandlerHooks hooks;
+  };
+  std::vector<PendingHandler> pendingHandlers_;  // event code that arrived inside a step
   void StartPendingHandlers();
   TRunControl EnterEvent(const Pos& handler);
   std::string startFolder_;                      // absolute folder of the start file

@@ -435,20 +435,26 @@ void Interp::RunLoop() {
   }
 }
 
-void Interp::RunHandler(const Pos& handler) {
-  if (StopRequested || handler.none()) return;
+void Interp::RunHandler(const Pos& handler, HandlerHooks hooks) {
+  if (StopRequested || handler.none()) {
+    if (hooks.onEnd) hooks.onEnd();
+    return;
+  }
   if ((stepDepth_ > 0 || BusyPumping) && !Waiting()) {
     // Never move the cursor under a running step: the loop starts it after.
-    pendingHandlers_.push_back(handler);
+    pendingHandlers_.push_back({handler, std::move(hooks)});
     return;
   }
   if (!Waiting()) {
-    pendingHandlers_.push_back(handler);
+    pendingHandlers_.push_back({handler, std::move(hooks)});
     StartPendingHandlers();
     return;
   }
-  RunStack.Push(EnterEvent(handler));
+  TRunControl e = EnterEvent(handler);
+  if (hooks.onEnd) e.Hooks = std::make_shared<EventHooks>(nullptr, std::move(hooks.onEnd));
+  RunStack.Push(std::move(e));
   Cursor = handler;
+  if (hooks.onStart) hooks.onStart();
   RunLoop();
 }
 
@@ -486,11 +492,16 @@ void Interp::MaybeRunBusyHook() {
 // last to arrive runs first; the interrupted sentence keeps its arguments
 // and それ.
 void Interp::StartPendingHandlers() {
-  std::vector<Pos> handlers = std::move(pendingHandlers_);
+  std::vector<PendingHandler> handlers = std::move(pendingHandlers_);
   pendingHandlers_.clear();
-  for (const Pos& handler : handlers) {
-    if (StopRequested) return;
-    TRunControl e = EnterEvent(handler);
+  // The start of the handler pushed before: it starts when the next returns.
+  std::function<void()> below;
+  for (PendingHandler& h : handlers) {
+    if (StopRequested) {
+      if (h.hooks.onEnd) h.hooks.onEnd();
+      continue;
+    }
+    TRunControl e = EnterEvent(h.handler);
     e.Saved = std::make_shared<SentenceState>();
     e.Saved->args = std::move(ArgStack);
     ArgStack.clear();
@@ -500,9 +511,12 @@ void Interp::StartPendingHandlers() {
       e.Saved->sore = vSore->Value;
       e.Saved->soreTag = vSore->Tag;
     }
+    if (below || h.hooks.onEnd) e.Hooks = std::make_shared<EventHooks>(std::move(below), std::move(h.hooks.onEnd));
+    below = std::move(h.hooks.onStart);
     RunStack.Push(std::move(e));
-    Cursor = handler;
+    Cursor = h.handler;
   }
+  if (below && !StopRequested) below();
 }
 
 void Interp::RequestStop() {

@@ -64,6 +64,7 @@ const Pos& CurrentPosition(Interp& in) { return in.Cursor; }
 void IncludeFile(Interp& in, const std::string& name, const std::string& readFrom) { in.IncludeFile(name, readFrom); }
 void PrepareSource(Interp& in, std::string& text) { in.PrepareSource(text); }
 void RunHandler(Interp& in, const Pos& handler) { in.RunHandler(handler); }
+void RunHandler(Interp& in, const Pos& handler, HandlerHooks hooks) { in.RunHandler(handler, std::move(hooks)); }
 const std::string& ProgramFolder(Interp& in) { return in.ProgramFolder; }
 const std::string& ProgramPath(Interp& in) { return in.ProgramPath; }
 const std::string& ExecutablePath(Interp& in) { return in.Options.exePath; }

@@ -33,6 +33,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -205,6 +206,14 @@ MORUKA_API void IncludeFile(Interp& in, const std::string& name, const std::stri
 MORUKA_API void PrepareSource(Interp& in, std::string& text);
 // Runs event code at once when the program waits, else after the running step.
 MORUKA_API void RunHandler(Interp& in, const Pos& handler);
+// The same, telling the family when the handler starts (so the texts it reads
+// are set then, not when the event came) and when it ends, however it ends
+// (returned, or dropped by 待機, おわり or an error). Hooks never throw.
+struct HandlerHooks {
+  std::function<void()> onStart;
+  std::function<void()> onEnd;
+};
+MORUKA_API void RunHandler(Interp& in, const Pos& handler, HandlerHooks hooks);
 // The program being run: its folder (ending with "/"), its path, and the
 // runtime executable's path (all CP932).
 MORUKA_API const std::string& ProgramFolder(Interp& in);

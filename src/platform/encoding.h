@@ -57,7 +57,7 @@ MORUKA_API std::string SjisFromUtf8(std::string_view utf8, const Unconvertible& 
 // (F041-F05F, F0C0), so a name with a line break lists as one line. Other
 // user-defined characters convert as usual.
 std::string SjisFromNativeName(std::string_view native);
-std::string NativeNameFromSjis(std::string_view sjis);
+MORUKA_API std::string NativeNameFromSjis(std::string_view sjis);
 // True when the bytes are valid UTF-8.
 bool IsValidUtf8(std::string_view s);
 // A loaded script file: a UTF-8 file with non-ASCII bytes (BOM dropped) is

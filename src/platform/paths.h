@@ -88,9 +88,9 @@ MORUKA_API bool ReplaceFile(const std::string& native, std::string_view bytes);
 // As ReplaceFile, with the bytes written by `fill` into the open temporary
 // file (false from `fill` abandons it). `newMode` (before the umask) sets the
 // permission bits, else a new file gets 0666 and an old one keeps its bits.
-bool ReplaceFileWith(const std::string& native, const std::function<bool(int fd)>& fill, int newMode = -1);
+MORUKA_API bool ReplaceFileWith(const std::string& native, const std::function<bool(int fd)>& fill, int newMode = -1);
 // Writes every byte to fd; false on a write error.
-bool WriteAllTo(int fd, std::string_view bytes);
+MORUKA_API bool WriteAllTo(int fd, std::string_view bytes);
 // Exactly n bytes at a file offset (pread/pwrite until done); false on an
 // error or, for reading, the end of the file.
 bool ReadAllAt(int fd, char* p, std::size_t n, std::uint64_t at);

@@ -169,7 +169,8 @@ TEST(GuiObjects, TheCatalogueMarksExactlyTheModulesWords) {
     if (!moduleIds.count(id)) notInModule += std::to_string(id) + " ";
   EXPECT_EQ(unmarked, "") << "module words without kInQtModule";
   EXPECT_EQ(notInModule, "") << "kInQtModule rows no module family builds";
-  EXPECT_FALSE(marked.count(CommandIdOf("TCP接続"_sj)));
+  EXPECT_TRUE(marked.count(CommandIdOf("TCP接続"_sj)));
+  EXPECT_FALSE(marked.count(CommandIdOf("メール送信"_sj)));  // not built yet
 }
 
 TEST(GuiObjects, EveryKindCreatedAndItsMainPropertiesReadBack) {

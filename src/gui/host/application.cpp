@@ -31,6 +31,13 @@ GuiApplication::~GuiApplication() {
 
 void GuiApplication::Ensure() {
   if (window_) return;
+  EnsureApplication();
+  window_ = std::make_unique<TfrmMoru>();
+  if (onWindow_) onWindow_(*window_);
+  if (showWhenMade_) window_->show();
+}
+
+void GuiApplication::EnsureApplication() {
   if (!app_) {
     // A stand-alone executable's own folder is no plug-in folder of Qt's
     // (anyone may drop a "platforms" folder beside a downloaded program):
@@ -61,9 +68,6 @@ void GuiApplication::Ensure() {
     if (translator_->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
       app_->installTranslator(translator_.get());
   }
-  window_ = std::make_unique<TfrmMoru>();
-  if (onWindow_) onWindow_(*window_);
-  if (showWhenMade_) window_->show();
 }
 
 void GuiApplication::ShowWindow() {

@@ -25,7 +25,12 @@ class GuiApplication {
 
   // Makes the application and the main window if they are not made yet.
   void Ensure();
-  bool Started() const { return app_ != nullptr; }
+  // Makes only the application (the network words need its event loop, not a window).
+  void EnsureApplication();
+  // The main window is made.
+  bool Started() const { return window_ != nullptr; }
+  // The application runs (its event loop can be pumped).
+  bool Running() const { return app_ != nullptr; }
   // The main window; makes it first.
   TfrmMoru& Window();
   // Shows the main window now, or as soon as it is made.

@@ -13,13 +13,15 @@
 #include "gui/families/timer_words.h"
 #include "gui/families/tray_words.h"
 #include "gui/host/module.h"
+#include "net/net_families.h"
 
 namespace moruka {
 
 std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {
-      &kObjectFamily,  &kTimerFamily,       &kFormPositionFamily, &kTrayFamily, &kDrawFamily,     &kScreenFamily,
-      &kPictureFamily, &kImageFilterFamily, &kImageFileFamily,    &kMenuFamily, &kKindWordsFamily};
+      &kObjectFamily,    &kTimerFamily,   &kFormPositionFamily, &kTrayFamily,      &kDrawFamily,
+      &kScreenFamily,    &kPictureFamily, &kImageFilterFamily,  &kImageFileFamily, &kMenuFamily,
+      &kKindWordsFamily, &kTcpFamily,     &kHttpFamily};
   return kFamilies;
 }
 

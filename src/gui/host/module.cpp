@@ -84,6 +84,8 @@ class QtModule : public GuiModule {
   }
   void Ensure() override { app_->Ensure(); }
   bool Started() const override { return app_ && app_->Started(); }
+  void EnsureApplication() override { app_->EnsureApplication(); }
+  bool EventLoopRuns() const override { return app_ && app_->Running(); }
   bool OpenDisplay() override {
     app_->Ensure();
     if (!WindowsAreSeen()) return false;

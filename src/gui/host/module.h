@@ -41,7 +41,12 @@ class GuiModule {
   virtual void Begin(int& argc, char** argv, bool console, Interp* const* running) = 0;
   // Makes the application and the main window if they are not made yet.
   virtual void Ensure() = 0;
+  // The main window is made.
   virtual bool Started() const = 0;
+  // Makes only the application, for words that need its event loop and no
+  // window (sockets); EventLoopRuns tells it runs.
+  virtual void EnsureApplication() = 0;
+  virtual bool EventLoopRuns() const = 0;
   // The GUI host's start: false when no display could be opened (only the
   // offscreen platform started). Otherwise the desktop's size and colours
   // are read for the system variables.

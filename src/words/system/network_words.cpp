@@ -1,12 +1,20 @@
 // Network and machine facts: the user's and the computer's names and the
 // IPv4 address of a host. Each result goes into それ as text.
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <pwd.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "base/sjis.h"
 #include "core/word_api.h"
@@ -47,20 +55,82 @@ void ComputerName(Interp& in, THashNode&) {
   SetResultText(in, SystemName(host));
 }
 
-// IPアドレス取得 (?の): the host's first IPv4 address, or "(N/A)".
-void IpAddress(Interp& in, THashNode& word) {
-  const std::string host = NativeNameFromSjis(Args(in, word).Text(0));
+// The first IPv4 address of an interface that is up and not the loopback,
+// else 127.0.0.1: what the machine's own name means to the network.
+std::string OwnAddress() {
+  std::string address = "127.0.0.1";
+  ifaddrs* all = nullptr;
+  if (getifaddrs(&all) != 0) return address;
+  for (const ifaddrs* i = all; i; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+    if (!(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+    char text[INET_ADDRSTRLEN];
+    if (inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr, text, sizeof text)) {
+      address = text;
+      break;
+    }
+  }
+  freeifaddrs(all);
+  return address;
+}
+
+// The host's first IPv4 address by the resolver, or "" when it has none.
+std::string ResolveIpv4(const std::string& host) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  std::string address = "(N/A)";
-  if (getaddrinfo(host.empty() ? nullptr : host.c_str(), nullptr, &hints, &found) == 0 && found) {
+  std::string address;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) == 0 && found) {
     char text[INET_ADDRSTRLEN];
     const auto* ipv4 = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
     if (inet_ntop(AF_INET, &ipv4->sin_addr, text, sizeof text)) address = text;
   }
   if (found) freeaddrinfo(found);
-  SetResultText(in, address);
+  return address;
+}
+
+// Resolves on a worker thread while events run, 20 s at most: the resolver
+// cannot be interrupted, so a slow one is left to finish alone.
+std::string ResolveWhilePumping(Interp& in, const std::string& host) {
+  struct Lookup {
+    std::mutex m;
+    std::condition_variable done;
+    bool finished = false;
+    std::string address;
+  };
+  auto lookup = std::make_shared<Lookup>();
+  std::thread([lookup, host] {
+    std::string address = ResolveIpv4(host);
+    std::lock_guard<std::mutex> lock(lookup->m);
+    lookup->address = std::move(address);
+    lookup->finished = true;
+    lookup->done.notify_one();
+  }).detach();
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::unique_lock<std::mutex> lock(lookup->m);
+  while (!lookup->finished && std::chrono::steady_clock::now() < limit && !StopRequested(in)) {
+    lookup->done.wait_for(lock, std::chrono::milliseconds(10));
+    lock.unlock();
+    HostOf(in).PumpEvents();
+    lock.lock();
+  }
+  return lookup->finished ? lookup->address : std::string();
+}
+
+// IPアドレス取得 (?の): the host's first IPv4 address, or "(N/A)". An empty
+// name or the machine's own gives its network address, not the loopback
+// that /etc/hosts often lists for it.
+void IpAddress(Interp& in, THashNode& word) {
+  const std::string host = NativeNameFromSjis(Trim(Args(in, word).Text(0)));
+  char own[256] = {};
+  if (gethostname(own, sizeof own - 1) != 0) own[0] = 0;
+  std::string address;
+  if (host.empty() || strcasecmp(host.c_str(), own) == 0)
+    address = OwnAddress();
+  else
+    address = ResolveWhilePumping(in, host);
+  SetResultText(in, address.empty() ? "(N/A)" : address);
 }
 
 const WordDef kWords[] = {

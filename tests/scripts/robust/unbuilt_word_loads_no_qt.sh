@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A console word that is not built yet fails without loading the window
-# library; a window word loads it. The loader's own trace (LD_DEBUG=files)
+# library; a window word or a built network word loads it. The loader's own trace (LD_DEBUG=files)
 # names every library the process opens.
 set -u
 moruka=$(realpath "$1")
@@ -17,7 +17,10 @@ while read -r line want; do
     echo "「$line」: the window library is $got, expected $want"; fail=1
   fi
 done <<'CASES'
-「localhost:80」へTCP接続 none
+ネットワークドメイン列挙 none
+メール送信 none
+「localhost:80」へTCP接続 loaded
+「http://localhost:1/」を「x」へHTTPダウンロード loaded
 「x」を「log.txt」でログる none
 「a」を表示 none
 B1をボタンとして作成 loaded

@@ -1,0 +1,8 @@
+// The network word families of the Qt module, listed beside the GUI ones.
+#pragma once
+#include "core/word_api.h"
+
+namespace moruka {
+extern const WordFamily kTcpFamily;
+extern const WordFamily kHttpFamily;
+}  // namespace moruka
