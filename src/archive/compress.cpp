@@ -230,12 +230,9 @@ void CompressWord(Interp& in, THashNode& word) {
   Args a(in, word);
   std::string list = a.Text(0);
   std::string target = WithDefaultExtension(a.Text(1));
-  std::vector<std::string> lines;
-  for (std::string& l : [&] {
-         std::vector<std::string> all;
-         SplitLines(Trim(list), all);
-         return all;
-       }())
+  std::vector<std::string> all, lines;
+  SplitLines(Trim(list), all);
+  for (std::string& l : all)
     if (!l.empty()) lines.push_back(std::move(l));
   std::string acting;
   if (SecurityRefuses(in, target, "\""_sj + target + "\"へ圧縮します。"_sj, &acting)) return;
