@@ -4,10 +4,10 @@
 # and names through them (in the archive or already in the folder), hard
 # links to files the extraction did not write, devices and FIFOs are
 # refused, the rest is extracted (no set-id bits, owned by the runner) and
-# the message names the first refusal. Bombs stop at the limit, memory
-# stays flat; truncated
-# and corrupt archives fail with libarchive's reason and leave no partial
-# file; a failed 圧縮 keeps the old archive.
+# the message names the first refusal. Bombs stop at the limit (of bytes
+# or of entries) and memory stays flat; truncated and corrupt archives fail
+# with libarchive's reason and leave no partial file; a failed 圧縮 keeps
+# the old archive.
 set -u
 . "$(dirname "$0")/../robust/fixture.bash"
 command -v 7z >/dev/null || { echo "skipped: 7z is not installed (scripts/install-deps.sh)"; exit 77; }
@@ -85,6 +85,22 @@ for a in bomb.tar lines.gz; do
   expect "$a stops" has_error "展開する大きさが上限(1048576 バイト)を超えます。"
   expect "$a leaves no file" [ -z "$(ls -A B)" ]
 done
+
+# More than a million entries (FIFOs, each refused) stop at the million.
+python3 - <<'PY'
+import tarfile, zlib
+info = tarfile.TarInfo("fifo")
+info.type = tarfile.FIFOTYPE
+chunk = info.tobuf(format=tarfile.USTAR_FORMAT) * 10000
+z = zlib.compressobj(1, zlib.DEFLATED, 31)
+with open("many.tgz", "wb") as f:
+    for _ in range(101):
+        f.write(z.compress(chunk))
+    f.write(z.compress(b"\0" * 1024) + z.flush())
+PY
+rm -rf M && extract many.tgz M
+expect "a million entries at most" has_error "書庫の項目が多すぎます。"
+rm many.tgz
 
 # Memory stays flat: 100 MB extracted take no more than 1 MB do (+20 MB).
 yes | head -c 100000000 | gzip -1 >big.gz
