@@ -8,6 +8,7 @@ The sources are built in floors, each a library linked only downwards:
   core      the interpreter and the word API
   packaging containers and bundles
   words     the word families without Qt
+  archive   the archive words (libarchive, opened at their first use)
   net       the network words (in the Qt module; some files Qt-free)
   gui       the Qt module
   app       the program
@@ -22,7 +23,7 @@ import os
 import re
 import sys
 
-FLOORS = ["base", "platform", "core", "packaging", "words", "net", "gui", "app"]
+FLOORS = ["base", "platform", "core", "packaging", "words", "archive", "net", "gui", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 
 

@@ -17,6 +17,7 @@ PACKAGES=(
   desktop-file-utils libglib2.0-bin shared-mime-info
   binutils
   clang-format
+  libarchive-dev libarchive-tools p7zip-full jlha-utils gcab
 )
 # With --fuzz: clang and its libFuzzer runtime, for `make fuzz`.
 if [ "${1:-}" = "--fuzz" ]; then PACKAGES+=(clang libclang-rt-14-dev python3); fi

@@ -3,6 +3,7 @@
 // compute-only ones.
 #include "app/families.h"
 
+#include "archive/archive_family.h"
 #include "core/control_words.h"
 #include "words/word_families.h"
 
@@ -10,9 +11,10 @@ namespace moruka {
 
 namespace {
 const WordFamily* const kStandard[] = {
-    &kCoreFamily,     &kWaitIncludeFamily, &kOutputFamily,    &kDialogFamily,     &kTextFamily,    &kPatternFamily,
-    &kNumberFamily,   &kTableFamily,       &kFileFamily,      &kFileHandleFamily, &kXmlFamily,     &kIniFamily,
-    &kRegistryFamily, &kPackFamily,        &kClipboardFamily, &kProcessFamily,    &kNetworkFamily, &kDebugFamily,
+    &kCoreFamily,    &kWaitIncludeFamily, &kOutputFamily,   &kDialogFamily,  &kTextFamily,
+    &kPatternFamily, &kNumberFamily,      &kTableFamily,    &kFileFamily,    &kFileHandleFamily,
+    &kXmlFamily,     &kIniFamily,         &kRegistryFamily, &kPackFamily,    &kClipboardFamily,
+    &kProcessFamily, &kNetworkFamily,     &kDebugFamily,    &kArchiveFamily,
 };
 }  // namespace
 

@@ -765,4 +765,8 @@ std::string HashedName(std::string_view name) {
   return hex;
 }
 
+int CreateTempFileIn(int dir, std::string& name) { return CreateTempIn(dir, name); }
+
+unsigned ProcessUmask() { return CurrentUmask(); }
+
 }  // namespace moruka

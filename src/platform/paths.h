@@ -145,6 +145,11 @@ void ListTreeEntries(const std::string& native, std::vector<std::string>& out);
 // Creates the folder and every missing parent; the path is a resolved one
 // (no link in it is followed).
 bool MakeFolders(const std::string& native);
+// A new temporary file ".moruka-tmp-PID-XXXXXX" made exclusively in the open
+// folder `dir` (so RemoveStaleTemporaries knows it); its name in `name`.
+int CreateTempFileIn(int dir, std::string& name);
+// The process's umask, read without changing it for good.
+unsigned ProcessUmask();
 // Moves a file or folder into the freedesktop.org trash of the user
 // ($XDG_DATA_HOME/Trash) with its .trashinfo record.
 bool MoveToTrash(const std::string& native);

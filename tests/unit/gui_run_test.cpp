@@ -7,9 +7,11 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 #include "core/interp.h"
@@ -17,10 +19,13 @@
 #include "gui/dialogs/error_dialog.h"
 #include "gui/dialogs/input_dialog.h"
 #include "gui/dialogs/message_dialog.h"
+#include "gui/dialogs/progress_dialog.h"
 #include "gui/host/main_window.h"
 #include "gui/host/qt_host.h"
 #include "gui/host/text_output.h"
 #include "platform/encoding.h"
+#include "platform/paths.h"
+#include "test_files.h"
 #include "test_words.h"
 
 namespace moruka {
@@ -196,6 +201,44 @@ TEST(GuiRun, FilePickerFiltersFromAnExtension) {
   EXPECT_EQ(filters[0], two);
   EXPECT_EQ(filters[1], two);
   EXPECT_EQ(filters[2], (QStringList{QStringLiteral("画像 (*.png *.bmp)"), QStringLiteral("全て (*.*)")}));
+}
+
+// 中止 in the progress window of 圧縮 ends it at once with its message;
+// the old archive stays as it was.
+TEST(GuiRun, ArchiveProgressStop) {
+  TempDir d;
+  WorkingFolder w(d.path);
+  std::string big(24 << 20, '\0');
+  uint32_t x = 1;
+  for (char& c : big) c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+  Put("big.bin", big);
+  Put("out.zip", "old");
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point clicked{}, reported{};
+  std::string log;
+  Answerer a;
+  a.errorButton = [&](TfrmError* e) {
+    reported = Clock::now();
+    log = e->memMsg()->toPlainText().toStdString();
+    return e->btnCancel();
+  };
+  QTimer stopper;
+  stopper.setInterval(20);
+  QObject::connect(&stopper, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* prog = dynamic_cast<TfrmProg*>(top); prog && prog->isVisible() && clicked == Clock::time_point{}) {
+        clicked = Clock::now();
+        prog->btnStop()->click();
+      }
+  });
+  stopper.start();
+  GuiRun run("「big.bin」を「out.zip」へ圧縮\n");
+  ASSERT_NE(clicked, Clock::time_point{}) << "no progress window";
+  ASSERT_NE(reported, Clock::time_point{});
+  EXPECT_LT(reported - clicked, std::chrono::milliseconds(200));
+  EXPECT_NE(log.find("ファイル圧縮のエラー。"), std::string::npos) << log;
+  EXPECT_NE(log.find("中止しました"), std::string::npos) << log;
+  EXPECT_EQ(Slurp("out.zip"), "old");
 }
 
 }  // namespace

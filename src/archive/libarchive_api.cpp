@@ -1,0 +1,47 @@
+#include "archive/libarchive_api.h"
+
+#include <cstring>
+
+namespace moruka {
+
+namespace {
+
+constexpr const char* kNames[] = {
+#define MORUKA_NAME(f) #f,
+    MORUKA_LIBARCHIVE_FUNCTIONS(MORUKA_NAME)
+#undef MORUKA_NAME
+};
+
+struct LibarchiveState : FamilyState {
+  SharedLibrary library;
+  Libarchive api{};
+  std::string reason;
+  bool tried = false;
+};
+
+}  // namespace
+
+const Libarchive* LibarchiveFor(Interp& in, std::string& reason) {
+  LibarchiveState& s = State<LibarchiveState>(in);
+  if (!s.tried) {
+    s.tried = true;
+    if (s.library.Open(kLibarchiveSoname, kNames, s.reason)) {
+      std::size_t i = 0;
+      // dlsym hands out object pointers; POSIX lets them be copied into function pointers.
+      auto fill = [&](auto& slot) {
+        void* p = s.library.Function(i++);
+        std::memcpy(&slot, &p, sizeof p);
+      };
+#define MORUKA_FILL(f) fill(s.api.f);
+      MORUKA_LIBARCHIVE_FUNCTIONS(MORUKA_FILL)
+#undef MORUKA_FILL
+    }
+  }
+  if (!s.library.IsOpen()) {
+    reason = s.reason;
+    return nullptr;
+  }
+  return &s.api;
+}
+
+}  // namespace moruka
