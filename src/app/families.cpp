@@ -12,7 +12,7 @@ namespace {
 const WordFamily* const kStandard[] = {
     &kCoreFamily,     &kWaitIncludeFamily, &kOutputFamily,    &kDialogFamily,     &kTextFamily,    &kPatternFamily,
     &kNumberFamily,   &kTableFamily,       &kFileFamily,      &kFileHandleFamily, &kXmlFamily,     &kIniFamily,
-    &kRegistryFamily, &kPackFamily,        &kClipboardFamily, &kProcessFamily,    &kNetworkFamily, &kDebugFamily,
+    &kRegistryFamily, &kPackFamily,        &kClipboardFamily, &kProcessFamily,    &kDllFamily,        &kNetworkFamily, &kDebugFamily,
 };
 }  // namespace
 
