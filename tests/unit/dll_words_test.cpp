@@ -83,15 +83,19 @@ TEST(GuardedCall, FaultsEndTheCallAndTheRunsHandlersStay) {
   RunSignals run;
   FaultStack stack;
   int ran = 0;
-  EXPECT_TRUE(RunGuarded(stack, [](void* d) { ++*static_cast<int*>(d); }, &ran));
+  EXPECT_TRUE(RunGuarded(
+      stack, [](void* d) { ++*static_cast<int*>(d); }, &ran));
   EXPECT_EQ(ran, 1);
   run.ExpectInPlace("a call that finished");
   for (int s : RunSignals::kSignals) {
     int sig = s;
-    EXPECT_FALSE(RunGuarded(stack, [](void* d) { raise(*static_cast<int*>(d)); }, &sig)) << sig;
+    EXPECT_FALSE(RunGuarded(
+        stack, [](void* d) { raise(*static_cast<int*>(d)); }, &sig))
+        << sig;
     run.ExpectInPlace("a fault");
   }
-  EXPECT_TRUE(RunGuarded(stack, [](void* d) { ++*static_cast<int*>(d); }, &ran));
+  EXPECT_TRUE(RunGuarded(
+      stack, [](void* d) { ++*static_cast<int*>(d); }, &ran));
   EXPECT_EQ(ran, 2) << "a call after the faults runs";
 }
 

@@ -193,7 +193,7 @@ struct CallFrame {
 
 void CallInFrame(void* data) {
   CallFrame& f = *static_cast<CallFrame*>(data);
-  ffi_call(f.cif, reinterpret_cast<void (*)()>(f.function), &f.result, f.values);
+  ffi_call(f.cif, FFI_FN(f.function), &f.result, f.values);
   if (!f.readText || f.result == 0) return;
   // Byte by byte through a volatile pointer: a bad address faults here,
   // inside the guard, and not in a library's optimised string routine.
@@ -203,12 +203,67 @@ void CallInFrame(void* data) {
   f.textLength = n;
 }
 
+[[noreturn]] void BadDefinition(Args& a) {
+  RaiseError("DLLからインポートした命令\"%s\"の定義が間違っています。"_sj, {a.WordName()});
+}
+
 // A typed number: the argument read as a number and truncated toward zero,
 // within [low, high]; the word's argument error otherwise.
 int64_t TypedNumber(Args& a, std::size_t i, Num low, Num high) {
   const Num n = std::trunc(TextToNumber(a.Text(i)));
   if (!(n >= low && n <= high)) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()});
   return static_cast<int64_t>(n);
+}
+
+// One call's arguments as libffi reads them.
+struct CallArguments {
+  explicit CallArguments(std::size_t n) : types(n), slots(n), values(n) {
+    for (std::size_t i = 0; i < n; ++i) values[i] = &slots[i];
+  }
+  std::vector<ffi_type*> types;
+  std::vector<uint64_t> slots;  // each argument's value, read as its type
+  std::vector<void*> values;
+  // The variables passed as texts: each gets its copy's bytes back.
+  struct WriteBack {
+    THashNode* variable;
+    const char* copy;
+    std::size_t length;
+  };
+  std::vector<WriteBack> writeBack;
+  std::size_t texts = 0;
+
+  template <typename T>
+  void Put(std::size_t i, T x, ffi_type* type) {
+    std::memcpy(&slots[i], &x, sizeof x);
+    types[i] = type;
+  }
+};
+
+// Converts argument i by its code, before anything is called.
+void PrepareArgument(Args& a, std::size_t i, char code, GuardedTexts& texts, CallArguments& out) {
+  switch (code) {
+    case 'p': {
+      const std::string text = a.Text(i);
+      char* copy = texts.Place(out.texts++, text);
+      if (THashNode* v = a.Variable(i)) out.writeBack.push_back({v, copy, text.size()});
+      out.Put(i, copy, &ffi_type_pointer);
+      break;
+    }
+    case 'w':
+      out.Put(i, static_cast<uint32_t>(TypedNumber(a, i, 0, 65535)), &ffi_type_uint32);
+      break;
+    case 'd':
+      out.Put(i, static_cast<uint32_t>(TypedNumber(a, i, 0, 4294967295.0L)), &ffi_type_uint32);
+      break;
+    case 'b':
+      out.Put(i, static_cast<int32_t>(TextToNumber(a.Text(i)) != 0 ? -1 : 0), &ffi_type_sint32);
+      break;
+    case 'i':
+      out.Put(i, static_cast<int32_t>(TypedNumber(a, i, -2147483648.0L, 2147483647.0L)), &ffi_type_sint32);
+      break;
+    default:
+      BadDefinition(a);
+  }
 }
 
 ffi_type* ResultType(char code) {
@@ -232,9 +287,9 @@ void SetCallResult(Interp& in, char code, const CallFrame& f) {
       SetResultText(in, std::string());
       break;
     case 'p':
-      SetResultText(in, f.result ? std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(f.result)),
-                                               f.textLength)
-                                 : std::string());
+      SetResultText(in, f.result
+                            ? std::string(reinterpret_cast<const char*>(static_cast<uintptr_t>(f.result)), f.textLength)
+                            : std::string());
       break;
     case 'w':
       SetResultNumber(in, low & 0xFFFF);
@@ -251,68 +306,24 @@ void CallDeclared(Interp& in, THashNode& w) {
   Args a(in, w);
   const std::string& signature = w.Value.str();
   const bool typed = !signature.empty() && signature[0] == '=';
-  if (!typed && signature != "" && signature != "P")
-    RaiseError("DLLからインポートした命令\"%s\"の定義が間違っています。"_sj, {a.WordName()});
+  const bool untyped = signature.empty() || signature == "P";
+  if ((!typed && !untyped) || (typed && signature.size() < 2) || (untyped && a.size() > 5)) BadDefinition(a);
   // Untyped: every argument a text, the result an integer or a text.
   const std::string codes = typed ? signature.substr(2) : std::string(a.size(), 'p');
   const char result = typed ? signature[1] : (signature.empty() ? 'i' : 'p');
-  if ((!typed && a.size() > 5) || codes.size() != a.size() || (typed && signature.size() < 2))
-    RaiseError("DLLからインポートした命令\"%s\"の定義が間違っています。"_sj, {a.WordName()});
+  if (codes.size() != a.size()) BadDefinition(a);
   DllState& state = State<DllState>(in);
-  const std::size_t n = codes.size();
-  std::vector<ffi_type*> types(n);
-  std::vector<uint64_t> slots(n);  // each argument's value, read by libffi as its type
-  std::vector<void*> values(n);
-  // The variables passed as texts: each gets its copy's bytes back.
-  struct WriteBack {
-    THashNode* variable;
-    const char* copy;
-    std::size_t length;
-  };
-  std::vector<WriteBack> writeBack;
-  std::size_t texts = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    values[i] = &slots[i];
-    switch (codes[i]) {
-      case 'p': {
-        const std::string text = a.Text(i);
-        char* copy = state.texts.Place(texts++, text);
-        if (THashNode* v = a.Variable(i)) writeBack.push_back({v, copy, text.size()});
-        std::memcpy(&slots[i], &copy, sizeof copy);
-        types[i] = &ffi_type_pointer;
-        break;
-      }
-      case 'w':
-      case 'd': {
-        const uint32_t x = static_cast<uint32_t>(TypedNumber(a, i, 0, codes[i] == 'w' ? 65535 : 4294967295.0L));
-        std::memcpy(&slots[i], &x, sizeof x);
-        types[i] = &ffi_type_uint32;
-        break;
-      }
-      case 'b': {
-        const int32_t x = TextToNumber(a.Text(i)) != 0 ? -1 : 0;
-        std::memcpy(&slots[i], &x, sizeof x);
-        types[i] = &ffi_type_sint32;
-        break;
-      }
-      case 'i': {
-        const int32_t x = static_cast<int32_t>(TypedNumber(a, i, -2147483648.0L, 2147483647.0L));
-        std::memcpy(&slots[i], &x, sizeof x);
-        types[i] = &ffi_type_sint32;
-        break;
-      }
-      default:
-        RaiseError("DLLからインポートした命令\"%s\"の定義が間違っています。"_sj, {a.WordName()});
-    }
-  }
+  CallArguments args(codes.size());
+  for (std::size_t i = 0; i < codes.size(); ++i) PrepareArgument(a, i, codes[i], state.texts, args);
   ffi_cif cif;
-  if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(n), ResultType(result), types.data()) != FFI_OK)
-    RaiseError("DLLからインポートした命令\"%s\"の定義が間違っています。"_sj, {a.WordName()});
-  CallFrame frame{&cif, w.Handle, values.data(), 0, result == 'p', 0};
+  if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(codes.size()), ResultType(result), args.types.data()) !=
+      FFI_OK)
+    BadDefinition(a);
+  CallFrame frame{&cif, w.Handle, args.values.data(), 0, result == 'p', 0};
   if (!RunGuarded(state.faultStack, CallInFrame, &frame))
     RaiseError("外部DLLからの関数\"%s\"の呼び出しに失敗しました。"_sj, {a.WordName()});
   if (frame.textLength > kMaxTextAlloc) RaiseError("メモリが足りません"_sj);
-  for (const WriteBack& b : writeBack) b.variable->Value.Edit().assign(b.copy, b.length);
+  for (const CallArguments::WriteBack& b : args.writeBack) b.variable->Value.Edit().assign(b.copy, b.length);
   SetCallResult(in, result, frame);
 }
 
