@@ -69,9 +69,11 @@ void* OpenLibrary(Interp& in, const std::string& name) {
 
 void CallDeclared(Interp& in, THashNode& w);
 
-// Loads the library, finds the function and adds the word.
-void Declare(Interp& in, const std::string& library, const std::string& function, const std::string& name,
+// Loads the library, finds the function and adds the word (a word without
+// a name could never be called: the declaring word's argument error).
+void Declare(Interp& in, Args& a, const std::string& library, const std::string& function, const std::string& name,
              const std::string& pattern, const std::string& signature) {
+  if (name.empty()) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()});
   if (SecurityRefusesAtHigh(in, "DLL\""_sj + library + "\"の関数\""_sj + function + "\"を利用します。"_sj)) return;
   void* lib = OpenLibrary(in, library);
   if (!lib) RaiseError("DLL\"%s\"が見つかりません。"_sj, {library});
@@ -111,7 +113,7 @@ void DeclareUntyped(Interp& in, THashNode& w, const char* signature) {
   PrepareSource(in, name);
   std::string function, pattern;
   SplitDeclaration(declaration, function, pattern);
-  Declare(in, library, function, Trim(name), pattern, signature);
+  Declare(in, a, library, function, Trim(name), pattern, signature);
 }
 
 void DeclareIntegerResult(Interp& in, THashNode& w) { DeclareUntyped(in, w, ""); }
@@ -175,7 +177,7 @@ void DeclareTyped(Interp& in, THashNode& w) {
   ReadPrototype(prototype, function, signature);
   const std::size_t marks = static_cast<std::size_t>(std::count(pattern.begin(), pattern.end(), '?'));
   if (marks != signature.size() - 2) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()});
-  Declare(in, library, function, Trim(name), pattern, signature);
+  Declare(in, a, library, function, Trim(name), pattern, signature);
 }
 
 // ---- calls ----
