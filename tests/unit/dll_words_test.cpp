@@ -79,29 +79,33 @@ struct RunSignals {
   alignas(16) char altStack[1 << 16];
 };
 
+// Recurses until the stack overflows.
+int Deep(int n) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(n);
+  return n == 0 ? 0 : Deep(n - 1) + frame[0];
+}
+
 TEST(GuardedCall, FaultsEndTheCallAndTheRunsHandlersStay) {
   RunSignals run;
-  FaultStack stack;
   int ran = 0;
-  EXPECT_TRUE(RunGuarded(
-      stack, [](void* d) { ++*static_cast<int*>(d); }, &ran));
+  EXPECT_TRUE(RunGuarded([](void* d) { ++*static_cast<int*>(d); }, &ran));
   EXPECT_EQ(ran, 1);
   run.ExpectInPlace("a call that finished");
   for (int s : RunSignals::kSignals) {
     int sig = s;
-    EXPECT_FALSE(RunGuarded(
-        stack, [](void* d) { raise(*static_cast<int*>(d)); }, &sig))
-        << sig;
+    EXPECT_FALSE(RunGuarded([](void* d) { raise(*static_cast<int*>(d)); }, &sig)) << sig;
     run.ExpectInPlace("a fault");
   }
-  EXPECT_TRUE(RunGuarded(
-      stack, [](void* d) { ++*static_cast<int*>(d); }, &ran));
+  EXPECT_FALSE(RunGuarded([](void* d) { *static_cast<int*>(d) = Deep(1 << 30); }, &ran)) << "stack overflow";
+  run.ExpectInPlace("a stack overflow");
+  ran = 1;
+  EXPECT_TRUE(RunGuarded([](void* d) { ++*static_cast<int*>(d); }, &ran));
   EXPECT_EQ(ran, 2) << "a call after the faults runs";
 }
 
 TEST(GuardedTexts, AWritePastTheTextAndItsNulFaults) {
   RunSignals run;
-  FaultStack stack;
   GuardedTexts texts;
   for (const std::string& text : {std::string("abc"), std::string(5000, 'x'), std::string("de")}) {
     char* p = texts.Place(0, text);
@@ -110,8 +114,8 @@ TEST(GuardedTexts, AWritePastTheTextAndItsNulFaults) {
       char* at;
     } last{p + text.size()}, past{p + text.size() + 1};
     auto write = [](void* d) { *static_cast<volatile char*>(static_cast<Write*>(d)->at) = 'z'; };
-    EXPECT_TRUE(RunGuarded(stack, write, &last)) << text.size();
-    EXPECT_FALSE(RunGuarded(stack, write, &past)) << text.size();
+    EXPECT_TRUE(RunGuarded(write, &last)) << text.size();
+    EXPECT_FALSE(RunGuarded(write, &past)) << text.size();
   }
   // Another slot of the same call is a copy of its own.
   char* a = texts.Place(0, "one");

@@ -42,7 +42,6 @@ struct DllState : FamilyState {
   // that outlive the run's use of it.
   std::vector<void*> libraries;
   GuardedTexts texts;
-  FaultStack faultStack;
 };
 
 // ---- declarations ----
@@ -55,8 +54,8 @@ void* OpenLibrary(Interp& in, const std::string& name) {
   std::string native;
   if (!NativePathChecked(name, native) || native.empty()) return nullptr;
   if (native.find('/') != std::string::npos) return TryOpen(native);
-  const std::string& exe = ExecutablePath(in);
-  const std::size_t cut = SlashPath(exe).rfind('/');
+  const std::string exe = SlashPath(ExecutablePath(in));
+  const std::size_t cut = exe.rfind('/');
   const std::string runtimeFolder = cut == std::string::npos ? std::string() : exe.substr(0, cut + 1);
   for (const std::string& folder : {ProgramFolder(in), runtimeFolder}) {
     if (folder.empty()) continue;
@@ -78,8 +77,8 @@ void Declare(Interp& in, Args& a, const std::string& library, const std::string&
   void* lib = OpenLibrary(in, library);
   if (!lib) RaiseError("DLL\"%s\"が見つかりません。"_sj, {library});
   DllState& state = State<DllState>(in);
-  state.libraries.push_back(lib);
-  dlerror();
+  if (std::find(state.libraries.begin(), state.libraries.end(), lib) == state.libraries.end())
+    state.libraries.push_back(lib);
   void* address = dlsym(lib, function.c_str());
   if (!address) RaiseError("DLL\"%s\"の関数\"%s\"が見つかりません。"_sj, {library, function});
   SetForeignCall(in, CallDeclared);
@@ -322,7 +321,7 @@ void CallDeclared(Interp& in, THashNode& w) {
       FFI_OK)
     BadDefinition(a);
   CallFrame frame{&cif, w.Handle, args.values.data(), 0, result == 'p', 0};
-  if (!RunGuarded(state.faultStack, CallInFrame, &frame))
+  if (!RunGuarded(CallInFrame, &frame))
     RaiseError("外部DLLからの関数\"%s\"の呼び出しに失敗しました。"_sj, {a.WordName()});
   if (frame.textLength > kMaxTextAlloc) RaiseError("メモリが足りません"_sj);
   for (const CallArguments::WriteBack& b : args.writeBack) b.variable->Value.Edit().assign(b.copy, b.length);

@@ -4,11 +4,9 @@
 
 #include <setjmp.h>
 #include <signal.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <new>
+#include <cstddef>
 
 namespace moruka {
 
@@ -16,6 +14,7 @@ namespace {
 
 constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr int kFaultCount = sizeof kFaults / sizeof kFaults[0];
+constexpr std::size_t kHandlerStackSize = std::size_t{64} << 10;
 
 // Where a fault on this thread jumps to while a guarded call runs. Signal
 // handlers reach nothing else, so this is the one thread-local they need.
@@ -47,17 +46,15 @@ bool CallWithJump(void (*call)(void*), void* data) {
 
 }  // namespace
 
-FaultStack::FaultStack() : size_(std::size_t{64} << 10) {
-  base_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (base_ == MAP_FAILED) throw std::bad_alloc();
-}
-
-FaultStack::~FaultStack() { munmap(base_, size_); }
-
-bool RunGuarded(FaultStack& stack, void (*call)(void*), void* data) {
+bool RunGuarded(void (*call)(void*), void* data) {
+  // The handlers' stack lies in this frame, above everything the call uses:
+  // a call that overflows its stack leaves it intact, and a jump from it
+  // back to this frame stays on one stack (as sanitizers expect). What was
+  // in it before a fault does not matter.
+  alignas(16) char handlerStack[kHandlerStackSize];
   stack_t ours{};
-  ours.ss_sp = stack.base();
-  ours.ss_size = stack.size();
+  ours.ss_sp = handlerStack;
+  ours.ss_size = sizeof handlerStack;
   stack_t theirs{};
   sigaltstack(&ours, &theirs);
   struct sigaction before[kFaultCount];

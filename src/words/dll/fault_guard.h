@@ -2,32 +2,16 @@
 // raised inside it abandons the call instead of ending the process.
 //
 // For the length of one guarded call our handlers stand, on an alternate
-// stack of our own (the fault may have come from a broken stack); they jump
-// back to the call's start. Whatever handlers and alternate stack the run had
+// stack of our own (the fault may have come from an overflowing stack); they
+// jump back to the call's start. Whatever handlers and alternate stack the run had
 // before are put back when the call ends, faulted or not. The called function
 // must keep no C++ object with a destructor: a fault skips its frames.
 #pragma once
-#include <cstddef>
 
 namespace moruka {
 
-// Memory the fault handlers run on, kept for a run's guarded calls.
-class FaultStack {
- public:
-  FaultStack();
-  ~FaultStack();
-  FaultStack(const FaultStack&) = delete;
-  FaultStack& operator=(const FaultStack&) = delete;
-  void* base() const { return base_; }
-  std::size_t size() const { return size_; }
-
- private:
-  void* base_;
-  std::size_t size_;
-};
-
 // Runs call(data); false when one of the four fault signals arrived during
 // it on this thread (the call did not finish).
-bool RunGuarded(FaultStack& stack, void (*call)(void*), void* data);
+bool RunGuarded(void (*call)(void*), void* data);
 
 }  // namespace moruka
