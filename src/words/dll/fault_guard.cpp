@@ -15,6 +15,10 @@ namespace {
 constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr int kFaultCount = sizeof kFaults / sizeof kFaults[0];
 constexpr std::size_t kHandlerStackSize = std::size_t{64} << 10;
+// Linux's SS_AUTODISARM (linux/signal.h; glibc's headers lack it): the
+// handler's stack is switched off while the handler runs, so a jump out of
+// the handler counts as leaving it (which ASan checks).
+constexpr int kAutoDisarm = static_cast<int>(1U << 31);
 
 // Where a fault on this thread jumps to while a guarded call runs. Signal
 // handlers reach nothing else, so this is the one thread-local they need.
@@ -55,8 +59,12 @@ bool RunGuarded(void (*call)(void*), void* data) {
   stack_t ours{};
   ours.ss_sp = handlerStack;
   ours.ss_size = sizeof handlerStack;
+  ours.ss_flags = kAutoDisarm;
   stack_t theirs{};
-  sigaltstack(&ours, &theirs);
+  if (sigaltstack(&ours, &theirs) != 0) {  // a kernel before 4.7
+    ours.ss_flags = 0;
+    sigaltstack(&ours, &theirs);
+  }
   struct sigaction before[kFaultCount];
   struct sigaction handler {};
   handler.sa_sigaction = OnFault;
