@@ -247,7 +247,7 @@ MORUKA_API std::unique_ptr<FamilyState>& BundleSlot(Interp& in);
 // command's. The words that declare such functions install it on the run;
 // without it the record is a broken link.
 using ForeignCallFn = void (*)(Interp&, THashNode& word);
-void SetForeignCall(Interp& in, ForeignCallFn call);
+MORUKA_API void SetForeignCall(Interp& in, ForeignCallFn call);
 
 // ---- registration (the vocabulary fills the dictionary of a run) ----
 // The word a name means with its okurigana stripped, or null.

@@ -9,6 +9,7 @@
 #include "base/sjis_literal.h"
 #include "core/interp.h"
 #include "fake_host.h"
+#include "test_words.h"
 #include "words/dll/fault_guard.h"
 #include "words/dll/guarded_texts.h"
 
@@ -32,7 +33,7 @@ TEST(DllDeclaration, RecordsTheSignatureOfThePrototype) {
   };
   for (const auto& c : cases) {
     FakeHost host;
-    Interp in{host};
+    Interp in{TestSetup(host)};
     in.ProgramFile = "s.mrk";
     in.SourceText = "「"_sj + std::string(DLL_PROBE) + "」の"_sj + c.declaration + "\n";
     in.StartRoutine();
