@@ -128,3 +128,6 @@ for w in ここから それを; do
   l4=$(scaled_time "$MORUKA" --console "$tmp/line8000.mrk")
   echo "one line of $w × 2,000: ${l1}s; × 8,000: ${l4}s; ratio $(ratio "$l4" "$l1") (linear: about 4)"
 done
+# 100,000 calls of a library function (zlib's crc32) declared by DLLを利用.
+read -r dt dm < <(median "$tmp/dll.out" "$MORUKA" --console programs/dll_calls.mrk)
+echo "100,000 library calls (zlib's crc32 through DLLを利用): ${dt}s, $((${dm/-/0} / 1024))MB peak, result $(cat "$tmp/dll.out")"

@@ -9,6 +9,7 @@ PACKAGES=(
   libbenchmark-dev
   libonig-dev
   libsqlite3-dev
+  libffi-dev
   libjpeg62-turbo-dev libpng-dev
   libcurl4-openssl-dev openssl curl
   imagemagick xvfb xauth

@@ -139,6 +139,12 @@ void Interp::DispatchCommand(THashNode& w, const std::string* written) {
   }
 }
 
+void Interp::CallForeign(THashNode& w) {
+  if (!foreignCall_) RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {w.Name});
+  BindArguments(w);
+  foreignCall_(*this, w);
+}
+
 std::string Interp::PopRaw() {
   // A routine asked for more than binding gave it (a command read as a term,
   // "\\12" alone): the word's own argument error, never a read past the stack.

@@ -203,6 +203,9 @@ class Interp {
   void BindArguments(THashNode& w);
   bool BindInOrder(const std::vector<std::string>& items);
   void DispatchCommand(THashNode& w, const std::string* written = nullptr);
+  // A declared library function: its arguments bound, then the run's call handler.
+  void CallForeign(THashNode& w);
+  void SetForeignCall(ForeignCallFn call) { foreignCall_ = call; }
   // A command's name in messages: as the running sentence wrote it while
   // its routine runs, else the record's own name.
   const std::string& WordName(const THashNode& w) const {
@@ -426,6 +429,7 @@ class Interp {
   const RoutineTable* routines_;
   const WordFlags* windowWords_;
   bool windowSystemPrepared_ = false;
+  ForeignCallFn foreignCall_ = nullptr;  // set by the first library declaration of the run
   std::vector<std::pair<StateFactory, std::unique_ptr<FamilyState>>> familyStates_;
   bool closeRequested_ = false;
   bool statesEnding_ = false;

@@ -444,7 +444,8 @@ void Interp::InvokeWord(THashNode* w, const std::string* written) {
       RaiseError(Fill("\"%s\"は、文法が正しくないため、実行できません。"_sj, {w->Name}) +
                  "変数を実行することは出来ません。"_sj);
     case kDllFunction:
-      RaiseError("\"%s\":もるか命令のリンク切れ。作者へ報告を！"_sj, {w->Name});
+      CallForeign(*w);
+      break;
     default:
       break;
   }

@@ -149,7 +149,10 @@ std::string Interp::ReadTerm(Pos& cur) {
 std::string Interp::RunCommandAsValue(THashNode& cmd) {
   std::string savedValue = vSore->Value, savedTag = vSore->Tag;
   const bool running = !Cursor.none();
-  DispatchCommand(cmd);
+  if (cmd.Kind == kDllFunction)
+    CallForeign(cmd);
+  else
+    DispatchCommand(cmd);
   // A command that ended the run or began waiting (終わる, 待機 read as a
   // value) leaves no sentence to read on: unwind to the run loop.
   if (running && Cursor.none()) throw RunStopped{};
@@ -207,6 +210,8 @@ std::string Interp::ReadWordValue(const std::string& w, Pos& cur) {
       if (Objects) return Objects->ReadValue(*this, *r);
       RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。"_sj, {r->Name});
     case kDllFunction:
+      SkipGaps(cur);
+      return RunCommandAsValue(*r);
     default:
       RaiseError("オブジェクト\"%s\"から、直接値を得ることは出来ません。"_sj, {r->Name});
   }

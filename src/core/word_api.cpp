@@ -93,6 +93,8 @@ const std::string& StartOption(Interp& in, std::string_view option) {
 }
 std::unique_ptr<FamilyState>& BundleSlot(Interp& in) { return in.Bundle; }
 
+void SetForeignCall(Interp& in, ForeignCallFn call) { in.SetForeignCall(call); }
+
 THashNode* FindWordKey(Interp& in, std::string_view name) { return in.Words.Find(name, true); }
 void SetSentenceEndings(Interp& in, const std::vector<std::string>& patternItems,
                         const std::vector<std::string>& verbEndings) {

@@ -241,6 +241,14 @@ MORUKA_API const std::string& StartOption(Interp& in, std::string_view option);
 // run's family states, and freed after them: the interpreter keeps its slot.
 MORUKA_API std::unique_ptr<FamilyState>& BundleSlot(Interp& in);
 
+// ---- declared library functions ----
+// Runs a declared library function (a record of kind kDllFunction) once the
+// core has bound its arguments; its errors are its own, not wrapped as a
+// command's. The words that declare such functions install it on the run;
+// without it the record is a broken link.
+using ForeignCallFn = void (*)(Interp&, THashNode& word);
+MORUKA_API void SetForeignCall(Interp& in, ForeignCallFn call);
+
 // ---- registration (the vocabulary fills the dictionary of a run) ----
 // The word a name means with its okurigana stripped, or null.
 MORUKA_API THashNode* FindWordKey(Interp& in, std::string_view name);

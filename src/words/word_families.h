@@ -21,6 +21,7 @@ extern const WordFamily kTableFamily;        // arrays, dictionaries, CSV tables
 extern const WordFamily kFileFamily;
 extern const WordFamily kClipboardFamily;   // the clipboard text
 extern const WordFamily kProcessFamily;     // other programs, shared memory (process_words.cpp)
+extern const WordFamily kDllFamily;         // functions of shared libraries as words (dll/dll_words.cpp)
 extern const WordFamily kNetworkFamily;     // network and machine facts (network_words.cpp)
 extern const WordFamily kDebugFamily;       // looking inside a running script (debug_words.cpp)
 extern const WordFamily kFileHandleFamily;  // files opened by handle (file_handles.cpp)
