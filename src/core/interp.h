@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -100,6 +101,8 @@ struct StartOptions {
   std::vector<std::string> args;  // the runtime's own arguments (CP932), without our --options
   std::string exePath;            // the running executable (CP932)
   long long maxSteps = -1;        // --max-steps
+  // -e: the program itself (as given, UTF-8 or CP932); the script name "-e" stands for it.
+  std::optional<std::string> programText;
   // Runtime options with a value given before the script, in order (the
   // option, its value as written): "-security", "-security-floor", …
   std::vector<std::pair<std::string, std::string>> given;
@@ -346,6 +349,7 @@ class Interp {
   friend class DepthGuard;
   void RegisterStartupVariables();
   void LoadStartFile(const std::string& path);
+  bool ReadStartText(const std::string& path, std::string& text);
   bool LoadBundleScript(const std::string& exe);
   void ParseCommandLine(const std::vector<std::string>& args, std::size_t from, std::string& start);
   void AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t termEnd, bool fromText);
