@@ -8,6 +8,7 @@ The sources are built in floors, each a library linked only downwards:
   core      the interpreter and the word API
   packaging containers and bundles
   words     the word families without Qt
+  debugger  the debugger's core and console face
   gui       the Qt module
   app       the program
 
@@ -21,7 +22,7 @@ import os
 import re
 import sys
 
-FLOORS = ["base", "platform", "core", "packaging", "words", "gui", "app"]
+FLOORS = ["base", "platform", "core", "packaging", "words", "debugger", "gui", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/clipboard.h"
+#include "core/debug_hook.h"
 #include "core/dictionary.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -90,6 +91,8 @@ class TRunControlStack {
   void PopContext();
   void ClearAll();
   std::size_t ContextCount() const { return saved_.size(); }
+  // How deep the run is in calls: each call or event entry and each nested run.
+  std::size_t CallDepth() const;
 
  private:
   std::vector<TRunControl> current_;
@@ -317,6 +320,13 @@ class Interp {
   bool InErrorHandler = false;
   THashNode* ExitHandler = nullptr;
   bool LineStop = false;
+  // The run's debugger, when one is offered (core/debug_hook.h), and the
+  // same while it asks to hear of line ends; null otherwise.
+  DebugHook* Debugger = nullptr;
+  DebugHook* LineEndHook = nullptr;
+  // A line end already heard that the run reaches again at once (a call
+  // returning to it, a block's end after its last verb): not heard twice.
+  Pos HeardAt;
   std::vector<TextPtr> ProgramTexts;
   std::string ProgramFolder;
   std::string ProgramPath;
@@ -441,6 +451,9 @@ class Interp {
   std::string ReadWordTerm(Pos& cur);
   std::string ReadSpan(Pos& cur);  // up to the next delimiter, no cutting
   void ConsumeLineBreak(Pos& cur);
+  bool HearLineEnd(const Pos& cur);
+  bool AtBlockEnd(const Pos& cur) const;
+  bool LineIsBlank(const Pos& cur) const;
   const std::vector<std::string>& Endings() const;
   void SetEndings(const std::vector<std::string>& patternItems, const std::vector<std::string>& verbEndings);
   bool StartsWithKeyword(const Pos& cur, std::string_view kw) const { return cur.startsWith(kw); }

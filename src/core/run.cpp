@@ -401,12 +401,19 @@ void Interp::RunLoop() {
   while (!Cursor.none()) {
     if (StopRequested) return;
     if (Cursor.atEnd()) {
+      if (LineEndHook && AtBlockEnd(Cursor) && HearLineEnd(Cursor)) {
+        Cursor = Pos();
+        return;
+      }
       try {
         // A finished text: the run stack says where to go on.
         while (!Cursor.none() && Cursor.atEnd()) {
           if (RunStack.Depth() == 0) return;
           PopRunControl();
         }
+        // A block's line ends were heard in it: the break after it is not heard again.
+        if (LineEndHook && !Cursor.none() && !Cursor.atEnd() && (Cursor.ch() == '\r' || Cursor.ch() == '\n'))
+          HeardAt = Cursor;
         prev = Pos();
       } catch (const EMoru& e) {
         HandleRunError(e.message());

@@ -1,0 +1,20 @@
+// What the interpreter asks of a debugger. The run holds two pointers to
+// one: `Interp::Debugger`, installed for the whole run by whoever offers a
+// debugger, and `Interp::LineEndHook`, which the debugger sets only while
+// it wants to hear of line ends (a line stop, a breakpoint, a pause), so a
+// run without them pays one test per line.
+#pragma once
+
+namespace moruka {
+
+class DebugHook {
+ public:
+  virtual ~DebugHook() = default;
+  // The end of line `CurrentLine`, before its sentence's verb runs. When the
+  // run is stopped on return, nothing more of the sentence runs.
+  virtual void AtLineEnd() = 0;
+  // LineStop (or another reason to stop at line ends) may have changed.
+  virtual void Refresh() = 0;
+};
+
+}  // namespace moruka
