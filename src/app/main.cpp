@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/console_debug_face.h"
 #include "app/console_host.h"
 #include "app/families.h"
 #include "app/gui_on_demand.h"
@@ -296,6 +297,13 @@ int main(int argc, char** argv) {
   so.maxSteps = opts.maxSteps;
   so.programText = opts.program;
   in.ChooseProgram(so);
+  // The debugger of a console run answers on the console (-linestop, -debug, デバッグ).
+  std::unique_ptr<moruka::ConsoleDebugFace> debugFace;
+  std::unique_ptr<moruka::Debugger> debugger;
+  if (console) {
+    debugFace = std::make_unique<moruka::ConsoleDebugFace>(static_cast<moruka::ConsoleHost&>(*host));
+    debugger = std::make_unique<moruka::Debugger>(in, debugFace.get());
+  }
   if (!in.HasProgram() && in.ExitStatus == 0) {
     // Nothing to run: no script, no default script, no bundle.
     std::fputs(kUsage, stderr);

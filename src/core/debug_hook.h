@@ -15,6 +15,9 @@ class DebugHook {
   virtual void AtLineEnd() = 0;
   // LineStop (or another reason to stop at line ends) may have changed.
   virtual void Refresh() = 0;
+  // Shows the debugger now (a script's request, the error dialog's debug
+  // choice). True when it ended the run.
+  virtual bool OpenNow(bool afterError) = 0;
 };
 
 }  // namespace moruka

@@ -105,7 +105,8 @@ class THashHi {
   void PushScope();
   void PopScope();
   std::size_t ScopeCount() const { return scopes_.size(); }
-  const THash& Scope(std::size_t i) const { return *scopes_[i]; }
+  // A scope's table, or null while it holds nothing.
+  const THash* Scope(std::size_t i) const { return scopes_[i].get(); }
   // No visible name is longer (an upper bound: it never shrinks).
   std::size_t MaxNameLength() const { return maxNameLength_; }
   void Clear();

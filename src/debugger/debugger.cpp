@@ -73,7 +73,13 @@ void Debugger::AtLineEnd() {
 
 bool Debugger::Open(StopReason why) {
   if (showing_ || !face_) return false;
-  in_.LineNumber();  // CurrentLine may be behind after a jump
+  // CurrentLine may be behind after a jump; after an error it is the error's line.
+  if (why != StopReason::kError) {
+    in_.LineNumber();
+  } else if (in_.vErrLine) {
+    int64_t line = 0;
+    if (ParseIntegerText(in_.vErrLine->Value.str(), line)) in_.CurrentLine = static_cast<int>(line);
+  }
   showing_ = true;
   stopFlag_ = false;
   pause_ = false;
@@ -87,8 +93,14 @@ bool Debugger::Open(StopReason why) {
   showing_ = false;
   Apply(answer);
   if (!stopFlag_) return false;
+  // The sentence that was stopped does not go on, and its terms are not the
+  // exit handler's; kept for the run that goes on when the handler refuses.
+  std::vector<std::string> pending;
+  pending.swap(in_.ArgStack);
   in_.RequestClose();
-  return in_.QueryClose();
+  const bool ended = in_.QueryClose();
+  if (!ended) in_.ArgStack.swap(pending);
+  return ended;
 }
 
 void Debugger::Apply(DebugAnswer answer) {
@@ -204,7 +216,8 @@ std::vector<VariableRow> Debugger::Rows(const VariableFilter& filter) const {
   };
   add(in_.Words.Global());
   if (filter.locals)
-    for (std::size_t i = 0; i < in_.Words.ScopeCount(); ++i) add(in_.Words.Scope(i));
+    for (std::size_t i = 0; i < in_.Words.ScopeCount(); ++i)
+      if (const THash* scope = in_.Words.Scope(i)) add(*scope);
   return rows;
 }
 

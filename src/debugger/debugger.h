@@ -56,6 +56,7 @@ class Debugger : public DebugHook {
   bool Open(StopReason why = StopReason::kAsked);
   void AtLineEnd() override;
   void Refresh() override;
+  bool OpenNow(bool afterError) override { return Open(afterError ? StopReason::kError : StopReason::kAsked); }
   // Stops at the next line end (ignored while a face is open).
   void RequestPause();
 
