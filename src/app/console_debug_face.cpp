@@ -75,6 +75,10 @@ DebugAnswer ConsoleDebugFace::Show(Debugger& debugger, StopReason /*why*/) {
   const int line = debugger.Line();
   Say("[デバッグ] "_sj + debugger.FileName() + "(" + IntText(line) + "行目)\n"_sj);
   Say(IntText(line) + ": " + debugger.LineText(line) + "\n");
+  if (!debugger.Picked().empty()) {
+    Say(debugger.Picked() + ": ");
+    PrintValue(debugger, debugger.Picked());
+  }
   for (;;) {
     Say("デバッグ> "_sj);
     std::string input;

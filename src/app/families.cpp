@@ -10,9 +10,10 @@ namespace moruka {
 
 namespace {
 const WordFamily* const kStandard[] = {
-    &kCoreFamily,     &kWaitIncludeFamily, &kOutputFamily,    &kDialogFamily,     &kTextFamily,    &kPatternFamily,
-    &kNumberFamily,   &kTableFamily,       &kFileFamily,      &kFileHandleFamily, &kXmlFamily,     &kIniFamily,
-    &kRegistryFamily, &kPackFamily,        &kClipboardFamily, &kProcessFamily,    &kNetworkFamily, &kDebugFamily,
+    &kCoreFamily,    &kWaitIncludeFamily, &kOutputFamily,   &kDialogFamily,   &kTextFamily,
+    &kPatternFamily, &kNumberFamily,      &kTableFamily,    &kFileFamily,     &kFileHandleFamily,
+    &kXmlFamily,     &kIniFamily,         &kRegistryFamily, &kPackFamily,     &kClipboardFamily,
+    &kProcessFamily, &kNetworkFamily,     &kDebugFamily,    &kDebuggerFamily,
 };
 }  // namespace
 

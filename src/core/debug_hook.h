@@ -4,6 +4,7 @@
 // it wants to hear of line ends (a line stop, a breakpoint, a pause), so a
 // run without them pays one test per line.
 #pragma once
+#include <string>
 
 namespace moruka {
 
@@ -16,8 +17,9 @@ class DebugHook {
   // LineStop (or another reason to stop at line ends) may have changed.
   virtual void Refresh() = 0;
   // Shows the debugger now (a script's request, the error dialog's debug
-  // choice). True when it ended the run.
-  virtual bool OpenNow(bool afterError) = 0;
+  // choice), with the row of `word` picked when one is named. True when it
+  // ended the run.
+  virtual bool OpenNow(bool afterError, const std::string& word) = 0;
 };
 
 }  // namespace moruka

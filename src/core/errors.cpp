@@ -160,7 +160,7 @@ void Interp::ShowErrorDialog() {
   if (choice == ErrorChoice::Continue) return;
   if (choice == ErrorChoice::Debug) {
     // The debugger at the error's line: it continues the run, or ends it (status 1).
-    if (Debugger && Debugger->OpenNow(true)) ExitStatus = 1;
+    if (Debugger && Debugger->OpenNow(true, std::string())) ExitStatus = 1;
     return;
   }
   ExitStatus = 1;

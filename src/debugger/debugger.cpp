@@ -71,6 +71,13 @@ void Debugger::AtLineEnd() {
   if (stop) Open(why);
 }
 
+bool Debugger::OpenNow(bool afterError, const std::string& word) {
+  picked_ = word;
+  const bool ended = Open(afterError ? StopReason::kError : StopReason::kAsked);
+  picked_.clear();
+  return ended;
+}
+
 bool Debugger::Open(StopReason why) {
   if (showing_ || !face_) return false;
   // CurrentLine may be behind after a jump; after an error it is the error's line.

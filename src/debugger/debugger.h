@@ -56,7 +56,9 @@ class Debugger : public DebugHook {
   bool Open(StopReason why = StopReason::kAsked);
   void AtLineEnd() override;
   void Refresh() override;
-  bool OpenNow(bool afterError) override { return Open(afterError ? StopReason::kError : StopReason::kAsked); }
+  bool OpenNow(bool afterError, const std::string& word) override;
+  // The word whose row a stop picks (_P), or empty.
+  const std::string& Picked() const { return picked_; }
   // Stops at the next line end (ignored while a face is open).
   void RequestPause();
 
@@ -96,6 +98,7 @@ class Debugger : public DebugHook {
   bool pause_ = false;
   bool showing_ = false;
   bool stopFlag_ = false;
+  std::string picked_;
 };
 
 }  // namespace moruka
