@@ -78,9 +78,13 @@ void LogValue(Interp& in, THashNode& w) {
   if (!host.EditMemo(log, kept) || kept.empty()) OpenDebugger(in);
 }
 
+// A routine per command id: DEBUG and SHOW share the ids of デバッグ and _P.
+// One routine per command id: DEBUG and SHOW share the ids of デバッグ and _P.
 const WordDef kWords[] = {
-    {"DEBUG", Debug},  {"デバッグ"_sj, Debug}, {"改行で実行を止める"_sj, StopAtLineEnds},
-    {"_P", ShowValue}, {"SHOW", ShowValue},    {"ログる"_sj, LogValue},
+    {"デバッグ"_sj, Debug},
+    {"改行で実行を止める"_sj, StopAtLineEnds},
+    {"_P", ShowValue},
+    {"ログる"_sj, LogValue},
 };
 
 }  // namespace
