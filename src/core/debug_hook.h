@@ -6,14 +6,17 @@
 #pragma once
 #include <string>
 
+#include "core/position.h"
+
 namespace moruka {
 
 class DebugHook {
  public:
   virtual ~DebugHook() = default;
-  // The end of line `CurrentLine`, before its sentence's verb runs. When the
-  // run is stopped on return, nothing more of the sentence runs.
-  virtual void AtLineEnd() = 0;
+  // A line ends at `at` (a break, or a block's end), before its sentence's
+  // verb runs. When the run is stopped on return, nothing more of the
+  // sentence runs.
+  virtual void AtLineEnd(const Pos& at) = 0;
   // LineStop (or another reason to stop at line ends) may have changed.
   virtual void Refresh() = 0;
   // Shows the debugger now (a script's request, the error dialog's debug

@@ -65,8 +65,7 @@ bool Interp::HearLineEnd(const Pos& cur) {
     HeardAt = Pos();
     return false;
   }
-  if (LineIsBlank(cur)) return false;  // an empty or comment line runs nothing
-  LineEndHook->AtLineEnd();
+  LineEndHook->AtLineEnd(cur);
   return StopRequested || Cursor.none();
 }
 

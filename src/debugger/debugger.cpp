@@ -55,7 +55,7 @@ void Debugger::RequestPause() {
   Refresh();
 }
 
-void Debugger::AtLineEnd() {
+void Debugger::AtLineEnd(const Pos& at) {
   if (showing_) return;  // one stop at a time
   StopReason why = StopReason::kLineStop;
   bool stop = pause_ || in_.LineStop;
@@ -68,7 +68,8 @@ void Debugger::AtLineEnd() {
     stop = true;
     why = StopReason::kBreakpoint;
   }
-  if (stop) Open(why);
+  // An empty or comment line runs nothing: no stop there.
+  if (stop && !in_.LineIsBlank(at)) Open(why);
 }
 
 bool Debugger::OpenNow(bool afterError, const std::string& word) {
@@ -120,10 +121,14 @@ void Debugger::Apply(DebugAnswer answer) {
 
 bool Debugger::AtBreakpoint() {
   if (breakpoints_.empty()) return false;
-  in_.LineNumber();
+  const int line = in_.LineNumber();
+  // The file's name only where a breakpoint has this line: a run past other lines stays fast.
+  bool maybe = false;
+  for (const Breakpoint& b : breakpoints_) maybe |= b.line == line;
+  if (!maybe) return false;
   const std::string file = FileName();
   return std::any_of(breakpoints_.begin(), breakpoints_.end(),
-                     [&](const Breakpoint& b) { return b.line == in_.CurrentLine && b.file == file; });
+                     [&](const Breakpoint& b) { return b.line == line && b.file == file; });
 }
 
 void Debugger::AddBreakpoint(const std::string& file, int line) {

@@ -54,7 +54,7 @@ class Debugger : public DebugHook {
   // Shows the face now. 実行中断 closes the main window the normal way (its
   // exit handler may refuse); true when the run ends.
   bool Open(StopReason why = StopReason::kAsked);
-  void AtLineEnd() override;
+  void AtLineEnd(const Pos& at) override;
   void Refresh() override;
   bool OpenNow(bool afterError, const std::string& word) override;
   // The word whose row a stop picks (_P), or empty.
