@@ -107,6 +107,12 @@ bool ConsoleHost::ReadLine(std::string& sjis, bool name) {
 
 void ConsoleHost::ShowMessage(const std::string& text) { WriteLine(text); }
 
+void ConsoleHost::WriteDebugText(const std::string& sjis) {
+  out_.flush();
+  err_ << ConsoleText(sjis);
+  err_.flush();
+}
+
 void ConsoleHost::Output(const std::string& text) { WriteLine(text); }
 
 bool ConsoleHost::AskYesNo(const std::string& text, const std::string& /*caption*/) {
@@ -293,12 +299,20 @@ void ConsoleHost::ShowStartupFailure(const std::string& text) {
   err_.flush();
 }
 
-ErrorChoice ConsoleHost::ShowErrorDialog(const std::string& log, bool /*debug_button*/) {
+ErrorChoice ConsoleHost::ShowErrorDialog(const std::string& log, bool debug_button) {
   out_.flush();
   std::string text = ConsoleText(log);
   if (text.empty() || text.back() != '\n') text += '\n';
   err_ << text;
   err_.flush();
+  if (!debug_button) return ErrorChoice::Stop;
+  // With -debug: one line chooses; anything else, or the end of input, ends the run.
+  WriteDebugText("実行を続ける(c) 終了(q) デバッグする(d)\n"_sj);
+  std::string line;
+  if (!ReadLine(line)) return ErrorChoice::Stop;
+  line = Trim(line);
+  if (line == "c") return ErrorChoice::Continue;
+  if (line == "d") return ErrorChoice::Debug;
   return ErrorChoice::Stop;
 }
 

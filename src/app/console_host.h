@@ -61,6 +61,11 @@ class ConsoleHost : public Host {
   void CloseMainWindow() override { ++closes_; }
   bool IsConsole() const override { return true; }
 
+  // The debugger's prompt: a CP932 text on standard error (UTF-8), flushed,
+  // and one line of standard input; false at end of input.
+  void WriteDebugText(const std::string& sjis);
+  bool ReadDebugLine(std::string& sjis) { return ReadLine(sjis); }
+
  private:
   // Writes a CP932 text and a line feed to standard output.
   void WriteLine(const std::string& sjis);

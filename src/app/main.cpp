@@ -5,14 +5,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/console_debug_face.h"
 #include "app/console_host.h"
 #include "app/families.h"
 #include "app/gui_on_demand.h"
@@ -37,22 +40,27 @@ struct AppOptions {
   bool version = false;
   long long maxSteps = -1;
   std::string snapshot;
-  std::vector<std::string> rest;  // the runtime's own arguments
+  std::optional<std::string> program;  // -e TEXT
+  std::vector<std::string> rest;       // the runtime's own arguments
 };
 
 const char* kUsage =
     "使い方: moruka [--console] [--prepared] [--words] [--max-steps N] [--snapshot FILE.png]\n"
-    "              [-debug|-linestop|-runtime FILE|-run|-resource FILE|-security low|mid|high]\n"
-    "              [script.mrk] [script arguments]\n"
+    "              [-e TEXT] [-debug|-linestop|-runtime FILE|-run|-resource FILE|-security low|mid|high]\n"
+    "              [script.mrk | -] [script arguments]\n"
     "  --console      run without a window: messages go to standard output\n"
     "  --prepared     print the prepared text of the script instead of running it\n"
     "  --words        list every built-in word and whether it is built yet\n"
     "  --max-steps N  end the run after N steps\n"
     "  --snapshot F   write the main window's client area to F (PNG) when the run ends\n"
+    "  -e TEXT        run TEXT as the program (named \"-e\"); what follows the runtime's\n"
+    "                 options is the script's arguments\n"
+    "  -              as the script name: read the program from standard input\n"
+    "  A first line starting with \"#!\" reads as an empty line.\n"
     "  -h, --help, --version\n"
     "The runtime's own options (before the script):\n"
-    "  -debug         the error dialog offers debugging\n"
-    "  -linestop      stop at each line break (as 改行で実行を止める)\n"
+    "  -debug         the error dialog offers debugging (in the console: c, q or d after an error)\n"
+    "  -linestop      stop at each line break (as 改行で実行を止める); in the console h lists the commands\n"
     "  -run           ignore the bundle of a stand-alone executable\n"
     "  -runtime FILE  run the stand-alone executable FILE\n"
     "  -resource FILE read packed files from the container FILE\n"
@@ -73,16 +81,29 @@ bool Refuse(const std::string& message) {
   return false;
 }
 
+// A runtime option (not "-", which names standard input as the script).
+bool IsRuntimeOption(const std::string& a) { return a.size() > 1 && a[0] == '-'; }
+
+// -security-floor is what a runtime gives the runtimes it starts.
+bool IsLevelOption(const std::string& a) { return a == "-security" || a == "-security-floor"; }
+
+bool TakesValue(const std::string& a) { return IsLevelOption(a) || a == "-runtime" || a == "-resource"; }
+
+// Where the script stands among the runtime's arguments: after their options.
+std::size_t ScriptIndex(const std::vector<std::string>& rest) {
+  std::size_t i = 0;
+  while (i < rest.size() && IsRuntimeOption(rest[i])) i += TakesValue(rest[i]) ? 2 : 1;
+  return std::min(i, rest.size());
+}
+
 // The runtime's own options before the script: their values are checked here
 // so a mistyped one is reported, not silently ignored.
 bool CheckRuntimeOptions(const std::vector<std::string>& rest) {
   for (std::size_t i = 0; i < rest.size(); ++i) {
     const std::string& a = rest[i];
-    if (a.empty() || a[0] != '-') return true;  // the script: the rest is its own
-    // -security-floor is what a runtime gives the runtimes it starts.
-    const bool level = a == "-security" || a == "-security-floor";
-    bool takesValue = level || a == "-runtime" || a == "-resource";
-    if (!takesValue) continue;
+    if (!IsRuntimeOption(a)) return true;  // the script: the rest is its own
+    const bool level = IsLevelOption(a);
+    if (!TakesValue(a)) continue;
     if (i + 1 >= rest.size()) return Refuse(a + " needs a value");
     if (level) {
       std::string v = rest[i + 1];
@@ -118,6 +139,9 @@ bool ParseOptions(int argc, char** argv, AppOptions& o) {
     } else if (a == "--snapshot") {
       if (i + 1 >= argc) return Refuse("--snapshot needs a file name");
       o.snapshot = argv[++i];
+    } else if (a == "-e") {
+      if (i + 1 >= argc) return Refuse("-e needs the text of a program");
+      o.program = argv[++i];
     } else if (a.rfind("--", 0) == 0) {
       std::fprintf(stderr, "moruka: unknown option %s\n%s", a.c_str(), kUsage);
       return false;
@@ -220,6 +244,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   // Arguments are bytes like file names: each keeps its bytes through CP932.
   for (const std::string& a : opts.rest) args.push_back(moruka::ScriptPath(a));
+  // The text of -e stands where a script name would: after the runtime's options.
+  if (opts.program) args.insert(args.begin() + static_cast<std::ptrdiff_t>(ScriptIndex(args)), "-e");
   if (opts.prepared) {
     for (const std::string& a : args)
       if (!a.empty() && a[0] != '-') return moruka::PrintPrepared(a, vocabulary);
@@ -270,7 +296,15 @@ int main(int argc, char** argv) {
   so.args = args;
   so.exePath = moruka::ScriptPath(ExePath(argv[0]));
   so.maxSteps = opts.maxSteps;
+  so.programText = opts.program;
   in.ChooseProgram(so);
+  // The debugger of a console run answers on the console (-linestop, -debug, デバッグ).
+  std::unique_ptr<moruka::ConsoleDebugFace> debugFace;
+  std::unique_ptr<moruka::Debugger> debugger;
+  if (console) {
+    debugFace = std::make_unique<moruka::ConsoleDebugFace>(static_cast<moruka::ConsoleHost&>(*host));
+    debugger = std::make_unique<moruka::Debugger>(in, debugFace.get());
+  }
   if (!in.HasProgram() && in.ExitStatus == 0) {
     // Nothing to run: no script, no default script, no bundle.
     std::fputs(kUsage, stderr);

@@ -30,6 +30,17 @@ void TRunControlStack::PopContext() {
   saved_.pop_back();
 }
 
+std::size_t TRunControlStack::CallDepth() const {
+  auto calls = [](const std::vector<TRunControl>& entries) {
+    std::size_t n = 0;
+    for (const TRunControl& e : entries) n += e.ControlKind == rcCall || e.ControlKind == rcEvent;
+    return n;
+  };
+  std::size_t depth = calls(current_) + saved_.size();
+  for (const auto& entries : saved_) depth += calls(entries);
+  return depth;
+}
+
 void TRunControlStack::ClearAll() {
   current_.clear();
   saved_.clear();
@@ -86,6 +97,8 @@ void Interp::RunNested(const std::function<void()>& enter) {
 void Interp::ReadBlock(TRunControl& e, Pos& cur) {
   SkipGaps(cur);
   if (!cur.atEnd() && (cur.ch() == '\r' || cur.ch() == '\n')) {
+    // The end of the construct's own line, before its block runs.
+    if (LineEndHook && HearLineEnd(cur)) throw RunStopped{};
     ConsumeLineBreak(cur);
     SkipGaps(cur);
   }
@@ -134,6 +147,8 @@ void Interp::SetLoopCount(int64_t n) {
 
 void Interp::ReturnFrom(TRunControl& e) {
   Cursor = e.Start;
+  // The caller's line end was heard before the call: not again on return.
+  if (LineEndHook) HeardAt = Cursor;
   ProgramFile = e.FileName;
   CurrentLine = e.Line;
   Words.PopScope();

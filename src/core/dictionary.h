@@ -93,6 +93,7 @@ class THashHi {
   THashHi(const THashHi&) = delete;
   THashHi& operator=(const THashHi&) = delete;
   THash& Global() { return global_; }
+  const THash& Global() const { return global_; }
   // Resolves as a search of the scopes from the innermost outwards, then
   // the global table, would.
   THashNode* Find(std::string_view name, bool normalise) const;
@@ -104,6 +105,8 @@ class THashHi {
   void PushScope();
   void PopScope();
   std::size_t ScopeCount() const { return scopes_.size(); }
+  // A scope's table, or null while it holds nothing.
+  const THash* Scope(std::size_t i) const { return scopes_[i].get(); }
   // No visible name is longer (an upper bound: it never shrinks).
   std::size_t MaxNameLength() const { return maxNameLength_; }
   void Clear();

@@ -158,7 +158,11 @@ void Interp::HandleRunError(const std::string& message) {
 void Interp::ShowErrorDialog() {
   ErrorChoice choice = host_.ShowErrorDialog(ErrorLog(), DebugMode);
   if (choice == ErrorChoice::Continue) return;
-  if (choice == ErrorChoice::Debug) return;  // the debug window is not built yet; continue
+  if (choice == ErrorChoice::Debug) {
+    // The debugger at the error's line: it continues the run, or ends it (status 1).
+    if (Debugger && Debugger->OpenNow(true, std::string())) ExitStatus = 1;
+    return;
+  }
   ExitStatus = 1;
   RequestStop();
   RequestClose();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/clipboard.h"
+#include "core/debug_hook.h"
 #include "core/dictionary.h"
 #include "core/errors.h"
 #include "core/host.h"
@@ -105,6 +107,8 @@ class TRunControlStack {
   void PopContext();
   void ClearAll();
   std::size_t ContextCount() const { return saved_.size(); }
+  // How deep the run is in calls: each call or event entry and each nested run.
+  std::size_t CallDepth() const;
 
  private:
   std::vector<TRunControl> current_;
@@ -116,6 +120,8 @@ struct StartOptions {
   std::vector<std::string> args;  // the runtime's own arguments (CP932), without our --options
   std::string exePath;            // the running executable (CP932)
   long long maxSteps = -1;        // --max-steps
+  // -e: the program itself (as given, UTF-8 or CP932); the script name "-e" stands for it.
+  std::optional<std::string> programText;
   // Runtime options with a value given before the script, in order (the
   // option, its value as written): "-security", "-security-floor", …
   std::vector<std::pair<std::string, std::string>> given;
@@ -333,6 +339,13 @@ class Interp {
   bool InErrorHandler = false;
   THashNode* ExitHandler = nullptr;
   bool LineStop = false;
+  // The run's debugger, when one is offered (core/debug_hook.h), and the
+  // same while it asks to hear of line ends; null otherwise.
+  DebugHook* Debugger = nullptr;
+  DebugHook* LineEndHook = nullptr;
+  // A line end already heard that the run reaches again at once (a call
+  // returning to it, a block's end after its last verb): not heard twice.
+  Pos HeardAt;
   std::vector<TextPtr> ProgramTexts;
   std::string ProgramFolder;
   std::string ProgramPath;
@@ -365,6 +378,7 @@ class Interp {
   friend class DepthGuard;
   void RegisterStartupVariables();
   void LoadStartFile(const std::string& path);
+  bool ReadStartText(const std::string& path, std::string& text);
   bool LoadBundleScript(const std::string& exe);
   void ParseCommandLine(const std::vector<std::string>& args, std::size_t from, std::string& start);
   void AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t termEnd, bool fromText);
@@ -461,6 +475,9 @@ class Interp {
   std::string ReadWordTerm(Pos& cur);
   std::string ReadSpan(Pos& cur);  // up to the next delimiter, no cutting
   void ConsumeLineBreak(Pos& cur);
+  bool HearLineEnd(const Pos& cur);
+  bool AtBlockEnd(const Pos& cur) const;
+  bool LineIsBlank(const Pos& cur) const;
   const std::vector<std::string>& Endings() const;
   void SetEndings(const std::vector<std::string>& patternItems, const std::vector<std::string>& verbEndings);
   bool StartsWithKeyword(const Pos& cur, std::string_view kw) const { return cur.startsWith(kw); }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -37,9 +38,13 @@ std::string ProgramTextFromBytes(const std::string& bytes, const std::string& na
                           "Shift_JISに変換できない文字を「?」にしました。"_sj + "\n";
     std::fputs(NativeNameFromSjis(warning).c_str(), stderr);  // a file name keeps its bytes
   }
+  // A "#!" first line names the interpreter for the system: it reads as an
+  // empty line, so the lines after it keep their numbers.
+  std::size_t from = 0;
+  if (text.compare(0, 2, "#!") == 0) from = std::min(text.find_first_of("\r\n"), text.size());
   std::string out;
   out.reserve(text.size() + 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = from; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\r' || c == '\n') {
       out += "\r\n";
@@ -206,7 +211,8 @@ void Interp::ChooseProgram(const StartOptions& opts) {
 void Interp::ParseCommandLine(const std::vector<std::string>& args, std::size_t from, std::string& start) {
   for (std::size_t i = from; i < args.size() && start.empty(); ++i) {
     const std::string& a = args[i];
-    if (a.empty() || a[0] != '-') {
+    // "-" names standard input; "-e" the program given on the command line.
+    if (a.empty() || a[0] != '-' || a == "-" || (a == "-e" && Options.programText)) {
       if (start.empty()) {
         start = a;
         ProgramIndex = static_cast<int>(i) + 1;  // argv numbering: 0 is the executable
@@ -255,9 +261,32 @@ bool Interp::LoadBundleScript(const std::string& exe) {
   return true;
 }
 
+namespace {
+// The whole of standard input; later questions see its end.
+bool ReadStandardInput(std::string& out) {
+  std::string bytes;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) bytes.append(buf, n);
+  if (std::ferror(stdin)) return false;
+  out = ProgramTextFromBytes(bytes, "-");
+  return true;
+}
+}  // namespace
+
+// The start program: a file, standard input ("-") or the text of -e.
+bool Interp::ReadStartText(const std::string& path, std::string& text) {
+  if (path == "-e" && Options.programText) {
+    text = ProgramTextFromBytes(*Options.programText, path);
+    return true;
+  }
+  if (path == "-") return ReadStandardInput(text);
+  return ReadProgramFile(path, text);
+}
+
 void Interp::LoadStartFile(const std::string& path) {
   std::string text;
-  if (!ReadProgramFile(path, text)) {
+  if (!ReadStartText(path, text)) {
     host_.ShowStartupFailure("起動ファイル「"_sj + path + "」が読込めません。"_sj);
     ProgramFile.clear();
     ExitStatus = 1;
@@ -372,12 +401,19 @@ void Interp::RunLoop() {
   while (!Cursor.none()) {
     if (StopRequested) return;
     if (Cursor.atEnd()) {
+      if (LineEndHook && AtBlockEnd(Cursor) && HearLineEnd(Cursor)) {
+        Cursor = Pos();
+        return;
+      }
       try {
         // A finished text: the run stack says where to go on.
         while (!Cursor.none() && Cursor.atEnd()) {
           if (RunStack.Depth() == 0) return;
           PopRunControl();
         }
+        // A block's line ends were heard in it: the break after it is not heard again.
+        if (LineEndHook && !Cursor.none() && !Cursor.atEnd() && (Cursor.ch() == '\r' || Cursor.ch() == '\n'))
+          HeardAt = Cursor;
         prev = Pos();
       } catch (const EMoru& e) {
         HandleRunError(e.message());

@@ -39,6 +39,10 @@ THashNode* Interp::FindCallable(std::string_view name) const {
 // is read, so that its errors name its own line; a verb that moved the
 // cursor leaves the break alone. After "," the sentence goes on.
 void Interp::SentenceEndAtBreak(Pos& cur) {
+  if (LineEndHook && HearLineEnd(cur)) {
+    ArgStack.clear();
+    throw RunStopped{};
+  }
   bool comma = cur.off > 0 && (*cur.text)[cur.off - 1] == ',';
   if (comma) {
     ConsumeLineBreak(cur);
@@ -53,6 +57,39 @@ void Interp::SentenceEndAtBreak(Pos& cur) {
   }
   if (cur == atBreak) ConsumeLineBreak(cur);
 }
+
+// The debugger hears of a line end, once per pass. True when the run
+// stopped there: nothing more of the sentence runs.
+bool Interp::HearLineEnd(const Pos& cur) {
+  if (cur == HeardAt) {
+    HeardAt = Pos();
+    return false;
+  }
+  LineEndHook->AtLineEnd(cur);
+  return StopRequested || Cursor.none();
+}
+
+// A block's copied text: its last line ends at the text's end.
+bool Interp::AtBlockEnd(const Pos& cur) const {
+  const std::size_t depth = RunStack.Depth();
+  return depth > 0 && RunStack.Peek(depth - 1).Body == cur.text;
+}
+
+namespace {
+// Nothing but gaps between the line's start (the text's, or a line marker
+// "N:" after a break) and `end`.
+bool BlankBefore(const std::string& t, std::size_t end) {
+  std::size_t k = end;
+  while (k > 0 && (t[k - 1] == ' ' || t[k - 1] == '\t')) --k;
+  if (k == 0 || t[k - 1] == '\n') return true;
+  if (t[k - 1] != ':') return false;
+  --k;
+  while (k > 0 && t[k - 1] >= '0' && t[k - 1] <= '9') --k;
+  return k == 0 || t[k - 1] == '\n';
+}
+}  // namespace
+
+bool Interp::LineIsBlank(const Pos& cur) const { return BlankBefore(*cur.text, cur.off); }
 
 // A literal is evaluated at once; its quoted value and particle are the term.
 void Interp::LiteralTerm(Pos& cur) {
@@ -114,6 +151,13 @@ void Interp::NotASentence(const Pos& cur, unsigned char c) {
 void Interp::ExecuteStep(Pos& cur) {
   SkipGaps(cur);
   if (cur.atEnd()) {
+    if (LineEndHook && AtBlockEnd(cur)) {
+      if (HearLineEnd(cur)) {
+        ArgStack.clear();
+        throw RunStopped{};
+      }
+      HeardAt = cur;  // the run loop reaches this end next
+    }
     ExecuteVerb();
     return;
   }

@@ -78,6 +78,12 @@ bool BusyPumping(Interp& in) { return in.BusyPumping; }
 const std::string& RunningFile(Interp& in) { return in.ProgramFile; }
 std::string WarningLine(Interp& in, std::string_view message) { return in.WarningLine(message); }
 void ShowPlainMessage(Interp& in, const std::string& text) { in.ShowPlainMessage(text); }
+bool OpenDebugger(Interp& in, const std::string& word) { return in.Debugger && in.Debugger->OpenNow(false, word); }
+bool HasDebugger(Interp& in) { return in.Debugger != nullptr; }
+void StartLineStops(Interp& in) {
+  in.LineStop = true;
+  if (in.Debugger) in.Debugger->Refresh();
+}
 ObjectAccess* ObjectsOf(Interp& in) { return in.Objects; }
 bool TakeExtraTerm(Interp& in, std::string& raw) {
   if (in.ArgStack.empty()) return false;

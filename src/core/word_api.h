@@ -228,6 +228,13 @@ MORUKA_API const std::string& RunningFile(Interp& in);
 MORUKA_API std::string WarningLine(Interp& in, std::string_view message);
 // The plain message box (言う): tabs expanded, a long text cut.
 MORUKA_API void ShowPlainMessage(Interp& in, const std::string& text);
+// The run's debugger (core/debug_hook.h): shown now, with the row of
+// `word` picked when one is named; true when it ended the run. False
+// without a debugger.
+MORUKA_API bool OpenDebugger(Interp& in, const std::string& word = std::string());
+MORUKA_API bool HasDebugger(Interp& in);
+// The debugger stops at every line end from now on.
+MORUKA_API void StartLineStops(Interp& in);
 // The GUI objects of the run (core/objects.h), or null without them.
 MORUKA_API ObjectAccess* ObjectsOf(Interp& in);
 // A term binding left beyond the pattern's items (作業ディレクトリ, which has

@@ -23,6 +23,7 @@ extern const WordFamily kClipboardFamily;   // the clipboard text
 extern const WordFamily kProcessFamily;     // other programs, shared memory (process_words.cpp)
 extern const WordFamily kDllFamily;         // functions of shared libraries as words (dll/dll_words.cpp)
 extern const WordFamily kNetworkFamily;     // network and machine facts (network_words.cpp)
+extern const WordFamily kDebuggerFamily;    // the debugger's words (debugger_words.cpp)
 extern const WordFamily kDebugFamily;       // looking inside a running script (debug_words.cpp)
 extern const WordFamily kFileHandleFamily;  // files opened by handle (file_handles.cpp)
 extern const WordFamily kXmlFamily;         // XML documents

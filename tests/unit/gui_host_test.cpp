@@ -481,13 +481,28 @@ TEST(ConsoleHost, ErrorLogGoesToStandardErrorAndStops) {
        Utf8(u8"[エラー] a.mrk(3行目): 一\n[エラー] a.mrk(3行目): 二\n")},
       {Sjis(u8"[エラー] a.mrk(1行目): 改行なし"), Utf8(u8"[エラー] a.mrk(1行目): 改行なし\n")},
   };
+  const std::string ask = Utf8(u8"実行を続ける(c) 終了(q) デバッグする(d)\n");
   for (const Row& r : rows) {
     for (bool debug : {false, true}) {
       Console c("");
       EXPECT_EQ(c.host.ShowErrorDialog(r.log, debug), ErrorChoice::Stop);
-      EXPECT_EQ(c.err.str(), r.expected);
+      // With the debug choice the console asks; the end of input stops.
+      EXPECT_EQ(c.err.str(), r.expected + (debug ? ask : ""));
       EXPECT_EQ(c.out.str(), "");
     }
+  }
+}
+
+TEST(ConsoleHost, TheDebugChoiceReadsOneLine) {
+  const std::vector<std::pair<std::string, ErrorChoice>> answers = {{"c\n", ErrorChoice::Continue},
+                                                                    {" d \n", ErrorChoice::Debug},
+                                                                    {"q\n", ErrorChoice::Stop},
+                                                                    {"x\nc\n", ErrorChoice::Stop},
+                                                                    {"\n", ErrorChoice::Stop}};
+  for (const auto& [input, choice] : answers) {
+    Console c(input);
+    EXPECT_EQ(c.host.ShowErrorDialog(Sjis(u8"[エラー] a.mrk(1行目): 誤り"), true), choice) << input;
+    EXPECT_EQ(c.out.str(), "");
   }
 }
 

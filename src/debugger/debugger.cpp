@@ -1,0 +1,250 @@
+// The debugger's core: when to stop, and what a stop shows.
+#include "debugger/debugger.h"
+
+#include <algorithm>
+
+#include "base/sjis.h"
+#include "base/sjis_literal.h"
+#include "core/dictionary.h"
+#include "core/interp.h"
+
+namespace moruka {
+
+namespace {
+
+// The first `limit` characters of a text.
+std::string CutText(const std::string& s, std::size_t limit) {
+  std::size_t at = 0;
+  for (std::size_t n = 0; at < s.size() && n < limit; ++n) at += CharLen(s, at);
+  return s.substr(0, at);
+}
+
+bool Shown(const THashNode& w) { return w.Kind == kVariable || w.Kind == kObject || w.Kind == kDictionary; }
+
+std::string ValueText(const THashNode& w) { return w.Kind == kDictionary && w.Dict ? w.Dict->AsText() : w.Value.str(); }
+
+// The lowest level a filter shows; a text that is no integer counts as -1.
+bool LowestLevel(const std::string& text, int& level) {
+  const std::string t = Trim(text);
+  if (t.empty()) return false;
+  int64_t v = 0;
+  level = ParseIntegerText(t, v) ? static_cast<int>(v) : -1;
+  return true;
+}
+
+}  // namespace
+
+Debugger::Debugger(Interp& in, DebugFace* face) : in_(in), face_(face) {
+  in_.Debugger = this;
+  Refresh();
+}
+
+Debugger::~Debugger() {
+  if (in_.Debugger == this) in_.Debugger = nullptr;
+  if (in_.LineEndHook == this) in_.LineEndHook = nullptr;
+}
+
+void Debugger::Refresh() {
+  const bool listen = in_.LineStop || pause_ || mode_ != Mode::kRun || !breakpoints_.empty();
+  in_.LineEndHook = listen ? this : nullptr;
+}
+
+void Debugger::RequestPause() {
+  if (showing_) return;
+  pause_ = true;
+  Refresh();
+}
+
+void Debugger::AtLineEnd(const Pos& at) {
+  if (showing_) return;  // one stop at a time
+  StopReason why = StopReason::kLineStop;
+  bool stop = pause_ || in_.LineStop;
+  if (pause_) why = StopReason::kPause;
+  if (!stop && mode_ != Mode::kRun) {
+    const std::size_t depth = in_.RunStack.CallDepth();
+    stop = mode_ == Mode::kNext ? depth <= depth_ : depth < depth_;
+  }
+  if (!stop && AtBreakpoint()) {
+    stop = true;
+    why = StopReason::kBreakpoint;
+  }
+  // An empty or comment line runs nothing: no stop there.
+  if (stop && !in_.LineIsBlank(at)) Open(why);
+}
+
+bool Debugger::OpenNow(bool afterError, const std::string& word) {
+  picked_ = word;
+  const bool ended = Open(afterError ? StopReason::kError : StopReason::kAsked);
+  picked_.clear();
+  return ended;
+}
+
+bool Debugger::Open(StopReason why) {
+  if (showing_ || !face_) return false;
+  // CurrentLine may be behind after a jump; after an error it is the error's line.
+  if (why != StopReason::kError) {
+    in_.LineNumber();
+  } else if (in_.vErrLine) {
+    int64_t line = 0;
+    if (ParseIntegerText(in_.vErrLine->Value.str(), line)) in_.CurrentLine = static_cast<int>(line);
+  }
+  showing_ = true;
+  stopFlag_ = false;
+  pause_ = false;
+  DebugAnswer answer = DebugAnswer::kContinue;
+  try {
+    answer = face_->Show(*this, why);
+  } catch (...) {
+    showing_ = false;
+    throw;
+  }
+  showing_ = false;
+  Apply(answer);
+  if (!stopFlag_) return false;
+  // The sentence that was stopped does not go on, and its terms are not the
+  // exit handler's; kept for the run that goes on when the handler refuses.
+  std::vector<std::string> pending;
+  pending.swap(in_.ArgStack);
+  in_.RequestClose();
+  const bool ended = in_.QueryClose();
+  if (!ended) in_.ArgStack.swap(pending);
+  return ended;
+}
+
+void Debugger::Apply(DebugAnswer answer) {
+  in_.LineStop = answer == DebugAnswer::kStep;
+  mode_ = answer == DebugAnswer::kNext ? Mode::kNext : answer == DebugAnswer::kOut ? Mode::kOut : Mode::kRun;
+  depth_ = in_.RunStack.CallDepth();
+  stopFlag_ = answer == DebugAnswer::kStop;
+  Refresh();
+}
+
+bool Debugger::AtBreakpoint() {
+  if (breakpoints_.empty()) return false;
+  const int line = in_.LineNumber();
+  // The file's name only where a breakpoint has this line: a run past other lines stays fast.
+  bool maybe = false;
+  for (const Breakpoint& b : breakpoints_) maybe |= b.line == line;
+  if (!maybe) return false;
+  const std::string file = FileName();
+  return std::any_of(breakpoints_.begin(), breakpoints_.end(),
+                     [&](const Breakpoint& b) { return b.line == line && b.file == file; });
+}
+
+void Debugger::AddBreakpoint(const std::string& file, int line) {
+  Breakpoint b{file.empty() ? FileName() : FileNamePart(file), line};
+  for (const Breakpoint& have : breakpoints_)
+    if (have.file == b.file && have.line == b.line) return;
+  breakpoints_.push_back(b);
+  Refresh();
+}
+
+bool Debugger::RemoveBreakpoint(const std::string& file, int line) {
+  const std::string name = file.empty() ? FileName() : FileNamePart(file);
+  auto it = std::find_if(breakpoints_.begin(), breakpoints_.end(),
+                         [&](const Breakpoint& b) { return b.file == name && b.line == line; });
+  if (it == breakpoints_.end()) return false;
+  breakpoints_.erase(it);
+  Refresh();
+  return true;
+}
+
+// ---- what a face shows ----
+
+std::string Debugger::FileName() const { return FileNamePart(in_.ProgramFile); }
+
+int Debugger::Line() const { return in_.CurrentLine; }
+
+std::string Debugger::LineText(int line) const {
+  // Line N+1 starts after the marker "N:" that follows a line break.
+  auto find = [line](const std::string& t, std::string& out) {
+    std::size_t start = 0;
+    if (line > 1) {
+      const std::string marker = "\n" + IntText(line - 1) + ":";
+      std::size_t at = t.find(marker);
+      if (at == std::string::npos) return false;
+      start = at + marker.size();
+    } else if (line != 1) {
+      return false;
+    }
+    std::size_t end = t.find_first_of("\r\n", start);
+    out = t.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return true;
+  };
+  std::string out;
+  if (in_.Cursor.text && find(*in_.Cursor.text, out)) return out;
+  if (find(in_.SourceText, out)) return out;
+  return std::string();
+}
+
+std::string Debugger::RunControlName(int kind) {
+  switch (kind) {
+    case 0:
+      return "もし、ならば"_sj;
+    case 1:
+      return "もし、違えば"_sj;
+    case 2:
+      return "繰り返す"_sj;
+    case 3:
+      return "回"_sj;
+    case 4:
+      return "呼ぶ"_sj;
+    case 5:
+      return "イベント"_sj;
+    case 6:
+      return "反復"_sj;
+    case 7:
+      return "不明"_sj;
+    case 8:
+      return "条件分岐"_sj;
+    case 10:
+      return "ここから"_sj;
+    default:
+      return "その他"_sj;
+  }
+}
+
+std::vector<std::string> Debugger::RunStackNames() const {
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < in_.RunStack.Depth(); ++i)
+    names.push_back(IntText(static_cast<long long>(i) + 1) + ":" + RunControlName(in_.RunStack.Peek(i).ControlKind));
+  return names;
+}
+
+std::vector<std::string> Debugger::Header() { return {"名前"_sj, "値"_sj, "型/説明"_sj, "宣言レベル"_sj}; }
+
+std::vector<VariableRow> Debugger::Rows(const VariableFilter& filter) const {
+  int lowest = 0;
+  const bool byLevel = LowestLevel(filter.level, lowest);
+  const std::string sore = "それ"_sj;
+  std::vector<VariableRow> rows;
+  auto add = [&](const THash& table) {
+    for (const THashNode* w : table.AllRecords()) {
+      if (!Shown(*w)) continue;
+      if (w->Name != sore && byLevel && w->Id < lowest) continue;
+      if (w->Kind == kObject && !filter.guiObjects) continue;
+      rows.push_back({w->Name, CutText(ValueText(*w), kRowValueLimit), w->Tag, IntText(w->Id)});
+    }
+  };
+  add(in_.Words.Global());
+  if (filter.locals)
+    for (std::size_t i = 0; i < in_.Words.ScopeCount(); ++i)
+      if (const THash* scope = in_.Words.Scope(i)) add(*scope);
+  return rows;
+}
+
+int Debugger::FindRow(const std::vector<VariableRow>& rows, std::string_view prefix) {
+  const std::string p = Trim(prefix);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].name.compare(0, p.size(), p) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+bool Debugger::FullValue(const std::string& name, std::string& value) const {
+  const THashNode* w = in_.Words.Find(name, true);
+  if (!w || !Shown(*w)) return false;
+  value = ValueText(*w);
+  return true;
+}
+
+}  // namespace moruka
