@@ -47,23 +47,6 @@ TEST(Families, UnknownNamesAndSecondRoutinesForAnIdAreReported) {
   EXPECT_NE(words.Problems()[1].find("already has a routine from a"), std::string::npos);
 }
 
-// Runs a script with one word's routine replaced by a test routine (the test
-// family is listed first, so it keeps the word); returns what was said.
-std::vector<std::string> RunWithWord(const char* name, WordRoutine routine, const std::string& script) {
-  const WordDef defs[] = {{name, routine}};
-  const WordFamily family{"test", defs, kNoState, kComputeOnly};
-  std::vector<const WordFamily*> list{&family};
-  for (const WordFamily* f : StandardFamilies()) list.push_back(f);
-  Vocabulary words(list);
-  FakeHost host;
-  Interp in{{.host = host, .words = &words}};
-  in.ProgramFile = "s.mrk";
-  in.SourceText = script;
-  in.StartRoutine();
-  EXPECT_TRUE(host.errorLogs.empty()) << host.errorLogs[0];
-  return host.messages;
-}
-
 // 足す has the pattern "?に,?を": Args reads them in that order.
 void JoinByPosition(Interp& in, THashNode& w) {
   Args a(in, w);

@@ -9,7 +9,7 @@
 #include "app/families.h"
 #include "base/sjis_literal.h"
 #include "core/interp.h"
-#include "fake_host.h"
+#include "test_words.h"
 #include "words/vocabulary.h"
 
 namespace moruka {
@@ -34,20 +34,7 @@ void FireTwo(Interp& in, THashNode&) {
 
 std::vector<std::string> RunFiring(const std::string& script, std::vector<std::string>& said) {
   g_log.clear();
-  const WordDef defs[] = {{"センタリング"_sj, FireTwo}};
-  const WordFamily family{"test", defs, kNoState, kComputeOnly};
-  std::vector<const WordFamily*> list{&family};
-  for (const WordFamily* f : StandardFamilies()) list.push_back(f);
-  Vocabulary words(list);
-  FakeHost host;
-  {
-    Interp in{{.host = host, .words = &words}};
-    in.ProgramFile = "s.mrk";
-    in.SourceText = script;
-    in.StartRoutine();
-    EXPECT_TRUE(host.errorLogs.empty()) << host.errorLogs[0];
-  }
-  said = host.messages;
+  said = RunWithWord("センタリング"_sj, FireTwo, script);
   return g_log;
 }
 
