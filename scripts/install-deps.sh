@@ -19,6 +19,22 @@ PACKAGES=(
   binutils
   clang-format
   libarchive-dev libarchive-tools p7zip-full jlha-utils gcab
+  # sound: SDL2_mixer (opened at first need), a GM sound font, sox for fixtures
+  libsdl2-mixer-dev timgm6mb-soundfont sox
+  # printing: the PDF checkers and a CUPS daemon the tests start privately
+  poppler-utils cups-daemon cups-client
+  # databases: Qt SQL drivers, ODBC, a PostgreSQL server the tests start
+  libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc unixodbc odbcinst libsqliteodbc
+  postgresql python3-psycopg2
+  # Office files: the peers that write and read them, LibreOffice for macros
+  python3-openpyxl python3-xlsxwriter python3-docx
+  libreoffice-calc-nogui libreoffice-writer-nogui python3-uno
+  # windows and keys under X11
+  libxdo-dev xdotool wmctrl openbox
+  # mail and FTP servers for the network tests
+  python3-aiosmtpd python3-pyftpdlib
+  # the interactive console's line editing
+  libedit-dev
 )
 # With --fuzz: clang and its libFuzzer runtime, for `make fuzz`.
 if [ "${1:-}" = "--fuzz" ]; then PACKAGES+=(clang libclang-rt-14-dev python3); fi
@@ -32,5 +48,14 @@ if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+# Installing must start no daemon: PostgreSQL makes no cluster of its own and
+# services are not started (the tests start private servers when they need them).
+$SUDO mkdir -p /etc/postgresql-common/createcluster.d
+echo "create_main_cluster = false" | $SUDO tee /etc/postgresql-common/createcluster.d/moruka-tests.conf >/dev/null
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+  printf '#!/bin/sh\nexit 101\n' | $SUDO tee /usr/sbin/policy-rc.d >/dev/null
+  $SUDO chmod 755 /usr/sbin/policy-rc.d
+  trap '$SUDO rm -f /usr/sbin/policy-rc.d' EXIT
+fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq "${missing[@]}"
