@@ -1,5 +1,5 @@
-// The archive words: 圧縮 and 解凍 over libarchive, opened at the first of
-// them. 自己解凍書庫作成 is not built: it stays registered as missing.
+// The archive words: 圧縮, 解凍 and 自己解凍書庫作成 over libarchive, opened
+// at the first of them.
 #include "archive/archive_words.h"
 
 #include "archive/archive_family.h"
@@ -57,6 +57,7 @@ namespace {
 const WordDef kWords[] = {
     {"圧縮"_sj, CompressWord},
     {"解凍"_sj, ExtractWord},
+    {"自己解凍書庫作成"_sj, SelfExtractWord},
 };
 }  // namespace
 

@@ -14,6 +14,12 @@ namespace moruka {
 
 void CompressWord(Interp& in, THashNode& word);
 void ExtractWord(Interp& in, THashNode& word);
+void SelfExtractWord(Interp& in, THashNode& word);
+
+// 圧縮's work once its guard has passed: the lines of `list` into the archive
+// `target` (CP932, for the format and the messages), written at `acting`
+// (native) whole or not at all.
+void CompressInto(Interp& in, const std::string& list, const std::string& target, const std::string& acting);
 
 // The value of an option variable (圧縮オプション, 解凍オプション).
 std::string OptionText(Interp& in, const char* variable);

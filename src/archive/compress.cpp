@@ -230,13 +230,16 @@ void CompressWord(Interp& in, THashNode& word) {
   Args a(in, word);
   std::string list = a.Text(0);
   std::string target = WithDefaultExtension(a.Text(1));
+  std::string acting;
+  if (SecurityRefuses(in, target, "\""_sj + target + "\"へ圧縮します。"_sj, &acting)) return;
+  CompressInto(in, list, target, acting);
+}
+
+void CompressInto(Interp& in, const std::string& list, const std::string& target, const std::string& acting) {
   std::vector<std::string> all, lines;
   SplitLines(Trim(list), all);
   for (std::string& l : all)
     if (!l.empty()) lines.push_back(std::move(l));
-  std::string acting;
-  if (SecurityRefuses(in, target, "\""_sj + target + "\"へ圧縮します。"_sj, &acting)) return;
-
   std::string optionText = OptionText(in, "圧縮オプション"_sj);
   ArchiverOptions options;
   ApplyOptionText(options, optionText);

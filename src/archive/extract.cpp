@@ -16,6 +16,7 @@
 
 #include "archive/archive_words.h"
 #include "base/sjis.h"
+#include "packaging/bundle.h"
 #include "packaging/security.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -338,7 +339,9 @@ void ExtractWord(Interp& in, THashNode& word) {
   if (!format->reads) RaiseError(prefix + NeedsLibrary(format->name, format->library));
   const Libarchive& L = LibarchiveOrFail(in, *format, prefix);
 
-  std::string path = ResolveFilePath(in, source);
+  // An archive packed in the run's bundle (a self-extracting archive's) is read from its extracted file.
+  std::string packed = PackedFilePath(in, source);
+  std::string path = ResolveFilePath(in, packed.empty() ? source : packed);
   std::string native = NativeOrFail(path);
   Fd input(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st;

@@ -9,8 +9,8 @@
 
 #include "base/sjis.h"
 #include "core/word_api.h"
-#include "packaging/appended.h"
 #include "packaging/container.h"
+#include "packaging/executable.h"
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "words/files/file_paths.h"
@@ -106,33 +106,6 @@ void TakeFromMix(Interp& in, THashNode& word) {
 }
 
 // ---- stand-alone executables ----
-
-// Writes `out` as the stub followed by the writer's container, with the
-// stub's bundle section pointed at the container; executable.
-bool WriteExecutable(const std::string& outNative, int stub, TFileMixWriter& writer, std::string& failed) {
-  struct stat st;
-  if (::fstat(stub, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const std::uint64_t stubSize = static_cast<std::uint64_t>(st.st_size);
-  return ReplaceFileWith(
-      outNative,
-      [&](int fd) {
-        if (!CopyFdContents(stub, fd) || !writer.WriteAt(fd, stubSize, &failed)) return false;
-        off_t end = ::lseek(fd, 0, SEEK_CUR);
-        if (end < 0) return false;
-        // A stub without the section still works: the container then follows its end.
-        PointBundleSection(fd, stubSize, static_cast<std::uint64_t>(end) - stubSize);
-        return true;
-      },
-      0777);
-}
-
-// A stand-alone stub: beside the runtime in the build tree (tools/bin/), or
-// where make install puts it (../lib/moruka/ from the installed runtime).
-std::string StubPath(Interp& in, const std::string& name) {
-  const std::string folder = FolderPart(ExecutablePath(in), kScriptPathSeparators);
-  const std::string built = folder + "tools/bin/" + name, installed = folder + "../lib/moruka/" + name;
-  return IsFile(NativePath(built)) || !IsFile(NativePath(installed)) ? built : installed;
-}
 
 void BuildExecutable(Interp& in, THashNode& word, bool mini) {
   Args a(in, word);
