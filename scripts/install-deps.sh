@@ -35,6 +35,8 @@ PACKAGES=(
   python3-aiosmtpd python3-pyftpdlib
   # the interactive console's line editing
   libedit-dev
+  # the debug adapter's JSON
+  nlohmann-json3-dev
 )
 # With --fuzz: clang and its libFuzzer runtime, for `make fuzz`.
 if [ "${1:-}" = "--fuzz" ]; then PACKAGES+=(clang libclang-rt-14-dev python3); fi
