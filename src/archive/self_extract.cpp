@@ -75,7 +75,8 @@ void SelfExtractWord(Interp& in, THashNode& word) {
   const std::string packed = isLzh ? "archive.lzh" : "archive.zip";
 
   RunFile script(RunFileOrFail(in, "moruka.mrk"));
-  if (!ReplaceFile(script.Native(), ExtractionScript(packed))) RaiseError(kReadWriteFailed, {ScriptPath(script.Native())});
+  if (!ReplaceFile(script.Native(), ExtractionScript(packed)))
+    RaiseError(kReadWriteFailed, {ScriptPath(script.Native())});
   TFileMixWriter writer;
   writer.AddFile(ScriptPath(script.Native()), "moruka.mrk", 1);
   writer.AddFile(archive, packed, 0);
