@@ -33,6 +33,9 @@ PACKAGES=(
   libxdo-dev xdotool wmctrl openbox
   # mail and FTP servers for the network tests
   python3-aiosmtpd python3-pyftpdlib
+  # the network neighbourhood: Avahi's and libsmbclient's headers (both are
+  # opened at first need), and the daemons its tests start privately
+  libavahi-client-dev libsmbclient-dev avahi-daemon avahi-utils dbus-daemon samba
   # the interactive console's line editing
   libedit-dev
   # the debug adapter's JSON

@@ -11,10 +11,10 @@ namespace moruka {
 
 namespace {
 const WordFamily* const kStandard[] = {
-    &kCoreFamily,     &kWaitIncludeFamily, &kOutputFamily,    &kDialogFamily,     &kTextFamily, &kPatternFamily,
-    &kNumberFamily,   &kTableFamily,       &kFileFamily,      &kFileHandleFamily, &kXmlFamily,  &kIniFamily,
-    &kRegistryFamily, &kPackFamily,        &kClipboardFamily, &kProcessFamily,    &kDllFamily,  &kNetworkFamily,
-    &kDebugFamily,    &kDebuggerFamily,    &kArchiveFamily,
+    &kCoreFamily,          &kWaitIncludeFamily, &kOutputFamily,    &kDialogFamily,     &kTextFamily, &kPatternFamily,
+    &kNumberFamily,        &kTableFamily,       &kFileFamily,      &kFileHandleFamily, &kXmlFamily,  &kIniFamily,
+    &kRegistryFamily,      &kPackFamily,        &kClipboardFamily, &kProcessFamily,    &kDllFamily,  &kNetworkFamily,
+    &kNeighbourhoodFamily, &kDebugFamily,       &kDebuggerFamily,  &kArchiveFamily,
 };
 }  // namespace
 

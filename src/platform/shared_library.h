@@ -2,6 +2,7 @@
 // them (dlopen), so a script that never uses them does not pay for loading
 // them: the archive words' libarchive, and later sound and the console.
 #pragma once
+#include <cstring>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,6 +24,13 @@ class SharedLibrary {
   bool IsOpen() const { return handle_ != nullptr; }
   // The address of the i-th function asked for.
   void* Function(std::size_t i) const { return functions_[i]; }
+  // The i-th function into a typed pointer: dlsym hands out object
+  // pointers, which POSIX lets us copy into function pointers.
+  template <class F>
+  void FunctionInto(std::size_t i, F& slot) const {
+    void* p = functions_[i];
+    std::memcpy(&slot, &p, sizeof p);
+  }
 
  private:
   void* handle_ = nullptr;

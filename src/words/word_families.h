@@ -19,16 +19,17 @@ extern const WordFamily kPatternFamily;      // wildcards and regular expression
 extern const WordFamily kNumberFamily;       // numbers, dates and times
 extern const WordFamily kTableFamily;        // arrays, dictionaries, CSV tables
 extern const WordFamily kFileFamily;
-extern const WordFamily kClipboardFamily;   // the clipboard text
-extern const WordFamily kProcessFamily;     // other programs, shared memory (process_words.cpp)
-extern const WordFamily kDllFamily;         // functions of shared libraries as words (dll/dll_words.cpp)
-extern const WordFamily kNetworkFamily;     // network and machine facts (network_words.cpp)
-extern const WordFamily kDebuggerFamily;    // the debugger's words (debugger_words.cpp)
-extern const WordFamily kDebugFamily;       // looking inside a running script (debug_words.cpp)
-extern const WordFamily kFileHandleFamily;  // files opened by handle (file_handles.cpp)
-extern const WordFamily kXmlFamily;         // XML documents
-extern const WordFamily kIniFamily;         // INI files
-extern const WordFamily kRegistryFamily;    // the settings registry
-extern const WordFamily kPackFamily;        // containers, enciphered files, executables (packaging/pack_words.cpp)
+extern const WordFamily kClipboardFamily;      // the clipboard text
+extern const WordFamily kProcessFamily;        // other programs, shared memory (process_words.cpp)
+extern const WordFamily kDllFamily;            // functions of shared libraries as words (dll/dll_words.cpp)
+extern const WordFamily kNetworkFamily;        // network and machine facts (network_words.cpp)
+extern const WordFamily kNeighbourhoodFamily;  // domains, computers and shares (neighbourhood_words.cpp)
+extern const WordFamily kDebuggerFamily;       // the debugger's words (debugger_words.cpp)
+extern const WordFamily kDebugFamily;          // looking inside a running script (debug_words.cpp)
+extern const WordFamily kFileHandleFamily;     // files opened by handle (file_handles.cpp)
+extern const WordFamily kXmlFamily;            // XML documents
+extern const WordFamily kIniFamily;            // INI files
+extern const WordFamily kRegistryFamily;       // the settings registry
+extern const WordFamily kPackFamily;           // containers, enciphered files, executables (packaging/pack_words.cpp)
 
 }  // namespace moruka

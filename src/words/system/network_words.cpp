@@ -9,16 +9,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <memory>
-#include <mutex>
-#include <thread>
 
 #include "base/sjis.h"
 #include "core/word_api.h"
 #include "platform/encoding.h"
+#include "words/system/background_work.h"
 #include "words/word_families.h"
 
 namespace moruka {
@@ -90,34 +86,6 @@ std::string ResolveIpv4(const std::string& host) {
   return address;
 }
 
-// Resolves on a worker thread while events run, 20 s at most: the resolver
-// cannot be interrupted, so a slow one is left to finish alone.
-std::string ResolveWhilePumping(Interp& in, const std::string& host) {
-  struct Lookup {
-    std::mutex m;
-    std::condition_variable done;
-    bool finished = false;
-    std::string address;
-  };
-  auto lookup = std::make_shared<Lookup>();
-  std::thread([lookup, host] {
-    std::string address = ResolveIpv4(host);
-    std::lock_guard<std::mutex> lock(lookup->m);
-    lookup->address = std::move(address);
-    lookup->finished = true;
-    lookup->done.notify_one();
-  }).detach();
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  std::unique_lock<std::mutex> lock(lookup->m);
-  while (!lookup->finished && std::chrono::steady_clock::now() < limit && !StopRequested(in)) {
-    lookup->done.wait_for(lock, std::chrono::milliseconds(10));
-    lock.unlock();
-    HostOf(in).PumpEvents();
-    lock.lock();
-  }
-  return lookup->finished ? lookup->address : std::string();
-}
-
 // IPアドレス取得 (?の): the host's first IPv4 address, or "(N/A)". An empty
 // name or the machine's own gives its network address, not the loopback
 // that /etc/hosts often lists for it.
@@ -128,8 +96,8 @@ void IpAddress(Interp& in, THashNode& word) {
   std::string address;
   if (host.empty() || strcasecmp(host.c_str(), own) == 0)
     address = OwnAddress();
-  else
-    address = ResolveWhilePumping(in, host);
+  else  // the resolver cannot be interrupted: a slow one is left to finish alone
+    address = RunWhilePumping(in, std::chrono::seconds(20), [host] { return ResolveIpv4(host); }).value_or("");
   SetResultText(in, address.empty() ? "(N/A)" : address);
 }
 
