@@ -1,5 +1,6 @@
 #include "db/db_text.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "base/sjis.h"
@@ -35,8 +36,9 @@ std::string QuotedValue(std::string_view text, std::size_t& i) {
 
 bool IsWordByte(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
 
-// The end of the quoted or commented piece starting at sql[i], or i when none starts there.
-std::size_t SkipHidden(std::string_view sql, std::size_t i) {
+// The end of the quoted or commented piece starting at sql[i], or i when
+// none starts there. `backslashes`: "\" escapes in every quote (MySQL's reading).
+std::size_t SkipHidden(std::string_view sql, std::size_t i, bool anyBackslash) {
   const char c = sql[i];
   const auto closeAt = [&](std::string_view close, std::size_t from) {
     const std::size_t at = sql.find(close, from);
@@ -47,8 +49,8 @@ std::size_t SkipHidden(std::string_view sql, std::size_t i) {
   if (c == '[') return closeAt("]", i + 1);
   if (c == '\'' || c == '"' || c == '`') {
     // E'…' reads \ as an escape; elsewhere a doubled quote is the quote itself.
-    const bool backslashes = c == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') &&
-                             (i < 2 || !IsWordByte(static_cast<unsigned char>(sql[i - 2])));
+    const bool backslashes = anyBackslash || (c == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') &&
+                                              (i < 2 || !IsWordByte(static_cast<unsigned char>(sql[i - 2]))));
     for (std::size_t j = i + 1; j < sql.size(); ++j) {
       if (backslashes && sql[j] == '\\') {
         ++j;
@@ -161,11 +163,13 @@ DbTarget TargetOf(const ConnectionPairs& pairs) {
   return t;
 }
 
-std::size_t SecondStatementAt(std::string_view sql) {
+namespace {
+
+std::size_t SecondStatementReading(std::string_view sql, bool anyBackslash) {
   std::size_t i = 0;
   std::size_t semi = kOneStatement;
   while (i < sql.size()) {
-    const std::size_t past = SkipHidden(sql, i);
+    const std::size_t past = SkipHidden(sql, i, anyBackslash);
     if (past != i) {
       i = past;
       continue;
@@ -179,6 +183,14 @@ std::size_t SecondStatementAt(std::string_view sql) {
     ++i;
   }
   return kOneStatement;
+}
+
+}  // namespace
+
+// Servers differ on whether "\" escapes a quote (an ODBC server may be
+// MySQL): a second statement under either reading is refused.
+std::size_t SecondStatementAt(std::string_view sql) {
+  return std::min(SecondStatementReading(sql, false), SecondStatementReading(sql, true));
 }
 
 std::string Scrubbed(std::string text, std::string_view secret) {

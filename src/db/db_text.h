@@ -34,7 +34,8 @@ DbTarget TargetOf(const ConnectionPairs& pairs);
 // Empty when `sql` is one statement (a final ";" and comments allowed),
 // else the byte offset of the ";" that starts a second. Quotes ('…' with
 // '' and E'…' with \ escapes, "…", `…`, […]), dollar quotes ($tag$…$tag$)
-// and comments (--, /* */) hide a ";".
+// and comments (--, /* */) hide a ";". A server that reads "\" as an escape
+// in every quote sees other quotes: a ";" outside them under either reading counts.
 std::size_t SecondStatementAt(std::string_view sql);
 inline constexpr std::size_t kOneStatement = std::string_view::npos;
 

@@ -22,7 +22,7 @@ std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {
       &kObjectFamily,    &kTimerFamily,   &kFormPositionFamily, &kTrayFamily,      &kDrawFamily,
       &kScreenFamily,    &kPictureFamily, &kImageFilterFamily,  &kImageFileFamily, &kMenuFamily,
-      &kKindWordsFamily, &kTcpFamily,     &kHttpFamily, &kDbFamily};
+      &kKindWordsFamily, &kTcpFamily,     &kHttpFamily,         &kDbFamily};
   return kFamilies;
 }
 
