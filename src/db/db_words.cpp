@@ -306,10 +306,9 @@ void OneRecord(Interp& in, THashNode&) {
 // DBフィールド取得 (?番目の): counted from 0.
 void Field(Interp& in, THashNode& word) {
   Args a(in, word);
-  const Num n = a.Number(0);
+  const int n = a.Int(0);
   RecordSet& r = Records(in);
-  if (n < 0 || n >= r.Fields() || n != static_cast<int>(n))
-    RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()});
+  if (n < 0 || n >= r.Fields()) RaiseError("\"%s\"命令の引数に誤りがあります。"_sj, {a.WordName()});
   SetResultText(in, r.Row()[static_cast<std::size_t>(n)]);
 }
 

@@ -4,6 +4,7 @@
 #   table t is still whole afterwards (a second statement never ran);
 # - Japanese both ways, CP932 in the script and UTF-8 in the file;
 # - a new database file is a file written: asked first, nothing made when refused;
+# - Qt is mapped only from the first database word on;
 # - the same rows through QODBC: a libsqliteodbc DSN under DB_SQLSERVER, in a
 #   private ODBCSYSINI/ODBCINI.
 set -u
@@ -89,6 +90,16 @@ grep -q '接続していません。' s/new.gotErr || { echo "new refused: conne
 printf 'はい\n' >yes.in
 cd s; run new ../yes.in; cd ..
 [ "$status" -eq 0 ] && [ -s new.mdb ] || { echo "new agreed: status $status"; cat s/new.gotErr; fail=1; }
+
+# A console script maps no Qt before its first database word, and Qt SQL from it on.
+cat >maps.mrk <<'M'
+Aに「/proc/self/maps」を読む。Aの中で「libQt6」が何文字目。もし、それ=0ならば「Qtなし」と言う。
+DBデータソース=「:memory:」
+DB接続
+Aに「/proc/self/maps」を読む。Aの中で「libQt6Sql」が何文字目。もし、それ>0ならば「Qt SQLあり」と言う。
+M
+run maps
+printf 'Qtなし\nQt SQLあり\n' | diff -u - maps.got || { cat maps.gotErr; fail=1; }
 
 # The same rows through ODBC, under DB_SQLSERVER.
 make_db
