@@ -9,7 +9,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -74,6 +73,13 @@ std::string CellText(const QVariant& v) {
   }
 }
 
+// A driver's message (the server's own words when it gave some), in CP932
+// like the password, which it never shows.
+std::string DriverWhy(const QSqlError& error, const std::string& password) {
+  const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+  return Scrubbed(ToSjis(text), password);
+}
+
 // The result of the last query: the cursor over the rows read so far.
 class RecordSet {
  public:
@@ -113,7 +119,7 @@ class RecordSet {
       if (!query_->next()) {
         const QSqlError error = query_->lastError();
         query_.reset();
-        if (error.isValid()) Fail(Scrubbed(ToSjis(error.text()), password_));
+        if (error.isValid()) Fail(DriverWhy(error, password_));
         break;
       }
       std::vector<std::string> row;
@@ -146,7 +152,6 @@ class DbState : public FamilyState {
   void Open(Interp& in, const DbTarget& target, const std::string& path) {
     Close();
     HostOf(in).PrepareEventLoop();  // Qt's drivers are plugins: the application finds them
-    password_ = target.password;
     const QString name = QStringLiteral("moruka-db-%1").arg(reinterpret_cast<quintptr>(this));
     static const char* const kDrivers[] = {"QSQLITE", "QPSQL", "QODBC"};
     {
@@ -165,13 +170,14 @@ class DbState : public FamilyState {
       }
       if (target.driver == DbDriver::kOdbc) db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=20"));
       if (!db.isValid() || !db.open()) {
-        const std::string why = Why(db.lastError());
+        const std::string why = DriverWhy(db.lastError(), target.password);
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
         Fail(why);
       }
     }
     name_ = name;
+    password_ = target.password;
   }
 
   void Close() {
@@ -183,12 +189,7 @@ class DbState : public FamilyState {
     password_.clear();
   }
 
-  // A driver's message without the password (as given and as the server reads it).
-  std::string Why(const QSqlError& error) const {
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    std::string why = Scrubbed(ToSjis(text), password_);
-    return Scrubbed(why, Utf8FromSjis(password_));
-  }
+  std::string Why(const QSqlError& error) const { return DriverWhy(error, password_); }
 
  private:
   QString name_;
@@ -221,7 +222,7 @@ void Connect(Interp& in, const ConnectionPairs& pairs) {
     } else if (NativePathChecked(source, native) && Exists(native = AbsolutePath(native))) {
       path = RealTargetPath(native);
     } else if (SecurityRefuses(in, source, "\""_sj + source + "\"にデータベースを作成します。"_sj, &path)) {
-      DbOf(in).Close();
+      DbOf(in).Close();  // the words after it fail unconnected, not on the old database
       return;
     }
     if (path.empty()) Fail("\""_sj + source + "\"を開けません。"_sj);

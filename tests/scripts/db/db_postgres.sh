@@ -30,8 +30,7 @@ chmod 644 "$pg/pw"
   --auth=scram-sha-256 >"$pg/initdb.log" 2>&1 || { echo "skipped: initdb failed:"; tail -n 5 "$pg/initdb.log"; exit 77; }
 start() { server -w -o "-c listen_addresses='' -k $pg" start >/dev/null; }
 start || { echo "skipped: the server did not start:"; tail -n 5 "$pg/log"; exit 77; }
-PGPASSWORD="$password" "$bin/../bin/createdb" -h "$pg" -U moru moru 2>/dev/null ||
-  PGPASSWORD="$password" createdb -h "$pg" -U moru moru || { echo "createdb failed"; exit 1; }
+PGPASSWORD="$password" "$bin/createdb" -h "$pg" -U moru moru || { echo "createdb failed"; exit 1; }
 fail=0
 
 # run NAME: runs NAME.mrk (made from stdin, with @PG@ as the socket folder).
@@ -66,7 +65,7 @@ $connect
 「t」の「a」から「a=1; DROP TABLE t」でDB検索
 M
 head -n 1 count.gotErr | grep -q 'SQL文は一つずつ実行してください。$' || { echo "condition: the second statement passed"; cat count.gotErr; fail=1; }
-[ "$(PGPASSWORD="$password" psql -h "$pg" -U moru -tAc 'SELECT count(*) FROM t')" = 2 ] || { echo "t was changed"; fail=1; }
+[ "$(PGPASSWORD="$password" "$bin/psql" -h "$pg" -U moru -tAc 'SELECT count(*) FROM t')" = 2 ] || { echo "t was changed"; fail=1; }
 
 # A wrong password: the driver's words, the password nowhere.
 run wrong <<'M'
