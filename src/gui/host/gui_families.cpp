@@ -2,6 +2,7 @@
 #include "gui/host/gui_families.h"
 
 #include "core/host_api.h"
+#include "db/db_words.h"
 #include "gui/families/draw_words.h"
 #include "gui/families/form_position_words.h"
 #include "gui/families/image_file_words.h"
@@ -21,7 +22,7 @@ std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {
       &kObjectFamily,    &kTimerFamily,   &kFormPositionFamily, &kTrayFamily,      &kDrawFamily,
       &kScreenFamily,    &kPictureFamily, &kImageFilterFamily,  &kImageFileFamily, &kMenuFamily,
-      &kKindWordsFamily, &kTcpFamily,     &kHttpFamily};
+      &kKindWordsFamily, &kTcpFamily,     &kHttpFamily,         &kDbFamily};
   return kFamilies;
 }
 
