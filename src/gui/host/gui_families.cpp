@@ -10,6 +10,7 @@
 #include "gui/families/menu_words.h"
 #include "gui/families/object_words.h"
 #include "gui/families/picture_words.h"
+#include "gui/families/printing_words.h"
 #include "gui/families/timer_words.h"
 #include "gui/families/tray_words.h"
 #include "gui/host/module.h"
@@ -21,7 +22,7 @@ std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {
       &kObjectFamily,    &kTimerFamily,   &kFormPositionFamily, &kTrayFamily,      &kDrawFamily,
       &kScreenFamily,    &kPictureFamily, &kImageFilterFamily,  &kImageFileFamily, &kMenuFamily,
-      &kKindWordsFamily, &kTcpFamily,     &kHttpFamily};
+      &kKindWordsFamily, &kPrintingFamily, &kTcpFamily,     &kHttpFamily};
   return kFamilies;
 }
 
