@@ -142,6 +142,8 @@ void PrinterState::Begin(const std::string& sjisTitle) {
   painter->setBrush(Qt::white);
   painter->setRenderHint(QPainter::Antialiasing, false);
   painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // Pictures go into a PDF as they are, not as JPEG.
+  painter->setRenderHint(QPainter::LosslessImageRendering, true);
   painter_ = std::move(painter);
   announce_ = where_ == Where::kNamedPdf ? QString() : pdf;
 }

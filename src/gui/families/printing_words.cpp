@@ -140,7 +140,7 @@ void PrintText(Interp& in, THashNode& word) {
 
 // ---- the setup dialog and the page ----
 
-void Setup(Interp& in, THashNode&) { SetResult(in, PrinterOf(in).Confirm() ? "1" : "0", "e"); }
+void Setup(Interp& in, THashNode&) { SetResultNumber(in, PrinterOf(in).Confirm() ? 1 : 0); }
 void PageHeight(Interp& in, THashNode&) { SetResultNumber(in, PrinterOf(in).Printer().height()); }
 void PageWidth(Interp& in, THashNode&) { SetResultNumber(in, PrinterOf(in).Printer().width()); }
 void BeginJob(Interp& in, THashNode& word) { PrinterOf(in).Begin(Args(in, word).Text(0)); }

@@ -35,7 +35,7 @@ png() { pdftoppm -r 100 -singlefile -f "${2:-1}" -l "${2:-1}" -png "$tmp/$1.pdf"
 colour() {
   convert "$tmp/$1-p1.png" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info: |
     awk '{ k = ""; for (i = 1; i <= 3; i++) k = k ($i > 200 ? "1" : $i < 60 ? "0" : "?")
-           n["111"] = "white"; n["000"] = "black"; n["100"] = "red"; n["010"] = "green"
+           n["111"] = "white"; n["000"] = "black"; n["100"] = "red"; n["010"] = "green"; n["001"] = "blue"
            print (k in n) ? n[k] : $0 }'
 }
 probes() {  # NAME then X,Y=COLOUR…
@@ -47,6 +47,8 @@ probes() {  # NAME then X,Y=COLOUR…
 }
 
 # ---- a page drawn in printer pixels
+# A picture of two pixels: blue, then green.
+convert -size 1x1 xc:blue xc:lime +append "$tmp/halves.png"
 run page '用紙横サイズ取得して表示
 用紙縦サイズ取得して表示
 プリンタ設定して表示
@@ -60,9 +62,14 @@ run page '用紙横サイズ取得して表示
 (600,2000)から(3000,2000)へプリンタ線
 (500,1900)から(3100,2100)へプリンタ四角形
 (-1000000000000,3000)から(1000000000000,3000)へプリンタ線
+(600,4000)から(1800,4600)へプリンタ円形
+「halves.png」を(3000,3600,4200,4800)へプリンタ画像描画
+「あ」のプリンタ文字高取得して表示
 プリンタ描画終了'
 expect "page: status" 0 "$(cat "$tmp/page.status")"
-expect "page: sizes, setup, empty width" "$(printf '4958\n7017\n1\n0')" "$(cat "$tmp/page.out")"
+expect "page: sizes, setup, empty width" "$(printf '4958\n7017\n1\n0')" "$(head -4 "$tmp/page.out")"
+# 24 points are 200 printer pixels; a line of IPAGothic is a little higher.
+expect "page: text height" "yes" "$(tail -1 "$tmp/page.out" | awk '{ print ($1 >= 200 && $1 <= 240) ? "yes" : $1 }')"
 info=$(pdfinfo "$tmp/page.pdf")
 expect "page: pages" "Pages:           1" "$(grep '^Pages:' <<<"$info")"
 expect "page: size" "Page size:       595 x 842 pts (A4)" "$(grep '^Page size:' <<<"$info")"
@@ -76,8 +83,10 @@ expect "page: text box near (72,72), 24 pt high" "yes" \
 expect "page: IPAGothic embedded" "yes" "$(pdffonts "$tmp/page.pdf" | awk '$1 == "IPAGothic" { print $(NF-4) }')"
 png page
 # The red line at y 200 (4 pixels wide); the box covers the second line in
-# white; the line from -1e12 to 1e12 crosses the whole page.
-probes page 150,200=red 150,210=white 150,190=white 150,333=white 83,333=red 2,500=red 824,500=red
+# white; the line from -1e12 to 1e12 crosses the whole page; the ellipse's
+# edge and white inside; the picture stretched, its pixels kept apart.
+probes page 150,200=red 150,210=white 150,190=white 150,333=white 83,333=red 2,500=red 824,500=red \
+  100,717=red 200,717=white 550,700=blue 650,700=green 450,700=white
 
 # ---- one-shot prints: 母艦 wide and square, an image, a text over pages
 run oneshot '母艦の幅は600
