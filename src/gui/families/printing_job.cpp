@@ -66,7 +66,8 @@ QString DocumentsFolder() {
 void CheckWritable(const QString& path) {
   const QByteArray native = path.toLocal8Bit();
   int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) RaisePlain(S(QStringLiteral("\"%1\"へ印刷できません。%2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))));
+  if (fd < 0)
+    RaisePlain(S(QStringLiteral("\"%1\"へ印刷できません。%2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))));
   ::close(fd);
 }
 
@@ -165,7 +166,8 @@ void PrinterState::End() {
   if (!sent) RaisePlain("印刷を終了できません。"_sj);
   if (where.isEmpty()) return;
   const std::string told = S(QStringLiteral("PDFに印刷しました: %1").arg(where));
-  if (HostOf(in_).IsConsole())
+  // A job the run's end sends opens no window any more.
+  if (HostOf(in_).IsConsole() || StatesEnding(in_))
     HostOf(in_).ShowNotice(told);
   else
     ShowPlainMessage(in_, told);
@@ -181,7 +183,8 @@ void PrintPicture(Interp& in, const QImage& picture, const std::string& sjisTitl
   const double s = std::max(static_cast<double>(picture.width()) / printer.Printer().width(),
                             static_cast<double>(picture.height()) / printer.Printer().height());
   const int w = static_cast<int>(picture.width() / s), h = static_cast<int>(picture.height() / s);
-  surface.drawImage(QRect(0, 0, std::max(1, w - 1), std::max(1, h - 1)), picture.convertToFormat(QImage::Format_RGB888));
+  surface.drawImage(QRect(0, 0, std::max(1, w - 1), std::max(1, h - 1)),
+                    picture.convertToFormat(QImage::Format_RGB888));
   printer.End();
 }
 

@@ -204,21 +204,11 @@ void TextHeight(Interp& in, THashNode& word) {
 }
 
 const WordDef kWords[] = {
-    {"母艦印刷"_sj, PrintShip},
-    {"イメージ印刷"_sj, PrintImage},
-    {"簡易印刷"_sj, PrintText},
-    {"プリンタ設定"_sj, Setup},
-    {"用紙縦サイズ取得"_sj, PageHeight},
-    {"用紙横サイズ取得"_sj, PageWidth},
-    {"プリンタ描画開始"_sj, BeginJob},
-    {"プリンタ描画終了"_sj, EndJob},
-    {"プリンタ線"_sj, Line},
-    {"プリンタ四角形"_sj, Rectangle},
-    {"プリンタ円形"_sj, Ellipse},
-    {"プリンタ文字描画"_sj, Text},
-    {"プリンタ画像描画"_sj, Picture},
-    {"プリンタ文字幅取得"_sj, TextWidth},
-    {"プリンタ文字高取得"_sj, TextHeight},
+    {"母艦印刷"_sj, PrintShip},        {"イメージ印刷"_sj, PrintImage},      {"簡易印刷"_sj, PrintText},
+    {"プリンタ設定"_sj, Setup},        {"用紙縦サイズ取得"_sj, PageHeight},  {"用紙横サイズ取得"_sj, PageWidth},
+    {"プリンタ描画開始"_sj, BeginJob}, {"プリンタ描画終了"_sj, EndJob},      {"プリンタ線"_sj, Line},
+    {"プリンタ四角形"_sj, Rectangle},  {"プリンタ円形"_sj, Ellipse},         {"プリンタ文字描画"_sj, Text},
+    {"プリンタ画像描画"_sj, Picture},  {"プリンタ文字幅取得"_sj, TextWidth}, {"プリンタ文字高取得"_sj, TextHeight},
 };
 
 }  // namespace

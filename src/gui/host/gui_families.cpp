@@ -20,9 +20,9 @@ namespace moruka {
 
 std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {
-      &kObjectFamily,    &kTimerFamily,   &kFormPositionFamily, &kTrayFamily,      &kDrawFamily,
-      &kScreenFamily,    &kPictureFamily, &kImageFilterFamily,  &kImageFileFamily, &kMenuFamily,
-      &kKindWordsFamily, &kPrintingFamily, &kTcpFamily,     &kHttpFamily};
+      &kObjectFamily,    &kTimerFamily,    &kFormPositionFamily, &kTrayFamily,      &kDrawFamily,
+      &kScreenFamily,    &kPictureFamily,  &kImageFilterFamily,  &kImageFileFamily, &kMenuFamily,
+      &kKindWordsFamily, &kPrintingFamily, &kTcpFamily,          &kHttpFamily};
   return kFamilies;
 }
 

@@ -64,6 +64,8 @@ run page '用紙横サイズ取得して表示
 (-1000000000000,3000)から(1000000000000,3000)へプリンタ線
 (600,4000)から(1800,4600)へプリンタ円形
 「halves.png」を(3000,3600,4200,4800)へプリンタ画像描画
+それ=「(600,5400)」
+(3000,5400)へプリンタ線
 「あ」のプリンタ文字高取得して表示
 プリンタ描画終了'
 expect "page: status" 0 "$(cat "$tmp/page.status")"
@@ -84,8 +86,9 @@ expect "page: IPAGothic embedded" "yes" "$(pdffonts "$tmp/page.pdf" | awk '$1 ==
 png page
 # The red line at y 200 (4 pixels wide); the box covers the second line in
 # white; the line from -1e12 to 1e12 crosses the whole page; the ellipse's
-# edge and white inside; the picture stretched, its pixels kept apart.
-probes page 150,200=red 150,210=white 150,190=white 150,333=white 83,333=red 2,500=red 824,500=red \
+# edge and white inside; the picture stretched, its pixels kept apart; a
+# line from the point それ holds.
+probes page 300,900=red 300,910=white 150,200=red 150,210=white 150,190=white 150,333=white 83,333=red 2,500=red 824,500=red \
   100,717=red 200,717=white 550,700=blue 650,700=green 450,700=white
 
 # ---- one-shot prints: 母艦 wide and square, an image, a text over pages
