@@ -126,6 +126,22 @@ expect "oneshot: 簡易印刷 lines in order" "$(seq 1 200 | sed 's/^/行/')" \
   "$(pdftotext "$tmp/oneshot-4.pdf" - | tr -d '\f' | grep '^行')"
 expect "oneshot: no fifth job" "" "$(ls "$tmp" | grep 'oneshot-5')"
 
+# ---- 簡易印刷 cuts a long line at the right edge; text on the page keeps
+# one line
+run cut 'L=「」
+300回、L=L&「あ」
+Lを簡易印刷
+「」でプリンタ描画開始
+「上\n下」を(600,600)へプリンタ文字描画
+プリンタ描画終了'
+expect "cut: status" 0 "$(cat "$tmp/cut.status")"
+# One line of fewer than 300 characters, ending within the last 20 of
+# the page's 595 points.
+expect "cut: one line, cut at the page's width" "yes" \
+  "$(pdftotext -bbox "$tmp/cut.pdf" - | grep '<word' | sed -E 's/.*xMax="([0-9.]+)".*>(あ+)<.*/\1 \2/' |
+    awk '{ n = gsub(/あ/, "", $2) } END { print (NR == 1 && n < 300 && $1 > 575 && $1 <= 595.3) ? "yes" : NR " lines, " n ", " $1 }')"
+expect "cut: CR and LF draw nothing" "上下" "$(pdftotext "$tmp/cut-2.pdf" - | tr -d '\f' | grep .)"
+
 # ---- a job still open at the end is sent; an empty picture prints nothing
 run open 'イメージ1をイメージとして作成
 イメージ1をイメージ印刷
