@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrintDialog>
@@ -62,13 +63,20 @@ QString DocumentsFolder() {
 }
 
 // Fails with the system's reason when the PDF cannot be written, before Qt
-// tries (it tells no reason). A file made by the probe is Qt's to fill.
-void CheckWritable(const QString& path) {
+// tries (it tells no reason). True when the probe made the file, which is
+// then Qt's to fill, or ours to remove when the job does not start.
+bool CheckWritable(const QString& path) {
   const QByteArray native = path.toLocal8Bit();
-  int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  bool made = true;
+  int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    made = false;
+    fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  }
   if (fd < 0)
     RaisePlain(S(QStringLiteral("\"%1\"へ印刷できません。%2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))));
   ::close(fd);
+  return made;
 }
 
 }  // namespace
@@ -134,12 +142,13 @@ void PrinterState::Begin(const std::string& sjisTitle) {
                             : Q(sjisTitle);
   p.setDocName(title);
   const QString pdf = PdfFor(title);
-  if (!pdf.isEmpty()) {
-    CheckWritable(pdf);
-    p.setOutputFileName(pdf);
-  }
+  const bool made = !pdf.isEmpty() && CheckWritable(pdf);
+  if (!pdf.isEmpty()) p.setOutputFileName(pdf);
   auto painter = std::make_unique<QPainter>();
-  if (!painter->begin(&p)) RaisePlain("印刷を開始できません。"_sj);
+  if (!painter->begin(&p)) {
+    if (made) QFile::remove(pdf);
+    RaisePlain("印刷を開始できません。"_sj);
+  }
   painter->setBrush(Qt::white);
   painter->setRenderHint(QPainter::Antialiasing, false);
   painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
