@@ -52,10 +52,10 @@ MORUKA_API std::string RealTargetPath(std::string_view native, bool followLast =
 MORUKA_API bool PathInside(const std::string& path, const std::string& folder);
 
 // The user's home and special folders (native, no final "/").
-std::string HomeFolder();
+MORUKA_API std::string HomeFolder();
 // An XDG user folder ("DESKTOP", "DOCUMENTS", ...) from user-dirs.dirs, or
 // `fallback` under the home folder.
-std::string XdgUserFolder(const char* key, const char* fallback);
+MORUKA_API std::string XdgUserFolder(const char* key, const char* fallback);
 std::string XdgDataHome();
 std::string XdgConfigHome();
 // $TMPDIR or /tmp.

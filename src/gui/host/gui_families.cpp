@@ -11,6 +11,7 @@
 #include "gui/families/menu_words.h"
 #include "gui/families/object_words.h"
 #include "gui/families/picture_words.h"
+#include "gui/families/printing_words.h"
 #include "gui/families/timer_words.h"
 #include "gui/families/tray_words.h"
 #include "gui/host/module.h"
@@ -22,7 +23,7 @@ std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {
       &kObjectFamily,    &kTimerFamily,   &kFormPositionFamily, &kTrayFamily,      &kDrawFamily,
       &kScreenFamily,    &kPictureFamily, &kImageFilterFamily,  &kImageFileFamily, &kMenuFamily,
-      &kKindWordsFamily, &kTcpFamily,     &kHttpFamily,         &kDbFamily};
+      &kKindWordsFamily, &kTcpFamily,     &kHttpFamily,         &kDbFamily, &kPrintingFamily};
   return kFamilies;
 }
 
