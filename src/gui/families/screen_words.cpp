@@ -15,6 +15,7 @@
 
 #include "base/sjis.h"
 #include "gui/families/draw_words.h"
+#include "gui/host/desktop_windows.h"
 #include "gui/host/font_spec.h"
 #include "gui/host/main_window.h"
 #include "gui/images/draw_target.h"
@@ -123,14 +124,19 @@ void Capture(Interp& in, THashNode& word) {
   if (title == "デスクトップ"_sj) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     if (QScreen* screen = QGuiApplication::primaryScreen()) copy = screen->grabWindow(0).toImage();
-  } else {
-    QWidget* w = OwnWindow(QString::fromStdString(Utf8FromSjis(title)));
-    if (!w) return;
+  } else if (QWidget* w = OwnWindow(QString::fromStdString(Utf8FromSjis(title)))) {
     w->activateWindow();
     w->raise();
     PumpFor(in, 300);
     if (!(w = OwnWindow(QString::fromStdString(Utf8FromSjis(title))))) return;
     copy = w->grab().toImage();
+  } else {
+    // Another program's window: found by the window search, copied from the screen.
+    const std::optional<unsigned long> id = FindDesktopWindow(in, title);
+    if (!id) return;
+    ActivateDesktopWindow(in, *id);
+    if (!PumpFor(in, 300)) return;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) copy = screen->grabWindow(*id).toImage();
   }
   if (!t.owner) return;
   if (!copy.isNull()) {

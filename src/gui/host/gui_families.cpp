@@ -12,6 +12,7 @@
 #include "gui/families/picture_words.h"
 #include "gui/families/timer_words.h"
 #include "gui/families/tray_words.h"
+#include "gui/families/window_words.h"
 #include "gui/host/module.h"
 #include "net/net_families.h"
 
@@ -21,7 +22,7 @@ std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {
       &kObjectFamily,    &kTimerFamily,   &kFormPositionFamily, &kTrayFamily,      &kDrawFamily,
       &kScreenFamily,    &kPictureFamily, &kImageFilterFamily,  &kImageFileFamily, &kMenuFamily,
-      &kKindWordsFamily, &kTcpFamily,     &kHttpFamily};
+      &kKindWordsFamily, &kWindowFamily,  &kTcpFamily,          &kHttpFamily};
   return kFamilies;
 }
 

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Other programs' windows on a virtual X display without a window manager:
+# ウインドウ列挙 lists the titles xdotool sees (one of them Japanese, from a
+# second runtime's form); アクティブ finds a window by exact title, prefix
+# and wildcard and gives it the focus; キー送信 types key strings into the
+# form's memo, which saves its text at every change; a title no window has
+# types nothing. Skipped (77) without Xvfb, xdotool, xmessage or libxdo.
+set -u
+moruka=$(realpath "$1")
+for tool in xvfb-run xdotool xmessage iconv; do
+  command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+/sbin/ldconfig -p | grep -q 'libxdo\.so\.3 ' || { echo "skipped: libxdo.so.3 is not installed"; exit 77; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cd "$tmp"
+export HOME="$tmp" XDG_RUNTIME_DIR="$tmp"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# The form that receives keys: its memo saves itself at every change.
+cat >form.mrk <<'MRK'
+母艦のタイトルは「日本語の窓」
+メモ1をメモとして作成
+メモ1の変更した時は「書く」
+待機
+*書く
+メモ1を「typed.txt」へ保存
+戻る
+MRK
+cat >list.mrk <<'MRK'
+ウインドウ列挙を「listed.txt」へ保存
+「xlist.sh」を起動して終了まで待機
+ウィンドウ列挙を「listed2.txt」へ保存
+終わる
+MRK
+# What xdotool sees while list.mrk runs: titled top-level windows, CP932, CR LF.
+cat >xlist.sh <<'SH'
+#!/usr/bin/env bash
+xdotool search --onlyvisible --maxdepth 1 --name '' getwindowname %@ 2>/dev/null | grep -v '^$' |
+  iconv -f utf-8 -t cp932 | sed 's/$/\r/' >seen.txt
+SH
+chmod +x xlist.sh
+cat >keys.mrk <<'MRK'
+「日本語の窓」に『+(ab){}}{ENTER 3}日本語~{a 3}abc{BS}(cd{x』をキー送信
+「無い窓」に「zzz」をキー送信
+「日本語の窓」に「.」をキー送信
+終わる
+MRK
+cat >select_all.mrk <<'MRK'
+「日本語の窓」に「^a+z」をキー送信
+終わる
+MRK
+
+cat >inner.sh <<'SH'
+moruka=$1
+fail=0
+wait_for() {  # a window title (regular expression) to appear
+  for _ in $(seq 100); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "no window titled $1 came up"; return 1
+}
+wait_text() {  # expected bytes (printf format, CP932) of typed.txt
+  printf "$1" >want.txt
+  for _ in $(seq 100); do cmp -s want.txt typed.txt && return 0; sleep 0.1; done
+  echo "typed text:"; od -c typed.txt; echo "expected:"; od -c want.txt; fail=1
+}
+focused_is() {  # the title of the window that has the focus
+  local got
+  got=$(xdotool getwindowfocus getwindowname 2>/dev/null)
+  [ "$got" = "$1" ] || { echo "after $2: the focus is on '$got', expected '$1'"; fail=1; }
+}
+xmessage -title xmsg-one one & one=$!
+xmessage -title xmsg-two two & two=$!
+"$moruka" form.mrk & form=$!
+wait_for '^xmsg-one$' && wait_for '^xmsg-two$' && wait_for '日本語の窓' || exit 1
+
+"$moruka" list.mrk || fail=1
+[ -s seen.txt ] || { echo "xdotool saw no window"; fail=1; }
+cmp -s seen.txt listed.txt && cmp -s seen.txt listed2.txt ||
+  { echo "ウインドウ列挙:"; iconv -f cp932 -t utf-8 listed.txt; echo "xdotool:"; iconv -f cp932 -t utf-8 seen.txt; fail=1; }
+
+while read -r title want; do
+  printf '「%s」をアクティブ\n終わる\n' "$title" | iconv -f utf-8 -t cp932 >activate.mrk
+  "$moruka" activate.mrk || fail=1
+  focused_is "$want" "「$title」をアクティブ"
+done <<'LIST'
+xmsg-one xmsg-one
+xmsg-t xmsg-two
+*-o?e xmsg-one
+日本語の? 日本語の窓
+LIST
+
+"$moruka" keys.mrk || fail=1
+wait_text 'AB}\r\n\r\n\r\n\x93\xfa\x96\x7b\x8c\xea\r\naaaab(cd{x.'
+"$moruka" select_all.mrk || fail=1
+wait_text 'Z'
+kill $one $two $form
+exit $fail
+SH
+timeout 100 xvfb-run -a -s "-screen 0 1024x768x24" bash inner.sh "$moruka"
