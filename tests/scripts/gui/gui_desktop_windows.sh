@@ -2,9 +2,11 @@
 # Other programs' windows on a virtual X display without a window manager:
 # ウインドウ列挙 lists the titles xdotool sees (one of them Japanese, from a
 # second runtime's form); アクティブ finds a window by exact title, prefix
-# and wildcard and gives it the focus; キー送信 types key strings into the
-# form's memo, which saves its text at every change; a title no window has
-# types nothing. Skipped (77) without Xvfb, xdotool, xmessage or libxdo.
+# and wildcard and gives it the focus; 窓キャプチャー copies a red window;
+# キー送信 types key strings into the form's memo, which saves its text at
+# every change; a title no window has types nothing. Then, under openbox
+# (when installed), the list is the window manager's and アクティブ makes a
+# window the active one. Skipped (77) without Xvfb, xdotool, xmessage or libxdo.
 set -u
 moruka=$(realpath "$1")
 for tool in xvfb-run xdotool xmessage iconv; do
@@ -40,6 +42,15 @@ xdotool search --onlyvisible --maxdepth 1 --name '' getwindowname %@ 2>/dev/null
   iconv -f utf-8 -t cp932 | sed 's/$/\r/' >seen.txt
 SH
 chmod +x xlist.sh
+cat >capture.mrk <<'MRK'
+絵をイメージとして作成
+絵の幅は100
+絵の高さは100
+「絵」へ「xmsg-one」を窓キャプチャー
+「絵」の(50,50)を座標色取得
+それを「captured.txt」へ保存
+終わる
+MRK
 cat >keys.mrk <<'MRK'
 「日本語の窓」に『+(ab){}}{ENTER 3}日本語~{a 3}abc{BS}(cd{x』をキー送信
 「無い窓」に「zzz」をキー送信
@@ -50,6 +61,19 @@ cat >select_all.mrk <<'MRK'
 「日本語の窓」に「^a+z」をキー送信
 終わる
 MRK
+
+# Under a window manager, after it has taken the runtime's own window in.
+cat >list_wm.mrk <<'MRK'
+「1」秒待つ
+ウインドウ列挙を「listed.txt」へ保存
+「wmlist.sh」を起動して終了まで待機
+終わる
+MRK
+cat >wmlist.sh <<'SH'
+#!/usr/bin/env bash
+wmctrl -l | sed -E 's/^\S+\s+\S+\s+\S+ //' | iconv -f utf-8 -t cp932 | sed 's/$/\r/' >seen.txt
+SH
+chmod +x wmlist.sh
 
 cat >inner.sh <<'SH'
 moruka=$1
@@ -68,7 +92,7 @@ focused_is() {  # the title of the window that has the focus
   got=$(xdotool getwindowfocus getwindowname 2>/dev/null)
   [ "$got" = "$1" ] || { echo "after $2: the focus is on '$got', expected '$1'"; fail=1; }
 }
-xmessage -title xmsg-one one & one=$!
+xmessage -bg red -geometry 200x150 -title xmsg-one one & one=$!
 xmessage -title xmsg-two two & two=$!
 "$moruka" form.mrk & form=$!
 wait_for '^xmsg-one$' && wait_for '^xmsg-two$' && wait_for '日本語の窓' || exit 1
@@ -89,10 +113,27 @@ xmsg-t xmsg-two
 日本語の? 日本語の窓
 LIST
 
+"$moruka" capture.mrk || fail=1
+[ "$(cat captured.txt)" = 255 ] || { echo "窓キャプチャー of a red window: colour '$(cat captured.txt)'"; fail=1; }
+
 "$moruka" keys.mrk || fail=1
 wait_text 'AB}\r\n\r\n\r\n\x93\xfa\x96\x7b\x8c\xea\r\naaaab(cd{x.'
 "$moruka" select_all.mrk || fail=1
 wait_text 'Z'
+
+if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
+  openbox --sm-disable >/dev/null 2>&1 & wm=$!
+  for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+  rm -f seen.txt
+  "$moruka" list_wm.mrk || fail=1
+  [ -s seen.txt ] && cmp -s seen.txt listed.txt ||
+    { echo "ウインドウ列挙 under openbox:"; iconv -f cp932 -t utf-8 listed.txt; echo "wmctrl:"; iconv -f cp932 -t utf-8 seen.txt; fail=1; }
+  printf '「xmsg-t」をアクティブ\n終わる\n' >activate.mrk
+  "$moruka" activate.mrk || fail=1
+  got=$(xdotool getactivewindow getwindowname 2>/dev/null)
+  [ "$got" = xmsg-two ] || { echo "under openbox: the active window is '$got', expected xmsg-two"; fail=1; }
+  kill $wm
+fi
 kill $one $two $form
 exit $fail
 SH
