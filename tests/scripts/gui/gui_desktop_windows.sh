@@ -57,6 +57,10 @@ cat >keys.mrk <<'MRK'
 「日本語の窓」に「.」をキー送信
 終わる
 MRK
+cat >many_keys.mrk <<'MRK'
+「日本語の窓」に『{BS 5}{a 1000}』をキー送信
+終わる
+MRK
 cat >select_all.mrk <<'MRK'
 「日本語の窓」に「^a+z」をキー送信
 終わる
@@ -132,6 +136,17 @@ if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
   "$moruka" activate.mrk || fail=1
   got=$(xdotool getactivewindow getwindowname 2>/dev/null)
   [ "$got" = xmsg-two ] || { echo "under openbox: the active window is '$got', expected xmsg-two"; fail=1; }
+  # Closing the window of a run that is typing stops it at once.
+  "$moruka" many_keys.mrk & typing=$!
+  for _ in $(seq 100); do grep -q a typed.txt 2>/dev/null && break; sleep 0.1; done
+  wmctrl -F -c もるか
+  start=$(date +%s%N)
+  wait $typing
+  ms=$((($(date +%s%N) - start) / 1000000))
+  [ "$ms" -lt 2000 ] || { echo "a run closed while typing ended after $ms ms"; fail=1; }
+  sleep 0.5
+  typed=$(tr -cd a <typed.txt | wc -c)
+  [ "$typed" -gt 0 ] && [ "$typed" -lt 1000 ] || { echo "typed $typed of 1000 keys before the close"; fail=1; }
   kill $wm
 fi
 kill $one $two $form
