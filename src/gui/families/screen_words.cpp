@@ -43,14 +43,12 @@ class FrontImage : public QWidget {
   TfrmMoru& ship_;
 };
 
-bool Stopped(Interp& in) { return StopRequested(in) || CloseRequested(in) || CurrentPosition(in).none(); }
-
 // Waits `ms` while events run; false when the run stopped meanwhile.
 bool PumpFor(Interp& in, int ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   do {
     HostOf(in).PumpEvents();
-    if (Stopped(in)) return false;
+    if (RunEnding(in)) return false;
     QThread::msleep(1);
   } while (std::chrono::steady_clock::now() < until);
   return true;

@@ -9,8 +9,6 @@ namespace moruka {
 
 namespace {
 
-bool Stopped(Interp& in) { return StopRequested(in) || CloseRequested(in) || CurrentPosition(in).none(); }
-
 // The window search: a window found is brought to the front.
 bool BringToFront(Interp& in, const std::string& title) {
   const std::optional<unsigned long> id = FindDesktopWindow(in, title);
@@ -31,7 +29,7 @@ void SendKeys(Interp& in, THashNode& word) {
   HostOf(in).PumpEvents();
   for (const KeyAction& key : keys) {
     for (int n = 0; n < key.count; ++n) {
-      if (Stopped(in) || !TypeKeyAction(in, key)) return;
+      if (RunEnding(in) || !TypeKeyAction(in, key)) return;
       HostOf(in).PumpEvents();
     }
   }

@@ -71,6 +71,7 @@ struct DesktopState : FamilyState {
   SharedLibrary library;
   XdoApi api{};
   xdo_t* xdo = nullptr;
+  Atom utf8 = 0;  // the type of _NET_WM_NAME
   bool tried = false;
   // Characters the keyboard map lacks, each bound to a spare keycode until
   // the run ends: a key bound only while it is typed (as xdo does) is lost
@@ -103,7 +104,9 @@ void Open(DesktopState& s) {
   MORUKA_XDO_FUNCTIONS(MORUKA_FILL)
 #undef MORUKA_FILL
   s.xdo = s.api.xdo_new(nullptr);
-  if (s.xdo) s.xdo->quiet = 1;
+  if (!s.xdo) return;
+  s.xdo->quiet = 1;
+  s.utf8 = s.api.XInternAtom(s.xdo->xdpy, "UTF8_STRING", False);
 }
 
 // The run's xdo; null where there is no X11 desktop our windows live on.
@@ -193,16 +196,13 @@ std::string TitleOf(const DesktopState& s, unsigned long id) {
   if (!name) return {};
   std::string_view raw(reinterpret_cast<const char*>(name), static_cast<std::size_t>(std::max(len, 0)));
   raw = raw.substr(0, raw.find('\0'));
-  const Atom utf8 = s.api.XInternAtom(s.xdo->xdpy, "UTF8_STRING", False);
-  std::string title = SjisFromUtf8(static_cast<Atom>(type) == utf8 ? std::string(raw) : Latin1ToUtf8(raw));
+  std::string title = SjisFromUtf8(static_cast<Atom>(type) == s.utf8 ? std::string(raw) : Latin1ToUtf8(raw));
   s.api.XFree(name);
   std::size_t cut = 0;
   while (cut < title.size() && cut + CharLen(title, cut) <= kMaxTitleBytes) cut += CharLen(title, cut);
   title.resize(cut);
   return title;
 }
-
-bool Stopped(Interp& in) { return StopRequested(in) || CloseRequested(in) || CurrentPosition(in).none(); }
 
 bool WindowManagerActivates(const DesktopState& s) {
   const Atom active = s.api.XInternAtom(s.xdo->xdpy, "_NET_ACTIVE_WINDOW", False);
@@ -287,6 +287,8 @@ void PressAndRelease(const DesktopState& s, KeyCode code) {
 
 }  // namespace
 
+bool RunEnding(Interp& in) { return StopRequested(in) || CloseRequested(in) || CurrentPosition(in).none(); }
+
 std::vector<DesktopWindow> DesktopWindows(Interp& in) {
   std::vector<DesktopWindow> found;
   DesktopState* s = Desktop(in);
@@ -320,7 +322,7 @@ void ActivateDesktopWindow(Interp& in, unsigned long id) {
   }
   for (int i = 0; i < kActivateChecks && !IsForeground(*s, id, managed); ++i) {
     HostOf(in).PumpEvents();
-    if (Stopped(in)) return;
+    if (RunEnding(in)) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
@@ -333,6 +335,7 @@ bool TypeKeyAction(Interp& in, const KeyAction& key) {
   if (!key.named) {
     const KeyCode code = KeyFor(*s, sym);
     if (code && s->bound.contains(sym)) {
+      // A bound key has the character on every level: modifiers would not change it.
       PressAndRelease(*s, code);
       return true;
     }

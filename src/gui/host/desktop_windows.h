@@ -37,4 +37,8 @@ void ActivateDesktopWindow(Interp& in, unsigned long id);
 // is no desktop to type on.
 bool TypeKeyAction(Interp& in, const KeyAction& key);
 
+// The run is ending (stopped, its window closing, its code left): a word
+// that waits or types while events run ends at once.
+bool RunEnding(Interp& in);
+
 }  // namespace moruka
