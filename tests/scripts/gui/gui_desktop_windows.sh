@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Other programs' windows on a virtual X display without a window manager:
-# ウインドウ列挙 lists the titles xdotool sees (one of them Japanese, from a
-# second runtime's form); アクティブ finds a window by exact title, prefix
+# ウインドウ列挙 lists the titles xdotool sees, in CP932 cut to 255 bytes of
+# whole characters (the long Japanese title of a second runtime's form);
+# アクティブ finds a window by exact title, prefix
 # and wildcard and gives it the focus; 窓キャプチャー copies a red window;
 # キー送信 types key strings into the form's memo, which saves its text at
 # every change; a title no window has types nothing. Then, under openbox
@@ -9,7 +10,7 @@
 # window the active one. Skipped (77) without Xvfb, xdotool, xmessage or libxdo.
 set -u
 moruka=$(realpath "$1")
-for tool in xvfb-run xdotool xmessage iconv; do
+for tool in xvfb-run xdotool xmessage iconv python3; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 /sbin/ldconfig -p | grep -q 'libxdo\.so\.3 ' || { echo "skipped: libxdo.so.3 is not installed"; exit 77; }
@@ -20,8 +21,8 @@ export HOME="$tmp" XDG_RUNTIME_DIR="$tmp"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 # The form that receives keys: its memo saves itself at every change.
-cat >form.mrk <<'MRK'
-母艦のタイトルは「日本語の窓」
+cat >form.mrk <<MRK
+母艦のタイトルは「日本語の窓$(printf 'あ%.0s' $(seq 130))」
 メモ1をメモとして作成
 メモ1の変更した時は「書く」
 待機
@@ -35,11 +36,22 @@ cat >list.mrk <<'MRK'
 ウィンドウ列挙を「listed2.txt」へ保存
 終わる
 MRK
-# What xdotool sees while list.mrk runs: titled top-level windows, CP932, CR LF.
+# Titles (UTF-8 lines) as ウインドウ列挙 gives them.
+cat >titles.py <<'PY'
+import sys
+for title in sys.stdin.read().split("\n"):
+    cut = b""
+    for ch in title:
+        if len(cut) + len(ch.encode("cp932")) > 255:
+            break
+        cut += ch.encode("cp932")
+    if cut:
+        sys.stdout.buffer.write(cut + b"\r\n")
+PY
+# What xdotool sees while list.mrk runs: titled top-level windows.
 cat >xlist.sh <<'SH'
 #!/usr/bin/env bash
-xdotool search --onlyvisible --maxdepth 1 --name '' getwindowname %@ 2>/dev/null | grep -v '^$' |
-  iconv -f utf-8 -t cp932 | sed 's/$/\r/' >seen.txt
+xdotool search --onlyvisible --maxdepth 1 --name '' getwindowname %@ 2>/dev/null | python3 titles.py >seen.txt
 SH
 chmod +x xlist.sh
 cat >capture.mrk <<'MRK'
@@ -75,13 +87,14 @@ cat >list_wm.mrk <<'MRK'
 MRK
 cat >wmlist.sh <<'SH'
 #!/usr/bin/env bash
-wmctrl -l | sed -E 's/^\S+\s+\S+\s+\S+ //' | iconv -f utf-8 -t cp932 | sed 's/$/\r/' >seen.txt
+wmctrl -l | sed -E 's/^\S+\s+\S+\s+\S+ //' | python3 titles.py >seen.txt
 SH
 chmod +x wmlist.sh
 
 cat >inner.sh <<'SH'
 moruka=$1
 fail=0
+form_title=日本語の窓$(printf 'あ%.0s' $(seq 130))
 wait_for() {  # a window title (regular expression) to appear
   for _ in $(seq 100); do xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0; sleep 0.1; done
   echo "no window titled $1 came up"; return 1
@@ -109,12 +122,13 @@ cmp -s seen.txt listed.txt && cmp -s seen.txt listed2.txt ||
 while read -r title want; do
   printf '「%s」をアクティブ\n終わる\n' "$title" | iconv -f utf-8 -t cp932 >activate.mrk
   "$moruka" activate.mrk || fail=1
+  [ "$want" = FORM ] && want=$form_title
   focused_is "$want" "「$title」をアクティブ"
 done <<'LIST'
 xmsg-one xmsg-one
 xmsg-t xmsg-two
 *-o?e xmsg-one
-日本語の? 日本語の窓
+*語の窓あ* FORM
 LIST
 
 "$moruka" capture.mrk || fail=1
