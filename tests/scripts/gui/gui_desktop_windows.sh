@@ -2,12 +2,14 @@
 # Other programs' windows on a virtual X display without a window manager:
 # ウインドウ列挙 lists the titles xdotool sees, in CP932 cut to 255 bytes of
 # whole characters (the long Japanese title of a second runtime's form);
-# アクティブ finds a window by exact title, prefix
-# and wildcard and gives it the focus; 窓キャプチャー copies a red window;
-# キー送信 types key strings into the form's memo, which saves its text at
-# every change; a title no window has types nothing. Then, under openbox
-# (when installed), the list is the window manager's and アクティブ makes a
-# window the active one. Skipped (77) without Xvfb, xdotool, xmessage or libxdo.
+# アクティブ finds a window by exact title, prefix and wildcard and gives it
+# the focus; 窓キャプチャー copies a red window; キー送信 types key strings
+# into the form's memo, which saves its text at every change, or into the
+# focused window when no title is given; a title no window has types
+# nothing. Then, under openbox (when installed), the list is the window
+# manager's, アクティブ makes a window the active one, and closing a run's
+# window stops its typing. Skipped (77) without Xvfb, xdotool, xmessage,
+# python3 or libxdo.
 set -u
 moruka=$(realpath "$1")
 for tool in xvfb-run xdotool xmessage iconv python3; do
@@ -67,6 +69,7 @@ cat >keys.mrk <<'MRK'
 「日本語の窓」に『+(ab){}}{ENTER 3}日本語~{a 3}abc{BS}(cd{x』をキー送信
 「無い窓」に「zzz」をキー送信
 「日本語の窓」に「.」をキー送信
+「!」をキー送信
 終わる
 MRK
 cat >many_keys.mrk <<'MRK'
@@ -135,7 +138,7 @@ LIST
 [ "$(cat captured.txt)" = 255 ] || { echo "窓キャプチャー of a red window: colour '$(cat captured.txt)'"; fail=1; }
 
 "$moruka" keys.mrk || fail=1
-wait_text 'AB}\r\n\r\n\r\n\x93\xfa\x96\x7b\x8c\xea\r\naaaab(cd{x.'
+wait_text 'AB}\r\n\r\n\r\n\x93\xfa\x96\x7b\x8c\xea\r\naaaab(cd{x.!'
 "$moruka" select_all.mrk || fail=1
 wait_text 'Z'
 
