@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/export.h"
+
 namespace moruka {
 
 // One opened library and the functions looked up in it, in the order asked.
-class SharedLibrary {
+class MORUKA_API SharedLibrary {
  public:
   SharedLibrary() = default;
   SharedLibrary(const SharedLibrary&) = delete;

@@ -15,6 +15,7 @@
 
 #include "base/sjis.h"
 #include "gui/families/draw_words.h"
+#include "gui/host/desktop_windows.h"
 #include "gui/host/font_spec.h"
 #include "gui/host/main_window.h"
 #include "gui/images/draw_target.h"
@@ -42,14 +43,12 @@ class FrontImage : public QWidget {
   TfrmMoru& ship_;
 };
 
-bool Stopped(Interp& in) { return StopRequested(in) || CloseRequested(in) || CurrentPosition(in).none(); }
-
 // Waits `ms` while events run; false when the run stopped meanwhile.
 bool PumpFor(Interp& in, int ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   do {
     HostOf(in).PumpEvents();
-    if (Stopped(in)) return false;
+    if (RunEnding(in)) return false;
     QThread::msleep(1);
   } while (std::chrono::steady_clock::now() < until);
   return true;
@@ -123,14 +122,19 @@ void Capture(Interp& in, THashNode& word) {
   if (title == "デスクトップ"_sj) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     if (QScreen* screen = QGuiApplication::primaryScreen()) copy = screen->grabWindow(0).toImage();
-  } else {
-    QWidget* w = OwnWindow(QString::fromStdString(Utf8FromSjis(title)));
-    if (!w) return;
+  } else if (QWidget* w = OwnWindow(QString::fromStdString(Utf8FromSjis(title)))) {
     w->activateWindow();
     w->raise();
     PumpFor(in, 300);
     if (!(w = OwnWindow(QString::fromStdString(Utf8FromSjis(title))))) return;
     copy = w->grab().toImage();
+  } else {
+    // Another program's window: found by the window search, copied from the screen.
+    const std::optional<unsigned long> id = FindDesktopWindow(in, title);
+    if (!id) return;
+    ActivateDesktopWindow(in, *id);
+    if (!PumpFor(in, 300)) return;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) copy = screen->grabWindow(*id).toImage();
   }
   if (!t.owner) return;
   if (!copy.isNull()) {

@@ -14,6 +14,7 @@
 #include "gui/families/printing_words.h"
 #include "gui/families/timer_words.h"
 #include "gui/families/tray_words.h"
+#include "gui/families/window_words.h"
 #include "gui/host/module.h"
 #include "net/net_families.h"
 
@@ -21,9 +22,9 @@ namespace moruka {
 
 std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {
-      &kObjectFamily,    &kTimerFamily,   &kFormPositionFamily, &kTrayFamily,      &kDrawFamily,
-      &kScreenFamily,    &kPictureFamily, &kImageFilterFamily,  &kImageFileFamily, &kMenuFamily,
-      &kKindWordsFamily, &kTcpFamily,     &kHttpFamily,         &kDbFamily, &kPrintingFamily};
+      &kObjectFamily,  &kTimerFamily,       &kFormPositionFamily, &kTrayFamily,    &kDrawFamily,      &kScreenFamily,
+      &kPictureFamily, &kImageFilterFamily, &kImageFileFamily,    &kMenuFamily,    &kKindWordsFamily, &kWindowFamily,
+      &kTcpFamily,     &kHttpFamily,        &kDbFamily,           &kPrintingFamily};
   return kFamilies;
 }
 
