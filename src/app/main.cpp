@@ -25,6 +25,7 @@
 #include "packaging/bundle.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
+#include "words/files/file_text.h"
 #include "words/script/kept_shown_text.h"
 #include "words/system/machine_info.h"
 #include "words/vocabulary.h"
@@ -38,6 +39,7 @@ struct AppOptions {
   bool words = false;
   bool help = false;
   bool version = false;
+  bool utf8Files = false;  // --files=utf8
   long long maxSteps = -1;
   std::string snapshot;
   std::optional<std::string> program;  // -e TEXT
@@ -45,13 +47,15 @@ struct AppOptions {
 };
 
 const char* kUsage =
-    "使い方: moruka [--console] [--prepared] [--words] [--max-steps N] [--snapshot FILE.png]\n"
+    "使い方: moruka [--console] [--prepared] [--words] [--max-steps N] [--files=utf8] [--snapshot FILE.png]\n"
     "              [-e TEXT] [-debug|-linestop|-runtime FILE|-run|-resource FILE|-security low|mid|high]\n"
     "              [script.mrk | -] [script arguments]\n"
     "  --console      run without a window: messages go to standard output\n"
     "  --prepared     print the prepared text of the script instead of running it\n"
     "  --words        list every built-in word and whether it is built yet\n"
     "  --max-steps N  end the run after N steps\n"
+    "  --files=utf8   text files are UTF-8 (read, written and appended), not Shift_JIS;\n"
+    "                 a first line \"' moruka: files=utf8\" in the script asks the same\n"
     "  --snapshot F   write the main window's client area to F (PNG) when the run ends\n"
     "  -e TEXT        run TEXT as the program (named \"-e\"); what follows the runtime's\n"
     "                 options is the script's arguments\n"
@@ -132,6 +136,8 @@ bool ParseOptions(int argc, char** argv, AppOptions& o) {
       o.help = true;
     else if (a == "--version")
       o.version = true;
+    else if (a == "--files=utf8" || a == "--files=sjis")
+      o.utf8Files = a == "--files=utf8";
     else if (a == "--max-steps") {
       if (i + 1 >= argc || !ParseCount(argv[i + 1], o.maxSteps))
         return Refuse("--max-steps needs a whole number of steps");
@@ -298,6 +304,9 @@ int main(int argc, char** argv) {
   so.maxSteps = opts.maxSteps;
   so.programText = opts.program;
   in.ChooseProgram(so);
+  // UTF-8 text files: asked for by --files=utf8 or by the script's first line.
+  if (opts.utf8Files || moruka::AsksForUtf8Files(in.SourceText))
+    in.Options.given.emplace_back(moruka::kFilesOption, "utf8");
   // The debugger of a console run answers on the console (-linestop, -debug, デバッグ).
   std::unique_ptr<moruka::ConsoleDebugFace> debugFace;
   std::unique_ptr<moruka::Debugger> debugger;
