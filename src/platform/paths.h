@@ -144,7 +144,7 @@ bool RemoveTree(const std::string& native);
 void ListTreeEntries(const std::string& native, std::vector<std::string>& out);
 // Creates the folder and every missing parent; the path is a resolved one
 // (no link in it is followed).
-bool MakeFolders(const std::string& native);
+MORUKA_API bool MakeFolders(const std::string& native);
 // A new temporary file ".moruka-tmp-PID-XXXXXX" made exclusively in the open
 // folder `dir` (so RemoveStaleTemporaries knows it); its name in `name`.
 int CreateTempFileIn(int dir, std::string& name);
