@@ -21,7 +21,8 @@ std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {
       &kObjectFamily,    &kTimerFamily,   &kFormPositionFamily, &kTrayFamily,      &kDrawFamily,
       &kScreenFamily,    &kPictureFamily, &kImageFilterFamily,  &kImageFileFamily, &kMenuFamily,
-      &kKindWordsFamily, &kTcpFamily,     &kHttpFamily,         &kMailFamily};
+      &kKindWordsFamily, &kTcpFamily,     &kHttpFamily,         &kMailFamily,
+      &kFtpFamily};
   return kFamilies;
 }
 

@@ -49,7 +49,7 @@ struct ScanResult {
   std::vector<std::string> folders;
   std::vector<bool> folderIsLink;  // parallel to folders
 };
-void ScanPattern(const std::string& pattern, ScanResult& out);
+MORUKA_API void ScanPattern(const std::string& pattern, ScanResult& out);
 // Splits a ";"-separated pattern list; an empty piece ends the list.
 std::vector<std::string> SplitPatternList(const std::string& list);
 

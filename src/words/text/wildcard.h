@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/export.h"
 #include "core/errors.h"
 
 namespace moruka {
@@ -55,7 +56,7 @@ class WildPattern {
 };
 
 // True when the pattern matches the whole text. Throws EWildcard on a malformed pattern.
-bool WildMatch(std::string_view text, std::string_view pattern);
+MORUKA_API bool WildMatch(std::string_view text, std::string_view pattern);
 
 // Matches the pattern at the start of the text. On success: prefix gets the
 // matched text, rest the remainder, captures the captured texts; true. On
