@@ -125,7 +125,15 @@ std::string DataConnection::ConnectPassive() {
   socket_ = new QTcpSocket();
   socket_->setReadBufferSize(kChunk * 4);
   socket_->connectToHost(f_.session.PeerAddress(), static_cast<quint16>(port));
-  return Wait([this] { return socket_->state() == QAbstractSocket::ConnectedState; }, true);
+  // Ends connected, or refused (back to unconnected) without waiting out the limit.
+  const std::string why = Wait(
+      [this] {
+        const auto state = socket_->state();
+        return state == QAbstractSocket::ConnectedState || state == QAbstractSocket::UnconnectedState;
+      },
+      true);
+  if (!why.empty()) return why;
+  return socket_->state() == QAbstractSocket::ConnectedState ? std::string() : "データ接続に失敗"_sj;
 }
 
 std::string DataConnection::Listen() {
@@ -216,8 +224,15 @@ std::string Transfer(FtpClient& f, const std::string& command, const DataEnds& e
   DataConnection data(f);
   why = data.Prepare();
   if (why.empty()) why = Step(f, command, {125, 150});
-  if (why.empty()) why = data.Accept();
-  if (why.empty()) why = ends.sink ? data.Receive(ends) : data.Send(ends);
+  if (!why.empty()) return why;
+  why = data.Accept();
+  if (!why.empty()) {
+    // The server's answer to a connection it never made may come any time:
+    // the conversation is out of step, so it ends.
+    f.session.Close();
+    return why;
+  }
+  why = ends.sink ? data.Receive(ends) : data.Send(ends);
   // The server's word on the transfer, unless the conversation is gone.
   if (!f.session.Connected()) return why.empty() ? "未接続"_sj : why;
   const std::string verdict = Step(f, "", {226, 250});

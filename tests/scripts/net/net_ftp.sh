@@ -131,4 +131,27 @@ else
 fi
 cmp tree/z.txt root/uploaded/z.txt && cmp tree/inner/b.txt root/uploaded/inner/b.txt || { echo "tree: $(find root/uploaded)"; fail=1; }
 [ ! -e root/uploaded/link ] || { echo "a link to a folder was uploaded"; fail=1; }
+
+# A passive data port that refuses fails the transfer at once, not after
+# the 20 s connection limit (a server that offers a closed port).
+$py - >liar.port <<'PY' &
+import socket, threading
+closed = socket.socket(); closed.bind(("127.0.0.1", 0)); dead = closed.getsockname()[1]; closed.close()
+srv = socket.socket(); srv.bind(("127.0.0.1", 0)); srv.listen(1)
+print(srv.getsockname()[1], flush=True)
+c, _ = srv.accept()
+f = c.makefile("rb")
+c.sendall(b"220 hi\r\n")
+replies = {b"USER": b"331 pw", b"PASS": b"230 in", b"FEAT": b"211 none", b"TYPE": b"200 ok",
+           b"EPSV": b"229 (|||%d|)" % dead}
+for line in f:
+    c.sendall(replies.get(line.split()[0].upper(), b"500 no") + b"\r\n")
+PY
+for _ in $(seq 50); do [ -s liar.port ] && break; sleep 0.1; done
+printf 'FTPホスト=「127.0.0.1:%s」\nFTPユーザーID=「u」\nFTPパスワード=「p」\nFTP接続方式=「PASV」\nFTP接続\n「a」を「refused.bin」へFTPダウンロード\n' "$(head -1 liar.port)" >liar.mrk
+start=$(date +%s%N)
+run liar
+took=$((($(date +%s%N) - start) / 1000000))
+[ "$(head -1 liar.gotErr)" = '[エラー] liar.mrk(6行目): "refused.bin"へのFTPダウンロードに失敗' ] && [ "$took" -lt 5000 ] &&
+  [ ! -e refused.bin ] || { echo "refused data port: $took ms, $(head -1 liar.gotErr)"; fail=1; }
 exit $fail
