@@ -8,7 +8,8 @@ pop3 BOX LOG      a small POP3 server on BOX/*.eml (sorted by name); USER "u"
                   PASS "p", or APOP "u" with the digest of RFC 1939's example
                   (timestamp <1896.697170952@dbc.mtview.ca.us>, secret
                   "tanstaaf"). DELE marks, QUIT removes the marked files. Every
-                  command line is appended to LOG.
+                  command line is appended to LOG. RETR of a file named *.err.eml
+                  answers -ERR.
 """
 import hashlib
 import os
@@ -86,7 +87,7 @@ def pop3(box, log):
                     self.say("+OK %d %d" % (len(names), size))
                 elif cmd == "RETR":
                     k = int(arg)
-                    if not 1 <= k <= len(names):
+                    if not 1 <= k <= len(names) or names[k - 1].endswith(".err.eml"):
                         self.say("-ERR no such message")
                         continue
                     with open(os.path.join(box, names[k - 1]), "rb") as f:

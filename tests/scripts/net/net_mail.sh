@@ -9,7 +9,8 @@
 # - receiving (APOP of RFC 1939's example) ISO-2022-JP, UTF-8
 #   quoted-printable and three attachments a.txt, a.txt, "../../x": 1-3
 #   .txt exact, the .eml as sent, a.txt and _a.txt, x inside the folder; a
-#   rerun adds 4.txt and deletes on the server;
+#   rerun adds 4.txt and deletes on the server, skipping a message the
+#   server refuses;
 # - a failed local write ends the run and deletes nothing on the server.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -225,12 +226,14 @@ status=$?
 [ "$(ls box | wc -l)" = 4 ] || { echo "a failed receive deleted messages: $(ls box)"; fail=1; }
 rm box/4.eml
 
-# A rerun into the same folder adds 4.txt on; now the server deletes.
+# A rerun into the same folder adds 4.txt on; now the server deletes, all
+# but a message it refuses to send (-ERR), which is skipped.
+cp sources/1.eml box/9.err.eml
 printf '%s\n「inbox」へメール受信\n' "$receive" >again.mrk
 run again
 [ "$status" -eq 0 ] || { echo "again: $(cat again.gotErr)"; fail=1; }
-cmp -s inbox/1.txt inbox/4.txt && cmp -s inbox/3.eml inbox/6.eml || { echo "rerun: $(ls inbox)"; fail=1; }
-[ -e inbox/__a.txt ] && [ "$(ls box | wc -l)" = 0 ] || { echo "rerun: inbox $(ls inbox), box $(ls box)"; fail=1; }
+cmp -s inbox/1.txt inbox/4.txt && cmp -s inbox/3.eml inbox/6.eml && [ ! -e inbox/7.txt ] || { echo "rerun: $(ls inbox)"; fail=1; }
+[ -e inbox/__a.txt ] && [ "$(ls box)" = 9.err.eml ] || { echo "rerun: inbox $(ls inbox), box $(ls box)"; fail=1; }
 
 # A wrong password and a missing setting, in the system's words.
 while IFS='|' read -r setting want; do
