@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """A loopback FTP server (pyftpdlib) for the FTP fixture: user "u", password
-"p", full rights on ROOT; prints its port first. Reading a file whose name
+"p", full rights on ROOT; prints its port first and logs every command
+on standard error. Reading a file whose name
 starts with "cut" fails after its first 64 KiB, so the data connection ends
 early and the server answers 426."""
+import logging
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -33,6 +35,7 @@ class Fs(AbstractedFS):
         return CutFile(f) if "r" in mode and filename.rsplit("/", 1)[-1].startswith("cut") else f
 
 
+logging.basicConfig(level=logging.DEBUG)
 authorizer = DummyAuthorizer()
 authorizer.add_user("u", "p", sys.argv[1], perm="elradfmwMT")
 handler = FTPHandler

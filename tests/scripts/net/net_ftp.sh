@@ -76,6 +76,9 @@ M
   [ -e root/b ] && [ ! -e root/sub/new ] && [ "$(stat -c %a root/b)" = 600 ] || { echo "$label: $(ls -l root)"; fail=1; }
   chmod 644 root/b
 done
+# Each mode opened its data connections its own way.
+grep -q '<- EPSV' ftp.log && grep -q '<- EPRT |1|127.0.0.1|' ftp.log && grep -q '<- TYPE I' ftp.log ||
+  { echo "data connections: $(grep -E '<- (EPSV|EPRT|PASV|PORT|TYPE)' ftp.log | sort | uniq -c)"; fail=1; }
 
 # Failures, each in a fresh connection: the word's message, and what stays.
 printf 'old' >kept.bin
