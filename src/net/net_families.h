@@ -5,4 +5,6 @@
 namespace moruka {
 extern const WordFamily kTcpFamily;
 extern const WordFamily kHttpFamily;
+extern const WordFamily kMailFamily;
+extern const WordFamily kFtpFamily;
 }  // namespace moruka
