@@ -103,6 +103,17 @@ async function main() {
   const scripts = mrkBlocks(fs.readFileSync(guidePath, "utf8")).map((b, i) => [`docs/guide.md block ${i + 1}`, b]);
   for (const f of fs.readdirSync(examplesDir).filter((n) => n.endsWith(".mrk")).sort())
     scripts.push([`examples/${f}`, fs.readFileSync(path.join(examplesDir, f), "utf8").split(/\r?\n/)]);
+  // The snippets, their placeholders filled with their defaults.
+  const manifest = JSON.parse(fs.readFileSync(path.join(extDir, "package.json"), "utf8"));
+  for (const entry of manifest.contributes.snippets) {
+    const snippets = JSON.parse(fs.readFileSync(path.join(extDir, entry.path), "utf8"));
+    for (const [name, snippet] of Object.entries(snippets)) {
+      const body = snippet.body.join("\n").replace(/\$\{\d+:([^}]*)\}/g, "$1").replace(/\$\d+/g, "");
+      scripts.push([`snippet ${name}`, body.split("\n")]);
+    }
+  }
+  for (const file of [manifest.contributes.languages[0].configuration, manifest.contributes.grammars[0].path, manifest.main])
+    if (!fs.existsSync(path.join(extDir, file))) fail(`package.json names ${file}, which is missing`);
   const probe = "Aを表示";
   for (const [name, lines] of scripts) {
     let stack = vsctm.INITIAL;
