@@ -10,6 +10,7 @@ The sources are built in floors, each a library linked only downwards:
   words     the word families without Qt
   archive   the archive words (libarchive, opened at their first use)
   debugger  the debugger's core and console face
+  lsp       the language server (--lsp)
   net       the network words (in the Qt module; some files Qt-free)
   db        the database words (in the Qt module, on Qt SQL)
   gui       the Qt module
@@ -25,7 +26,7 @@ import os
 import re
 import sys
 
-FLOORS = ["base", "platform", "core", "packaging", "words", "archive", "debugger", "net", "db", "gui", "app"]
+FLOORS = ["base", "platform", "core", "packaging", "words", "archive", "debugger", "lsp", "net", "db", "gui", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "app/console_host.h"
 #include "app/families.h"
 #include "app/gui_on_demand.h"
+#include "app/preparation_findings.h"
 #include "app/word_list.h"
 #include "base/sjis.h"
 #include "core/interp.h"
@@ -36,6 +38,7 @@ namespace {
 struct AppOptions {
   bool console = false;
   bool prepared = false;
+  bool lsp = false;
   bool words = false;
   bool help = false;
   bool version = false;
@@ -47,12 +50,13 @@ struct AppOptions {
 };
 
 const char* kUsage =
-    "使い方: moruka [--console] [--prepared] [--words] [--max-steps N] [--files=utf8] [--snapshot FILE.png]\n"
+    "使い方: moruka [--console] [--prepared] [--words] [--lsp] [--max-steps N] [--files=utf8] [--snapshot FILE.png]\n"
     "              [-e TEXT] [-debug|-linestop|-runtime FILE|-run|-resource FILE|-security low|mid|high]\n"
     "              [script.mrk | -] [script arguments]\n"
     "  --console      run without a window: messages go to standard output\n"
     "  --prepared     print the prepared text of the script instead of running it\n"
     "  --words        list every built-in word and whether it is built yet\n"
+    "  --lsp          serve the Language Server Protocol on standard input and output\n"
     "  --max-steps N  end the run after N steps\n"
     "  --files=utf8   text files are UTF-8 (read, written and appended), not Shift_JIS;\n"
     "                 a first line \"' moruka: files=utf8\" in the script asks the same\n"
@@ -130,6 +134,8 @@ bool ParseOptions(int argc, char** argv, AppOptions& o) {
       o.console = true;
     else if (a == "--prepared")
       o.prepared = true;
+    else if (a == "--lsp")
+      o.lsp = true;
     else if (a == "--words")
       o.words = true;
     else if (a == "--help" || a == "-h")
@@ -228,6 +234,7 @@ int main(int argc, char** argv) {
     std::printf("moruka %s (%s)\n", moruka::kRuntimeRelease, moruka::kMorukaVersion);
     return 0;
   }
+  if (opts.lsp) return moruka::lsp::Serve(std::cin, std::cout, {.findings = {moruka::PreparationFindings}});
 
   bool console =
       opts.words || opts.prepared || opts.console || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
