@@ -110,8 +110,10 @@ Failure ReadFlags(Reader& r, Request& q) {
 
 Failure ReadRest(Reader& r, Request& q) {
   switch (q.verb) {
-    case Verb::kOpen: return ReadOpen(r, q);
-    case Verb::kPlay: return ReadPlay(r, q);
+    case Verb::kOpen:
+      return ReadOpen(r, q);
+    case Verb::kPlay:
+      return ReadPlay(r, q);
     case Verb::kSeek: {
       if (r.Word() != "to") return Failure::kBadParameter;
       std::string w = r.Word();
@@ -150,7 +152,8 @@ Failure ReadRest(Reader& r, Request& q) {
       q.volume = static_cast<int>(v);
       return ReadFlags(r, q);
     }
-    default: return ReadFlags(r, q);
+    default:
+      return ReadFlags(r, q);
   }
 }
 
@@ -163,9 +166,9 @@ Failure Parse(std::string_view text, Request& out) {
   static const struct {
     const char* name;
     Verb verb;
-  } kVerbs[] = {{"open", Verb::kOpen},     {"play", Verb::kPlay},   {"stop", Verb::kStop},
-                {"pause", Verb::kPause},   {"resume", Verb::kResume}, {"seek", Verb::kSeek},
-                {"close", Verb::kClose},   {"status", Verb::kStatus}, {"set", Verb::kSet},
+  } kVerbs[] = {{"open", Verb::kOpen},        {"play", Verb::kPlay},     {"stop", Verb::kStop},
+                {"pause", Verb::kPause},      {"resume", Verb::kResume}, {"seek", Verb::kSeek},
+                {"close", Verb::kClose},      {"status", Verb::kStatus}, {"set", Verb::kSet},
                 {"setaudio", Verb::kSetAudio}};
   for (const auto& v : kVerbs)
     if (verb == v.name) {

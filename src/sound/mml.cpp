@@ -37,8 +37,8 @@ struct KanaNote {
   int semitone;
 };
 const KanaNote kKanaNotes[] = {
-    {"ファ"_sj, 5}, {"ふぁ"_sj, 5}, {"ド"_sj, 0}, {"レ"_sj, 2}, {"ミ"_sj, 4}, {"ソ"_sj, 7}, {"ラ"_sj, 9}, {"シ"_sj, 11},
-    {"ど"_sj, 0},   {"れ"_sj, 2},   {"み"_sj, 4}, {"そ"_sj, 7}, {"ら"_sj, 9}, {"し"_sj, 11},
+    {"ファ"_sj, 5}, {"ふぁ"_sj, 5}, {"ド"_sj, 0}, {"レ"_sj, 2}, {"ミ"_sj, 4}, {"ソ"_sj, 7}, {"ラ"_sj, 9},
+    {"シ"_sj, 11},  {"ど"_sj, 0},   {"れ"_sj, 2}, {"み"_sj, 4}, {"そ"_sj, 7}, {"ら"_sj, 9}, {"し"_sj, 11},
 };
 constexpr int kLetterSemitones[7] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
 
@@ -139,7 +139,8 @@ class Reader {
     markLine_ = line_;
     markCol_ = col_;
     int times = 2;
-    if (pos_ < text_.size() && IsDigit(text_[pos_])) times = Ranged(Number(), 1, 999, "繰り返しは1から999回までです。"_sj);
+    if (pos_ < text_.size() && IsDigit(text_[pos_]))
+      times = Ranged(Number(), 1, 999, "繰り返しは1から999回までです。"_sj);
     const std::size_t after = pos_;
     const int afterLine = line_, afterCol = col_;
     for (int i = 1; i < times; ++i) {

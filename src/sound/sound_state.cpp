@@ -1,12 +1,12 @@
 #include "sound/sound_state.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
-
-#include <unistd.h>
 
 #include "sound/mci_device.h"
 

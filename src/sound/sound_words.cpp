@@ -70,7 +70,7 @@ void StopPlaying(Interp& in, THashNode&) {
 }
 
 void PlayerState(Interp& in, THashNode&) {
-  static const char* const kNames[] = {"未設定"_sj, "停止中"_sj, "演奏中"_sj,   "録音中"_sj,
+  static const char* const kNames[] = {"未設定"_sj, "停止中"_sj,   "演奏中"_sj,  "録音中"_sj,
                                        "準備中"_sj, "一時停止"_sj, "再生待ち"_sj};
   SetResult(in, kNames[static_cast<int>(Sound(in).Mode())], kTagText);
 }
@@ -149,10 +149,14 @@ void WaitForStop(Interp& in, MciDevice& d) {
 std::string RunMci(Interp& in, const std::string& text) {
   mci::Request q;
   switch (mci::Parse(text, q)) {
-    case mci::Failure::kNone: break;
-    case mci::Failure::kUnknownCommand: Mci("コマンドが認識できません。"_sj);
-    case mci::Failure::kBadParameter: Mci("パラメータが正しくありません。"_sj);
-    case mci::Failure::kUnsupported: Mci("この機能は使えません。"_sj);
+    case mci::Failure::kNone:
+      break;
+    case mci::Failure::kUnknownCommand:
+      Mci("コマンドが認識できません。"_sj);
+    case mci::Failure::kBadParameter:
+      Mci("パラメータが正しくありません。"_sj);
+    case mci::Failure::kUnsupported:
+      Mci("この機能は使えません。"_sj);
   }
   SoundState& s = Sound(in);
   if (q.verb == mci::Verb::kOpen) {
@@ -172,20 +176,35 @@ std::string RunMci(Interp& in, const std::string& text) {
       d.Play(q.from, q.to, q.repeat);
       if (q.wait) WaitForStop(in, d);
       break;
-    case mci::Verb::kStop: d.Stop(); break;
-    case mci::Verb::kPause: d.Pause(); break;
-    case mci::Verb::kResume: d.Resume(); break;
-    case mci::Verb::kSeek: d.Seek(q.to == mci::kSeekStart ? 0 : q.to == mci::kSeekEnd ? d.length : q.to); break;
-    case mci::Verb::kSetAudio: d.SetVolume(q.volume); break;
+    case mci::Verb::kStop:
+      d.Stop();
+      break;
+    case mci::Verb::kPause:
+      d.Pause();
+      break;
+    case mci::Verb::kResume:
+      d.Resume();
+      break;
+    case mci::Verb::kSeek:
+      d.Seek(q.to == mci::kSeekStart ? 0 : q.to == mci::kSeekEnd ? d.length : q.to);
+      break;
+    case mci::Verb::kSetAudio:
+      d.SetVolume(q.volume);
+      break;
     case mci::Verb::kStatus:
       switch (q.item) {
-        case mci::Status::kMode: return d.ModeName();
-        case mci::Status::kLength: return std::to_string(d.length);
-        case mci::Status::kPosition: return std::to_string(d.Position());
-        case mci::Status::kReady: return "true";
+        case mci::Status::kMode:
+          return d.ModeName();
+        case mci::Status::kLength:
+          return std::to_string(d.length);
+        case mci::Status::kPosition:
+          return std::to_string(d.Position());
+        case mci::Status::kReady:
+          return "true";
       }
       break;
-    default: break;
+    default:
+      break;
   }
   return std::string();
 }
@@ -204,8 +223,9 @@ void SendMci(Interp& in, THashNode& word) {
 }
 
 const WordDef kWords[] = {
-    {"演奏"_sj, PlayFile},     {"繰り返し演奏"_sj, PlayRepeating}, {"演奏停止"_sj, StopPlaying},
-    {"演奏状態"_sj, PlayerState}, {"MCI送信"_sj, SendMci},        {"BEEP", Beep},
+    {"演奏"_sj, PlayFile},        {"繰り返し演奏"_sj, PlayRepeating},
+    {"演奏停止"_sj, StopPlaying}, {"演奏状態"_sj, PlayerState},
+    {"MCI送信"_sj, SendMci},      {"BEEP", Beep},
     {"MML演奏"_sj, PlayMml},
 };
 

@@ -66,13 +66,27 @@ void Synth::Start(const mml::Note& note) {
 double Synth::Sample(Voice& v) {
   double p = v.phase, w;
   switch (v.wave) {
-    case mml::Wave::kSquare: w = p < 0.5 ? 1 : -1; break;
-    case mml::Wave::kPulse25: w = p < 0.25 ? 1 : -1; break;
-    case mml::Wave::kTriangle: w = p < 0.5 ? 4 * p - 1 : 3 - 4 * p; break;
-    case mml::Wave::kSawtooth: w = 2 * p - 1; break;
-    case mml::Wave::kSine: w = Sine(p); break;
-    case mml::Wave::kPlucked: w = 0.6 * (2 * p - 1) + 0.4 * Sine(p); break;
-    default: w = (v.noise & 1) ? 1 : -1; break;
+    case mml::Wave::kSquare:
+      w = p < 0.5 ? 1 : -1;
+      break;
+    case mml::Wave::kPulse25:
+      w = p < 0.25 ? 1 : -1;
+      break;
+    case mml::Wave::kTriangle:
+      w = p < 0.5 ? 4 * p - 1 : 3 - 4 * p;
+      break;
+    case mml::Wave::kSawtooth:
+      w = 2 * p - 1;
+      break;
+    case mml::Wave::kSine:
+      w = Sine(p);
+      break;
+    case mml::Wave::kPlucked:
+      w = 0.6 * (2 * p - 1) + 0.4 * Sine(p);
+      break;
+    default:
+      w = (v.noise & 1) ? 1 : -1;
+      break;
   }
   v.phase += v.step;
   if (v.phase >= 1) {
@@ -82,8 +96,7 @@ double Synth::Sample(Voice& v) {
   // Envelope: a short linear attack, then from the gate's end a short release.
   double env = std::min(1.0, static_cast<double>(v.age) / attack_);
   if (v.age >= v.gate) {
-    env = std::min(1.0, static_cast<double>(v.gate) / attack_) *
-          (1.0 - static_cast<double>(v.age - v.gate) / release_);
+    env = std::min(1.0, static_cast<double>(v.gate) / attack_) * (1.0 - static_cast<double>(v.age - v.gate) / release_);
     if (v.age - v.gate >= release_) v.active = false;
   }
   double out = w * v.peak * v.level * env;

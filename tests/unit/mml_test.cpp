@@ -1,12 +1,13 @@
 // MML texts read and rendered by our synthesiser, measured on the samples:
 // pitch by zero crossings and Goertzel, loudness by RMS, time by sample index.
+#include "sound/mml.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "base/sjis_literal.h"
-#include "sound/mml.h"
 #include "sound/synth.h"
 
 namespace moruka {
@@ -110,8 +111,8 @@ TEST(Mml, Lengths) {
     const char* text;
     double seconds;
   } cases[] = {
-      {"t120l8 c", 0.25}, {"t120 c4", 0.5}, {"t120 c4.", 0.75}, {"t120 c4^8", 0.75}, {"t60 c", 1.0},
-      {"t120 c2", 1.0},   {"t120 q4 c4", 0.25}, {"l16 c", 0.125}, {"c8..", 0.4375},
+      {"t120l8 c", 0.25}, {"t120 c4", 0.5},     {"t120 c4.", 0.75}, {"t120 c4^8", 0.75}, {"t60 c", 1.0},
+      {"t120 c2", 1.0},   {"t120 q4 c4", 0.25}, {"l16 c", 0.125},   {"c8..", 0.4375},
   };
   // Each note sounds its length and then 10 ms of release.
   for (const Case& c : cases) EXPECT_NEAR(SoundingSeconds(Render(c.text)), c.seconds + 0.01, 0.008) << c.text;
@@ -132,8 +133,9 @@ TEST(Mml, VolumeTracksAndDeterminism) {
   EXPECT_GT(Goertzel(both, 659.26), 10 * Goertzel(one, 659.26));
   EXPECT_GT(Goertzel(both, 440), 0.5 * Goertzel(one, 440));
   // 16 voices at v127 do not clip.
-  auto chord = Render("v127 TR(1)c TR(2)c TR(3)c TR(4)c TR(5)c TR(6)c TR(7)c TR(8)c TR(9)c TR(11)c TR(12)c "
-                      "TR(13)c TR(14)c TR(15)c TR(16)c TR(10)c");
+  auto chord = Render(
+      "v127 TR(1)c TR(2)c TR(3)c TR(4)c TR(5)c TR(6)c TR(7)c TR(8)c TR(9)c TR(11)c TR(12)c "
+      "TR(13)c TR(14)c TR(15)c TR(16)c TR(10)c");
   for (int16_t x : chord) ASSERT_TRUE(x > -32768 && x < 32767);
   EXPECT_EQ(Render("t150 o3 @6 l8 cdef [g>c<]2 TR(10) c4 c4"), Render("t150 o3 @6 l8 cdef [g>c<]2 TR(10) c4 c4"));
 }
