@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -28,6 +30,43 @@ void RenderTune(void* data, Uint8* stream, int len) {
     player->synth.Rewind();
   else
     player->finished.store(true, std::memory_order_release);
+}
+
+// FluidSynth plays a MIDI file cut short as silence: such a file is refused
+// here. A whole file is a header chunk and then chunks that all fit.
+bool MidiCutShort(const std::string& native) {
+  std::FILE* f = std::fopen(native.c_str(), "rb");
+  if (!f) return false;
+  unsigned char head[14];
+  std::size_t got = std::fread(head, 1, 14, f);
+  if (got < 4 || std::memcmp(head, "MThd", 4) != 0) {  // not a standard MIDI file: SDL decides
+    std::fclose(f);
+    return false;
+  }
+  bool cut = got < 14;
+  long tracks = cut ? 0 : (head[10] << 8) | head[11];
+  for (long found = 0; !cut && found < tracks; ++found) {
+    unsigned char chunk[8];
+    long size = 0, here = 0;
+    if (std::fread(chunk, 1, 8, f) != 8) {
+      cut = true;
+    } else {
+      size = (long(chunk[4]) << 24) | (chunk[5] << 16) | (chunk[6] << 8) | chunk[7];
+      here = std::ftell(f);
+      cut = std::fseek(f, 0, SEEK_END) != 0 || std::ftell(f) - here < size;
+      std::fseek(f, here + size, SEEK_SET);
+    }
+  }
+  std::fclose(f);
+  return cut;
+}
+
+bool IsMidiName(const std::string& native) {
+  std::size_t dot = native.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = native.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".mid" || ext == ".midi";
 }
 
 }  // namespace
@@ -96,6 +135,10 @@ bool SoundState::PlayMusicFile(const std::string& native, bool loop, std::string
     return false;
   }
   StopMusic();
+  if (IsMidiName(native) && MidiCutShort(native)) {
+    reason = "MIDIのデータが途中で切れています。"_sj;
+    return false;
+  }
   music_ = api->Mix_LoadMUS(native.c_str());
   if (!music_ || api->Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
     reason = api->SDL_GetError();

@@ -79,3 +79,37 @@ if __name__ == "__main__":
             print(a, b)
     elif sys.argv[2] == "freq":
         print(round(frequency(window(s, float(sys.argv[3]), float(sys.argv[4]))), 2))
+
+
+def write_tone(path, freq, seconds, amplitude=12000, rate=RATE):
+    """A mono 16-bit WAV of a sine tone."""
+    import wave
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        frames = array.array("h", (int(amplitude * math.sin(2 * math.pi * freq * i / rate))
+                                   for i in range(int(seconds * rate))))
+        if sys.byteorder != "little":
+            frames.byteswap()
+        w.writeframes(frames.tobytes())
+
+
+def write_midi(path, key=69, seconds=1.0):
+    """A format-0 MIDI file holding one note (120 beats a minute, 480 ticks a beat)."""
+    import struct
+
+    def var(n):
+        out = [n & 0x7F]
+        n >>= 7
+        while n:
+            out.insert(0, 0x80 | (n & 0x7F))
+            n >>= 7
+        return bytes(out)
+
+    ticks = int(seconds * 960)
+    track = (b"\x00\xC0\x00" + b"\x00\x90" + bytes([key, 100]) + var(ticks) + b"\x80" + bytes([key, 0])
+             + b"\x00\xFF\x2F\x00")
+    with open(path, "wb") as f:
+        f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480))
+        f.write(b"MTrk" + struct.pack(">I", len(track)) + track)
