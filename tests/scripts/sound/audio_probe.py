@@ -4,7 +4,8 @@ frequency (zero crossings and Goertzel), its loudness (RMS).
 
 As a program: audio_probe.py FILE spans  prints "start end" (seconds) of
 each sounding stretch; audio_probe.py FILE freq START END prints the
-frequency there."""
+frequency there; audio_probe.py FILE expect FROM:TO:HZ … fails unless
+each stretch holds that tone (HZ 0: silence).""" 
 import array
 import math
 import sys
@@ -79,6 +80,19 @@ if __name__ == "__main__":
             print(a, b)
     elif sys.argv[2] == "freq":
         print(round(frequency(window(s, float(sys.argv[3]), float(sys.argv[4]))), 2))
+    elif sys.argv[2] == "expect":
+        bad = 0
+        for item in sys.argv[3:]:
+            a, b, hz = (float(x) for x in item.split(":"))
+            w = window(s, a, b)
+            if hz == 0:
+                ok = rms(w) < 20
+            else:
+                ok = len(w) > 0 and rms(w) > 1000 and abs(frequency(w) - hz) < hz * 0.01
+            if not ok:
+                print("%s: rms %.0f, %.1f Hz" % (item, rms(w), frequency(w)))
+                bad = 1
+        sys.exit(bad)
 
 
 def write_tone(path, freq, seconds, amplitude=12000, rate=RATE):
