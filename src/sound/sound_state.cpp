@@ -214,8 +214,8 @@ int SoundState::FreeChannel() const {
 void SoundState::Beep() {
   const SdlMixer* api = Api();
   if (!api) {
-    // No library: the terminal's bell.
-    if (isatty(2)) (void)!write(2, "\a", 1);
+    // No library: the window system's beep, else the terminal's bell.
+    if (!HostOf(in_).Beep() && isatty(2)) (void)!write(2, "\a", 1);
     return;
   }
   if (!beep_) {
