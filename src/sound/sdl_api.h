@@ -21,8 +21,6 @@ inline constexpr const char* kSdlMixerSoname = "libSDL2_mixer-2.0.so.0";
   X(SDL_GetError)
 
 #define MORUKA_MIXER_FUNCTIONS(X) \
-  X(Mix_Init)                     \
-  X(Mix_Quit)                     \
   X(Mix_OpenAudioDevice)          \
   X(Mix_CloseAudio)               \
   X(Mix_AllocateChannels)         \
@@ -34,7 +32,6 @@ inline constexpr const char* kSdlMixerSoname = "libSDL2_mixer-2.0.so.0";
   X(Mix_Playing)                  \
   X(Mix_Pause)                    \
   X(Mix_Resume)                   \
-  X(Mix_Paused)                   \
   X(Mix_Volume)                   \
   X(Mix_LoadMUS)                  \
   X(Mix_FreeMusic)                \

@@ -133,6 +133,8 @@ void OpenDevice(Interp& in, SoundState& s, const mci::Request& q) {
     if (d->channel < 0) Mci("パラメータが正しくありません。"_sj);
     d->chunk = api->Mix_LoadWAV(native.c_str());
     if (!d->chunk) Mci("ファイルを開けません。"_sj);
+    // A device's samples stay in memory while it is open: past 1 GiB it is refused.
+    if (d->chunk->alen > (1u << 30)) Mci("ファイルを開けません。"_sj);
     d->length = static_cast<int64_t>(d->chunk->alen) * 1000 / (kRate * 4);
   }
   s.devices[alias] = std::move(d);
