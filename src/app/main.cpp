@@ -339,6 +339,8 @@ int main(int argc, char** argv) {
     while (started() && in.WaitRequested && !in.CloseRequested() && !in.StopRequested && in.CanDeliverEvents())
       moruka::GuiIfLoaded()->Pump(moruka::GuiPump::kWaitBriefly);
     if (in.CloseRequested() && !in.StopRequested) in.QueryClose();
+    // A sound that plays once is heard to its end.
+    in.FinishFamilyStates();
   }
   // The snapshot is taken however the run ended, before anything is freed.
   if (!opts.snapshot.empty()) gui->SaveSnapshot(opts.snapshot);
