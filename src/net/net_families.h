@@ -5,4 +5,5 @@
 namespace moruka {
 extern const WordFamily kTcpFamily;
 extern const WordFamily kHttpFamily;
+extern const WordFamily kDdeFamily;
 }  // namespace moruka

@@ -44,6 +44,8 @@ class NetWait {
 // "タイムアウト" or "中止しました".
 std::string WaitFailureText(WaitEnd end);
 
+// The name of a label as a word's argument gives it (as written, or a quoted text).
+std::string LabelName(Interp& in, const std::string& raw);
 // A label as a word's argument names it (as written, or a quoted text):
 // empty for an empty argument; raises the undefined-label error otherwise.
 Pos HandlerLabel(Interp& in, const std::string& raw);
