@@ -85,10 +85,10 @@ void CreateServer(Interp& in, THashNode& word) {
     Fail(self, topic, "サーバー作成に失敗"_sj);
   const Pos target = label->Target;
   s.topics.Add(topic, [&in, target](const std::string& command) {
-    RunHandler(in, target, {[&in, command] {
-                              SetVariable(in, &FindOrCreateVariable(in, "DDE文字列"_sj, kTagText), command, kTagText);
-                            },
-                            nullptr});
+    RunHandler(
+        in, target,
+        {[&in, command] { SetVariable(in, &FindOrCreateVariable(in, "DDE文字列"_sj, kTagText), command, kTagText); },
+         nullptr});
   });
 }
 

@@ -9,11 +9,11 @@
 #pragma once
 #include <sys/types.h>
 
-#include "base/export.h"
-
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "base/export.h"
 
 namespace moruka {
 
