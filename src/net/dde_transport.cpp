@@ -291,6 +291,7 @@ class QtDdeEndpoint : public DdeEndpoint {
  public:
   std::unique_ptr<DdeServing> ServeTopic(Interp& in, const std::string& topic,
                                          std::function<void(const std::string&)> onCommand) override {
+    PrepareSockets(in);  // the listener's timer needs the event loop
     auto s = std::make_unique<Serving>(in);
     std::string why;
     if (!s->topics.Listen(why)) return nullptr;

@@ -77,6 +77,7 @@ void CreateServer(Interp& in, THashNode& word) {
   const std::string topic = Trim(a.Text(1));
   THashNode* label = FindWord(in, LabelName(in, a.Raw(0)));
   if (!label || label->Kind != kLabel) Fail(self, topic, "ジャンプ先ラベルが見つかりません。"_sj);
+  PrepareSockets(in);  // the listener's timer needs the event loop
   DdeState& s = State<DdeState>(in);
   if (s.topics.Count() >= kMaxTopics) Fail(self, topic, "これ以上サーバーを立ち上げられません。"_sj);
   // "command" is the editor link's topic.
