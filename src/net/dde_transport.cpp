@@ -146,11 +146,13 @@ class DdeListener {
     const std::string key = TopicKey(c.frames[0]);
     bool served = false;
     for (const auto& t : topics) served |= t.first == key;
+    if (served) {
+      waiting_.emplace_back(key, std::move(c.frames[1]));
+      if (!deliver_.isActive()) deliver_.start(0);
+    }
     c.socket->write(dde::EncodeFrame(served ? "1" : "0").c_str(), 5);
-    c.socket->disconnectFromServer();  // after the answer is written
-    if (!served) return;
-    waiting_.push_back({key, std::move(c.frames[1])});
-    if (!deliver_.isActive()) deliver_.start(0);
+    // Last: the connection may end (and be dropped) at once.
+    c.socket->disconnectFromServer();
   }
 
   // Hands the commands on in order, from the event loop, never inside a
@@ -207,10 +209,11 @@ enum class AskEnd { kYes, kNo, kNoServer, kNoAnswer };
 
 // One request to one socket, events running while it waits.
 AskEnd Ask(Interp& in, const std::string& path, const std::string& request, int limitMs) {
-  QLocalSocket s;
+  // The socket goes first: its end may still signal into these.
   dde::FrameReader reader(16);
   std::string answer;
   bool got = false, connected = false, failed = false;
+  QLocalSocket s;
   QObject::connect(&s, &QLocalSocket::connected, [&] {
     connected = true;
     s.write(request.data(), static_cast<qint64>(request.size()));
