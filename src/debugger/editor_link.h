@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "base/export.h"
+
 namespace moruka {
 
 class Interp;
@@ -35,7 +37,8 @@ std::unique_ptr<DdeServing> StartEditorLink(Interp& in, DdeEndpoint& dde);
 // Runs one macro: its lines joined, split at the first space into a
 // command and an argument.
 void RunEditorMacro(Interp& in, DdeEndpoint& dde, const std::string& macro);
-// Sends "row N" (N the running line, counted from 1) to the editor.
-bool SendRowToEditor(Interp& in, DdeEndpoint& dde);
+// Sends "row N" (N the running line, counted from 1) to the editor; the
+// debug window's エディタと同期 calls it too.
+MORUKA_API bool SendRowToEditor(Interp& in, DdeEndpoint& dde);
 
 }  // namespace moruka

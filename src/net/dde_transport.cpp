@@ -167,12 +167,15 @@ class DdeListener {
     while (!waiting_.empty() && !StopRequested(in_)) {
       const auto [key, command] = waiting_.front();
       waiting_.pop_front();
+      // A copy: the handler may add topics.
+      std::function<void(const std::string&)> handler;
       for (const auto& t : topics)
-        if (t.first == key) try {
-            t.second(command);
-          } catch (...) {
-            // The run reports script errors itself; nothing may reach Qt.
-          }
+        if (t.first == key) handler = t.second;
+      try {
+        if (handler) handler(command);
+      } catch (...) {
+        // The run reports script errors itself; nothing may reach Qt.
+      }
     }
     delivering_ = false;
   }

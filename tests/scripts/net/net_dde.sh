@@ -3,7 +3,7 @@
 # - a server with two topics over a stale socket file, which it removes;
 #   a second runtime sends to both; the folder is 0700, the socket 0600;
 # - a client whose DDEファイル名 starts the server program, then sends;
-# - a script sending to its own topic;
+# - a script sending to its own topics, one made by a handler;
 # - the failures: a missing label, bad and taken topics, the eleventh topic,
 #   nobody serving, a server that never answers, a folder open to others;
 # - bad frames (a 2 GiB length, a cut frame) drop only their connection.
@@ -86,15 +86,17 @@ DDEサーバー作成(「受け」,「abc」)
 「moruka」の「abc」に「こんにちは」をDDE送信
 「送った」と言う
 「moruka」の「ABC」に「二つ目」をDDE送信
+「moruka」の「def」に「三つ目」をDDE送信
 0.2秒待つ
 「終わり」と言う
 おわる
 *受け
 「受けた:{DDE文字列}」と言う
+もしDDE文字列=「こんにちは」ならばDDEサーバー作成(「受け」,「def」)
 戻る
 M
 timeout 60 "$moruka" --console self.mrk >self.got 2>&1
-printf '%s\n' 受けた:こんにちは 送った 受けた:二つ目 終わり | diff -u - self.got || fail=1
+printf '%s\n' 受けた:こんにちは 送った 受けた:二つ目 受けた:三つ目 終わり | diff -u - self.got || fail=1
 
 # The failures: each line is a program, then the message it ends with.
 $py "$peer" mute "$dir/mute" >mute.ready &
