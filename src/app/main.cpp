@@ -24,6 +24,7 @@
 #include "app/word_list.h"
 #include "base/sjis.h"
 #include "core/interp.h"
+#include "debugger/editor_link.h"
 #include "packaging/bundle.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
@@ -326,6 +327,11 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  // Under -debug an editor reaches the run over DDE, which needs the Qt module.
+  std::unique_ptr<moruka::DdeServing> editorLink;
+  if (in.DebugMode && in.HasProgram()) {
+    if (moruka::GuiModule* module = moruka::TryGui(guiFailure)) editorLink = moruka::StartEditorLink(in, module->Dde());
+  }
   in.StartRoutine();
 
   if (!console && !in.CloseRequested() && !in.StopRequested && in.HasProgram()) {
@@ -345,6 +351,7 @@ int main(int argc, char** argv) {
   // The snapshot is taken however the run ended, before anything is freed.
   if (!opts.snapshot.empty()) gui->SaveSnapshot(opts.snapshot);
   const int status = in.ExitStatus;
+  editorLink.reset();
   running = nullptr;
   in.LeaveMemoryAtExit();
   return status;

@@ -7,4 +7,5 @@ extern const WordFamily kTcpFamily;
 extern const WordFamily kHttpFamily;
 extern const WordFamily kMailFamily;
 extern const WordFamily kFtpFamily;
+extern const WordFamily kDdeFamily;
 }  // namespace moruka

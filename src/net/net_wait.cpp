@@ -71,10 +71,14 @@ std::string VariableText(Interp& in, const char* name) {
   return v ? v->Value.str() : std::string();
 }
 
-Pos HandlerLabel(Interp& in, const std::string& raw) {
+std::string LabelName(Interp& in, const std::string& raw) {
   std::string name = Trim(raw);
   if (!name.empty() && (name[0] == '"' || name[0] == '`')) name = EvaluateTerm(in, name);
-  name = Unquote(Trim(name));
+  return Unquote(Trim(name));
+}
+
+Pos HandlerLabel(Interp& in, const std::string& raw) {
+  const std::string name = LabelName(in, raw);
   if (name.empty()) return Pos();
   THashNode* w = FindWord(in, name);
   if (!w || w->Kind != kLabel) RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。"_sj, {name});

@@ -63,6 +63,8 @@ std::string WaitFailureText(WaitEnd end);
 // A system variable's text (empty when it does not exist).
 std::string VariableText(Interp& in, const char* name);
 
+// The name of a label as a word's argument gives it (as written, or a quoted text).
+std::string LabelName(Interp& in, const std::string& raw);
 // A label as a word's argument names it (as written, or a quoted text):
 // empty for an empty argument; raises the undefined-label error otherwise.
 Pos HandlerLabel(Interp& in, const std::string& raw);

@@ -567,8 +567,8 @@ constexpr CatalogueRow kRows[] = {
     {kCmd, "フォームの位置復元"_sj, "から"_sj, "", 276, kConst, kInQtModule},
     {kCmd, "共有保存"_sj, "?へ"_sj, "", 87, kConst},
     {kCmd, "共有読込"_sj, "?を"_sj, "", 88, kConst},
-    {kCmd, "DDE送信"_sj, "?の,?に,?を"_sj, "", 208, kConst},
-    {kCmd, "DDEサーバー作成"_sj, "?を呼ぶ,?という"_sj, "", 209, kConst},
+    {kCmd, "DDE送信"_sj, "?の,?に,?を"_sj, "", 208, kConst, kInQtModule},
+    {kCmd, "DDEサーバー作成"_sj, "?を呼ぶ,?という"_sj, "", 209, kConst, kInQtModule},
     // ---- System variables ----
     // Run driver
     {kRes, "終了不可能"_sj, "0", "プログラムが終了できるかどうか調べるのに使う"_sj, -1, kConst},
