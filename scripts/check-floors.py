@@ -9,6 +9,7 @@ The sources are built in floors, each a library linked only downwards:
   packaging containers and bundles
   words     the word families without Qt
   archive   the archive words (libarchive, opened at their first use)
+  office    the spreadsheet and word-processor words (Office packages)
   debugger  the debugger's core and console face
   net       the network words (in the Qt module; some files Qt-free)
   gui       the Qt module
@@ -24,7 +25,7 @@ import os
 import re
 import sys
 
-FLOORS = ["base", "platform", "core", "packaging", "words", "archive", "debugger", "net", "gui", "app"]
+FLOORS = ["base", "platform", "core", "packaging", "words", "archive", "office", "debugger", "net", "gui", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 
 

@@ -5,6 +5,7 @@
 
 #include "archive/archive_family.h"
 #include "core/control_words.h"
+#include "office/office_family.h"
 #include "words/word_families.h"
 
 namespace moruka {
@@ -14,7 +15,7 @@ const WordFamily* const kStandard[] = {
     &kCoreFamily,     &kWaitIncludeFamily, &kOutputFamily,    &kDialogFamily,     &kTextFamily, &kPatternFamily,
     &kNumberFamily,   &kTableFamily,       &kFileFamily,      &kFileHandleFamily, &kXmlFamily,  &kIniFamily,
     &kRegistryFamily, &kPackFamily,        &kClipboardFamily, &kProcessFamily,    &kDllFamily,  &kNetworkFamily,
-    &kDebugFamily,    &kDebuggerFamily,    &kArchiveFamily,
+    &kDebugFamily,    &kDebuggerFamily,    &kArchiveFamily,   &kOfficeFamily,
 };
 }  // namespace
 
