@@ -232,7 +232,7 @@ std::string SerialText(double serial, NumberShape shape, bool date1904) {
   int64_t day = seconds / 86400 + (date1904 ? 1462 : 0);
   int64_t inDay = seconds % 86400;
   // Serial 1 is 1900-01-01; the spreadsheet's day 60 (1900-02-29) never was.
-  int64_t fromEpoch = day < 61 ? day - 25568 - 1 : day - 25569;
+  int64_t fromEpoch = day < 61 ? day - 25568 : day - 25569;
   int y = 0;
   unsigned m = 0, d = 0;
   CivilFromDays(fromEpoch, y, m, d);

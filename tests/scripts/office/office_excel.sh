@@ -201,6 +201,19 @@ expect "CSV read" want run.out
 printf '1,"a,b",\r\n,"q""x",\r\n,,"x\r\ny"\r\n' >want
 expect "CSV written" want out.csv
 
+# Saving outside the program's folder asks first; refused, nothing is written.
+name=refused_$$
+printf '%s\n' "エクセル起動
+「../$name.xlsx」へエクセル保存
+「../$name.csv」へエクセルCSV形式保存
+ワード起動
+「../$name.docx」へワード保存" >run.mrk
+printf 'いいえ\nいいえ\nいいえ\n' | "$moruka" --console run.mrk >run.out 2>run.err
+for ext in xlsx csv docx; do
+  grep -q "\"../$name.$ext\"へ保存します。" run.out run.err || { echo "no question for .$ext"; cat run.out run.err; fail=1; }
+  [ -e "../$name.$ext" ] && { echo "refused .$ext written"; rm -f "../$name.$ext"; fail=1; }
+done
+
 # Formats we do not read, damaged and hostile files: the messages, no crash,
 # memory flat (a part declaring 2 GB is refused before it is read).
 echo "not a zip" >bad.xlsx
