@@ -206,41 +206,44 @@ bool Document::SetBookmark(const std::string& name, const std::string& utf8, std
     why = "no bookmark";
     return false;
   }
-  // The elements between the start and its end, children of one paragraph:
-  // runs go, other marks (bookmarks, comment ranges) stay.
+  // Everything up to the bookmark's end goes, as the word processor's range
+  // text does (paragraphs it spans are joined), except the marks of other
+  // bookmarks and comments, which stay. The end must lie in a paragraph of
+  // the same container (body or cell) as the start.
+  bool inParagraph = !open.empty() && Is(open.back(), "p");
   std::string kept, rPr;
   bool formatTaken = false;
-  std::size_t endBegin = std::string::npos;
-  while (!open.empty() && Is(open.back(), "p") && r.Next(t)) {
-    if (t.kind == XmlToken::kEnd && r.Depth() < depth) break;  // the paragraph ended first
+  std::size_t endBegin = std::string::npos, runDepth = 0;
+  while (inParagraph && r.Next(t)) {
+    if (r.Depth() + 1 < depth) break;  // left the container
+    if (t.kind == XmlToken::kEnd) {
+      open.pop_back();
+      if (r.Depth() < runDepth) runDepth = 0;
+      continue;
+    }
     if (t.kind != XmlToken::kStart) continue;
     std::string_view n = LocalName(t.name);
     if (n == "bookmarkEnd" && XmlAttribute(t.attrs, "id", v) && v == id) {
-      endBegin = t.begin;
+      if (r.Depth() == depth && Is(open.back(), "p")) endBegin = t.begin;
       break;
     }
-    std::size_t e = r.SkipElement(t);
     if (n == "bookmarkStart" || n == "bookmarkEnd" || n.starts_with("commentRange") || n.starts_with("perm")) {
+      std::size_t e = r.SkipElement(t);
       kept += xml_.substr(t.begin, e - t.begin);
       continue;
     }
     // The format of the first run: the rPr directly inside it.
-    XmlReader inner(std::string_view(xml_).substr(t.begin, e - t.begin));
-    XmlToken u;
-    std::size_t runDepth = 0;
-    while (!formatTaken && inner.Next(u)) {
-      if (u.kind != XmlToken::kStart) continue;
-      if (!runDepth && Is(u.name, "r")) {
-        runDepth = inner.Depth();
-        formatTaken = u.selfClosing;
-      } else if (runDepth) {
-        if (Is(u.name, "rPr") && inner.Depth() == runDepth + (u.selfClosing ? 0 : 1)) {
-          std::size_t re = inner.SkipElement(u);
-          rPr = xml_.substr(t.begin + u.begin, re - u.begin);
-        }
-        formatTaken = true;
-      }
+    if (!formatTaken && runDepth && n == "rPr" && r.Depth() == runDepth + (t.selfClosing ? 0 : 1)) {
+      rPr = xml_.substr(t.begin, r.SkipElement(t) - t.begin);
+      formatTaken = true;
+      continue;
     }
+    if (n == "r" && !runDepth) {
+      if (!formatTaken && runDepth == 0 && !rPr.size() && !t.selfClosing) runDepth = r.Depth();
+    } else if (runDepth && r.Depth() <= runDepth + 1) {
+      formatTaken = true;  // the first run's first child was no rPr
+    }
+    if (!t.selfClosing) open.push_back(t.name);
   }
   if (endBegin == std::string::npos) {
     why = "bookmark not within one paragraph";

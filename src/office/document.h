@@ -22,8 +22,9 @@ class Document {
   // Appends text to the last paragraph; each line break starts a new one.
   void Append(const std::string& utf8);
   // Replaces what a bookmark holds, keeping the bookmark around the new
-  // text, in the format of the first run it held. False with `why` (UTF-8)
-  // when there is no such bookmark or it spans paragraphs.
+  // text, in the format of the first run it held; paragraphs it spans are
+  // joined. False with `why` (UTF-8) when there is no such bookmark, or its
+  // ends do not lie in paragraphs of one container (the body, one cell).
   bool SetBookmark(const std::string& name, const std::string& utf8, std::string& why);
   const Package& Saved();
 

@@ -155,9 +155,25 @@ bool SofficeConvert(Interp& in, const std::string& native, const std::string& ex
   return false;
 }
 
+namespace {
+
+// True when CUPS names a default printer (lpstat -d).
+bool HasDefaultPrinter(Interp& in) {
+  std::string lpstat = FindOnPath("lpstat"), why, text;
+  if (lpstat.empty() || !RunLogged(in, {lpstat, "-d"}, why)) return false;
+  ReadWholeFile(Place(in, "soffice.log"), text);
+  return text.find("system default destination:") != std::string::npos;
+}
+
+}  // namespace
+
 bool SofficePrint(Interp& in, const std::string& native, std::string& why) {
   const char* pdf = std::getenv("MORUKA_PRINT_PDF");
-  if (!pdf || !*pdf) return RunSoffice(in, {"-p", native}, why);
+  if (!pdf || !*pdf) {
+    if (HasDefaultPrinter(in)) return RunSoffice(in, {"-p", native}, why);
+    why = "既定のプリンタがありません。"_sj;
+    return false;
+  }
   std::string made;
   if (!SofficeConvert(in, native, ".pdf", made, why)) return false;
   std::string bytes;

@@ -28,7 +28,7 @@ constexpr const auto& kUnsupported = "\"%s\"は、扱えない形式です。"_s
 constexpr const auto& kBroken = "\"%s\"は、壊れています。"_sj;
 constexpr const auto& kBadCell = "セルの位置\"%s\"が不正です。"_sj;
 constexpr const auto& kNoBookmark = "ブックマーク\"%s\"がありません。"_sj;
-constexpr const auto& kBookmarkSpans = "ブックマーク\"%s\"は、一つの段落の中にありません。"_sj;
+constexpr const auto& kBookmarkSpans = "ブックマーク\"%s\"の範囲を置き換えられません。"_sj;
 constexpr const auto& kMacroFailed = "マクロ\"%s\"を実行できません。"_sj;
 constexpr const auto& kPrintFailed = "印刷できません。"_sj;
 

@@ -56,18 +56,22 @@ run 'エクセル起動
 printf '表\n文書\n\n' >want  # the text ends with its paragraph's CR
 diff -u want run.out || { cat run.err; fail=1; }
 
-# Printing into a PDF.
-run 'エクセル起動
-「印刷した表」を(0,0)にエクセル設定
+# Printing: without a default printer, the message; into a PDF.
+if ! lpstat -d 2>/dev/null | grep -q 'system default destination:'; then
+  run 'エクセル起動
 エクセル印刷'
+  grep -q 'Excelのエラー。印刷できません。既定のプリンタがありません。' run.err || { echo "no printer:"; cat run.err; fail=1; }
+fi
 MORUKA_PRINT_PDF=$work/sheet.pdf run 'エクセル起動
 「印刷した表」を(0,0)にエクセル設定
-エクセル印刷
-ワード起動
+エクセル印刷'
+[ -s run.err ] && { cat run.err; fail=1; }
+pdftotext sheet.pdf - 2>/dev/null | grep -q '印刷した表' || { echo "the PDF lacks the cell"; fail=1; }
+MORUKA_PRINT_PDF=$work/doc.pdf run 'ワード起動
 「印刷した文書」をワード文字挿入
 ワード印刷'
 [ -s run.err ] && { cat run.err; fail=1; }
-pdftotext sheet.pdf - 2>/dev/null | grep -q '印刷した文書' || { echo "the PDF lacks the document's text"; fail=1; }
+pdftotext doc.pdf - 2>/dev/null | grep -q '印刷した文書' || { echo "the PDF lacks the document's text"; fail=1; }
 
 # A macro of the user's own library (copied into the private profile).
 lib=$HOME/.config/libreoffice/4/user/basic/Standard

@@ -95,6 +95,32 @@ for n in a.namelist():
 sys.exit(0 if ok else 1)
 PY
 
+# A bookmark over two paragraphs: they become one, around the new text.
+$py - <<'PY' || fail=1
+import docx, zipfile
+d = docx.Document(); d.add_paragraph("前"); d.add_paragraph("X2"); d.add_paragraph("次")
+d.paragraphs[0].add_run("X1"); d.save("across.docx")
+z = zipfile.ZipFile("across.docx"); parts = {n: z.read(n) for n in z.namelist()}
+x = parts["word/document.xml"].decode()
+x = x.replace("<w:r><w:t>X1</w:t>", '<w:bookmarkStart w:id="3" w:name="across"/><w:r><w:t>X1</w:t>', 1)
+x = x.replace("<w:t>X2</w:t></w:r>", '<w:t>X2</w:t></w:r><w:bookmarkEnd w:id="3"/><w:r><w:t>後</w:t></w:r>', 1)
+parts["word/document.xml"] = x.encode()
+with zipfile.ZipFile("across.docx", "w") as out:
+    for n, v in parts.items(): out.writestr(n, v)
+PY
+run 'ワード起動
+「across.docx」をワード開く
+「Z」を「across」にワードブックマーク設定
+「Y」を「across」にワードブックマーク設定
+ワード本文を得る
+「t3」へ保存
+「across_out.docx」へワード保存'
+printf '前Y後\r次\r' | iconv -f utf-8 -t cp932 >want
+expect "bookmark over two paragraphs" want t3
+$py -c 'import docx; print([p.text for p in docx.Document("across_out.docx").paragraphs])' >got 2>&1
+echo "['前Y後', '次']" >want
+diff -u want got || fail=1
+
 # A new document: one empty paragraph; text appended, line breaks starting paragraphs.
 run 'ワード起動
 「あ」をワード文字挿入
