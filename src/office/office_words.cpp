@@ -4,6 +4,7 @@
 // macros, prints and converts the formats outside that subset.
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
 #include "archive/archive_words.h"
@@ -40,12 +41,23 @@ struct Program {
   const char* ownFormats[2];     // OOXML
   const char* converted[3];      // through LibreOffice
   const char* defaultExtension;  // of a name without one
+  const char* mainTypes[2];      // the main part's content type, by ownFormats
 };
 
-const Program kExcel{
-    "Excelのエラー。"_sj, "エクセルが起動していません。"_sj, {".xlsx", ".xlsm"}, {".xls", ".ods", ""}, ".xlsx"};
-const Program kWord{
-    "Wordのエラー。"_sj, "ワードが起動していません。"_sj, {".docx", ".docm"}, {".doc", ".odt", ".rtf"}, ".docx"};
+const Program kExcel{"Excelのエラー。"_sj,
+                     "エクセルが起動していません。"_sj,
+                     {".xlsx", ".xlsm"},
+                     {".xls", ".ods", ""},
+                     ".xlsx",
+                     {"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml",
+                      "application/vnd.ms-excel.sheet.macroEnabled.main+xml"}};
+const Program kWord{"Wordのエラー。"_sj,
+                    "ワードが起動していません。"_sj,
+                    {".docx", ".docm"},
+                    {".doc", ".odt", ".rtf"},
+                    ".docx",
+                    {"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+                     "application/vnd.ms-word.document.macroEnabled.main+xml"}};
 
 struct OfficeState : FamilyState {
   std::unique_ptr<Workbook> book;
@@ -141,7 +153,22 @@ bool SaveTarget(Interp& in, const Program& p, std::string& name, std::string& ac
 void SavePackage(Interp& in, const Program& p, const Package& pkg, const std::string& ownExtension,
                  const std::string& name, const std::string& acting) {
   std::string ext = Extension(name);
-  if (IsOwn(p, ext)) return WritePackage(in, p, pkg, acting, name);
+  if (IsOwn(p, ext)) {
+    // The main part's content type follows the extension (with macros or
+    // without), or the office programs refuse the file.
+    bool macros = ext == p.ownFormats[1];
+    Package copy;
+    const Package* out = &pkg;
+    for (const PackagePart& part : pkg.parts) {
+      std::size_t at = part.name == "[Content_Types].xml" ? part.data.find(p.mainTypes[!macros]) : std::string::npos;
+      if (at == std::string::npos) continue;
+      copy = pkg;
+      copy.Find(part.name)->data.replace(at, std::strlen(p.mainTypes[!macros]), p.mainTypes[macros]);
+      out = &copy;
+      break;
+    }
+    return WritePackage(in, p, *out, acting, name);
+  }
   if (!IsConverted(p, ext)) Fail(p, Format1(kUnsupported, name));
   std::string made = Converted(in, p, PackageInRunFolder(in, p, pkg, ownExtension), name, ext);
   std::string bytes;

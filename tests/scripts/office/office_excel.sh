@@ -183,6 +183,18 @@ if wb["other"]["A1"].value != "keep": print("second sheet"); ok = False
 sys.exit(0 if ok else 1)
 PY
 
+# The main part's content type follows the extension saved to.
+run 'エクセル起動
+「m.xlsm」へエクセル保存
+「m.xlsm」をエクセル開く
+「m2.xlsx」へエクセル保存
+ワード起動
+「m.docm」へワード保存'
+for f in m.xlsm:macroEnabled m2.xlsx:spreadsheetml.sheet.main m.docm:ms-word.document.macroEnabled; do
+  $py -c 'import sys, zipfile; sys.exit(sys.argv[2] not in zipfile.ZipFile(sys.argv[1]).read("[Content_Types].xml").decode())' \
+    "${f%%:*}" "${f#*:}" || { echo "${f%%:*}: content type"; fail=1; }
+done
+
 # CSV: CP932 and UTF-8 after a BOM read; written from A1 to the last cell,
 # quoted where needed, CR LF.
 printf '1,"a,b"\r\n,"q""x"\r\n' | iconv -f utf-8 -t cp932 >in.csv
