@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -205,6 +206,34 @@ class ConsoleWindowHost : public moruka::ConsoleHost {
   void PrepareEventLoop() override { moruka::LoadedGuiModule().EnsureApplication(); }
 };
 
+// Ctrl+C in a console run under -debug or -linestop: the first pauses the
+// run at its next line, a second before that stop ends it as SIGINT does.
+volatile std::sig_atomic_t interrupts = 0;
+
+void OnInterrupt(int) {
+  const std::sig_atomic_t before = interrupts;
+  interrupts = before + 1;
+  if (before == 0) return;
+  std::signal(SIGINT, SIG_DFL);
+  std::raise(SIGINT);
+}
+
+// Between steps, on the interpreter's thread: a Ctrl+C becomes a pause; once
+// the pause is taken, the next Ctrl+C is a first one again.
+struct InterruptPause {
+  bool asked = false;
+  void Hear(moruka::Debugger& debugger) {
+    if (!interrupts) return;
+    if (!asked) {
+      debugger.RequestPause();
+      asked = true;
+    } else if (!debugger.PausePending()) {
+      interrupts = 0;
+      asked = false;
+    }
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -287,24 +316,28 @@ int main(int argc, char** argv) {
                      .clipboard = &moruka::ClipboardOnDemand(),
                      .bundles = &moruka::BundleRoad()});
   running = &in;
-  // A busy loop still repaints and can be closed; input waits for a pump.
-  in.BusyHook = [] {
-    if (moruka::GuiModule* loaded = moruka::GuiIfLoaded()) loaded->Pump(moruka::GuiPump::kBusy);
-  };
-
   moruka::StartOptions so;
   so.args = args;
   so.exePath = moruka::ScriptPath(ExePath(argv[0]));
   so.maxSteps = opts.maxSteps;
   so.programText = opts.program;
   in.ChooseProgram(so);
-  // The debugger of a console run answers on the console (-linestop, -debug, デバッグ).
-  std::unique_ptr<moruka::ConsoleDebugFace> debugFace;
-  std::unique_ptr<moruka::Debugger> debugger;
-  if (console) {
+  // The debugger answers on the console in a console run (-linestop, -debug,
+  // デバッグ), in the debug window in a window run.
+  std::unique_ptr<moruka::DebugFace> debugFace;
+  if (console)
     debugFace = std::make_unique<moruka::ConsoleDebugFace>(static_cast<moruka::ConsoleHost&>(*host));
-    debugger = std::make_unique<moruka::Debugger>(in, debugFace.get());
-  }
+  else
+    debugFace = gui->MakeDebugFace(*host);
+  moruka::Debugger debugger(in, debugFace.get());
+  InterruptPause interruptPause;
+  const bool pauseOnInterrupt = console && (in.DebugMode || in.LineStop);
+  if (pauseOnInterrupt) std::signal(SIGINT, OnInterrupt);
+  // A busy loop still repaints and can be closed; input waits for a pump.
+  in.BusyHook = [&] {
+    if (moruka::GuiModule* loaded = moruka::GuiIfLoaded()) loaded->Pump(moruka::GuiPump::kBusy);
+    if (pauseOnInterrupt) interruptPause.Hear(debugger);
+  };
   if (!in.HasProgram() && in.ExitStatus == 0) {
     // Nothing to run: no script, no default script, no bundle.
     std::fputs(kUsage, stderr);
