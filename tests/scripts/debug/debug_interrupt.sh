@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Ctrl+C in a console run: with -debug (or -linestop) the first pauses the
+# Ctrl+C in a console run: with -linestop (or -debug) the first pauses the
 # run at its next line (the debug prompt), a second before that stop ends
 # it as SIGINT does; without them one ends the run at once.
 set -u
@@ -25,12 +25,18 @@ def read_until(stream, marker, limit=20):
         seen += chunk
     return seen.decode("utf-8", "replace")
 
+PROMPT = "デバッグ> ".encode()
+
 with tempfile.TemporaryDirectory() as tmp:
-    # The first Ctrl+C pauses a busy loop at its line; q ends the run (status 0).
-    run = start(tmp, ["-debug"], "A=0\n「A>=0」でループ(A=A+1)\n")
+    # -linestop's first stop shows the handler is in place; c runs into a
+    # busy loop, the first Ctrl+C pauses it at its line, q ends the run (0).
+    run = start(tmp, ["-linestop"], "A=0\n「A>=0」でループ(A=A+1)\n")
+    read_until(run.stderr, PROMPT)
+    run.stdin.write(b"c\n")
+    run.stdin.flush()
     time.sleep(1)
     run.send_signal(signal.SIGINT)
-    err = read_until(run.stderr, "デバッグ> ".encode())
+    err = read_until(run.stderr, PROMPT)
     if "[デバッグ] t.mrk(2行目)" not in err:
         failures.append("pause: no stop at line 2: %r" % err)
     out, rest = run.communicate(input=b"p A>0\nq\n", timeout=20)
@@ -38,11 +44,13 @@ with tempfile.TemporaryDirectory() as tmp:
         failures.append("pause: p A>0 did not answer 1: %r" % rest)
     if run.returncode != 0:
         failures.append("pause: exit status %d" % run.returncode)
-    # Two before the stop: the run ends by SIGINT.
+    # Two before the stop end the run by SIGINT; without -linestop one does.
     for options in (["-linestop"], []):
         run = start(tmp, options, "10秒待つ\n「後」を表示\n")
-        run.stdin.write(b"c\n")  # -linestop's first stop: go on into the wait
-        run.stdin.flush()
+        if options:
+            read_until(run.stderr, PROMPT)
+            run.stdin.write(b"c\n")
+            run.stdin.flush()
         time.sleep(1)
         run.send_signal(signal.SIGINT)
         if options:
