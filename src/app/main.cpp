@@ -20,6 +20,7 @@
 #include "app/console_host.h"
 #include "app/families.h"
 #include "app/gui_on_demand.h"
+#include "app/interactive.h"
 #include "app/word_list.h"
 #include "base/sjis.h"
 #include "core/interp.h"
@@ -42,18 +43,21 @@ struct AppOptions {
   long long maxSteps = -1;
   std::string snapshot;
   std::optional<std::string> program;  // -e TEXT
+  bool interactive = false;            // -i
   std::vector<std::string> rest;       // the runtime's own arguments
 };
 
 const char* kUsage =
     "使い方: moruka [--console] [--prepared] [--words] [--max-steps N] [--snapshot FILE.png]\n"
-    "              [-e TEXT] [-debug|-linestop|-runtime FILE|-run|-resource FILE|-security low|mid|high]\n"
+    "              [-i] [-e TEXT] [-debug|-linestop|-runtime FILE|-run|-resource FILE|-security low|mid|high]\n"
     "              [script.mrk | -] [script arguments]\n"
     "  --console      run without a window: messages go to standard output\n"
     "  --prepared     print the prepared text of the script instead of running it\n"
     "  --words        list every built-in word and whether it is built yet\n"
     "  --max-steps N  end the run after N steps\n"
     "  --snapshot F   write the main window's client area to F (PNG) when the run ends\n"
+    "  -i             read sentences and blocks one at a time and run each (after the\n"
+    "                 script, if one is named); それ shows after each as \"= value\"\n"
     "  -e TEXT        run TEXT as the program (named \"-e\"); what follows the runtime's\n"
     "                 options is the script's arguments\n"
     "  -              as the script name: read the program from standard input\n"
@@ -140,6 +144,9 @@ bool ParseOptions(int argc, char** argv, AppOptions& o) {
     } else if (a == "--snapshot") {
       if (i + 1 >= argc) return Refuse("--snapshot needs a file name");
       o.snapshot = argv[++i];
+    } else if (a == "-i") {
+      o.interactive = true;
+      o.console = true;
     } else if (a == "-e") {
       if (i + 1 >= argc) return Refuse("-e needs the text of a program");
       o.program = argv[++i];
@@ -273,6 +280,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   // Arguments are bytes like file names: each keeps its bytes through CP932.
   for (const std::string& a : opts.rest) args.push_back(moruka::ScriptPath(a));
+  // -i without a script starts from an empty program.
+  if (opts.interactive && !opts.program && ScriptIndex(args) >= args.size()) opts.program = std::string();
   // The text of -e stands where a script name would: after the runtime's options.
   if (opts.program) args.insert(args.begin() + static_cast<std::ptrdiff_t>(ScriptIndex(args)), "-e");
   if (opts.prepared) {
@@ -344,6 +353,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   in.StartRoutine();
+  if (opts.interactive && !in.CloseRequested() && !in.StopRequested)
+    in.ExitStatus = moruka::RunInteractive(in, static_cast<moruka::ConsoleHost&>(*host), isatty(0) && isatty(1));
 
   if (!console && !in.CloseRequested() && !in.StopRequested && in.HasProgram()) {
     gui->Exec();
