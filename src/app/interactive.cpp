@@ -2,7 +2,9 @@
 // one run, its labels kept for later inputs; それ shown after each.
 #include "app/interactive.h"
 
+#include <cctype>
 #include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "app/console_host.h"
@@ -87,6 +89,32 @@ bool EndsWith(const std::string& s, const std::string& word) {
   return i == s.size() - word.size() && At(s, i, word);
 }
 
+// A one-line input that reads as a value rather than a sentence: outside
+// its literals only ASCII (no particle, no verb), no "=" outside brackets
+// (that line is an assignment), and it ends in a digit or a closing bracket
+// or quote, or has an operator and ends in a letter. Such an input is
+// evaluated and its value shown.
+bool LooksLikeExpression(const std::string& input) {
+  const Scan scan = ScanInput(input);
+  const std::string code = Trim(scan.code);
+  const std::string t = Trim(input);
+  if (t.empty() || code.find('\n') != std::string::npos) return false;
+  int depth = 0;
+  bool op = false;
+  for (char c : code) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+    if (depth == 0 && c == '=') return false;
+    op |= depth == 0 && std::string_view("+-*/%^<>").find(c) != std::string_view::npos;
+  }
+  const unsigned char last = static_cast<unsigned char>(t.back());
+  if (std::isdigit(last) || last == ')' || last == '"' || last == '`') return true;
+  const std::string closers[] = {"」"_sj, "』"_sj, "）"_sj};
+  for (const std::string& close : closers)
+    if (EndsWith(t, close)) return true;
+  return op && std::isalnum(last);
+}
+
 bool StartsWithLabel(const std::string& input) {
   const std::string t = Trim(input);
   return !t.empty() && (t[0] == '*' || At(t, 0, "＊"_sj));
@@ -138,6 +166,26 @@ bool ReadInput(ConsoleHost& host, bool terminal, std::string& input) {
   return true;
 }
 
+// Evaluates an input that looks like a value into それ; false when it is
+// not one or fails (it then runs as a sentence, which reports its error).
+bool EvaluateInput(Interp& in, const std::string& input) {
+  if (!LooksLikeExpression(input) || !in.vSore) return false;
+  const std::string savedFile = in.ProgramFile;
+  in.ProgramFile = "-i";
+  bool done = false;
+  try {
+    std::string text = input;
+    in.PrepareSource(text);
+    in.vSore->Value = in.EvaluateExpressionText(Trim(text));
+    done = true;
+  } catch (const EMoru&) {
+  } catch (const EPlain&) {
+  }
+  in.ProgramFile = savedFile;
+  ClearErrorLog();
+  return done;
+}
+
 // Runs one input nested in the run, named "-i" in messages. True when the
 // run should go on (an error or Ctrl+C returns to the prompt; おわり ends).
 bool RunInput(Interp& in, const std::string& input) {
@@ -180,11 +228,12 @@ bool RunInput(Interp& in, const std::string& input) {
 
 }  // namespace
 
-int RunInteractive(Interp& in, ConsoleHost& host, bool terminal) {
+int RunInteractive(Interp& in, ConsoleHost& host, bool terminal, const std::function<void()>& newInput) {
   std::string input;
   while (ReadInput(host, terminal, input)) {
     if (Trim(input).empty()) continue;
-    if (!RunInput(in, input)) break;
+    newInput();
+    if (!EvaluateInput(in, input) && !RunInput(in, input)) break;
     if (in.vSore && !in.vSore->Value.empty()) host.ShowMessage("= " + in.vSore->Value);
   }
   if (terminal) std::cout << '\n' << std::flush;

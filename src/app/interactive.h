@@ -1,5 +1,6 @@
 // moruka -i: one sentence or block at a time, in one run that lives on.
 #pragma once
+#include <functional>
 #include <string>
 
 namespace moruka {
@@ -16,7 +17,8 @@ enum class InputNeed {
 InputNeed WhatInputNeeds(const std::string& sjis);
 
 // Reads inputs from the console host and runs each in the started run `in`;
-// prompts only on a terminal. Returns the exit status (0).
-int RunInteractive(Interp& in, ConsoleHost& host, bool terminal);
+// prompts only on a terminal. `newInput` forgets a Ctrl+C typed at the
+// prompt (the terminal drops the line). Returns the exit status (0).
+int RunInteractive(Interp& in, ConsoleHost& host, bool terminal, const std::function<void()>& newInput);
 
 }  // namespace moruka

@@ -225,6 +225,9 @@ void OnInterrupt(int) {
   std::raise(SIGINT);
 }
 
+// Ctrl+C under -i: the running input stops (between steps) and the prompt returns.
+void OnInterruptInput(int) { interrupts = 1; }
+
 // Between steps, on the interpreter's thread: a Ctrl+C becomes a pause; once
 // the pause is taken, the next Ctrl+C is a first one again.
 struct InterruptPause {
@@ -340,12 +343,17 @@ int main(int argc, char** argv) {
     debugFace = gui->MakeDebugFace(*host);
   moruka::Debugger debugger(in, debugFace.get());
   InterruptPause interruptPause;
-  const bool pauseOnInterrupt = console && (in.DebugMode || in.LineStop);
+  const bool pauseOnInterrupt = console && !opts.interactive && (in.DebugMode || in.LineStop);
   if (pauseOnInterrupt) std::signal(SIGINT, OnInterrupt);
+  if (opts.interactive) std::signal(SIGINT, OnInterruptInput);
   // A busy loop still repaints and can be closed; input waits for a pump.
   in.BusyHook = [&] {
     if (moruka::GuiModule* loaded = moruka::GuiIfLoaded()) loaded->Pump(moruka::GuiPump::kBusy);
     if (pauseOnInterrupt) interruptPause.Hear(debugger);
+    if (opts.interactive && interrupts) {
+      interrupts = 0;
+      in.RequestStop();
+    }
   };
   if (!in.HasProgram() && in.ExitStatus == 0) {
     // Nothing to run: no script, no default script, no bundle.
@@ -354,7 +362,8 @@ int main(int argc, char** argv) {
   }
   in.StartRoutine();
   if (opts.interactive && !in.CloseRequested() && !in.StopRequested)
-    in.ExitStatus = moruka::RunInteractive(in, static_cast<moruka::ConsoleHost&>(*host), isatty(0) && isatty(1));
+    in.ExitStatus = moruka::RunInteractive(in, static_cast<moruka::ConsoleHost&>(*host), isatty(0) && isatty(1),
+                                           [] { interrupts = 0; });
 
   if (!console && !in.CloseRequested() && !in.StopRequested && in.HasProgram()) {
     gui->Exec();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# moruka -i: inputs run one at a time in one run. Piped: no prompt; a block
-# reads on to an empty line; a label typed is defined, then called; それ
-# shows as "= value"; an error prints and the run goes on with its
-# variables; おわり ends (status 0). On a terminal the prompts show.
+# moruka -i: inputs run one at a time in one run. Piped: no prompt; a value
+# (A*2) shows as "= value", as それ does after a sentence; a block reads on
+# to an empty line; a label typed is defined, then called; an error prints
+# and the run goes on with its variables; おわり ends (status 0). On a
+# terminal the prompts show. Ctrl+C stops a running input.
 set -u
 exec /usr/bin/python3 - "$(realpath "$1")" <<'PY'
 import os, pty, subprocess, sys, time
@@ -11,6 +12,7 @@ moruka = sys.argv[1]
 env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
 failures = []
 INPUT = """A=5
+A*2
 もし、A=5ならば
   「はい」と言う
 違えば
@@ -21,6 +23,8 @@ INPUT = """A=5
 
 挨拶
 未定義の命令
+A*2
+「x」&(A+1)
 Aを言う
 「a
 b」と言う
@@ -29,7 +33,7 @@ b」と言う
 「届かない」と言う
 """
 run = subprocess.run([moruka, "-i"], input=INPUT.encode(), capture_output=True, env=env, timeout=30)
-expected_out = "はい\nこんにちは\n5\na\nb\n= 8\n"
+expected_out = "= 10\nはい\nこんにちは\n= 10\n= x6\n5\na\nb\n= 8\n"
 expected_err = "[エラー] -i(1行目): \"未定義の,命令\"は未定義の命令です。(;o;)<綴りミスか、命令の引数に注意！\n"
 if run.stdout.decode() != expected_out:
     failures.append("piped: standard output %r" % run.stdout.decode())
@@ -41,6 +45,27 @@ if run.returncode != 0:
 run = subprocess.run([moruka, "-i"], input="B=1\n".encode(), capture_output=True, env=env, timeout=30)
 if run.returncode != 0 or run.stdout or run.stderr:
     failures.append("end of input: %d %r %r" % (run.returncode, run.stdout, run.stderr))
+
+# A piped -i maps no Qt library.
+run = subprocess.run([moruka, "-i"], input="Aに「/proc/self/maps」を読む。Aの中で「libQt6Core」が何文字目\n".encode(),
+                     capture_output=True, env=env, timeout=30)
+if run.stdout != b"= 0\n":
+    failures.append("maps: %r %r" % (run.stdout, run.stderr))
+
+# Ctrl+C stops a running input; the next one runs.
+import signal
+proc = subprocess.Popen([moruka, "-i"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+proc.stdin.write("A=0\n「A>=0」でループ(A=A+1)\n".encode())
+proc.stdin.flush()
+time.sleep(1.5)
+proc.send_signal(signal.SIGINT)
+try:
+    out, err = proc.communicate(input="A>0\n".encode(), timeout=20)
+    if out.decode() != "= 1\n" or proc.returncode != 0:
+        failures.append("Ctrl+C: %d %r %r" % (proc.returncode, out, err))
+except subprocess.TimeoutExpired:
+    proc.kill()
+    failures.append("Ctrl+C: the loop went on")
 
 # On a terminal: the prompts, and "…> " while a block is read.
 master, slave = pty.openpty()
