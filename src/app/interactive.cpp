@@ -3,11 +3,14 @@
 #include "app/interactive.h"
 
 #include <cctype>
+#include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "app/console_host.h"
+#include "app/line_editor.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/errors.h"
@@ -140,30 +143,48 @@ InputNeed WhatInputNeeds(const std::string& sjis) {
 
 namespace {
 
+// Reads one line (Shift-JIS) after a prompt; false at end of input.
+using ReadFn = std::function<bool(const char* prompt, std::string& line)>;
+
 // One input read to its end; false at end of input with nothing read.
-bool ReadInput(ConsoleHost& host, bool terminal, std::string& input) {
-  auto prompt = [terminal](const char* text) {
-    if (terminal) std::cout << text << std::flush;
-  };
-  prompt("もるか> ");
+bool ReadInput(const ReadFn& read, std::string& input) {
   std::string line;
-  if (!host.ReadDebugLine(line)) return false;
+  if (!read("もるか> ", line)) return false;
   input = line;
   InputNeed need = WhatInputNeeds(input);
   while (need == InputNeed::kMore) {
-    prompt("…> ");
-    if (!host.ReadDebugLine(line)) return true;
+    if (!read("…> ", line)) return true;
     input += "\r\n" + line;
     need = WhatInputNeeds(input);
   }
   if (need == InputNeed::kBlockLines) {
-    for (;;) {
-      prompt("…> ");
-      if (!host.ReadDebugLine(line) || Trim(line).empty()) break;
-      input += "\r\n" + line;
-    }
+    while (read("…> ", line) && !Trim(line).empty()) input += "\r\n" + line;
   }
   return true;
+}
+
+// The reader of a run: on a terminal libedit's editor with its history (or,
+// when libedit cannot be opened, plain lines after a prompt); else plain lines.
+ReadFn MakeReader(ConsoleHost& host, bool terminal, std::unique_ptr<LineEditor>& editor) {
+  auto plain = [&host, terminal](const char* prompt, std::string& line) {
+    if (terminal) std::cout << prompt << std::flush;
+    return host.ReadDebugLine(line);
+  };
+  if (!terminal) return plain;
+  editor = std::make_unique<LineEditor>([&host] { host.PumpEvents(); });
+  std::string reason;
+  if (!editor->Open(reason)) {
+    std::fprintf(stderr, "moruka: no line editing (%s)\n", reason.c_str());
+    editor.reset();
+    return plain;
+  }
+  LineEditor* e = editor.get();
+  return [e](const char* prompt, std::string& line) {
+    std::string utf8;
+    if (!e->Read(prompt, utf8)) return false;
+    line = SjisFromUtf8(utf8);
+    return true;
+  };
 }
 
 // Evaluates an input that looks like a value into それ; false when it is
@@ -229,8 +250,10 @@ bool RunInput(Interp& in, const std::string& input) {
 }  // namespace
 
 int RunInteractive(Interp& in, ConsoleHost& host, bool terminal, const std::function<void()>& newInput) {
+  std::unique_ptr<LineEditor> editor;
+  const ReadFn read = MakeReader(host, terminal, editor);
   std::string input;
-  while (ReadInput(host, terminal, input)) {
+  while (ReadInput(read, input)) {
     if (Trim(input).empty()) continue;
     newInput();
     if (!EvaluateInput(in, input) && !RunInput(in, input)) break;
