@@ -42,6 +42,16 @@ QTableWidgetItem* Cell(const std::string& sjis) {
   return item;
 }
 
+// No exception leaves a Qt slot: the window raises no errors of its own,
+// and what fails (memory for a huge value) is left undone.
+template <class F>
+void Guarded(F&& f) {
+  try {
+    f();
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 TfrmDebug::TfrmDebug(Host& host, QWidget* parent) : QDialog(parent), host_(host) {
@@ -129,11 +139,15 @@ TfrmDebug::TfrmDebug(Host& host, QWidget* parent) : QDialog(parent), host_(host)
   connect(btn_every_line_stop_, &QPushButton::clicked, this, [this] { done(kStepResult); });
   connect(btn_close_, &QPushButton::clicked, this, [this] { done(kStopResult); });
   connect(btn_help_, &QPushButton::clicked, this, [this] {
-    host_.ShowMessage(
-        "デバッグダイアログ\r\n\r\nこれは、プログラムに不具合が起こったときに、\r\nプログラムを一行ずつ実行したり、\r\n実行中の変数の値を調べたりするのに便利です。"_sj);
+    Guarded([this] {
+      host_.ShowMessage(
+          "デバッグダイアログ\r\n\r\nこれは、プログラムに不具合が起こったときに、\r\nプログラムを一行ずつ実行したり、\r\n実行中の変数の値を調べたりするのに便利です。"_sj);
+    });
   });
   connect(btn_editor_sync_, &QPushButton::clicked, this, [this] {
-    if (editor_sync_ && debugger_) editor_sync_(debugger_->Line());
+    Guarded([this] {
+      if (editor_sync_ && debugger_) editor_sync_(debugger_->Line());
+    });
   });
   // System variables show by emptying the level; hiding them puts 0 back.
   connect(chk_view_ini_var_, &QCheckBox::toggled, this, [this](bool on) {
@@ -207,6 +221,10 @@ void TfrmDebug::Clear() {
 
 void TfrmDebug::FillTable() {
   if (loading_ || !debugger_) return;
+  Guarded([this] { FillRows(); });
+}
+
+void TfrmDebug::FillRows() {
   VariableFilter filter;
   filter.level = S(edt_tag_level_->text());
   filter.locals = chk_local_->isChecked();
@@ -269,6 +287,10 @@ void TfrmDebug::PickRow(const std::string& name) {
 
 void TfrmDebug::ShowRowValue(int row) {
   if (row < 1 || !debugger_ || !grd_var_->item(row, 0)) return;
+  Guarded([this, row] { ShowValueMemo(row); });
+}
+
+void TfrmDebug::ShowValueMemo(int row) {
   const std::string name = S(grd_var_->item(row, 0)->text());
   std::string value, edited;
   // The row's value is cut; the memo shows it whole.

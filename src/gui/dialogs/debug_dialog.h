@@ -64,9 +64,11 @@ class TfrmDebug : public QDialog {
   void Load(Debugger& debugger);
   void Clear();
   void FillTable();
+  void FillRows();
   void ShowText();
   void Find();
   void ShowRowValue(int row);
+  void ShowValueMemo(int row);
   void SortBy(int column);
   void PickRow(const std::string& name);
 
