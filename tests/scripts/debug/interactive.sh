@@ -52,6 +52,16 @@ run = subprocess.run([moruka, "-i"], input="Aに「/proc/self/maps」を読む�
 if run.stdout != b"= 0\n":
     failures.append("maps: %r %r" % (run.stdout, run.stderr))
 
+# Nor does a console run stepped with -linestop.
+import tempfile
+with tempfile.NamedTemporaryFile("wb", suffix=".mrk") as script:
+    script.write("Aに「/proc/self/maps」を読む。Aの中で「libQt6Core」が何文字目。それを言う\n".encode("cp932"))
+    script.flush()
+    run = subprocess.run([moruka, "--console", "-linestop", script.name], input=b"c\n", capture_output=True,
+                         env=env, timeout=30)
+    if run.stdout != b"0\n":
+        failures.append("-linestop maps: %r %r" % (run.stdout, run.stderr))
+
 # Ctrl+C stops a running input; the next one runs.
 import signal
 proc = subprocess.Popen([moruka, "-i"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
