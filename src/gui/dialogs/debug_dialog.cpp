@@ -17,9 +17,11 @@
 
 #include "base/sjis_literal.h"
 #include "core/host.h"
+#include "debugger/editor_link.h"
 #include "gui/host/font_spec.h"
 #include "gui/host/text_convert.h"
 #include "gui/objects/events.h"
+#include "net/dde_transport.h"
 
 namespace moruka {
 
@@ -327,6 +329,8 @@ DebugAnswer WindowDebugFace::Show(Debugger& debugger, StopReason) {
   if (!window_) {
     window_ = new TfrmDebug(host_, main_.data());
     if (main_) window_->CentreOver(*main_);
+    // エディタと同期 sends the running line to the editor, as the editor link's "line razozov" does.
+    window_->SetEditorSync([&in = debugger.Run()](int) { SendRowToEditor(in, DdeTransport()); });
   }
   return window_->Run(debugger, exec_);
 }
