@@ -2,7 +2,6 @@
 // carrying a small extraction script and the archive. Run, it extracts into
 // the folder its first argument names, else the one フォルダ選択 answers,
 // under 解凍's own checks.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "archive/archive_words.h"
@@ -81,13 +80,7 @@ void SelfExtractWord(Interp& in, THashNode& word) {
   writer.AddFile(ScriptPath(script.Native()), "moruka.mrk", 1);
   writer.AddFile(archive, packed, 0);
 
-  const std::string stubPath = StubPath(in, "moru_exe");
-  int stub = ::open(NativePath(stubPath).c_str(), O_RDONLY | O_CLOEXEC);
-  if (stub < 0) RaiseError(kReadWriteFailed, {stubPath});
-  std::string failed;
-  bool ok = WriteExecutable(outNative, stub, writer, failed);
-  ::close(stub);
-  if (!ok) RaiseError(kReadWriteFailed, {failed.empty() ? out : failed});
+  WriteExecutable(in, "moru_exe", outNative, out, writer);
 }
 
 }  // namespace moruka

@@ -127,13 +127,7 @@ void BuildExecutable(Interp& in, THashNode& word, bool mini) {
   NativeOrFail(out);
   std::string outNative;
   if (SecurityRefuses(in, out, SavePrompt(out), &outNative)) return;
-  const std::string stubPath = StubPath(in, mini ? "moru_exe" : "moruka");
-  int stub = ::open(NativePath(stubPath).c_str(), O_RDONLY | O_CLOEXEC);
-  if (stub < 0) RaiseError(kReadWriteFailed, {stubPath});
-  std::string failed;
-  bool ok = WriteExecutable(outNative, stub, writer, failed);
-  ::close(stub);
-  if (!ok) RaiseError(kReadWriteFailed, {failed.empty() ? out : failed});
+  WriteExecutable(in, mini ? "moru_exe" : "moruka", outNative, out, writer);
 }
 
 void BuildFull(Interp& in, THashNode& word) { BuildExecutable(in, word, false); }
