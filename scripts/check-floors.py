@@ -8,6 +8,7 @@ The sources are built in floors, each a library linked only downwards:
   core      the interpreter and the word API
   packaging containers and bundles
   words     the word families without Qt
+  check     the script checker (moruka --check)
   archive   the archive words (libarchive, opened at their first use)
   debugger  the debugger's core and console face
   net       the network words (in the Qt module; some files Qt-free)
@@ -25,7 +26,7 @@ import os
 import re
 import sys
 
-FLOORS = ["base", "platform", "core", "packaging", "words", "archive", "debugger", "net", "db", "gui", "app"]
+FLOORS = ["base", "platform", "core", "packaging", "words", "check", "archive", "debugger", "net", "db", "gui", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 
 

@@ -21,6 +21,7 @@
 #include "app/gui_on_demand.h"
 #include "app/word_list.h"
 #include "base/sjis.h"
+#include "check/run_warnings.h"
 #include "core/interp.h"
 #include "packaging/bundle.h"
 #include "platform/encoding.h"
@@ -35,6 +36,9 @@ namespace {
 struct AppOptions {
   bool console = false;
   bool prepared = false;
+  bool check = false;
+  bool json = false;
+  bool warnings = false;  // -w
   bool words = false;
   bool help = false;
   bool version = false;
@@ -45,11 +49,17 @@ struct AppOptions {
 };
 
 const char* kUsage =
-    "使い方: moruka [--console] [--prepared] [--words] [--max-steps N] [--snapshot FILE.png]\n"
+    "使い方: moruka [--console] [--prepared] [--words] [--max-steps N] [--snapshot FILE.png] [-w]\n"
+    "       moruka --check [--json] FILE…\n"
     "              [-e TEXT] [-debug|-linestop|-runtime FILE|-run|-resource FILE|-security low|mid|high]\n"
     "              [script.mrk | -] [script arguments]\n"
     "  --console      run without a window: messages go to standard output\n"
     "  --prepared     print the prepared text of the script instead of running it\n"
+    "  --check FILE…  read the scripts without running them and print what looks like a\n"
+    "                 mistake as file:line:column: warning: …; exit status 1 when any\n"
+    "  --json         with --check: the findings as a JSON array\n"
+    "  -w             warn on standard error, as the run reaches it, of what --check finds\n"
+    "                 and of a UTF-8 file read while files are Shift_JIS\n"
     "  --words        list every built-in word and whether it is built yet\n"
     "  --max-steps N  end the run after N steps\n"
     "  --snapshot F   write the main window's client area to F (PNG) when the run ends\n"
@@ -128,6 +138,12 @@ bool ParseOptions(int argc, char** argv, AppOptions& o) {
       o.prepared = true;
     else if (a == "--words")
       o.words = true;
+    else if (a == "--check")
+      o.check = true;
+    else if (a == "--json")
+      o.json = true;
+    else if (a == "-w")
+      o.warnings = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
     else if (a == "--version")
@@ -223,6 +239,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (opts.check) {
+    std::vector<std::string> files;
+    for (const std::string& a : opts.rest) files.push_back(moruka::ScriptPath(a));
+    if (files.empty()) return Refuse("--check needs the scripts to check") ? 0 : 2;
+    return moruka::PrintCheck(files, vocabulary, opts.json);
+  }
+  if (opts.json) return Refuse("--json goes with --check") ? 0 : 2;
+
   bool console =
       opts.words || opts.prepared || opts.console || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
   moruka::Interp* running = nullptr;
@@ -304,6 +328,12 @@ int main(int argc, char** argv) {
   if (console) {
     debugFace = std::make_unique<moruka::ConsoleDebugFace>(static_cast<moruka::ConsoleHost&>(*host));
     debugger = std::make_unique<moruka::Debugger>(in, debugFace.get());
+  }
+  // -w: the checker's warnings as the run reaches their lines.
+  std::unique_ptr<moruka::RunWarnings> runWarnings;
+  if (opts.warnings && in.HasProgram()) {
+    in.WarnMode = true;
+    runWarnings = std::make_unique<moruka::RunWarnings>(in, vocabulary);
   }
   if (!in.HasProgram() && in.ExitStatus == 0) {
     // Nothing to run: no script, no default script, no bundle.

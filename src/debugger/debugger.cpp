@@ -41,12 +41,12 @@ Debugger::Debugger(Interp& in, DebugFace* face) : in_(in), face_(face) {
 
 Debugger::~Debugger() {
   if (in_.Debugger == this) in_.Debugger = nullptr;
-  if (in_.LineEndHook == this) in_.LineEndHook = nullptr;
+  if (in_.LineEndHook == this) in_.LineEndHook = in_.LineWatch;
 }
 
 void Debugger::Refresh() {
   const bool listen = in_.LineStop || pause_ || mode_ != Mode::kRun || !breakpoints_.empty();
-  in_.LineEndHook = listen ? this : nullptr;
+  in_.LineEndHook = listen ? this : in_.LineWatch;
 }
 
 void Debugger::RequestPause() {
@@ -56,6 +56,7 @@ void Debugger::RequestPause() {
 }
 
 void Debugger::AtLineEnd(const Pos& at) {
+  if (in_.LineWatch) in_.LineWatch->AtLineEnd(at);
   if (showing_) return;  // one stop at a time
   StopReason why = StopReason::kLineStop;
   bool stop = pause_ || in_.LineStop;
