@@ -71,6 +71,7 @@ class Checker {
   void Walk();
   void Step(Pos& cur);
   void WordStep(Pos& cur, std::size_t start, const std::string& w);
+  void CallArguments(const std::string& w, std::size_t at, Pos& cur);
   void Assignment(const std::string& name, std::size_t nameAt, Pos& cur);
   void CheckValue(Pos cur);
   void SkipToValueEnd(Pos& cur) const;
@@ -246,7 +247,7 @@ void Checker::WordStep(Pos& cur, std::size_t start, const std::string& w) {
     return;
   }
   if (!cur.atEnd() && cur.ch() == '(' && in_.FindCallable(w)) {
-    in_.ReadParenGroup(cur);
+    CallArguments(w, start, cur);
     return;
   }
   // The verb: a callable word that ends the sentence or goes on with て;
@@ -328,6 +329,35 @@ bool Checker::EndsWithVerb(const std::string& text) const {
   return false;
 }
 
+// name(a, b): the arguments of a call, which must be as many as the
+// function's pattern has items (one fewer takes それ for the first).
+void Checker::CallArguments(const std::string& w, std::size_t at, Pos& cur) {
+  std::string inner = in_.ReadParenGroup(cur);
+  THashNode* f = in_.FindCallable(w);
+  if (!reporting_ || !f || f->Kind != kLabel || f->Pattern.empty()) return;
+  std::size_t items = 1;
+  for (char ch : f->Pattern) items += ch == ',';
+  std::size_t given = 0;
+  Pos p(MakeText(inner), 0);
+  in_.SkipGaps(p);
+  if (!p.atEnd()) given = 1;
+  while (!p.atEnd()) {
+    unsigned char c = p.ch();
+    if (IsLiteralStart(c, p.ch(1)))
+      in_.ReadStringLiteral(p);
+    else if (c == '(')
+      in_.ReadParenGroup(p);
+    else if (c == ',' || c == 0xA4)
+      ++given, ++p.off;
+    else
+      p.off += CharLen(*p.text, p.off);
+  }
+  if (given > items || given + 1 < items)
+    Warn(at,
+         Fill("関数\"%s\"は引数%s個(%s)で定義されていますが、%s個で呼ばれています。"_sj,
+              {f->Name, IntText(static_cast<long long>(items)), f->Pattern, IntText(static_cast<long long>(given))}));
+}
+
 // Steps over one term of a value as the term reader reads it; false when
 // none stands there.
 bool Checker::SkipValueTerm(Pos& cur) {
@@ -351,9 +381,10 @@ bool Checker::SkipValueTerm(Pos& cur) {
     return true;
   }
   if (IsWordDelimiter(c)) return false;
+  const std::size_t start = cur.off;
   std::string w = in_.ReadWordTerm(cur);
   if (w.empty()) return false;
-  if (!cur.atEnd() && cur.ch() == '(') in_.ReadParenGroup(cur);
+  if (!cur.atEnd() && cur.ch() == '(') CallArguments(w, start, cur);
   // XのY: the member after the owner.
   if (EndsWith(w, "の"_sj) && w.size() > 2 && !cur.atEnd() && !IsWordDelimiter(cur.ch())) in_.ReadWordTerm(cur);
   while (!cur.atEnd() && cur.ch() == '#') {
