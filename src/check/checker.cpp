@@ -81,6 +81,7 @@ class Checker {
   void Condition(Pos& cur);
   void Verb(const std::string& w);
   void Argument(Term& t);
+  std::string Misspelt(const std::string& name) const;
   void Bind(const std::string& name);
   std::string Suggestion(const std::string& name) const;
   void Warn(std::size_t at, const std::string& message, bool error = false);
@@ -384,7 +385,11 @@ bool Checker::SkipValueTerm(Pos& cur) {
   const std::size_t start = cur.off;
   std::string w = in_.ReadWordTerm(cur);
   if (w.empty()) return false;
-  if (!cur.atEnd() && cur.ch() == '(') CallArguments(w, start, cur);
+  if (!cur.atEnd() && cur.ch() == '(') {
+    CallArguments(w, start, cur);
+  } else if (!dynamic_ && !EndsWith(w, "の"_sj)) {
+    if (std::string note = Misspelt(w); !note.empty()) Warn(start, note);
+  }
   // XのY: the member after the owner.
   if (EndsWith(w, "の"_sj) && w.size() > 2 && !cur.atEnd() && !IsWordDelimiter(cur.ch())) in_.ReadWordTerm(cur);
   while (!cur.atEnd() && cur.ch() == '#') {
@@ -496,10 +501,16 @@ void Checker::Argument(Term& t) {
   std::string name = StripEnding(w);
   if (name.empty()) return;
   if (EndsWith(w, "の"_sj) || EndsWith(w, "回"_sj) || EndsWith(w, "の時"_sj)) return;
-  if (in_.Words.Find(name, false) || in_.FindCallable(name) || bound_.count(name)) return;
+  t.note = Misspelt(name);
+}
+
+// The warning about a name nothing binds that is close to one that is
+// bound: most likely a misspelling. Empty otherwise.
+std::string Checker::Misspelt(const std::string& name) const {
+  if (in_.Words.Find(name, false) || in_.FindCallable(name) || bound_.count(name)) return std::string();
   std::string near = Suggestion(name);
-  if (near.empty()) return;
-  t.note = Fill("「%s」は定義されていない名前なので、そのままの文字列になります。もしかして %s?"_sj, {name, near});
+  if (near.empty()) return std::string();
+  return Fill("「%s」は定義されていない名前なので、そのままの文字列になります。もしかして %s?"_sj, {name, near});
 }
 
 std::string Checker::StripEnding(const std::string& w) const {
