@@ -91,10 +91,10 @@ KNOWN = {
     ("tests/scripts/core/core_stmt_err_label_assign.mrk", 1, 1),
     ("tests/scripts/core/core_stmt_err_readonly.mrk", 1, 1),
     ("tests/scripts/dialogs/dialog_guide_ask.mrk", 5, 4),
-    # docs/guide.md, by the line the example starts on: the two faults the
+    # docs/guide.md, by the first line of the example: the two faults the
     # guide shows on purpose.
-    ("docs/guide.md@569", 1, 1),
-    ("docs/guide.md@584", 2, 4),
+    ("docs/guide.md: 行数は5", 1, 1),
+    ("docs/guide.md: // いつも真 (always true): 文は値として読まれる", 2, 4),
 }
 
 
@@ -142,9 +142,10 @@ def table(moruka):
 
 
 def guide_examples(source, folder):
-    """Every mrk block of the guide as a file named by the line it starts on."""
+    """Every mrk block of the guide as a file named by the line it starts on;
+    the names with the first line of each, which names it in KNOWN."""
     lines = open(os.path.join(source, "docs", "guide.md"), encoding="utf-8").read().split("\n")
-    names, i = [], 0
+    names, i = {}, 0
     while i < len(lines):
         if lines[i].strip() == "```mrk":
             j = i + 1
@@ -153,7 +154,7 @@ def guide_examples(source, folder):
             name = "guide.md@%d" % (i + 2)
             with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
                 f.write("\n".join(lines[i + 1:j]) + "\n")
-            names.append(name)
+            names[name] = lines[i + 1] if i + 1 < j else ""
             i = j
         i += 1
     return names
@@ -166,8 +167,9 @@ def corpus(moruka, source):
             scripts += [os.path.relpath(os.path.join(root, n), source) for n in files if n.endswith(".mrk")]
     found = {(x["file"], x["line"], x["column"]): x["message"] for x in findings(moruka, source, sorted(scripts))}
     with tempfile.TemporaryDirectory() as d:
-        for x in findings(moruka, d, guide_examples(source, d)):
-            found[("docs/" + x["file"], x["line"], x["column"])] = x["message"]
+        examples = guide_examples(source, d)
+        for x in findings(moruka, d, sorted(examples)):
+            found[("docs/guide.md: " + examples[x["file"]], x["line"], x["column"])] = x["message"]
     problems = ["unexpected finding %s:%d:%d: %s" % (k + (v,)) for k, v in sorted(found.items()) if k not in KNOWN]
     problems += ["known finding gone: %s:%d:%d" % k for k in sorted(KNOWN - set(found))]
     return problems
