@@ -10,7 +10,9 @@ The sources are built in floors, each a library linked only downwards:
   words     the word families without Qt
   check     the script checker (moruka --check)
   archive   the archive words (libarchive, opened at their first use)
+  sound     the sound words (SDL_mixer, opened at their first use; MML and its synthesiser)
   debugger  the debugger's core and console face
+  lsp       the language server (--lsp)
   net       the network words (in the Qt module; some files Qt-free)
   db        the database words (in the Qt module, on Qt SQL)
   gui       the Qt module
@@ -26,7 +28,7 @@ import os
 import re
 import sys
 
-FLOORS = ["base", "platform", "core", "packaging", "words", "check", "archive", "debugger", "net", "db", "gui", "app"]
+FLOORS = ["base", "platform", "core", "packaging", "words", "check", "archive", "sound", "debugger", "lsp", "net", "db", "gui", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 
 

@@ -45,11 +45,27 @@ PACKAGES=(
 if [ "${1:-}" = "--fuzz" ]; then PACKAGES+=(clang libclang-rt-14-dev python3); fi
 # With --bench: the peers the benchmarks compare with, and GNU time.
 if [ "${1:-}" = "--bench" ]; then PACKAGES+=(lua5.4 tcl8.6 python3 time); fi
+# The editor grammar's test runs on Node.js with two npm packages: Debian's
+# node and npm unless the machine has a Node.js of its own.
+if ! command -v npm >/dev/null; then PACKAGES+=(nodejs npm); fi
+# The npm packages of the editor extension (the lock file's versions), for
+# its grammar test; without them that test is skipped, so a failure here
+# only warns.
+npm_packages() {
+  local dir
+  dir="$(dirname "$0")/../editors/vscode"
+  [ -f "$dir/package-lock.json" ] && [ ! -d "$dir/node_modules" ] || return 0
+  command -v npm >/dev/null || return 0
+  (cd "$dir" && npm ci --silent --no-audit --no-fund) || echo "install-deps: npm ci failed; the editor grammar test will be skipped" >&2
+}
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+if [ ${#missing[@]} -eq 0 ]; then
+  npm_packages
+  exit 0
+fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
@@ -64,3 +80,4 @@ if [ ! -e /usr/sbin/policy-rc.d ]; then
 fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq "${missing[@]}"
+npm_packages

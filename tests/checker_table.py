@@ -4,7 +4,7 @@ then every script of tests/ and examples/ and every example of docs/guide.md,
 whose findings must be exactly the known ones (real findings, listed below).
 Then -w: the same warnings on standard error as the run reaches them, once
 per place, and a UTF-8 file read while files are Shift_JIS; nothing changes
-without -w.
+without -w. Last, --lsp gives the checker's warnings as diagnostics.
 
 Usage: checker_table.py MORUKA SOURCE_DIR
 """
@@ -91,6 +91,10 @@ KNOWN = {
     ("tests/scripts/core/core_stmt_err_label_assign.mrk", 1, 1),
     ("tests/scripts/core/core_stmt_err_readonly.mrk", 1, 1),
     ("tests/scripts/dialogs/dialog_guide_ask.mrk", 5, 4),
+    # 「列「{まとめる列}」が…」: the inner 「 ends the literal, the embedding
+    # becomes a { } comment, and 表示 fails with too many arguments.
+    ("examples/csv_group_sum.mrk", 32, 5),
+    ("examples/csv_group_sum.mrk", 36, 5),
     # docs/guide.md, by the first line of the example: the two faults the
     # guide shows on purpose.
     ("docs/guide.md: 行数は5", 1, 1),
@@ -217,11 +221,42 @@ def run_warnings(moruka):
     return problems
 
 
+def lsp_frame(message):
+    body = json.dumps(message).encode()
+    return b"Content-Length: %d\r\n\r\n" % len(body) + body
+
+
+def lsp_findings(moruka):
+    """--lsp: the checker's warnings are diagnostics of an opened script."""
+    text = "合計=0\n合計をを表示\nX=「あ」い\n"
+    session = [
+        {"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}},
+        {"jsonrpc": "2.0", "method": "initialized", "params": {}},
+        {"jsonrpc": "2.0", "method": "textDocument/didOpen", "params": {"textDocument": {
+            "uri": "file:///tmp/check.mrk", "languageId": "moruka", "version": 1, "text": text}}},
+        {"jsonrpc": "2.0", "id": 2, "method": "shutdown"},
+        {"jsonrpc": "2.0", "method": "exit"},
+    ]
+    p = subprocess.run([moruka, "--lsp"], input=b"".join(lsp_frame(m) for m in session), capture_output=True,
+                       timeout=60)
+    out = p.stdout.decode("utf-8")
+    diagnostics = []
+    for body in re.split(r"Content-Length: \d+\r\n\r\n", out):
+        if body and json.loads(body).get("method") == "textDocument/publishDiagnostics":
+            diagnostics = json.loads(body)["params"]["diagnostics"]
+    got = [(d["range"]["start"]["line"], d["range"]["start"]["character"], d["severity"], d["message"])
+           for d in diagnostics]
+    want = [(1, 0, 2, "もしかして 合計?"), (2, 5, 2, "「い」は使われません")]
+    if len(got) != len(want) or not all(g[:3] == w[:3] and w[3] in g[3] for g, w in zip(got, want)):
+        return ["lsp diagnostics %r, want %r" % (got, want)]
+    return []
+
+
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     moruka, source = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    problems = table(moruka) + corpus(moruka, source) + run_warnings(moruka)
+    problems = table(moruka) + corpus(moruka, source) + run_warnings(moruka) + lsp_findings(moruka)
     for p in problems:
         print(p)
     print("%d problems; %d must-warn, %d must-not-warn scripts" % (len(problems), len(MUST_WARN), len(MUST_NOT_WARN)))

@@ -10,6 +10,7 @@ the blocks right after it give what it needs and what it must do:
   ```file NAME   a file the script finds beside it (UTF-8 in the guide; written
                  as Shift_JIS unless NAME ends in .utf8, which is dropped)
   ```in          standard input
+  ```env         NAME=VALUE lines added to the run's environment
   ```text        the exact standard output (required, may be empty)
   ```err         the exact standard error; the run must then exit with 1
 
@@ -95,9 +96,9 @@ def examples(blocks):
     out, current = [], None
     for tag, arg, body, line in blocks:
         if tag == "mrk":
-            current = {"script": body, "line": line, "files": [], "in": "", "text": None, "err": None}
+            current = {"script": body, "line": line, "files": [], "in": "", "env": "", "text": None, "err": None}
             out.append(current)
-        elif tag in ("file", "in", "text", "err"):
+        elif tag in ("file", "in", "env", "text", "err"):
             if current is None:
                 sys.exit("guide_examples: a %s block before any script (line %d)" % (tag, line))
             if tag == "file":
@@ -115,6 +116,7 @@ def run(moruka, ex):
         env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/.local/share",
                    XDG_CONFIG_HOME=home + "/.config", MORUKA_REGISTRY=home + "/registry.db",
                    QT_QPA_PLATFORM="offscreen")
+        env.update(line.split("=", 1) for line in ex["env"].splitlines() if "=" in line)
         os.makedirs(env["XDG_DATA_HOME"])
         os.makedirs(env["XDG_CONFIG_HOME"])
         work = os.path.join(tmp, "work")

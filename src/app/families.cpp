@@ -5,16 +5,17 @@
 
 #include "archive/archive_family.h"
 #include "core/control_words.h"
+#include "sound/sound_family.h"
 #include "words/word_families.h"
 
 namespace moruka {
 
 namespace {
 const WordFamily* const kStandard[] = {
-    &kCoreFamily,          &kWaitIncludeFamily, &kOutputFamily,    &kDialogFamily,     &kTextFamily, &kPatternFamily,
-    &kNumberFamily,        &kTableFamily,       &kFileFamily,      &kFileHandleFamily, &kXmlFamily,  &kIniFamily,
-    &kRegistryFamily,      &kPackFamily,        &kClipboardFamily, &kProcessFamily,    &kDllFamily,  &kNetworkFamily,
-    &kNeighbourhoodFamily, &kDebugFamily,       &kDebuggerFamily,  &kArchiveFamily,
+    &kCoreFamily,          &kWaitIncludeFamily, &kOutputFamily,    &kDialogFamily,     &kTextFamily,  &kPatternFamily,
+    &kNumberFamily,        &kTableFamily,       &kFileFamily,      &kFileHandleFamily, &kXmlFamily,   &kIniFamily,
+    &kRegistryFamily,      &kPackFamily,        &kClipboardFamily, &kProcessFamily,    &kDllFamily,   &kNetworkFamily,
+    &kNeighbourhoodFamily, &kDebugFamily,       &kDebuggerFamily,  &kArchiveFamily,    &kSoundFamily,
 };
 }  // namespace
 

@@ -10,22 +10,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/check_findings.h"
 #include "app/console_debug_face.h"
 #include "app/console_host.h"
 #include "app/families.h"
 #include "app/gui_on_demand.h"
+#include "app/preparation_findings.h"
 #include "app/word_list.h"
 #include "base/sjis.h"
 #include "check/run_warnings.h"
 #include "core/interp.h"
+#include "debugger/editor_link.h"
 #include "packaging/bundle.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
+#include "words/files/file_text.h"
 #include "words/script/kept_shown_text.h"
 #include "words/system/machine_info.h"
 #include "words/vocabulary.h"
@@ -39,9 +44,11 @@ struct AppOptions {
   bool check = false;
   bool json = false;
   bool warnings = false;  // -w
+  bool lsp = false;
   bool words = false;
   bool help = false;
   bool version = false;
+  bool utf8Files = false;  // --files=utf8
   long long maxSteps = -1;
   std::string snapshot;
   std::optional<std::string> program;  // -e TEXT
@@ -49,7 +56,8 @@ struct AppOptions {
 };
 
 const char* kUsage =
-    "使い方: moruka [--console] [--prepared] [--words] [--max-steps N] [--snapshot FILE.png] [-w]\n"
+    "使い方: moruka [--console] [--prepared] [--words] [--lsp] [--max-steps N] [--files=utf8] [--snapshot FILE.png] "
+    "[-w]\n"
     "       moruka --check [--json] FILE…\n"
     "              [-e TEXT] [-debug|-linestop|-runtime FILE|-run|-resource FILE|-security low|mid|high]\n"
     "              [script.mrk | -] [script arguments]\n"
@@ -61,7 +69,10 @@ const char* kUsage =
     "  -w             warn on standard error, as the run reaches it, of what --check finds\n"
     "                 and of a UTF-8 file read while files are Shift_JIS\n"
     "  --words        list every built-in word and whether it is built yet\n"
+    "  --lsp          serve the Language Server Protocol on standard input and output\n"
     "  --max-steps N  end the run after N steps\n"
+    "  --files=utf8   text files are UTF-8 (read, written and appended), not Shift_JIS;\n"
+    "                 a first line \"' moruka: files=utf8\" in the script asks the same\n"
     "  --snapshot F   write the main window's client area to F (PNG) when the run ends\n"
     "  -e TEXT        run TEXT as the program (named \"-e\"); what follows the runtime's\n"
     "                 options is the script's arguments\n"
@@ -136,6 +147,8 @@ bool ParseOptions(int argc, char** argv, AppOptions& o) {
       o.console = true;
     else if (a == "--prepared")
       o.prepared = true;
+    else if (a == "--lsp")
+      o.lsp = true;
     else if (a == "--words")
       o.words = true;
     else if (a == "--check")
@@ -148,6 +161,8 @@ bool ParseOptions(int argc, char** argv, AppOptions& o) {
       o.help = true;
     else if (a == "--version")
       o.version = true;
+    else if (a == "--files=utf8" || a == "--files=sjis")
+      o.utf8Files = a == "--files=utf8";
     else if (a == "--max-steps") {
       if (i + 1 >= argc || !ParseCount(argv[i + 1], o.maxSteps))
         return Refuse("--max-steps needs a whole number of steps");
@@ -238,6 +253,12 @@ int main(int argc, char** argv) {
     std::printf("moruka %s (%s)\n", moruka::kRuntimeRelease, moruka::kMorukaVersion);
     return 0;
   }
+  if (opts.lsp) {
+    auto checked = [&vocabulary](const std::string& path, const std::string& text) {
+      return moruka::CheckFindings(path, text, vocabulary);
+    };
+    return moruka::lsp::Serve(std::cin, std::cout, {.findings = {moruka::PreparationFindings, checked}});
+  }
 
   if (opts.check) {
     std::vector<std::string> files;
@@ -322,6 +343,9 @@ int main(int argc, char** argv) {
   so.maxSteps = opts.maxSteps;
   so.programText = opts.program;
   in.ChooseProgram(so);
+  // UTF-8 text files: asked for by --files=utf8 or by the script's first line.
+  if (opts.utf8Files || moruka::AsksForUtf8Files(in.SourceText))
+    in.Options.given.emplace_back(moruka::kFilesOption, "utf8");
   // The debugger of a console run answers on the console (-linestop, -debug, デバッグ).
   std::unique_ptr<moruka::ConsoleDebugFace> debugFace;
   std::unique_ptr<moruka::Debugger> debugger;
@@ -340,6 +364,11 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  // Under -debug an editor reaches the run over DDE, which needs the Qt module.
+  std::unique_ptr<moruka::DdeServing> editorLink;
+  if (in.DebugMode && in.HasProgram()) {
+    if (moruka::GuiModule* module = moruka::TryGui(guiFailure)) editorLink = moruka::StartEditorLink(in, module->Dde());
+  }
   in.StartRoutine();
 
   if (!console && !in.CloseRequested() && !in.StopRequested && in.HasProgram()) {
@@ -353,10 +382,13 @@ int main(int argc, char** argv) {
     while (started() && in.WaitRequested && !in.CloseRequested() && !in.StopRequested && in.CanDeliverEvents())
       moruka::GuiIfLoaded()->Pump(moruka::GuiPump::kWaitBriefly);
     if (in.CloseRequested() && !in.StopRequested) in.QueryClose();
+    // A sound that plays once is heard to its end.
+    in.FinishFamilyStates();
   }
   // The snapshot is taken however the run ended, before anything is freed.
   if (!opts.snapshot.empty()) gui->SaveSnapshot(opts.snapshot);
   const int status = in.ExitStatus;
+  editorLink.reset();
   running = nullptr;
   in.LeaveMemoryAtExit();
   return status;

@@ -110,7 +110,7 @@ inline constexpr std::string_view kScriptPathSeparators = "/\\:";
 std::size_t AfterLastSeparator(std::string_view path, std::string_view separators = kPathSeparators);
 // The part of a path after its last separator; the folder part up to and
 // including it.
-std::string FileNamePart(std::string_view path, std::string_view separators = kPathSeparators);
+MORUKA_API std::string FileNamePart(std::string_view path, std::string_view separators = kPathSeparators);
 std::string FolderPart(std::string_view path, std::string_view separators = kPathSeparators);
 
 // A raw term in backquotes (a word's name, or a text kept as written) without

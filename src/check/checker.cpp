@@ -85,7 +85,7 @@ class Checker {
   void Bind(const std::string& name);
   std::string Suggestion(const std::string& name) const;
   void Warn(std::size_t at, const std::string& message, bool error = false);
-  void Locate(std::size_t at, int& line, int& column) const;
+  void Locate(std::size_t at, int& line, int& column);
   std::string StripEnding(const std::string& w) const;
 
   Interp& in_;
@@ -102,6 +102,7 @@ class Checker {
   std::set<std::string> declared_;  // named by a word that makes variables (ローカル変数 shadows a label)
   std::set<std::pair<std::size_t, std::string>> said_;
   std::vector<Finding> out_;
+  std::vector<std::size_t> lineStarts_;  // source offsets, made at the first finding
 };
 
 std::vector<Finding> Checker::Run(const WordSource& words) {
@@ -557,19 +558,19 @@ void Checker::Warn(std::size_t at, const std::string& message, bool error) {
   out_.push_back(std::move(f));
 }
 
-void Checker::Locate(std::size_t at, int& line, int& column) const {
+void Checker::Locate(std::size_t at, int& line, int& column) {
   std::size_t src = map_.source.empty() ? 0 : map_.source[std::min(at, map_.source.size() - 1)];
   if (at >= map_.source.size()) src = source_.size();
-  line = 1;
-  std::size_t lineStart = 0;
-  for (std::size_t i = 0; i < src && i < source_.size(); ++i) {
-    if (source_[i] == '\n' || (source_[i] == '\r' && (i + 1 >= source_.size() || source_[i + 1] != '\n'))) {
-      ++line;
-      lineStart = i + 1;
-    }
+  if (lineStarts_.empty()) {
+    lineStarts_.push_back(0);
+    for (std::size_t i = 0; i < source_.size(); ++i)
+      if (source_[i] == '\n' || (source_[i] == '\r' && (i + 1 >= source_.size() || source_[i + 1] != '\n')))
+        lineStarts_.push_back(i + 1);
   }
+  auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), src);
+  line = static_cast<int>(it - lineStarts_.begin());
   column = 1;
-  for (std::size_t i = lineStart; i < src && i < source_.size(); i += CharLen(source_, i)) ++column;
+  for (std::size_t i = *(it - 1); i < src && i < source_.size(); i += CharLen(source_, i)) ++column;
 }
 
 std::string JsonString(const std::string& utf8) {

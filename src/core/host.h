@@ -95,6 +95,9 @@ class Host {
   // Starts the event loop without a window if this host starts it on first
   // need; called before the first socket.
   virtual void PrepareEventLoop() {}
+  // The platform's beep, for when the sound library is missing: the window
+  // system's, else the terminal's bell (the console host, false here).
+  virtual bool Beep() { return false; }
 
   // The interpreter this host serves, while it lives: the host's own
   // callbacks (drawing 表示's text, dialog styles) read the run through it.

@@ -169,6 +169,8 @@ class Interp {
   bool StepRunning() const { return stepDepth_ > 0; }
   // Whether some family can still deliver an event (FamilyState).
   bool CanDeliverEvents() const;
+  // Lets every family state finish its work (FamilyState::Finish).
+  void FinishFamilyStates();
   void RequestStop();
   // Closing the main window: runs the exit handler; false refuses the close.
   bool QueryClose();

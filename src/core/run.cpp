@@ -119,6 +119,10 @@ bool Interp::CanDeliverEvents() const {
   return false;
 }
 
+void Interp::FinishFamilyStates() {
+  for (std::size_t i = 0; i < familyStates_.size(); ++i) familyStates_[i].second->Finish();
+}
+
 void Interp::EndFamilyStates() {
   statesEnding_ = true;
   while (!familyStates_.empty()) familyStates_.pop_back();

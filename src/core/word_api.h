@@ -63,6 +63,9 @@ class MORUKA_API FamilyState {
   // True while the family can still deliver an event (an armed timer, a
   // socket): a console run that waits keeps its event loop going.
   virtual bool CanDeliverEvents() const { return false; }
+  // At a console run's end, before the interpreter goes: work that ends by
+  // itself (a sound that plays once) may finish here.
+  virtual void Finish() {}
 };
 using StateFactory = std::unique_ptr<FamilyState> (*)(Interp&);
 

@@ -102,13 +102,17 @@ bool Debugger::Open(StopReason why) {
   showing_ = false;
   Apply(answer);
   if (!stopFlag_) return false;
+  return CloseRunNow(in_);
+}
+
+bool CloseRunNow(Interp& in) {
   // The sentence that was stopped does not go on, and its terms are not the
   // exit handler's; kept for the run that goes on when the handler refuses.
   std::vector<std::string> pending;
-  pending.swap(in_.ArgStack);
-  in_.RequestClose();
-  const bool ended = in_.QueryClose();
-  if (!ended) in_.ArgStack.swap(pending);
+  pending.swap(in.ArgStack);
+  in.RequestClose();
+  const bool ended = in.QueryClose();
+  if (!ended) in.ArgStack.swap(pending);
   return ended;
 }
 

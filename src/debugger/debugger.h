@@ -35,6 +35,11 @@ struct Breakpoint {
   int line = 0;
 };
 
+// Closes the main window the normal way from inside a step (its exit
+// handler may refuse); nothing more of the stopped sentence runs. True when
+// the run ends.
+bool CloseRunNow(Interp& in);
+
 class DebugFace {
  public:
   virtual ~DebugFace() = default;

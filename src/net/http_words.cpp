@@ -11,26 +11,6 @@ namespace moruka {
 
 namespace {
 
-// The progress window while a transfer runs (when 進行度表示ダイアログ is
-// "1"); its stop button stops the wait. Closed however the word ends.
-class Progress {
- public:
-  Progress(Interp& in, const std::string& message, NetWait& wait) : in_(in) {
-    THashNode* v = FindWord(in, "進行度表示ダイアログ"_sj);
-    shown_ = !v || v->Value.str() == "1";
-    if (shown_) HostOf(in).ShowProgress(message, [&wait] { wait.Stop(); });
-  }
-  ~Progress() {
-    if (shown_) HostOf(in_).CloseProgress();
-  }
-  Progress(const Progress&) = delete;
-  Progress& operator=(const Progress&) = delete;
-
- private:
-  Interp& in_;
-  bool shown_ = false;
-};
-
 HttpClient& ClientOf(Interp& in) {
   PrepareSockets(in);
   return State<HttpClient>(in);
@@ -41,7 +21,7 @@ std::string Transfer(Interp& in, HttpTransfer& t, const std::string& message) {
   HttpClient& client = ClientOf(in);
   // libcurl keeps its own limits; this one only catches a transfer it lost.
   NetWait wait(in, SilenceLimitMs() + ConnectLimitMs());
-  Progress progress(in, message, wait);
+  NetProgress progress(in, message, [&wait] { wait.Stop(); });
   return client.Run(in, t, wait);
 }
 

@@ -39,7 +39,7 @@ std::string LineSession::Connect(const std::string& address, int defaultPort) {
     if (error_.empty()) error_ = e == QAbstractSocket::RemoteHostClosedError ? "未接続"_sj : SocketErrorText(e);
   });
   socket_->connectToHost(QString::fromStdString(NativeNameFromSjis(to.host)), static_cast<quint16>(to.port));
-  return WaitFor([this] { return socket_->state() == QAbstractSocket::ConnectedState; }, true);
+  return Await([this] { return socket_->state() == QAbstractSocket::ConnectedState; }, true);
 }
 
 std::string LineSession::Send(std::string_view line) {
@@ -53,7 +53,7 @@ std::string LineSession::Send(std::string_view line) {
 std::string LineSession::SendBytes(std::string_view bytes) {
   if (!Connected()) return "未接続"_sj;
   socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
-  return WaitFor([this] { return socket_->bytesToWrite() == 0; }, false);
+  return Await([this] { return socket_->bytesToWrite() == 0; }, false);
 }
 
 // Moves what the socket holds into the reader, a chunk at a time.
@@ -66,7 +66,7 @@ void LineSession::Pull() {
 }
 
 std::string LineSession::ReadReply(std::vector<std::string>& lines) {
-  return WaitFor(
+  return Await(
       [&] {
         Pull();
         return reader_.NextReply(lines);
@@ -75,7 +75,7 @@ std::string LineSession::ReadReply(std::vector<std::string>& lines) {
 }
 
 std::string LineSession::ReadLine(std::string& line) {
-  return WaitFor(
+  return Await(
       [&] {
         Pull();
         return reader_.NextLine(line);
@@ -83,7 +83,11 @@ std::string LineSession::ReadLine(std::string& line) {
       false);
 }
 
-std::string LineSession::WaitFor(const std::function<bool()>& ready, bool connecting) {
+QHostAddress LineSession::PeerAddress() const { return socket_ ? socket_->peerAddress() : QHostAddress(); }
+QHostAddress LineSession::LocalAddress() const { return socket_ ? socket_->localAddress() : QHostAddress(); }
+
+std::string LineSession::Await(const std::function<bool()>& ready, bool connecting,
+                               const std::function<qint64()>& moved) {
   if (!socket_) return "未接続"_sj;
   NetWait wait(in_, connecting ? ConnectLimitMs() : SilenceLimitMs());
   bool done = false;
@@ -93,9 +97,9 @@ std::string LineSession::WaitFor(const std::function<bool()>& ready, bool connec
     done = ready();
     if (done || reader_.Broken()) return true;
     // Bytes moving either way count as life.
-    const qint64 moved = received_ - socket_->bytesToWrite();
-    if (moved != seen) {
-      seen = moved;
+    const qint64 now = received_ - socket_->bytesToWrite() + (moved ? moved() : 0);
+    if (now != seen) {
+      seen = now;
       wait.Touch();
     }
     return !error_.empty() || socket_->state() == QAbstractSocket::UnconnectedState;

@@ -39,14 +39,21 @@ class LineSession {
   std::string ReadReply(std::vector<std::string>& lines);
   // The next line (POP3's multi-line data), without CR LF.
   std::string ReadLine(std::string& line);
+  // Waits, letting events run, until `ready` (a data connection's progress:
+  // `moved` counts its bytes, which keep the silence limit away). Fails as
+  // the conversation's own waits do, and when the conversation ends.
+  std::string Await(const std::function<bool()>& ready, bool connecting,
+                    const std::function<qint64()>& moved = nullptr);
   // The stop button: the wait in progress and every later one end.
   void Stop() { stopped_ = true; }
+  bool Stopped() const { return stopped_; }
+  // The ends of the conversation (for FTP's data connections).
+  QHostAddress PeerAddress() const;
+  QHostAddress LocalAddress() const;
   void Close();
   bool Connected() const;
 
  private:
-  // Waits, letting events run, until `ready`; `connecting` picks the limit.
-  std::string WaitFor(const std::function<bool()>& ready, bool connecting);
   void Pull();
 
   Interp& in_;

@@ -5,4 +5,7 @@
 namespace moruka {
 extern const WordFamily kTcpFamily;
 extern const WordFamily kHttpFamily;
+extern const WordFamily kMailFamily;
+extern const WordFamily kFtpFamily;
+extern const WordFamily kDdeFamily;
 }  // namespace moruka

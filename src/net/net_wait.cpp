@@ -46,12 +46,39 @@ WaitEnd NetWait::Until(const std::function<bool()>& done) {
   }
 }
 
+NetProgress::NetProgress(Interp& in, const std::string& message, std::function<void()> onStop) : in_(in) {
+  THashNode* v = FindWord(in, "進行度表示ダイアログ"_sj);
+  shown_ = !v || v->Value.str() == "1";
+  if (shown_) HostOf(in).ShowProgress(message, std::move(onStop));
+}
+
+NetProgress::~NetProgress() {
+  if (shown_) HostOf(in_).CloseProgress();
+}
+
+void NetProgress::Message(const std::string& message) {
+  if (shown_) HostOf(in_).SetProgressMessage(message);
+}
+
+void NetProgress::Position(int64_t done, int64_t total) {
+  if (shown_) HostOf(in_).SetProgress(done, total);
+}
+
 std::string WaitFailureText(WaitEnd end) { return end == WaitEnd::kStopped ? "中止しました"_sj : "タイムアウト"_sj; }
 
-Pos HandlerLabel(Interp& in, const std::string& raw) {
+std::string VariableText(Interp& in, const char* name) {
+  THashNode* v = FindWord(in, name);
+  return v ? v->Value.str() : std::string();
+}
+
+std::string LabelName(Interp& in, const std::string& raw) {
   std::string name = Trim(raw);
   if (!name.empty() && (name[0] == '"' || name[0] == '`')) name = EvaluateTerm(in, name);
-  name = Unquote(Trim(name));
+  return Unquote(Trim(name));
+}
+
+Pos HandlerLabel(Interp& in, const std::string& raw) {
+  const std::string name = LabelName(in, raw);
   if (name.empty()) return Pos();
   THashNode* w = FindWord(in, name);
   if (!w || w->Kind != kLabel) RaiseError("未定義のラベル\"%s\"に、ジャンプしようとしました。"_sj, {name});

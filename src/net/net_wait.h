@@ -40,10 +40,31 @@ class NetWait {
   std::chrono::steady_clock::time_point last_;
 };
 
+// The progress window while a network word runs (when 進行度表示ダイアログ
+// is "1"); its stop button calls `onStop`. Closed however the word ends.
+class NetProgress {
+ public:
+  NetProgress(Interp& in, const std::string& message, std::function<void()> onStop);
+  ~NetProgress();
+  NetProgress(const NetProgress&) = delete;
+  NetProgress& operator=(const NetProgress&) = delete;
+  void Message(const std::string& message);
+  void Position(int64_t done, int64_t total);
+
+ private:
+  Interp& in_;
+  bool shown_ = false;
+};
+
 // What a word adds to its failure message for a wait that did not finish:
 // "タイムアウト" or "中止しました".
 std::string WaitFailureText(WaitEnd end);
 
+// A system variable's text (empty when it does not exist).
+std::string VariableText(Interp& in, const char* name);
+
+// The name of a label as a word's argument gives it (as written, or a quoted text).
+std::string LabelName(Interp& in, const std::string& raw);
 // A label as a word's argument names it (as written, or a quoted text):
 // empty for an empty argument; raises the undefined-label error otherwise.
 Pos HandlerLabel(Interp& in, const std::string& raw);

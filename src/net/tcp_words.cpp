@@ -32,11 +32,6 @@ constexpr std::size_t kMaxClients = 1024;
 constexpr int kNameLookupMs = 2000;
 constexpr int kSendLimitMs = 60000;
 
-std::string VariableText(Interp& in, const char* name) {
-  THashNode* v = FindWord(in, name);
-  return v ? v->Value.str() : std::string();
-}
-
 void SetText(Interp& in, const char* name, std::string value) {
   SetVariable(in, &FindOrCreateVariable(in, name, kTagText), std::move(value), kTagText);
 }

@@ -42,7 +42,7 @@ MORUKA_API bool SecurityRefuses(Interp& in, const std::string& path, const std::
 // Words refused outright at level high and free below it (the process
 // words, the library-call words, a handle's line write, INI writes); the
 // refusal is reported as every refusal is.
-bool SecurityRefusesAtHigh(Interp& in, const std::string& prompt);
+MORUKA_API bool SecurityRefusesAtHigh(Interp& in, const std::string& prompt);
 
 // The one report of a refused action: in the console, a warning line on
 // standard error naming the action (the word's question) and the level.

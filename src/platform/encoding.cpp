@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "base/sjis.h"
 
@@ -73,7 +76,9 @@ std::string CodeConverter::Run(std::string_view in, const Unconvertible& how) {
     // EILSEQ or EINVAL: substitute the character and go on after it.
     std::size_t at = static_cast<std::size_t>(inp - in.data());
     std::size_t len = std::max<std::size_t>(1, std::min(how.span(in, at), inLeft));
-    std::string_view subst = len >= 2 ? how.longer : how.oneByte;
+    std::string carried;
+    if (how.carry) how.carry(carried, in.substr(at, len));
+    std::string_view subst = how.carry ? std::string_view(carried) : len >= 2 ? how.longer : how.oneByte;
     if (out.size() - used < subst.size() + 16) out.resize(out.size() * 2 + subst.size());
     out.replace(used, subst.size(), subst);
     used += subst.size();
@@ -207,49 +212,201 @@ bool SjisOfNameCharacter(std::string_view utf8, std::string& sjis) {
 
 }  // namespace
 
-std::string SjisFromNativeName(std::string_view native) {
-  std::string out;
-  out.reserve(native.size() + 8);
-  std::string sjis;
-  for (std::size_t i = 0; i < native.size();) {
-    unsigned char c = native[i];
+namespace {
+
+// The code point of the valid n-byte UTF-8 sequence at s[i] (n is 2 or 3).
+char32_t DecodeUtf8(std::string_view s, std::size_t i, std::size_t n) {
+  const auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
+  return n == 2 ? (b(0) & 0x1F) << 6 | (b(1) & 0x3F) : (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+}
+
+// A code point below U+10000 as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Per-character conversion tables, filled a block at a time at first need
+// (a call of iconv per character costs more than reading a file): one per
+// thread, as the converters.
+//
+// UTF-8 -> CP932 for the code points U+0080-U+FFFF: the CP932 form (one or
+// two bytes) of a character that converts both ways to itself and does not
+// stand for a carried byte, else 0 (carried).
+class ToSjisTable {
+ public:
+  std::uint16_t Get(char32_t cp) {
+    std::vector<std::uint16_t>& page = pages_[cp >> 8];
+    if (page.empty()) [[unlikely]]
+      Fill(page, cp & ~char32_t{0xFF});
+    return page[cp & 0xFF];
+  }
+
+ private:
+  static void Fill(std::vector<std::uint16_t>& page, char32_t first) {
+    page.assign(256, 0);
+    std::string utf8, sjis;
+    for (char32_t cp = first; cp < first + 256; ++cp) {
+      if (cp < 0x80 || (cp >= 0xD800 && cp < 0xE000)) continue;
+      utf8.clear();
+      AppendUtf8(utf8, cp);
+      if (!SjisOfNameCharacter(utf8, sjis)) continue;
+      page[cp - first] = sjis.size() == 1 ? static_cast<unsigned char>(sjis[0])
+                                          : static_cast<std::uint16_t>(static_cast<unsigned char>(sjis[0]) << 8 |
+                                                                       static_cast<unsigned char>(sjis[1]));
+    }
+  }
+  std::vector<std::uint16_t> pages_[256];
+};
+
+// CP932 -> UTF-8 for one- and two-byte characters: the UTF-8 bytes (at most
+// three) and their count in the top byte, or 0 when the code has no
+// character.
+class ToUtf8Table {
+ public:
+  std::uint32_t Get(unsigned char lead, unsigned char trail) {
+    std::vector<std::uint32_t>& row = rows_[lead];
+    if (row.empty()) Fill(row, lead);
+    return row[trail];
+  }
+
+ private:
+  static void Fill(std::vector<std::uint32_t>& row, unsigned char lead) {
+    thread_local CodeConverter toUtf8("UTF-8", "CP932");
+    row.assign(256, 0);
+    const bool single = lead >= 0xA1 && lead <= 0xDF;
+    std::string out;
+    for (int trail = single ? 0 : 0x40; trail < (single ? 1 : 0x100); ++trail) {
+      char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      if (!toUtf8.Exact(std::string_view(in, single ? 1 : 2), out) || out.empty() || out.size() > 3) continue;
+      std::uint32_t packed = static_cast<std::uint32_t>(out.size()) << 24;
+      for (std::size_t k = 0; k < out.size(); ++k)
+        packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(out[k])) << (8 * k);
+      row[trail] = packed;
+    }
+  }
+  std::vector<std::uint32_t> rows_[256];
+};
+
+// UTF-8 bytes as the runtime's text: what converts both ways converts,
+// every other byte is carried; ASCII control bytes are carried only when
+// `carryControls` (names), else kept (file contents).
+std::string CarryingSjisFromUtf8(std::string_view in, bool carryControls) {
+  thread_local ToSjisTable table;
+  // At most two bytes out for each byte in (a carried byte); written through
+  // a pointer, as this runs over whole files.
+  std::string out(in.size() * 2, '\0');
+  char* p = out.data();
+  auto carry = [&p](unsigned char byte) {
+    std::string two;
+    AppendByteCharacter(two, byte);
+    *p++ = two[0];
+    *p++ = two[1];
+  };
+  const std::size_t size = in.size();
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char c = in[i];
     if (c < 0x80) {
-      if (IsCarriedByte(c))
-        AppendByteCharacter(out, c);
-      else
-        out += static_cast<char>(c);
-      ++i;
+      if (carryControls && IsCarriedByte(c)) {
+        carry(c);
+        ++i;
+        continue;
+      }
+      // A run of plain ASCII in one copy.
+      std::size_t end = i + 1;
+      while (end < size && static_cast<unsigned char>(in[end]) < 0x80 &&
+             !(carryControls && IsCarriedByte(static_cast<unsigned char>(in[end]))))
+        ++end;
+      std::memcpy(p, in.data() + i, end - i);
+      p += end - i;
+      i = end;
       continue;
     }
-    std::size_t n = Utf8SequenceLength(native, i);
-    if (n > 0 && SjisOfNameCharacter(native.substr(i, n), sjis)) {
-      out += sjis;
+    std::size_t n = Utf8SequenceLength(in, i);
+    const std::uint16_t code = n == 2 || n == 3 ? table.Get(DecodeUtf8(in, i, n)) : 0;
+    if (code >= 0x100) {
+      *p++ = static_cast<char>(code >> 8);
+      *p++ = static_cast<char>(code & 0xFF);
+    } else if (code != 0) {
+      *p++ = static_cast<char>(code);
     } else {
       if (n == 0) n = 1;
-      for (std::size_t k = 0; k < n; ++k) AppendByteCharacter(out, static_cast<unsigned char>(native[i + k]));
+      for (std::size_t k = 0; k < n; ++k) carry(static_cast<unsigned char>(in[i + k]));
     }
     i += n;
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
   return out;
 }
 
+}  // namespace
+
+std::string SjisFromNativeName(std::string_view native) { return CarryingSjisFromUtf8(native, true); }
+
 std::string NativeNameFromSjis(std::string_view sjis) {
   if (!HasNonAscii(sjis)) return std::string(sjis);
-  std::string out;
-  std::size_t run = 0;  // start of the text not yet converted
-  for (std::size_t i = 0; i < sjis.size();) {
-    unsigned char c = sjis[i];
-    std::size_t len = CharLen(sjis, i);
-    int byte = len == 2 ? ByteOfCharacter(c, sjis[i + 1]) : -1;
-    if (byte >= 0) {
-      out += Utf8FromSjis(sjis.substr(run, i - run));
-      out += static_cast<char>(byte);
-      run = i + len;
+  thread_local ToUtf8Table table;
+  // At most three bytes out for each byte in (a one-byte katakana, or a
+  // refused byte as U+FFFD), written through a pointer.
+  std::string out(sjis.size() * 3, '\0');
+  char* p = out.data();
+  const std::size_t size = sjis.size();
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char c = sjis[i];
+    if (c < 0x80) {
+      std::size_t end = i + 1;
+      while (end < size && static_cast<unsigned char>(sjis[end]) < 0x80) ++end;
+      std::memcpy(p, sjis.data() + i, end - i);
+      p += end - i;
+      i = end;
+      continue;
     }
+    const std::size_t len = CharLen(sjis, i);
+    const unsigned char trail = len == 2 ? static_cast<unsigned char>(sjis[i + 1]) : 0;
+    if (len == 2) {
+      if (int byte = ByteOfCharacter(c, trail); byte >= 0) {
+        *p++ = static_cast<char>(byte);
+        i += 2;
+        continue;
+      }
+    }
+    std::uint32_t packed = table.Get(c, trail);
+    if (packed == 0) {
+      std::memcpy(p, "\xEF\xBF\xBD", 3);  // as iconv's refusal: this byte alone, then go on
+      p += 3;
+      ++i;
+      continue;
+    }
+    for (std::uint32_t k = 0; k < packed >> 24; ++k) *p++ = static_cast<char>((packed >> (8 * k)) & 0xFF);
     i += len;
   }
-  out += Utf8FromSjis(sjis.substr(run));
+  out.resize(static_cast<std::size_t>(p - out.data()));
   return out;
+}
+
+std::string TextFromUtf8File(std::string_view bytes, bool* hadBom) {
+  const bool bom = bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  if (hadBom) *hadBom = bom;
+  if (bom) bytes.remove_prefix(3);
+  return TextFromUtf8(bytes);
+}
+
+std::string TextFromUtf8(std::string_view bytes) {
+  if (!HasNonAscii(bytes)) return std::string(bytes);
+  return CarryingSjisFromUtf8(bytes, false);
+}
+
+std::string Utf8FileFromText(std::string_view text, bool bom) {
+  std::string out = bom ? "\xEF\xBB\xBF" : "";
+  return out + NativeNameFromSjis(text);
 }
 
 bool IsValidUtf8(std::string_view s) {

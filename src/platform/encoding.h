@@ -15,6 +15,8 @@ namespace moruka {
 struct Unconvertible {
   std::size_t (*span)(std::string_view s, std::size_t i);
   std::string_view oneByte, longer;
+  // When set, writes the stand-in for the skipped bytes itself.
+  void (*carry)(std::string& out, std::string_view skipped) = nullptr;
 };
 
 // The bytes of the (possibly broken) CP932 or UTF-8 character at s[i].
@@ -58,6 +60,16 @@ MORUKA_API std::string SjisFromUtf8(std::string_view utf8, const Unconvertible& 
 // user-defined characters convert as usual.
 std::string SjisFromNativeName(std::string_view native);
 MORUKA_API std::string NativeNameFromSjis(std::string_view sjis);
+// Text files in UTF-8 (on request: --files=utf8) cross here. Reading, a
+// byte-order mark is dropped (`hadBom` says whether there was one); a
+// character with its own CP932 form that comes back as itself converts;
+// every other byte is carried as in file names, so that writing the text
+// back gives the very bytes read. Control characters (CR, LF, tab) stay as
+// they are. Writing undoes it, with a byte-order mark when `bom`.
+MORUKA_API std::string TextFromUtf8File(std::string_view bytes, bool* hadBom = nullptr);
+// The same for a piece of a file (a line): a mark there is a character.
+MORUKA_API std::string TextFromUtf8(std::string_view bytes);
+MORUKA_API std::string Utf8FileFromText(std::string_view text, bool bom = false);
 // True when the bytes are valid UTF-8.
 bool IsValidUtf8(std::string_view s);
 // A loaded script file: a UTF-8 file with non-ASCII bytes (BOM dropped) is

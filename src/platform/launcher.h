@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "base/export.h"
+
 namespace moruka {
 
 // How a child is placed: one that nobody waits for gets its own session and
@@ -40,7 +42,7 @@ struct LaunchCommand {
 //    folder) when that is executable, else on PATH.
 //  - Otherwise an existing program text (a document, a folder) goes to
 //    xdg-open.
-std::vector<std::string> PlanLaunch(const LaunchCommand& c);
+MORUKA_API std::vector<std::string> PlanLaunch(const LaunchCommand& c);
 // xdg-open (from PATH) with one target; a path starting with "-" gets "./"
 // in front so that it is never taken for an option. Empty when xdg-open is
 // missing.
@@ -49,14 +51,14 @@ std::vector<std::string> DesktopOpen(const std::string& target);
 bool IsAddressText(const std::string& text);
 // The executable file `name` on PATH, or empty.
 std::string FindOnPath(const std::string& name);
-bool IsExecutableFile(const std::string& path);
+MORUKA_API bool IsExecutableFile(const std::string& path);
 
 // Spawns argv (argv[0] is the path, not searched). Our buffered output is
 // written first. The child's pid, or -1.
 pid_t SpawnChild(const std::vector<std::string>& argv, ChildPlacement placement);
 // Spawns a child nobody waits for; it is collected when it ends. False when
 // it could not be started.
-bool StartOnItsOwn(const std::vector<std::string>& argv);
+MORUKA_API bool StartOnItsOwn(const std::vector<std::string>& argv);
 // Waits for a child of ours to end. `keepWaiting` runs about every 100 ms;
 // when it returns false the wait ends and the child is left running (it is
 // collected when it ends). True when the child ended.

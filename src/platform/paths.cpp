@@ -179,8 +179,18 @@ int CreateTempIn(int dir, std::string& name) {
 // Writes the bytes produced by `fill` into a fresh temporary file beside
 // `name` in the open folder `dir`, then renames it over `name`. A symbolic
 // link there is replaced, not followed.
+// Renames within folders opened by descriptor; never replaces the target.
+bool RenameAtNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+  if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: check first, then rename.
+  struct stat st;
+  if (::fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+  return ::renameat(fromDir, from, toDir, to) == 0;
+}
+
 template <typename Fill>
-bool WriteThroughTempAt(int dir, const std::string& name, Fill fill, int newMode = -1) {
+bool WriteThroughTempAt(int dir, const std::string& name, Fill fill, int newMode = -1, bool replace = true) {
   struct stat old;
   bool exists = ::fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) return false;
@@ -193,18 +203,20 @@ bool WriteThroughTempAt(int dir, const std::string& name, Fill fill, int newMode
   (void)::fchmod(fd, mode);
   bool ok = fill(fd);
   if (::close(fd) != 0) ok = false;
-  if (ok && ::renameat(dir, tmp.c_str(), dir, name.c_str()) == 0) return true;
+  if (ok && (replace ? ::renameat(dir, tmp.c_str(), dir, name.c_str()) == 0
+                     : RenameAtNoReplace(dir, tmp.c_str(), dir, name.c_str())))
+    return true;
   ::unlinkat(dir, tmp.c_str(), 0);
   return false;
 }
 
 // As WriteThroughTempAt, for a resolved path (its folder opened without links).
 template <typename Fill>
-bool WriteThroughTemp(const std::string& target, Fill fill, int newMode = -1) {
+bool WriteThroughTemp(const std::string& target, Fill fill, int newMode = -1, bool replace = true) {
   FolderAndName at;
   if (!OpenParentNoLinks(target, at)) return false;
   RemoveStaleTemporaries(ParentOf(target));
-  return WriteThroughTempAt(at.dir, at.name, fill, newMode);
+  return WriteThroughTempAt(at.dir, at.name, fill, newMode, replace);
 }
 
 }  // namespace
@@ -397,6 +409,10 @@ bool ReplaceFileWith(const std::string& native, const std::function<bool(int fd)
   return WriteThroughTemp(native, fill, newMode);
 }
 
+bool CreateFileWith(const std::string& native, const std::function<bool(int fd)>& fill) {
+  return WriteThroughTemp(native, fill, -1, false);
+}
+
 bool WriteAllTo(int fd, std::string_view bytes) { return WriteAll(fd, bytes); }
 
 bool ReadAllAt(int fd, char* p, std::size_t n, std::uint64_t at) {
@@ -582,12 +598,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   if (!OpenParentNoLinks(from, a) || !OpenParentNoLinks(to, b) ||
       ::fstatat(a.dir, a.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
     return false;
-  int r = ::renameat2(a.dir, a.name.c_str(), b.dir, b.name.c_str(), RENAME_NOREPLACE);
-  if (r == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without the flag: check first, then rename.
-  if (::fstatat(b.dir, b.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
-  return ::renameat(a.dir, a.name.c_str(), b.dir, b.name.c_str()) == 0;
+  return RenameAtNoReplace(a.dir, a.name.c_str(), b.dir, b.name.c_str());
 }
 
 bool MoveEntry(const std::string& from, const std::string& to) {

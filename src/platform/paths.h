@@ -89,6 +89,9 @@ MORUKA_API bool ReplaceFile(const std::string& native, std::string_view bytes);
 // file (false from `fill` abandons it). `newMode` (before the umask) sets the
 // permission bits, else a new file gets 0666 and an old one keeps its bits.
 MORUKA_API bool ReplaceFileWith(const std::string& native, const std::function<bool(int fd)>& fill, int newMode = -1);
+// As ReplaceFileWith, but a new file only: the whole file appears at once,
+// and false (the temporary removed) when the target already exists.
+MORUKA_API bool CreateFileWith(const std::string& native, const std::function<bool(int fd)>& fill);
 // Writes every byte to fd; false on a write error.
 MORUKA_API bool WriteAllTo(int fd, std::string_view bytes);
 // Exactly n bytes at a file offset (pread/pwrite until done); false on an
@@ -144,7 +147,7 @@ bool RemoveTree(const std::string& native);
 void ListTreeEntries(const std::string& native, std::vector<std::string>& out);
 // Creates the folder and every missing parent; the path is a resolved one
 // (no link in it is followed).
-bool MakeFolders(const std::string& native);
+MORUKA_API bool MakeFolders(const std::string& native);
 // A new temporary file ".moruka-tmp-PID-XXXXXX" made exclusively in the open
 // folder `dir` (so RemoveStaleTemporaries knows it); its name in `name`.
 int CreateTempFileIn(int dir, std::string& name);

@@ -11,6 +11,7 @@
 //   press OBJ x y button [mods]   release OBJ x y button [mods]   move OBJ x y [button] [mods]
 //   key OBJ KEY [mods]  (KEY: a Qt key name without "Key_", e.g. A, F5, Return)
 //   type OBJ TEXT   drop OBJ FILE…   resize OBJ W H   close OBJ   wait MS
+//   enter OBJ / leave OBJ  (the mouse comes over the object, or leaves it)
 //   link OBJ URL  (a click on a link of a ブラウザ part)
 //   context OBJ [x y]  (the context-menu request of a right click)
 //   menu OBJ  (a メニュー item chosen with the mouse: its menu bar item or
@@ -26,6 +27,7 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDropEvent>
+#include <QEnterEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -253,6 +255,12 @@ class Runner {
       QApplication::setActiveWindow(w->window());
       w->setFocus();
       QTest::keyClicks(w, QString::fromStdString(text));
+    } else if (action == "enter") {
+      QEnterEvent enter(QPointF(at), QPointF(w->mapToGlobal(at)), QPointF(w->mapToGlobal(at)));
+      QApplication::sendEvent(w, &enter);
+    } else if (action == "leave") {
+      QEvent leave(QEvent::Leave);
+      QApplication::sendEvent(w, &leave);
     } else if (action == "drop") {
       auto* data = new QMimeData();
       QList<QUrl> urls;

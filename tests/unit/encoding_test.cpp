@@ -97,5 +97,57 @@ TEST(NameEncoding, EveryByteStringComesBack) {
   }
 }
 
+// UTF-8 text files: every character and stray byte comes back as it was
+// after a read and a write; what has a CP932 form reads as that form.
+std::string Utf8Of(char32_t u) {
+  std::string s;
+  if (u < 0x80) {
+    s += static_cast<char>(u);
+  } else if (u < 0x800) {
+    s += static_cast<char>(0xC0 | (u >> 6));
+    s += static_cast<char>(0x80 | (u & 63));
+  } else if (u < 0x10000) {
+    s += static_cast<char>(0xE0 | (u >> 12));
+    s += static_cast<char>(0x80 | ((u >> 6) & 63));
+    s += static_cast<char>(0x80 | (u & 63));
+  } else {
+    s += static_cast<char>(0xF0 | (u >> 18));
+    s += static_cast<char>(0x80 | ((u >> 12) & 63));
+    s += static_cast<char>(0x80 | ((u >> 6) & 63));
+    s += static_cast<char>(0x80 | (u & 63));
+  }
+  return s;
+}
+
+TEST(Utf8Files, EveryCharacterComesBack) {
+  for (char32_t u = 0x01; u < 0x110000; ++u) {
+    if (u >= 0xD800 && u < 0xE000) continue;
+    // Between two ASCII letters, so a character is also checked inside a run.
+    const std::string bytes = "a" + Utf8Of(u) + "b";
+    ASSERT_EQ(Utf8FileFromText(TextFromUtf8File(bytes)), bytes) << std::hex << static_cast<unsigned>(u);
+  }
+}
+
+TEST(Utf8Files, ReadsAsTheRuntimesText) {
+  bool bom = false;
+  EXPECT_EQ(TextFromUtf8File("\xEF\xBB\xBF"
+                             "名前,値\r\n",
+                             &bom),
+            "名前,値\r\n"_sj);
+  EXPECT_TRUE(bom);
+  EXPECT_EQ(TextFromUtf8File("a\tb\nc\r\n", &bom), "a\tb\nc\r\n");
+  EXPECT_FALSE(bom);
+  EXPECT_EQ(TextFromUtf8File("\xEF\xBD\x9E"), "～"_sj);  // U+FF5E is CP932's own 0x8160
+  // 〜 U+301C, an emoji, é and a stray byte: carried, each byte a stand-in.
+  for (std::string odd : {"\xE3\x80\x9C", "\xF0\x9F\x98\x80", "\xC3\xA9", "\xFF"}) {
+    std::string text = TextFromUtf8File("x" + odd + "y");
+    EXPECT_EQ(text.size(), 2 + 2 * odd.size()) << odd;
+    EXPECT_EQ(Utf8FileFromText(text), "x" + odd + "y");
+  }
+  EXPECT_EQ(Utf8FileFromText("名前"_sj, true),
+            "\xEF\xBB\xBF"
+            "\xE5\x90\x8D\xE5\x89\x8D");
+}
+
 }  // namespace
 }  // namespace moruka

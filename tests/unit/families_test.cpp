@@ -89,7 +89,7 @@ TEST(Families, AFamilyAddedMidRunReplacesTheStandInsAndLeavesTheRestUnbuilt) {
   Vocabulary words(StandardFamilies());
   g_later = {&words, 0, 0};
   words.StandInForModuleWords(LoadLater);
-  const int cleared = CommandIdOf("画面クリア"_sj), unbuilt = CommandIdOf("メール送信"_sj),
+  const int cleared = CommandIdOf("画面クリア"_sj), unbuilt = CommandIdOf("DDE送信"_sj),
             text = CommandIdOf("文字数"_sj);
   const WordRoutine textRoutine = words.Routines()[text];
   EXPECT_EQ(words.Routines()[cleared], LoadLater);

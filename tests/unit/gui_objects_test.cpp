@@ -170,7 +170,8 @@ TEST(GuiObjects, TheCatalogueMarksExactlyTheModulesWords) {
   EXPECT_EQ(unmarked, "") << "module words without kInQtModule";
   EXPECT_EQ(notInModule, "") << "kInQtModule rows no module family builds";
   EXPECT_TRUE(marked.count(CommandIdOf("TCP接続"_sj)));
-  EXPECT_FALSE(marked.count(CommandIdOf("メール送信"_sj)));  // not built yet
+  EXPECT_TRUE(marked.count(CommandIdOf("メール送信"_sj)));
+  EXPECT_FALSE(marked.count(CommandIdOf("DDE送信"_sj)));  // not built yet
 }
 
 TEST(GuiObjects, EveryKindCreatedAndItsMainPropertiesReadBack) {

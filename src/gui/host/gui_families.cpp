@@ -22,9 +22,10 @@ namespace moruka {
 
 std::span<const WordFamily* const> GuiFamilies() {
   static const WordFamily* const kFamilies[] = {
-      &kObjectFamily,  &kTimerFamily,       &kFormPositionFamily, &kTrayFamily,    &kDrawFamily,      &kScreenFamily,
-      &kPictureFamily, &kImageFilterFamily, &kImageFileFamily,    &kMenuFamily,    &kKindWordsFamily, &kWindowFamily,
-      &kTcpFamily,     &kHttpFamily,        &kDbFamily,           &kPrintingFamily};
+      &kObjectFamily,    &kTimerFamily,   &kFormPositionFamily, &kTrayFamily,      &kDrawFamily,
+      &kScreenFamily,    &kPictureFamily, &kImageFilterFamily,  &kImageFileFamily, &kMenuFamily,
+      &kKindWordsFamily, &kWindowFamily,  &kTcpFamily,          &kHttpFamily,      &kDbFamily,
+      &kPrintingFamily,  &kMailFamily,    &kFtpFamily,          &kDdeFamily};
   return kFamilies;
 }
 

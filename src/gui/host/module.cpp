@@ -20,6 +20,7 @@
 #include "gui/host/qt_host.h"
 #include "gui/host/text_output.h"
 #include "gui/objects/properties.h"
+#include "net/dde_transport.h"
 #include "words/system/machine_info.h"
 
 namespace moruka {
@@ -73,6 +74,7 @@ class QtModule : public GuiModule {
   std::span<const WordFamily* const> Families() override { return GuiFamilies(); }
   ObjectAccess& Objects() override { return GuiObjectAccess(); }
   TextClipboard& Clipboard() override { return GuiClipboard(); }
+  DdeEndpoint& Dde() override { return DdeTransport(); }
 
   void Begin(int& argc, char** argv, bool console, Interp* const* running) override {
     qInstallMessageHandler(QuietQtMessages);

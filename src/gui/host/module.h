@@ -10,6 +10,7 @@
 
 namespace moruka {
 
+class DdeEndpoint;
 class Host;
 class Interp;
 class ObjectAccess;
@@ -65,6 +66,8 @@ class GuiModule {
   virtual void Exec() = 0;
   // The main window's client area as a PNG.
   virtual bool SaveSnapshot(const std::string& path) = 0;
+  // The DDE transport (the editor link of -debug).
+  virtual DdeEndpoint& Dde() = 0;
   // Frees the windows and the application (after the run's interpreter).
   virtual void End() = 0;
 };

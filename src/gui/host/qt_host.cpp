@@ -1,6 +1,7 @@
 // GUI host: each request becomes the matching window.
 #include "gui/host/qt_host.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QCoreApplication>
@@ -339,6 +340,11 @@ ErrorChoice QtHost::ShowErrorDialog(const std::string& log, bool debug_button) {
 }
 
 void QtHost::PumpEvents() { QCoreApplication::processEvents(); }
+
+bool QtHost::Beep() {
+  QApplication::beep();
+  return true;
+}
 
 void QtHost::ShowMainWindow() { main_.show(); }
 

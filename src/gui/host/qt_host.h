@@ -51,6 +51,7 @@ class QtHost : public Host {
   void Output(const std::string& text) override;
   ErrorChoice ShowErrorDialog(const std::string& log, bool debug_button) override;
   void PumpEvents() override;
+  bool Beep() override;
   void ShowMainWindow() override;
   void CloseMainWindow() override;
   bool IsConsole() const override { return false; }

@@ -109,7 +109,10 @@ std::string ReadRepeat(Access& a) { return Number(Anime(a)->repeatSetting, a.in)
 void WriteRepeat(Access& a, const std::string& raw) { Anime(a)->repeatSetting = IntOr(Evaluated(a, raw), 0); }
 
 std::string ReadSound(Access& a) { return Text(Anime(a)->waveFile, a.in); }
-void WriteSound(Access& a, const std::string& raw) { Anime(a)->waveFile = Evaluated(a, raw); }
+void WriteSound(Access& a, const std::string& raw) {
+  Anime(a)->waveFile = Evaluated(a, raw);
+  Anime(a)->waveRun = GuiStateOf(a.in).Run();
+}
 
 constexpr Kinds kAnime = KindSet({okAnime});
 constexpr auto A = Outside::kFailA, Any = Outside::kCall;

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "gui/images/picture_memory.h"
+#include "sound/sound_family.h"
 
 namespace moruka {
 
@@ -277,6 +278,7 @@ void AnimeBox::PaintButtonState(QPainter& p) {
 }
 
 void AnimeBox::enterEvent(QEnterEvent* e) {
+  if (!waveFile.empty() && waveRun && *waveRun) PlayWaveLooping(**waveRun, waveFile);
   if (buttonMode == 2) {
     Start();
   } else {
@@ -287,6 +289,7 @@ void AnimeBox::enterEvent(QEnterEvent* e) {
 }
 
 void AnimeBox::leaveEvent(QEvent* e) {
+  if (!waveFile.empty() && waveRun && *waveRun) StopWavePlayer(**waveRun);
   if (buttonMode == 2) {
     Stop();
   } else {

@@ -12,9 +12,13 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace moruka {
+
+class Interp;
 
 // A picture that keeps what is drawn on it; paints it at (0,0) or stretched.
 class ImageBox : public QWidget {
@@ -114,7 +118,10 @@ class AnimeBox : public QWidget {
   bool stretch = false;
   bool transparent = false;
   QColor colour = Qt::white;
+  // 効果音: played looping while the mouse is over the box, on the wave
+  // player of the run that set it (null once that run has gone).
   std::string waveFile;
+  std::shared_ptr<Interp*> waveRun;
 
  protected:
   void paintEvent(QPaintEvent*) override;

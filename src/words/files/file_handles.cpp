@@ -20,6 +20,7 @@
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "words/files/file_paths.h"
+#include "words/files/file_text.h"
 #include "words/word_families.h"
 
 namespace moruka {
@@ -268,7 +269,8 @@ void ReadLineWord(Interp& in, THashNode& word) {
   Args a(in, word);
   std::string name = Unquote(a.Raw(0));
   TTextFileStream* s = LineHandle(in, a.Raw(1));
-  std::string line = s->ReadLine();
+  const bool atStart = s->Position() == 0;
+  std::string line = TextFromPiece(in, s->ReadLine(), atStart);
   THashNode* target = FindWord(in, name);
   if (!target)
     target = &FindOrCreateVariable(in, name, kTagText);
@@ -285,7 +287,7 @@ void WriteLineWord(Interp& in, THashNode& word) {
   TTextFileStream* s = LineHandle(in, raw);
   if (SecurityRefusesAtHigh(in, "ハンドル\""_sj + Unquote(raw) + "\"へ一行書きます。"_sj)) return;
   text += "\r\n";
-  if (!s->WriteAt(text, 0)) RaiseError(kReadWriteFailed, {"ハンドル:"_sj + Unquote(raw)});
+  if (!s->WriteAt(BytesToAdd(in, text), 0)) RaiseError(kReadWriteFailed, {"ハンドル:"_sj + Unquote(raw)});
 }
 
 void CloseHandle(Interp& in, THashNode& word) {

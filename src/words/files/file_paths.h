@@ -27,7 +27,7 @@ MORUKA_API std::string ResolveFilePath(Interp& in, const std::string& name);
 std::string WindowsFolder(Interp& in);
 std::string SystemFolder(Interp& in);
 // A relative name is put under the program's folder.
-std::string BaseFolderRule(Interp& in, const std::string& name);
+MORUKA_API std::string BaseFolderRule(Interp& in, const std::string& name);
 // True for a name that starts at the root ("/" or "\").
 bool IsAbsoluteName(std::string_view name);
 
@@ -49,7 +49,7 @@ struct ScanResult {
   std::vector<std::string> folders;
   std::vector<bool> folderIsLink;  // parallel to folders
 };
-void ScanPattern(const std::string& pattern, ScanResult& out);
+MORUKA_API void ScanPattern(const std::string& pattern, ScanResult& out);
 // Splits a ";"-separated pattern list; an empty piece ends the list.
 std::vector<std::string> SplitPatternList(const std::string& list);
 

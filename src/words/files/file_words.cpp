@@ -24,6 +24,7 @@
 #include "platform/encoding.h"
 #include "platform/paths.h"
 #include "words/files/file_paths.h"
+#include "words/files/file_text.h"
 #include "words/word_families.h"
 
 namespace moruka {
@@ -90,6 +91,7 @@ void ReadFile(Interp& in, THashNode& word) {
     std::string path = ResolveFilePath(in, packed.empty() ? name : packed);
     std::string native = NativeOrFail(path);
     if (!ReadWholeFile(native, bytes)) RaiseError(kReadWriteFailed, {path});
+    bytes = TextFromFile(in, native, std::move(bytes));
   }
   WarnIfUtf8(in, bytes);
   // A GUI part takes the text as its value.
@@ -106,7 +108,7 @@ void WriteFile(Interp& in, THashNode& word) {
   NativeOrFail(name);
   std::string acting;
   if (SecurityRefuses(in, name, "\"" + name + "\"へ書き込みます。"_sj, &acting)) return;
-  if (!ReplaceFile(acting, text)) RaiseError(kReadWriteFailed, {name});
+  if (!ReplaceFile(acting, BytesForFile(in, acting, text))) RaiseError(kReadWriteFailed, {name});
 }
 
 void AppendFile(Interp& in, THashNode& word) {
@@ -123,7 +125,7 @@ void AppendFile(Interp& in, THashNode& word) {
   if (KindOf(acting) == EntryKind::None) RaiseError("ファイル\"%s\"が、ありません。"_sj, {name});
   bool forbidden = false;
   auto mayWrite = [&](int fd) { return !(forbidden = SecurityForbidsInPlace(in, fd, prompt)); };
-  if (!AppendToFile(acting, text, false, mayWrite) && !forbidden) RaiseError(kReadWriteFailed, {name});
+  if (!AppendToFile(acting, BytesToAdd(in, text), false, mayWrite) && !forbidden) RaiseError(kReadWriteFailed, {name});
 }
 
 // ---- copying, deleting, renaming, moving ----

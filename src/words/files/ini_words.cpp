@@ -16,6 +16,7 @@
 #include "packaging/security.h"
 #include "platform/paths.h"
 #include "words/files/file_paths.h"
+#include "words/files/file_text.h"
 #include "words/word_families.h"
 
 namespace moruka {
@@ -78,8 +79,12 @@ void IniWriteWord(Interp& in, THashNode& w) {
   if (SecurityRefuses(in, ini->path, prompt, &acting)) return;
   // Read, edit and rename under the file's lock: another process writing
   // other keys at the same time keeps them.
-  bool ok =
-      !acting.empty() && EditFileLocked(acting, [&](std::string& text) { return IniWrite(text, section, key, value); });
+  bool ok = !acting.empty() && EditFileLocked(acting, [&](std::string& bytes) {
+    std::string text = TextFromFile(in, acting, std::move(bytes));
+    if (!IniWrite(text, section, key, value)) return false;
+    bytes = BytesForFile(in, acting, text);
+    return true;
+  });
   if (!ok)
     RaisePlain("INIファイル書き込みに失敗。ファイル名="_sj + QuoteInMessage(ini->path) + " キー名="_sj +
                QuoteInMessage(key) + " セクション="_sj + QuoteInMessage(section));
@@ -98,7 +103,9 @@ void IniReadWord(Interp& in, THashNode& w) {
   OpenIni* ini = CurrentIni(in).get();
   if (!ini) RaiseError(kNotOpen, {a.WordName()});
   std::string text, value;
-  if (!ReadWholeFile(NativePath(ini->path), text)) text.clear();  // a vanished file reads as empty
+  const std::string native = NativePath(ini->path);
+  if (!ReadWholeFile(native, text)) text.clear();  // a vanished file reads as empty
+  text = TextFromFile(in, native, std::move(text));
   IniRead(text, section, key, value);
   SetVariable(in, TargetVariable(in, target), std::move(value), kTagText);
 }

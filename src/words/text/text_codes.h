@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/export.h"
+
 namespace moruka {
 
 enum class JCode { None, Binary, Jis, OldJis, Euc, Sjis, Undecided };
@@ -25,17 +27,17 @@ enum class CodeName { Sjis, Euc, Jis, Utf8 };
 
 // Converts between named codes. Characters that have no form in the target
 // become "〓" (a single byte that does not convert becomes "?").
-std::string ConvertCode(std::string_view s, CodeName from, CodeName to);
+MORUKA_API std::string ConvertCode(std::string_view s, CodeName from, CodeName to);
 // Detects the code and converts to the target; a text of no Japanese code
 // (plain ASCII, binary, undecided) or already in the target is unchanged.
-std::string ConvertDetected(std::string_view s, CodeName to);
+MORUKA_API std::string ConvertDetected(std::string_view s, CodeName to);
 // The code named by a word's argument: "EUC", "JIS", "UTF-8"/"UTF8"
 // (compared after upper-casing); anything else is Shift_JIS.
 CodeName CodeFromName(std::string_view name);
 
-std::string Base64Encode(std::string_view s);
+MORUKA_API std::string Base64Encode(std::string_view s);
 // False on a character outside the alphabet or a malformed end; CR and LF are skipped.
-bool Base64Decode(std::string_view s, std::string& out);
+MORUKA_API bool Base64Decode(std::string_view s, std::string& out);
 
 // Words (between blanks) holding non-ASCII characters (double-byte or
 // half-width katakana) become "=?ISO-2022-JP?B?...?=" words, consecutive

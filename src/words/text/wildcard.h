@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/export.h"
 #include "core/errors.h"
 
 namespace moruka {

@@ -18,7 +18,8 @@ while read -r line want; do
   fi
 done <<'CASES'
 ネットワークドメイン列挙 none
-メール送信 none
+「a」の「b」に「c」をDDE送信 none
+メール送信 loaded
 「localhost:80」へTCP接続 loaded
 「http://localhost:1/」を「x」へHTTPダウンロード loaded
 「x」を「log.txt」でログる none
