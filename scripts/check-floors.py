@@ -11,6 +11,7 @@ The sources are built in floors, each a library linked only downwards:
   check     the script checker (moruka --check)
   archive   the archive words (libarchive, opened at their first use)
   sound     the sound words (SDL_mixer, opened at their first use; MML and its synthesiser)
+  office    the spreadsheet and word-processor words (Office packages)
   debugger  the debugger's core and console face
   lsp       the language server (--lsp)
   net       the network words (in the Qt module; some files Qt-free)
@@ -28,7 +29,7 @@ import os
 import re
 import sys
 
-FLOORS = ["base", "platform", "core", "packaging", "words", "check", "archive", "sound", "debugger", "lsp", "net", "db", "gui", "app"]
+FLOORS = ["base", "platform", "core", "packaging", "words", "check", "archive", "office", "sound", "debugger", "lsp", "net", "db", "gui", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 
 

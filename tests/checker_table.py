@@ -211,7 +211,8 @@ def run_warnings(moruka):
             f.write(b"\xef\xbb\xbfabc\n")
         with open(os.path.join(d, "sj.txt"), "wb") as f:
             f.write("あいう\n".encode("cp932"))
-        for opts, want in (([], []), (["-w"], RUN_WARNINGS)):
+        # With --files=utf8 a UTF-8 file is what the run expects.
+        for opts, want in (([], []), (["-w"], RUN_WARNINGS), (["-w", "--files=utf8"], RUN_WARNINGS[:3])):
             p = subprocess.run([moruka, "--console"] + opts + ["w.mrk"], cwd=d, capture_output=True, timeout=60)
             out, err = p.stdout.decode("utf-8"), p.stderr.decode("utf-8").splitlines()
             if p.returncode != 0 or out != RUN_OUT:

@@ -31,7 +31,8 @@ input=/dev/null
 [ -f "$expect.in" ] && input="$expect.in"
 options=()
 [ -f "$expect.snapshot" ] && options=(--snapshot "$tmp/shot.png")
-QT_QPA_PLATFORM=offscreen timeout "${MORUKA_TEST_TIMEOUT:-60}" "$moruka" --console "${options[@]}" "$name.mrk" "${args[@]}" \
+# Tests never reach a speaker: sound goes to SDL's silent driver.
+QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy timeout "${MORUKA_TEST_TIMEOUT:-60}" "$moruka" --console "${options[@]}" "$name.mrk" "${args[@]}" \
   <"$input" >"$tmp/out" 2>"$tmp/err"
 status=$?
 [ -f "$expect.after" ] && bash "$expect.after" >>"$tmp/out" 2>&1

@@ -225,7 +225,8 @@ SecurityAnswer ConsoleHost::AskSecurity(const std::string& question) {
   return SecurityAnswer::No;
 }
 
-bool ConsoleHost::EditMemo(const std::string& text, std::string& answer) {
+bool ConsoleHost::EditMemo(const std::string& text, std::string& answer, const std::string& caption) {
+  if (!caption.empty()) WriteLine(caption);
   WriteLine(text);
   std::string line;
   if (!ReadLine(line)) return false;

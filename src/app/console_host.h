@@ -40,7 +40,7 @@ class ConsoleHost : public Host {
                bool editable, std::string& answer) override;
   bool AskButtons(const std::string& message, const std::vector<std::string>& choices, std::string& answer) override;
   SecurityAnswer AskSecurity(const std::string& question) override;
-  bool EditMemo(const std::string& text, std::string& answer) override;
+  bool EditMemo(const std::string& text, std::string& answer, const std::string& caption) override;
   bool PickColour(int64_t& colour) override;
   bool PickFont(FontChoice& font) override;
   bool PickOpenFiles(const std::string& filter, const std::string& initial, std::vector<std::string>& files) override;

@@ -5,6 +5,7 @@
 
 #include "archive/archive_family.h"
 #include "core/control_words.h"
+#include "office/office_family.h"
 #include "sound/sound_family.h"
 #include "words/word_families.h"
 
@@ -12,10 +13,10 @@ namespace moruka {
 
 namespace {
 const WordFamily* const kStandard[] = {
-    &kCoreFamily,          &kWaitIncludeFamily, &kOutputFamily,    &kDialogFamily,     &kTextFamily,  &kPatternFamily,
-    &kNumberFamily,        &kTableFamily,       &kFileFamily,      &kFileHandleFamily, &kXmlFamily,   &kIniFamily,
-    &kRegistryFamily,      &kPackFamily,        &kClipboardFamily, &kProcessFamily,    &kDllFamily,   &kNetworkFamily,
-    &kNeighbourhoodFamily, &kDebugFamily,       &kDebuggerFamily,  &kArchiveFamily,    &kSoundFamily,
+    &kCoreFamily,          &kWaitIncludeFamily, &kOutputFamily,    &kDialogFamily,     &kTextFamily,   &kPatternFamily,
+    &kNumberFamily,        &kTableFamily,       &kFileFamily,      &kFileHandleFamily, &kXmlFamily,    &kIniFamily,
+    &kRegistryFamily,      &kPackFamily,        &kClipboardFamily, &kProcessFamily,    &kDllFamily,    &kNetworkFamily,
+    &kNeighbourhoodFamily, &kDebugFamily,       &kDebuggerFamily,  &kArchiveFamily,    &kOfficeFamily, &kSoundFamily,
 };
 }  // namespace
 

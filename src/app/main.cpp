@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "app/console_host.h"
 #include "app/families.h"
 #include "app/gui_on_demand.h"
+#include "app/interactive.h"
 #include "app/preparation_findings.h"
 #include "app/word_list.h"
 #include "base/sjis.h"
@@ -52,6 +54,7 @@ struct AppOptions {
   long long maxSteps = -1;
   std::string snapshot;
   std::optional<std::string> program;  // -e TEXT
+  bool interactive = false;            // -i
   std::vector<std::string> rest;       // the runtime's own arguments
 };
 
@@ -59,7 +62,7 @@ const char* kUsage =
     "使い方: moruka [--console] [--prepared] [--words] [--lsp] [--max-steps N] [--files=utf8] [--snapshot FILE.png] "
     "[-w]\n"
     "       moruka --check [--json] FILE…\n"
-    "              [-e TEXT] [-debug|-linestop|-runtime FILE|-run|-resource FILE|-security low|mid|high]\n"
+    "              [-i] [-e TEXT] [-debug|-linestop|-runtime FILE|-run|-resource FILE|-security low|mid|high]\n"
     "              [script.mrk | -] [script arguments]\n"
     "  --console      run without a window: messages go to standard output\n"
     "  --prepared     print the prepared text of the script instead of running it\n"
@@ -74,6 +77,8 @@ const char* kUsage =
     "  --files=utf8   text files are UTF-8 (read, written and appended), not Shift_JIS;\n"
     "                 a first line \"' moruka: files=utf8\" in the script asks the same\n"
     "  --snapshot F   write the main window's client area to F (PNG) when the run ends\n"
+    "  -i             read sentences and blocks one at a time and run each (after the\n"
+    "                 script, if one is named); それ shows after each as \"= value\"\n"
     "  -e TEXT        run TEXT as the program (named \"-e\"); what follows the runtime's\n"
     "                 options is the script's arguments\n"
     "  -              as the script name: read the program from standard input\n"
@@ -170,6 +175,9 @@ bool ParseOptions(int argc, char** argv, AppOptions& o) {
     } else if (a == "--snapshot") {
       if (i + 1 >= argc) return Refuse("--snapshot needs a file name");
       o.snapshot = argv[++i];
+    } else if (a == "-i") {
+      o.interactive = true;
+      o.console = true;
     } else if (a == "-e") {
       if (i + 1 >= argc) return Refuse("-e needs the text of a program");
       o.program = argv[++i];
@@ -236,6 +244,37 @@ class ConsoleWindowHost : public moruka::ConsoleHost {
   void PrepareEventLoop() override { moruka::LoadedGuiModule().EnsureApplication(); }
 };
 
+// Ctrl+C in a console run under -debug or -linestop: the first pauses the
+// run at its next line, a second before that stop ends it as SIGINT does.
+volatile std::sig_atomic_t interrupts = 0;
+
+void OnInterrupt(int) {
+  const std::sig_atomic_t before = interrupts;
+  interrupts = before + 1;
+  if (before == 0) return;
+  std::signal(SIGINT, SIG_DFL);
+  std::raise(SIGINT);
+}
+
+// Ctrl+C under -i: the running input stops (between steps) and the prompt returns.
+void OnInterruptInput(int) { interrupts = 1; }
+
+// Between steps, on the interpreter's thread: a Ctrl+C becomes a pause; once
+// the pause is taken, the next Ctrl+C is a first one again.
+struct InterruptPause {
+  bool asked = false;
+  void Hear(moruka::Debugger& debugger) {
+    if (!interrupts) return;
+    if (!asked) {
+      debugger.RequestPause();
+      asked = true;
+    } else if (!debugger.PausePending()) {
+      interrupts = 0;
+      asked = false;
+    }
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,6 +328,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   // Arguments are bytes like file names: each keeps its bytes through CP932.
   for (const std::string& a : opts.rest) args.push_back(moruka::ScriptPath(a));
+  // -i without a script starts from an empty program.
+  if (opts.interactive && !opts.program && ScriptIndex(args) >= args.size()) opts.program = std::string();
   // The text of -e stands where a script name would: after the runtime's options.
   if (opts.program) args.insert(args.begin() + static_cast<std::ptrdiff_t>(ScriptIndex(args)), "-e");
   if (opts.prepared) {
@@ -332,11 +373,6 @@ int main(int argc, char** argv) {
                      .clipboard = &moruka::ClipboardOnDemand(),
                      .bundles = &moruka::BundleRoad()});
   running = &in;
-  // A busy loop still repaints and can be closed; input waits for a pump.
-  in.BusyHook = [] {
-    if (moruka::GuiModule* loaded = moruka::GuiIfLoaded()) loaded->Pump(moruka::GuiPump::kBusy);
-  };
-
   moruka::StartOptions so;
   so.args = args;
   so.exePath = moruka::ScriptPath(ExePath(argv[0]));
@@ -346,13 +382,27 @@ int main(int argc, char** argv) {
   // UTF-8 text files: asked for by --files=utf8 or by the script's first line.
   if (opts.utf8Files || moruka::AsksForUtf8Files(in.SourceText))
     in.Options.given.emplace_back(moruka::kFilesOption, "utf8");
-  // The debugger of a console run answers on the console (-linestop, -debug, デバッグ).
-  std::unique_ptr<moruka::ConsoleDebugFace> debugFace;
-  std::unique_ptr<moruka::Debugger> debugger;
-  if (console) {
+  // The debugger answers on the console in a console run (-linestop, -debug,
+  // デバッグ), in the debug window in a window run.
+  std::unique_ptr<moruka::DebugFace> debugFace;
+  if (console)
     debugFace = std::make_unique<moruka::ConsoleDebugFace>(static_cast<moruka::ConsoleHost&>(*host));
-    debugger = std::make_unique<moruka::Debugger>(in, debugFace.get());
-  }
+  else
+    debugFace = gui->MakeDebugFace(*host);
+  moruka::Debugger debugger(in, debugFace.get());
+  InterruptPause interruptPause;
+  const bool pauseOnInterrupt = console && !opts.interactive && (in.DebugMode || in.LineStop);
+  if (pauseOnInterrupt) std::signal(SIGINT, OnInterrupt);
+  if (opts.interactive) std::signal(SIGINT, OnInterruptInput);
+  // A busy loop still repaints and can be closed; input waits for a pump.
+  in.BusyHook = [&] {
+    if (moruka::GuiModule* loaded = moruka::GuiIfLoaded()) loaded->Pump(moruka::GuiPump::kBusy);
+    if (pauseOnInterrupt) interruptPause.Hear(debugger);
+    if (opts.interactive && interrupts) {
+      interrupts = 0;
+      in.RequestStop();
+    }
+  };
   // -w: the checker's warnings as the run reaches their lines.
   std::unique_ptr<moruka::RunWarnings> runWarnings;
   if (opts.warnings && in.HasProgram()) {
@@ -370,6 +420,9 @@ int main(int argc, char** argv) {
     if (moruka::GuiModule* module = moruka::TryGui(guiFailure)) editorLink = moruka::StartEditorLink(in, module->Dde());
   }
   in.StartRoutine();
+  if (opts.interactive && !in.CloseRequested() && !in.StopRequested)
+    in.ExitStatus = moruka::RunInteractive(in, static_cast<moruka::ConsoleHost&>(*host), isatty(0) && isatty(1),
+                                           [] { interrupts = 0; });
 
   if (!console && !in.CloseRequested() && !in.StopRequested && in.HasProgram()) {
     gui->Exec();

@@ -57,8 +57,8 @@ class Host {
   // The security question with its four answers (closed: No).
   virtual SecurityAnswer AskSecurity(const std::string& question) = 0;
   // The memo editor with `text`; the edited text in `answer`. False when
-  // cancelled.
-  virtual bool EditMemo(const std::string& text, std::string& answer) = 0;
+  // cancelled. An empty caption: the memo's usual one.
+  virtual bool EditMemo(const std::string& text, std::string& answer, const std::string& caption) = 0;
   // The pickers; each returns false when cancelled. Colours are red + green
   // × 256 + blue × 65536. Files and folders are absolute; folders end in "/".
   virtual bool PickColour(int64_t& colour) = 0;

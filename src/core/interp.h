@@ -175,6 +175,8 @@ class Interp {
   // Closing the main window: runs the exit handler; false refuses the close.
   bool QueryClose();
   bool CloseRequested() const { return closeRequested_; }
+  // The close asked for is not wanted after all (moruka -i after an error).
+  void CancelClose() { closeRequested_ = false; }
   void RequestClose();
 
   // ---- source preparation ----

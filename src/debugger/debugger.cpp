@@ -45,7 +45,8 @@ Debugger::~Debugger() {
 }
 
 void Debugger::Refresh() {
-  const bool listen = in_.LineStop || pause_ || mode_ != Mode::kRun || !breakpoints_.empty();
+  quiet_ = !in_.LineStop && !pause_ && mode_ == Mode::kRun;
+  const bool listen = !quiet_ || !breakpoints_.empty();
   in_.LineEndHook = listen ? this : in_.LineWatch;
 }
 
@@ -57,20 +58,29 @@ void Debugger::RequestPause() {
 
 void Debugger::AtLineEnd(const Pos& at) {
   if (in_.LineWatch) in_.LineWatch->AtLineEnd(at);
+  // The common case first: a loop passing again a line end that no breakpoint names.
+  if (quiet_ && at.off == cachedOff_ && at.text == cachedText_ && !cachedHit_) return;
   if (showing_) return;  // one stop at a time
-  StopReason why = StopReason::kLineStop;
+  if (quiet_) {
+    if (AtBreakpoint(at)) StopAt(at, StopReason::kBreakpoint);
+    return;
+  }
+  StopReason why = pause_ ? StopReason::kPause : StopReason::kLineStop;
   bool stop = pause_ || in_.LineStop;
-  if (pause_) why = StopReason::kPause;
-  if (!stop && mode_ != Mode::kRun) {
+  if (!stop) {
     const std::size_t depth = in_.RunStack.CallDepth();
     stop = mode_ == Mode::kNext ? depth <= depth_ : depth < depth_;
   }
-  if (!stop && AtBreakpoint()) {
+  if (!stop && AtBreakpoint(at)) {
     stop = true;
     why = StopReason::kBreakpoint;
   }
+  if (stop) StopAt(at, why);
+}
+
+void Debugger::StopAt(const Pos& at, StopReason why) {
   // An empty or comment line runs nothing: no stop there.
-  if (stop && !in_.LineIsBlank(at)) Open(why);
+  if (!in_.LineIsBlank(at)) Open(why);
 }
 
 bool Debugger::OpenNow(bool afterError, const std::string& word) {
@@ -124,10 +134,21 @@ void Debugger::Apply(DebugAnswer answer) {
   Refresh();
 }
 
-bool Debugger::AtBreakpoint() {
+bool Debugger::AtBreakpoint(const Pos& at) {
   if (breakpoints_.empty()) return false;
-  const int line = in_.LineNumber();
-  // The file's name only where a breakpoint has this line: a run past other lines stays fast.
+  // A loop passes the same line end again and again: the answer is kept
+  // with its place (the text too, so its address is not taken by another)
+  // until the breakpoints change.
+  if (at.off != cachedOff_ || at.text != cachedText_) {
+    cachedText_ = at.text;
+    cachedOff_ = at.off;
+    cachedHit_ = BreakpointOnLine(in_.LineNumber());
+  }
+  return cachedHit_;
+}
+
+bool Debugger::BreakpointOnLine(int line) const {
+  // The file's name only where a breakpoint has this line.
   bool maybe = false;
   for (const Breakpoint& b : breakpoints_) maybe |= b.line == line;
   if (!maybe) return false;
@@ -136,11 +157,18 @@ bool Debugger::AtBreakpoint() {
                      [&](const Breakpoint& b) { return b.line == line && b.file == file; });
 }
 
+void Debugger::ForgetPlace() {
+  cachedText_.reset();
+  cachedOff_ = 0;
+  cachedHit_ = false;
+}
+
 void Debugger::AddBreakpoint(const std::string& file, int line) {
   Breakpoint b{file.empty() ? FileName() : FileNamePart(file), line};
   for (const Breakpoint& have : breakpoints_)
     if (have.file == b.file && have.line == b.line) return;
   breakpoints_.push_back(b);
+  ForgetPlace();
   Refresh();
 }
 
@@ -150,6 +178,7 @@ bool Debugger::RemoveBreakpoint(const std::string& file, int line) {
                          [&](const Breakpoint& b) { return b.file == name && b.line == line; });
   if (it == breakpoints_.end()) return false;
   breakpoints_.erase(it);
+  ForgetPlace();
   Refresh();
   return true;
 }
@@ -159,6 +188,45 @@ bool Debugger::RemoveBreakpoint(const std::string& file, int line) {
 std::string Debugger::FileName() const { return FileNamePart(in_.ProgramFile); }
 
 int Debugger::Line() const { return in_.CurrentLine; }
+
+// The prepared text the cursor is in: the program or an included file, also
+// from inside a block (a copy of part of one); else the text itself (a text
+// run by a word).
+const std::string& Debugger::RunningText() const {
+  static const std::string none;
+  const TextPtr& at = in_.Cursor.text;
+  const std::vector<TextPtr>& texts = in_.ProgramTexts;
+  if (!at) return texts.empty() ? none : *texts.front();
+  for (const TextPtr& t : texts)
+    if (t == at) return *t;
+  for (auto t = texts.rbegin(); t != texts.rend(); ++t)
+    if ((*t)->find(*at) != std::string::npos) return **t;
+  return *at;
+}
+
+std::string Debugger::ShownText() const {
+  // Each marker "N:" after a line break (0-based) becomes N + 1.
+  const std::string& t = RunningText();
+  std::string out = "1:";
+  out.reserve(t.size() + t.size() / 16);
+  std::size_t at = 0;
+  while (at < t.size()) {
+    const std::size_t br = t.find("\r\n", at);
+    if (br == std::string::npos) {
+      out.append(t, at, std::string::npos);
+      break;
+    }
+    out.append(t, at, br + 2 - at);
+    at = br + 2;
+    std::size_t digits = at;
+    while (digits < t.size() && t[digits] >= '0' && t[digits] <= '9') ++digits;
+    if (digits > at && digits < t.size() && t[digits] == ':' && digits - at < 10) {
+      out += IntText(std::stoll(t.substr(at, digits - at)) + 1);
+      at = digits;
+    }
+  }
+  return out;
+}
 
 std::string Debugger::LineText(int line) const {
   // Line N+1 starts after the marker "N:" that follows a line break.
@@ -177,8 +245,8 @@ std::string Debugger::LineText(int line) const {
     return true;
   };
   std::string out;
+  if (find(RunningText(), out)) return out;
   if (in_.Cursor.text && find(*in_.Cursor.text, out)) return out;
-  if (find(in_.SourceText, out)) return out;
   return std::string();
 }
 

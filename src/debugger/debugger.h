@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/export.h"
 #include "core/debug_hook.h"
 
 namespace moruka {
@@ -46,7 +47,8 @@ class DebugFace {
   virtual DebugAnswer Show(Debugger& debugger, StopReason why) = 0;
 };
 
-class Debugger : public DebugHook {
+// Exported: the window face lives in the Qt module.
+class MORUKA_API Debugger : public DebugHook {
  public:
   // Installs itself as the run's debugger; the face may be set later.
   explicit Debugger(Interp& in, DebugFace* face = nullptr);
@@ -66,6 +68,8 @@ class Debugger : public DebugHook {
   const std::string& Picked() const { return picked_; }
   // Stops at the next line end (ignored while a face is open).
   void RequestPause();
+  // A pause is asked for and not taken yet.
+  bool PausePending() const { return pause_; }
 
   // An empty file: the file running now.
   void AddBreakpoint(const std::string& file, int line);
@@ -78,6 +82,9 @@ class Debugger : public DebugHook {
   int Line() const;              // counted from 1
   // The text of a line of the program text running now, without its marker.
   std::string LineText(int line) const;
+  // The program text running now with every line behind its number ("1:"
+  // first), lines separated by CR LF.
+  std::string ShownText() const;
   // The run stack, outermost first: "N:" and the entry's name.
   std::vector<std::string> RunStackNames() const;
   static std::string RunControlName(int kind);
@@ -92,7 +99,11 @@ class Debugger : public DebugHook {
 
  private:
   enum class Mode { kRun, kNext, kOut };
-  bool AtBreakpoint();
+  bool AtBreakpoint(const Pos& at);
+  bool BreakpointOnLine(int line) const;
+  void ForgetPlace();
+  void StopAt(const Pos& at, StopReason why);
+  const std::string& RunningText() const;
   void Apply(DebugAnswer answer);
 
   Interp& in_;
@@ -101,6 +112,12 @@ class Debugger : public DebugHook {
   Mode mode_ = Mode::kRun;
   std::size_t depth_ = 0;  // the call depth of the last stop
   bool pause_ = false;
+  // Whether a breakpoint is at the last line end asked about.
+  TextPtr cachedText_;
+  std::size_t cachedOff_ = 0;
+  bool cachedHit_ = false;
+  // No line stop, pause or stepping: only breakpoints stop.
+  bool quiet_ = true;
   bool showing_ = false;
   bool stopFlag_ = false;
   std::string picked_;

@@ -1,5 +1,5 @@
 // MML (music macro language) text read into note events: pure, no I/O.
-// The dialect is described in docs/mml.md.
+// The dialect is described in docs/guide.md (音と MML).
 #pragma once
 #include <cstdint>
 #include <string>

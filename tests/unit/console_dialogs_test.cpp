@@ -205,7 +205,7 @@ TEST(ConsoleDialogs, Memo) {
   for (const Row& r : rows) {
     Console c(r.input);
     std::string answer;
-    EXPECT_EQ(c.host.EditMemo("old\r\ntext", answer), r.ok) << r.input;
+    EXPECT_EQ(c.host.EditMemo("old\r\ntext", answer, std::string()), r.ok) << r.input;
     if (r.ok) {
       EXPECT_EQ(answer, r.answer) << r.input;
     }

@@ -2,6 +2,7 @@
 // every other dialog counts as cancelled.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/host.h"
@@ -38,7 +39,12 @@ class FakeHost : public Host {
     securityAnswers.erase(securityAnswers.begin());
     return a;
   }
-  bool EditMemo(const std::string&, std::string&) override { return false; }
+  // Memos shown (caption, text); each counts as cancelled.
+  std::vector<std::pair<std::string, std::string>> memos;
+  bool EditMemo(const std::string& text, std::string&, const std::string& caption) override {
+    memos.emplace_back(caption, text);
+    return false;
+  }
   bool PickColour(int64_t&) override { return false; }
   bool PickFont(FontChoice&) override { return false; }
   bool PickOpenFiles(const std::string&, const std::string&, std::vector<std::string>&) override { return false; }
@@ -56,7 +62,8 @@ class FakeHost : public Host {
   void PumpEvents() override {}
   void ShowMainWindow() override {}
   void CloseMainWindow() override {}
-  bool IsConsole() const override { return true; }
+  bool console = true;  // false: answers as a window host does
+  bool IsConsole() const override { return console; }
 };
 
 }  // namespace moruka

@@ -8,7 +8,9 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "archive/archive_family.h"
 #include "base/sjis_literal.h"
 #include "core/interp.h"
 #include "fake_host.h"
@@ -84,12 +86,16 @@ void LoadLater(Interp& in, THashNode& w) {
 }
 
 // Only the Qt module's words stand in for the module: a word no family has
-// built fails without loading anything.
+// built (here the archive words, their family left out) fails without
+// loading anything.
 TEST(Families, AFamilyAddedMidRunReplacesTheStandInsAndLeavesTheRestUnbuilt) {
-  Vocabulary words(StandardFamilies());
+  std::vector<const WordFamily*> allButArchives;
+  for (const WordFamily* f : StandardFamilies())
+    if (f != &kArchiveFamily) allButArchives.push_back(f);
+  Vocabulary words(allButArchives);
   g_later = {&words, 0, 0};
   words.StandInForModuleWords(LoadLater);
-  const int cleared = CommandIdOf("画面クリア"_sj), unbuilt = CommandIdOf("DDE送信"_sj),
+  const int cleared = CommandIdOf("画面クリア"_sj), unbuilt = CommandIdOf("圧縮"_sj),
             text = CommandIdOf("文字数"_sj);
   const WordRoutine textRoutine = words.Routines()[text];
   EXPECT_EQ(words.Routines()[cleared], LoadLater);

@@ -470,7 +470,7 @@ TEST(QtHostDialogs, MemoOkCancelAndClose) {
         box->close();
     });
     std::string answer;
-    EXPECT_EQ(host.EditMemo("old", answer), r.ok) << r.how;
+    EXPECT_EQ(host.EditMemo("old", answer, std::string()), r.ok) << r.how;
     EXPECT_EQ(answer, r.answer) << r.how;
     EXPECT_EQ(caption, QStringLiteral("メモ帳"));
   }

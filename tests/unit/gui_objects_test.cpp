@@ -171,7 +171,8 @@ TEST(GuiObjects, TheCatalogueMarksExactlyTheModulesWords) {
   EXPECT_EQ(notInModule, "") << "kInQtModule rows no module family builds";
   EXPECT_TRUE(marked.count(CommandIdOf("TCP接続"_sj)));
   EXPECT_TRUE(marked.count(CommandIdOf("メール送信"_sj)));
-  EXPECT_FALSE(marked.count(CommandIdOf("DDE送信"_sj)));  // not built yet
+  EXPECT_TRUE(marked.count(CommandIdOf("DDE送信"_sj)));
+  EXPECT_FALSE(marked.count(CommandIdOf("圧縮"_sj)));  // a family without Qt builds it
 }
 
 TEST(GuiObjects, EveryKindCreatedAndItsMainPropertiesReadBack) {

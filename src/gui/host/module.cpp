@@ -12,6 +12,7 @@
 
 #include "core/clipboard.h"
 #include "core/host_api.h"
+#include "debugger/debugger.h"
 #include "gui/host/application.h"
 #include "gui/host/clipboard.h"
 #include "gui/host/font_spec.h"
@@ -95,6 +96,9 @@ class QtModule : public GuiModule {
     return true;
   }
   std::unique_ptr<Host> MakeWindowHost() override { return std::make_unique<QtHost>(app_->Window()); }
+  std::unique_ptr<DebugFace> MakeDebugFace(Host& windowHost) override {
+    return static_cast<QtHost&>(windowHost).MakeDebugFace();
+  }
   void ShowWindow() override { app_->ShowWindow(); }
   void DrawShownText(Interp& in, const std::string& text) override { moruka::DrawShownText(in, text); }
   FontChoice ResolveFont(const std::string& spec) override {

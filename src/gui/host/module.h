@@ -11,6 +11,7 @@
 namespace moruka {
 
 class DdeEndpoint;
+class DebugFace;
 class Host;
 class Interp;
 class ObjectAccess;
@@ -54,6 +55,8 @@ class GuiModule {
   virtual bool OpenDisplay() = 0;
   // The GUI host on the main window.
   virtual std::unique_ptr<Host> MakeWindowHost() = 0;
+  // The debugger's face for a host this module made: the debug window.
+  virtual std::unique_ptr<DebugFace> MakeDebugFace(Host& windowHost) = 0;
   // Shows the main window now, or as soon as it is made.
   virtual void ShowWindow() = 0;
   // 表示 on the main window (console runs, once the window system runs).

@@ -18,6 +18,7 @@
 #include "base/sjis_literal.h"
 #include "core/host_api.h"
 #include "gui/dialogs/button_dialog.h"
+#include "gui/dialogs/debug_dialog.h"
 #include "gui/dialogs/input_dialog.h"
 #include "gui/dialogs/memo_dialog.h"
 #include "gui/dialogs/message_dialog.h"
@@ -242,8 +243,9 @@ SecurityAnswer QtHost::AskSecurity(const std::string& question) {
   }
 }
 
-bool QtHost::EditMemo(const std::string& text, std::string& answer) {
+bool QtHost::EditMemo(const std::string& text, std::string& answer, const std::string& caption) {
   TfrmMemoDialog box(&main_);
+  if (!caption.empty()) box.setWindowTitle(FromSjis(caption));
   QString edited;
   bool ok = Tracked(box, [&] { return box.Run(FromSjis(text), CurrentStyle(), edited); });
   answer = ToSjisLines(edited);
@@ -337,6 +339,10 @@ void QtHost::Output(const std::string& text) {
 ErrorChoice QtHost::ShowErrorDialog(const std::string& log, bool debug_button) {
   if (!error_dialog_) return ErrorChoice::Stop;
   return error_dialog_->Run(FromSjis(log), debug_button);
+}
+
+std::unique_ptr<DebugFace> QtHost::MakeDebugFace() {
+  return std::make_unique<WindowDebugFace>(*this, main_, [this](QDialog& d) { return Exec(d); });
 }
 
 void QtHost::PumpEvents() { QCoreApplication::processEvents(); }

@@ -20,6 +20,10 @@
 class QDialog;
 
 namespace moruka {
+class DebugFace;
+}
+
+namespace moruka {
 
 class QtHost : public Host {
  public:
@@ -37,7 +41,7 @@ class QtHost : public Host {
                bool editable, std::string& answer) override;
   bool AskButtons(const std::string& message, const std::vector<std::string>& choices, std::string& answer) override;
   SecurityAnswer AskSecurity(const std::string& question) override;
-  bool EditMemo(const std::string& text, std::string& answer) override;
+  bool EditMemo(const std::string& text, std::string& answer, const std::string& caption) override;
   bool PickColour(int64_t& colour) override;
   bool PickFont(FontChoice& font) override;
   bool PickOpenFiles(const std::string& filter, const std::string& initial, std::vector<std::string>& files) override;
@@ -61,12 +65,14 @@ class QtHost : public Host {
   DialogStyle CurrentStyle() const;
   // The progress window while it is shown, else null.
   TfrmProg* Progress() const { return progress_.data(); }
+  // The debugger's face on this host: the debug window over the main window.
+  std::unique_ptr<DebugFace> MakeDebugFace();
+  // Runs a modal dialog, remembered so that the end of the run can close it.
+  int Exec(QDialog& dialog);
 
  private:
   // A question's caption: the one given, or the application title.
   QString Caption(const std::string& caption) const;
-  // Runs a modal dialog, remembered so that the end of the run can close it.
-  int Exec(QDialog& dialog);
   template <class F>
   auto Tracked(QDialog& dialog, F&& run);
 

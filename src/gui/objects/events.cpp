@@ -195,6 +195,8 @@ bool PropagatedFromFocus(QWidget* from, int number) {
   return false;
 }
 
+}  // namespace
+
 // Sorts the rows after the fixed one by a column's texts, compared as
 // upper-cased Shift-JIS bytes (stable; every data row takes part).
 void SortGridRows(QTableWidget* g, int column, bool descending) {
@@ -222,6 +224,8 @@ void SortGridRows(QTableWidget* g, int column, bool descending) {
       head->setIcon(c == column ? g->style()->standardIcon(descending ? QStyle::SP_ArrowDown : QStyle::SP_ArrowUp)
                                 : QIcon());
 }
+
+namespace {
 
 // One filter for every control: mouse, keys, drops.
 class EventRouter : public QObject {

@@ -12,6 +12,7 @@
 #include "gui/objects/object_model.h"
 
 class QKeyEvent;
+class QTableWidget;
 
 namespace moruka {
 
@@ -27,6 +28,8 @@ void AssignEventCode(Interp& in, TObjNode& node, int slot, const std::string& ra
 int DefaultSlot(int kind);
 // The virtual key code of a Qt key (0 when it has none).
 int VirtualKeyOf(const QKeyEvent& e);
+// Sorts a grid's rows below its fixed first row by one column's texts.
+void SortGridRows(QTableWidget* g, int column, bool descending);
 // Turns the object's acceptance of dropped files on or off.
 void SetFileDrop(TObjNode& node, bool accept);
 

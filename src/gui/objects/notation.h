@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "words/numbers/coordinates.h"
 #include "words/script/kept_shown_text.h"
 
 namespace moruka {
@@ -57,19 +58,5 @@ struct TextStyle {
 };
 TextStyle CurrentTextStyle(Interp& in);
 TextStyle StyleOf(const TextStyleValues& values);
-
-constexpr int kMaxCoordinate = 32767;
-int ClampCoordinate(long double v);
-int ClampSize(long double v);
-// A point "(x,y)": exactly two numbers. False on any failure.
-bool ReadPoint(Interp& in, const std::string& text, int& x, int& y);
-// Up to four numbers "(x1,y1,x2,y2)"; missing ones 0. Raises the
-// coordinate errors itself.
-std::vector<int> ReadRect(Interp& in, const std::string& text);
-// A word's point argument: the term as written (the sentence reader leaves
-// "(x,y)に" as "x,y"), else the value it evaluates to (a variable holding
-// "(x,y)"); neither: "座標の指定エラー". Rectangles are read from the term as
-// written by ReadRect, which takes a variable's value itself.
-void ReadPointArgument(Interp& in, const std::string& raw, int& x, int& y);
 
 }  // namespace moruka

@@ -67,17 +67,6 @@ std::vector<std::string> Matches(const std::string& pattern, bool withFolders) {
 
 // ---- whole files ----
 
-// -w: bytes read that are UTF-8 (a byte-order mark, or Japanese in UTF-8)
-// while the run's texts are Shift_JIS: the script sees them garbled.
-void WarnIfUtf8(Interp& in, std::string_view bytes) {
-  if (!RunWarningsOn(in)) return;
-  const bool mark = bytes.substr(0, 3) == "\xEF\xBB\xBF";
-  bool wide = false;  // a three-byte sequence (kana, kanji)
-  for (unsigned char c : bytes) wide = wide || (c >= 0xE0 && c <= 0xEF);
-  if (mark || (wide && IsValidUtf8(bytes)))
-    RunWarning(in, "読み込んだファイルはUTF-8ですが、ファイルはShift_JISとして読まれます(文字化けします)。"_sj);
-}
-
 void ReadFile(Interp& in, THashNode& word) {
   Args a(in, word);
   THashNode* target = TargetVariable(in, a.Raw(0));
@@ -93,7 +82,6 @@ void ReadFile(Interp& in, THashNode& word) {
     if (!ReadWholeFile(native, bytes)) RaiseError(kReadWriteFailed, {path});
     bytes = TextFromFile(in, native, std::move(bytes));
   }
-  WarnIfUtf8(in, bytes);
   // A GUI part takes the text as its value.
   if (target->Kind == kObject && ObjectsOf(in)) return ObjectsOf(in)->WriteValue(in, *target, bytes);
   target->Tag = kTagText;

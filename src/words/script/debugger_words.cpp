@@ -75,7 +75,7 @@ void LogValue(Interp& in, THashNode& w) {
     return;
   }
   std::string kept;
-  if (!host.EditMemo(log, kept) || kept.empty()) OpenDebugger(in);
+  if (!host.EditMemo(log, kept, "ログ - \""_sj + name + "\"") || kept.empty()) OpenDebugger(in);
 }
 
 // A routine per command id: DEBUG and SHOW share the ids of デバッグ and _P.

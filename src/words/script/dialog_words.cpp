@@ -149,7 +149,7 @@ void Memo(Interp& in, THashNode& word) {
   std::string text = Args(in, word).Text(0);
   std::string answer;
   DialogScope scope(in);
-  bool ok = HostOf(in).EditMemo(text, answer);
+  bool ok = HostOf(in).EditMemo(text, answer, std::string());
   if (scope.EndedMeanwhile()) return;
   if (ok)
     Answer(in, answer, "s");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A console word that is not built yet fails without loading the window
-# library; a window word or a built network word loads it. The loader's own trace (LD_DEBUG=files)
+# A console word (built, or not built yet) runs or fails without loading the
+# window library; a window word or a network word loads it. The loader's own trace (LD_DEBUG=files)
 # names every library the process opens.
 set -u
 moruka=$(realpath "$1")
@@ -18,7 +18,8 @@ while read -r line want; do
   fi
 done <<'CASES'
 ネットワークドメイン列挙 none
-「a」の「b」に「c」をDDE送信 none
+エクセル起動 none
+「a」の「b」に「c」をDDE送信 loaded
 メール送信 loaded
 「localhost:80」へTCP接続 loaded
 「http://localhost:1/」を「x」へHTTPダウンロード loaded
