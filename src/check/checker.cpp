@@ -466,17 +466,16 @@ void Checker::Condition(Pos& cur) {
 
 void Checker::Verb(const std::string& w) {
   THashNode* v = in_.FindCallable(w);
-  if (v->Kind == kCommand) {
-    for (const std::string& n : NamingWords())
-      if (in_.FindCallable(n) == v) {
-        for (const Term& a : sentence_)
-          if (!a.word.empty()) {
-            Bind(StripEnding(a.word));
-            declared_.insert(StripEnding(a.word));
-          }
-        break;
+  // Words that make variables, and the words that create parts (…作成),
+  // bind the names they are given.
+  bool names = v->Kind == kCommand && FindChar(v->Name, "作成"_sj) != std::string::npos;
+  for (const std::string& n : NamingWords()) names = names || (v->Kind == kCommand && in_.FindCallable(n) == v);
+  if (names)
+    for (const Term& a : sentence_)
+      if (!a.word.empty()) {
+        Bind(StripEnding(a.word));
+        declared_.insert(StripEnding(a.word));
       }
-  }
   if (v->Kind == kCommand && (v->Name == "取込"_sj || v->Name == "もるかする"_sj)) dynamic_ = true;
   if (!reporting_ || dynamic_ || sentence_.empty() || v->Kind != kCommand) return;
   const bool jump = v->Name == "飛"_sj, call = v->Name == "呼"_sj;
@@ -521,11 +520,11 @@ std::string Checker::StripEnding(const std::string& w) const {
 }
 
 // The nearest names the script binds or the run knows as variables: one
-// character away (two for long names).
+// character away (two for names of eight or more).
 std::string Checker::Suggestion(const std::string& name) const {
   const std::vector<unsigned> a = Chars(name);
   if (a.size() < 2) return std::string();
-  const std::size_t limit = a.size() >= 6 ? 2 : 1;
+  const std::size_t limit = a.size() >= 8 ? 2 : 1;
   std::string best;
   std::size_t bestDistance = limit + 1;
   auto withoutDigits = [](std::string_view n) {
