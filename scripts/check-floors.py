@@ -8,6 +8,7 @@ The sources are built in floors, each a library linked only downwards:
   core      the interpreter and the word API
   packaging containers and bundles
   words     the word families without Qt
+  check     the script checker (moruka --check)
   archive   the archive words (libarchive, opened at their first use)
   sound     the sound words (SDL_mixer, opened at their first use; MML and its synthesiser)
   office    the spreadsheet and word-processor words (Office packages)
@@ -28,7 +29,7 @@ import os
 import re
 import sys
 
-FLOORS = ["base", "platform", "core", "packaging", "words", "archive", "office", "sound", "debugger", "lsp", "net", "db", "gui", "app"]
+FLOORS = ["base", "platform", "core", "packaging", "words", "check", "archive", "office", "sound", "debugger", "lsp", "net", "db", "gui", "app"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
 
 

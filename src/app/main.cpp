@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/check_findings.h"
 #include "app/console_debug_face.h"
 #include "app/console_host.h"
 #include "app/families.h"
@@ -25,6 +26,7 @@
 #include "app/preparation_findings.h"
 #include "app/word_list.h"
 #include "base/sjis.h"
+#include "check/run_warnings.h"
 #include "core/interp.h"
 #include "debugger/editor_link.h"
 #include "packaging/bundle.h"
@@ -41,6 +43,9 @@ namespace {
 struct AppOptions {
   bool console = false;
   bool prepared = false;
+  bool check = false;
+  bool json = false;
+  bool warnings = false;  // -w
   bool lsp = false;
   bool words = false;
   bool help = false;
@@ -54,11 +59,18 @@ struct AppOptions {
 };
 
 const char* kUsage =
-    "使い方: moruka [--console] [--prepared] [--words] [--lsp] [--max-steps N] [--files=utf8] [--snapshot FILE.png]\n"
+    "使い方: moruka [--console] [--prepared] [--words] [--lsp] [--max-steps N] [--files=utf8] [--snapshot FILE.png] "
+    "[-w]\n"
+    "       moruka --check [--json] FILE…\n"
     "              [-i] [-e TEXT] [-debug|-linestop|-runtime FILE|-run|-resource FILE|-security low|mid|high]\n"
     "              [script.mrk | -] [script arguments]\n"
     "  --console      run without a window: messages go to standard output\n"
     "  --prepared     print the prepared text of the script instead of running it\n"
+    "  --check FILE…  read the scripts without running them and print what looks like a\n"
+    "                 mistake as file:line:column: warning: …; exit status 1 when any\n"
+    "  --json         with --check: the findings as a JSON array\n"
+    "  -w             warn on standard error, as the run reaches it, of what --check finds\n"
+    "                 and of a UTF-8 file read while files are Shift_JIS\n"
     "  --words        list every built-in word and whether it is built yet\n"
     "  --lsp          serve the Language Server Protocol on standard input and output\n"
     "  --max-steps N  end the run after N steps\n"
@@ -144,6 +156,12 @@ bool ParseOptions(int argc, char** argv, AppOptions& o) {
       o.lsp = true;
     else if (a == "--words")
       o.words = true;
+    else if (a == "--check")
+      o.check = true;
+    else if (a == "--json")
+      o.json = true;
+    else if (a == "-w")
+      o.warnings = true;
     else if (a == "--help" || a == "-h")
       o.help = true;
     else if (a == "--version")
@@ -274,7 +292,20 @@ int main(int argc, char** argv) {
     std::printf("moruka %s (%s)\n", moruka::kRuntimeRelease, moruka::kMorukaVersion);
     return 0;
   }
-  if (opts.lsp) return moruka::lsp::Serve(std::cin, std::cout, {.findings = {moruka::PreparationFindings}});
+  if (opts.lsp) {
+    auto checked = [&vocabulary](const std::string& path, const std::string& text) {
+      return moruka::CheckFindings(path, text, vocabulary);
+    };
+    return moruka::lsp::Serve(std::cin, std::cout, {.findings = {moruka::PreparationFindings, checked}});
+  }
+
+  if (opts.check) {
+    std::vector<std::string> files;
+    for (const std::string& a : opts.rest) files.push_back(moruka::ScriptPath(a));
+    if (files.empty()) return Refuse("--check needs the scripts to check") ? 0 : 2;
+    return moruka::PrintCheck(files, vocabulary, opts.json);
+  }
+  if (opts.json) return Refuse("--json goes with --check") ? 0 : 2;
 
   bool console =
       opts.words || opts.prepared || opts.console || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
@@ -372,6 +403,12 @@ int main(int argc, char** argv) {
       in.RequestStop();
     }
   };
+  // -w: the checker's warnings as the run reaches their lines.
+  std::unique_ptr<moruka::RunWarnings> runWarnings;
+  if (opts.warnings && in.HasProgram()) {
+    in.WarnMode = true;
+    runWarnings = std::make_unique<moruka::RunWarnings>(in, vocabulary);
+  }
   if (!in.HasProgram() && in.ExitStatus == 0) {
     // Nothing to run: no script, no default script, no bundle.
     std::fputs(kUsage, stderr);

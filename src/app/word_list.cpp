@@ -8,6 +8,7 @@
 
 #include "app/console_host.h"
 #include "base/sjis_literal.h"
+#include "check/checker.h"
 #include "core/interp.h"
 #include "platform/encoding.h"
 #include "words/catalogue.h"
@@ -88,6 +89,31 @@ int PrintPrepared(const std::string& path, const WordSource& words) {
   std::string out = PreparedListing(text, markers);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
+}
+
+int PrintCheck(const std::vector<std::string>& paths, const WordSource& words, bool json) {
+  std::vector<Finding> all;
+  bool unreadable = false;
+  for (const std::string& path : paths) {
+    std::string text;
+    if (!ReadProgramFile(path, text)) {
+      std::fprintf(stderr, "%s\n", NativeNameFromSjis("起動ファイル「"_sj + path + "」が読込めません。"_sj).c_str());
+      unreadable = true;
+      continue;
+    }
+    ConsoleHost host([] {});
+    Interp in({.host = host, .words = &words});
+    std::vector<Finding> found = CheckScript(in, words, path, text);
+    all.insert(all.end(), found.begin(), found.end());
+  }
+  std::string out;
+  if (json) {
+    out = FindingsJson(all);
+  } else {
+    for (const Finding& f : all) out += FindingLine(f) + "\n";
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return all.empty() && !unreadable ? 0 : 1;
 }
 
 }  // namespace moruka

@@ -7,6 +7,7 @@
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/interp.h"
+#include "platform/encoding.h"
 
 namespace moruka {
 
@@ -130,6 +131,19 @@ std::string Interp::FormatError(std::string_view message) {
 
 std::string Interp::WarningLine(std::string_view message) {
   return "[注　意] "_sj + FileNamePart(ProgramFile) + "(" + IntText(LineNumber()) + "行目): "_sj + MessageLine(message);
+}
+
+void Interp::RunWarning(int line, std::string_view message) {
+  if (!WarnMode) return;
+  std::string text =
+      "[注　意] "_sj + FileNamePart(ProgramFile) + "(" + IntText(line) + "行目): "_sj + MessageLine(message);
+  if (!warned_.insert(text).second) return;
+  if (host_.IsConsole()) {
+    host_.ShowNotice(text);
+  } else {
+    std::fprintf(stderr, "%s\n", Utf8FromSjis(text).c_str());
+    std::fflush(stderr);
+  }
 }
 
 void Interp::Warn(std::string_view message) {

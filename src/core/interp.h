@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,6 +42,14 @@ inline constexpr uint64_t kSliceAppendedTerms = 3;
 inline constexpr uint64_t kSliceArgument = 4;
 
 class Interp;
+
+// Where a prepared text came from, for tools that point into the source:
+// the source offset of the character each prepared byte came from, and the
+// source offsets of every 「 or " that closed a literal opened by 「.
+struct PrepareMap {
+  std::vector<std::size_t> source;
+  std::vector<std::size_t> kagiClosers;
+};
 
 enum RcKind : unsigned char {
   rcThen = 0,
@@ -171,8 +180,9 @@ class Interp {
   void RequestClose();
 
   // ---- source preparation ----
-  // `markers`, when given, receives the offset of every line marker written.
-  void PrepareSource(std::string& text, std::vector<std::size_t>* markers = nullptr);
+  // `markers`, when given, receives the offset of every line marker written;
+  // `map`, when given, where each prepared byte came from.
+  void PrepareSource(std::string& text, std::vector<std::size_t>* markers = nullptr, PrepareMap* map = nullptr);
   void ScanLabels(const TextPtr& text, const std::string& file);
   std::string ReadStringLiteral(Pos& cur);
   std::string ExpandLiteral(std::string_view raw);
@@ -249,6 +259,9 @@ class Interp {
   // ---- errors ----
   std::string FormatError(std::string_view message);
   void Warn(std::string_view message);
+  // -w: a warning line ("[注　意] file(line行目): message") on standard
+  // error, once per place; nothing without -w.
+  void RunWarning(int line, std::string_view message);
   // A message in the warning format ("[注　意] file(line行目): message").
   std::string WarningLine(std::string_view message);
   void HandleRunError(const std::string& message);
@@ -347,6 +360,11 @@ class Interp {
   // same while it asks to hear of line ends; null otherwise.
   DebugHook* Debugger = nullptr;
   DebugHook* LineEndHook = nullptr;
+  // -w: what hears every line end besides the debugger (the checker's
+  // warnings as the run reaches their lines); LineEndHook while no debugger
+  // listens.
+  DebugHook* LineWatch = nullptr;
+  bool WarnMode = false;  // -w
   // A line end already heard that the run reaches again at once (a call
   // returning to it, a block's end after its last verb): not heard twice.
   Pos HeardAt;
@@ -415,7 +433,6 @@ class Interp {
   std::string ReadWordValue(const std::string& w, Pos& cur);
   std::string MemberAccess(THashNode* x, Pos& cur);
   std::string CsvIndexValue(const TCsvDb& db, Pos& cur);
-  std::string ReadEnding(Pos& cur);
   std::size_t CutSentenceWord(std::string_view span) const;
   bool SpanNamesWord(std::string_view span) const;
   std::size_t PropertyCut(std::string_view span) const;
@@ -434,9 +451,7 @@ class Interp {
   bool AppendShapeFits(const TextPtr& text, std::size_t restBegin);
   bool MayCallWord(std::string_view text) const;
   std::size_t ArgumentExtent(const Pos& from);
-  std::string ReadConditionText(Pos& cur);
   TextPtr ConditionAt(Pos& cur);
-  std::string RewriteCondition(std::string_view cond);
   std::string RunLabelAsValue(THashNode& label);
   std::string RunCommandAsValue(THashNode& cmd);
 
@@ -467,17 +482,23 @@ class Interp {
   const std::string* runningWritten_ = nullptr;  // its name as written, or null
   bool firstRun_ = true;
   bool leaveMemoryAtExit_ = false;
+  std::set<std::string> warned_;  // the -w lines already shown
   int runDepth_ = 0;
   int evaluationDepth_ = 0;
   friend struct StatementAccess;
 
  public:
+  // The text of a condition of もし, up to its branch keyword.
+  std::string ReadConditionText(Pos& cur);
+  // The condition of もし as the expression it is evaluated as.
+  std::string RewriteCondition(std::string_view cond);
   // Helpers shared by the statement, term and control files.
   void SkipGaps(Pos& cur) const;
   void SkipTabsSpaces(Pos& cur) const;
   std::string ReadWord(Pos& cur);
   std::string ReadWordTerm(Pos& cur);
-  std::string ReadSpan(Pos& cur);  // up to the next delimiter, no cutting
+  std::string ReadSpan(Pos& cur);    // up to the next delimiter, no cutting
+  std::string ReadEnding(Pos& cur);  // the longest ending at cur
   void ConsumeLineBreak(Pos& cur);
   bool HearLineEnd(const Pos& cur);
   bool AtBlockEnd(const Pos& cur) const;

@@ -33,7 +33,8 @@ namespace {
 // marker after every line break outside literals.
 class Preparer {
  public:
-  Preparer(const std::string& in, std::vector<std::size_t>* markers) : in_(in), markers_(markers) {
+  Preparer(const std::string& in, std::vector<std::size_t>* markers, PrepareMap* map)
+      : in_(in), markers_(markers), map_(map) {
     out.reserve(in.size() + in.size() / 8 + 16);
   }
   // The prepared text in `out`; false when an opener was left open, with
@@ -59,6 +60,7 @@ class Preparer {
 
   const std::string& in_;
   std::vector<std::size_t>* markers_;
+  PrepareMap* map_;
   std::size_t i_ = 0;
   int line_ = 1;
   bool lineC_ = false, blockC_ = false, braceC_ = false, dq_ = false, bq_ = false, raw_ = false;
@@ -72,7 +74,11 @@ class Preparer {
 };
 
 bool Preparer::Run() {
-  while (i_ < in_.size()) Step();
+  while (i_ < in_.size()) {
+    const std::size_t at = i_;
+    Step();
+    if (map_) map_->source.resize(out.size(), at);
+  }
   auto fail = [&](const Opener& o, std::string msg) {
     failedAt = o;
     failure = std::move(msg);
@@ -166,6 +172,8 @@ void Preparer::DoubleQuote() {
   if (dq_ && dqByKagi_ && orig_ == "\x81\x68") return;
   if (braceC_ || lineC_ || raw_ || bq_ || blockC_) return;
   if (!dq_) dqByKagi_ = (orig_ == "\x81\x75");
+  // 「 or " closing a 「…」 literal: the writer most likely meant a nested quote.
+  if (dq_ && dqByKagi_ && map_ && orig_ != "\x81\x76") map_->kagiClosers.push_back(i_ - orig_.size());
   dq_ = !dq_;
   ch_ = "\"";
   str_ = {i_, line_};
@@ -236,8 +244,8 @@ void Preparer::Brace() {
 
 }  // namespace
 
-void Interp::PrepareSource(std::string& text, std::vector<std::size_t>* markers) {
-  Preparer p(text, markers);
+void Interp::PrepareSource(std::string& text, std::vector<std::size_t>* markers, PrepareMap* map) {
+  Preparer p(text, markers, map);
   if (!p.Run()) {
     Cursor = Pos();
     CurrentLine = p.failedAt.line;

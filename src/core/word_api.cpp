@@ -57,6 +57,10 @@ void RemoveGlobalWord(Interp& in, std::string_view name) {
 
 Host& HostOf(Interp& in) { return in.host(); }
 void Warn(Interp& in, std::string_view message) { in.Warn(message); }
+bool RunWarningsOn(Interp& in) { return in.WarnMode; }
+void RunWarning(Interp& in, std::string_view message) {
+  if (in.WarnMode) in.RunWarning(in.LineNumber(), message);
+}
 int64_t RunDepth(Interp& in) { return in.RunDepth(); }
 bool StopRequested(Interp& in) { return in.StopRequested; }
 bool CloseRequested(Interp& in) { return in.CloseRequested(); }

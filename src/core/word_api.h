@@ -194,6 +194,10 @@ MORUKA_API void RemoveGlobalWord(Interp& in, std::string_view name);
 // ---- the run ----
 MORUKA_API Host& HostOf(Interp& in);
 MORUKA_API void Warn(Interp& in, std::string_view message);
+// -w: a warning of what only the run sees, on standard error once per
+// place; nothing without -w.
+MORUKA_API void RunWarning(Interp& in, std::string_view message);
+MORUKA_API bool RunWarningsOn(Interp& in);
 MORUKA_API int64_t RunDepth(Interp& in);
 // The run should stop (おわり, a signal, the main window closing).
 MORUKA_API bool StopRequested(Interp& in);

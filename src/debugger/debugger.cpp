@@ -41,13 +41,13 @@ Debugger::Debugger(Interp& in, DebugFace* face) : in_(in), face_(face) {
 
 Debugger::~Debugger() {
   if (in_.Debugger == this) in_.Debugger = nullptr;
-  if (in_.LineEndHook == this) in_.LineEndHook = nullptr;
+  if (in_.LineEndHook == this) in_.LineEndHook = in_.LineWatch;
 }
 
 void Debugger::Refresh() {
   quiet_ = !in_.LineStop && !pause_ && mode_ == Mode::kRun;
   const bool listen = !quiet_ || !breakpoints_.empty();
-  in_.LineEndHook = listen ? this : nullptr;
+  in_.LineEndHook = listen ? this : in_.LineWatch;
 }
 
 void Debugger::RequestPause() {
@@ -57,6 +57,7 @@ void Debugger::RequestPause() {
 }
 
 void Debugger::AtLineEnd(const Pos& at) {
+  if (in_.LineWatch) in_.LineWatch->AtLineEnd(at);
   // The common case first: a loop passing again a line end that no breakpoint names.
   if (quiet_ && at.off == cachedOff_ && at.text == cachedText_ && !cachedHit_) return;
   if (showing_) return;  // one stop at a time

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "base/sjis_literal.h"
 #include "platform/encoding.h"
 #include "platform/paths.h"
 
@@ -37,9 +38,29 @@ bool AsksForUtf8Files(std::string_view script) {
   return line.find("moruka: files=utf8") != std::string_view::npos;
 }
 
+namespace {
+
+// -w: bytes read that are UTF-8 (a byte-order mark, or kana and kanji in
+// UTF-8) while the run's files are Shift_JIS: the script sees them garbled.
+void WarnIfUtf8(Interp& in, std::string_view bytes) {
+  if (!RunWarningsOn(in)) return;
+  const bool mark = bytes.substr(0, 3) == "\xEF\xBB\xBF";
+  bool wide = false;  // a three-byte sequence
+  for (unsigned char c : bytes) wide = wide || (c >= 0xE0 && c <= 0xEF);
+  if (mark || (wide && IsValidUtf8(bytes)))
+    RunWarning(in,
+               "読み込んだファイルはUTF-8ですが、ファイルはShift_JISとして読まれます(文字化けします)。"
+               "UTF-8のまま読むには --files=utf8 を付けます。"_sj);
+}
+
+}  // namespace
+
 std::string TextFromFile(Interp& in, const std::string& native, std::string bytes) {
   FileTextState& s = FileText(in);
-  if (!s.utf8) return bytes;
+  if (!s.utf8) {
+    WarnIfUtf8(in, bytes);
+    return bytes;
+  }
   bool mark = false;
   std::string text = TextFromUtf8File(bytes, &mark);
   if (mark)
@@ -60,7 +81,10 @@ std::string BytesToAdd(Interp& in, std::string_view text) {
 }
 
 std::string TextFromPiece(Interp& in, std::string bytes, bool atStart) {
-  if (!FileText(in).utf8) return bytes;
+  if (!FileText(in).utf8) {
+    WarnIfUtf8(in, bytes);
+    return bytes;
+  }
   return atStart ? TextFromUtf8File(bytes) : TextFromUtf8(bytes);
 }
 
