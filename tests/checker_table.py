@@ -91,11 +91,6 @@ KNOWN = {
     ("tests/scripts/core/core_stmt_err_command_assign.mrk", 1, 1),
     ("tests/scripts/core/core_stmt_err_label_assign.mrk", 1, 1),
     ("tests/scripts/core/core_stmt_err_readonly.mrk", 1, 1),
-    ("tests/scripts/dialogs/dialog_guide_ask.mrk", 5, 4),
-    # 「列「{まとめる列}」が…」: the inner 「 ends the literal, the embedding
-    # becomes a { } comment, and 表示 fails with too many arguments.
-    ("examples/csv_group_sum.mrk", 32, 5),
-    ("examples/csv_group_sum.mrk", 36, 5),
     # docs/guide.md, by the first line of the example: the two faults the
     # guide shows on purpose.
     ("docs/guide.md: 行数は5", 1, 1),
