@@ -38,7 +38,7 @@ bench: deps build
 # The unit and script tests again under AddressSanitizer and UBSan.
 sanitize: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORUKA_SANITIZE=ON
-	cmake --build build-asan -j $(JOBS) --target moruka moruka_standalone core_tests image_tests picture_tests gui_runner gui_object_tests net_tests
+	cmake --build build-asan -j $(JOBS) --target moruka moruka_standalone core_tests image_tests picture_tests gui_runner gui_object_tests net_tests db_tests
 	# AddressSanitizer runs scripts several times slower: a longer limit per script.
 	# GUI scripts and runner cases run too (objects freed in their own handlers);
 	# the dialog and host unit tests are left to the plain build.
