@@ -106,7 +106,9 @@ import email, sys
 m = email.message_from_bytes(open(sys.argv[1], "rb").read())
 sys.exit(0 if list(m.walk())[2].get_payload(decode=True) == open(sys.argv[2], "rb").read() else 1)
 PY
-[ $(($(cat big.bin.rss) - $(cat small.txt.rss))) -lt 20000 ] ||
+# (Not under the sanitizers, which keep freed memory for a while.)
+ldd "$moruka" | grep -q libasan ||
+  [ $(($(cat big.bin.rss) - $(cat small.txt.rss))) -lt 20000 ] ||
   { echo "memory: $(cat small.txt.rss) KB with a small file, $(cat big.bin.rss) KB with 50 MB"; fail=1; }
 
 # Failures: no host, a refused login, addresses that would inject commands.
