@@ -1,7 +1,5 @@
 #include "archive/libarchive_api.h"
 
-#include <cstring>
-
 namespace moruka {
 
 namespace {
@@ -26,12 +24,7 @@ const Libarchive* LibarchiveFor(Interp& in, std::string& reason) {
   if (!s.tried) {
     s.tried = true;
     if (s.library.Open(kLibarchiveSoname, kNames, s.reason)) {
-      std::size_t i = 0;
-      // dlsym hands out object pointers; POSIX lets them be copied into function pointers.
-      auto fill = [&](auto& slot) {
-        void* p = s.library.Function(i++);
-        std::memcpy(&slot, &p, sizeof p);
-      };
+      FunctionFiller fill(s.library);
 #define MORUKA_FILL(f) fill(s.api.f);
       MORUKA_LIBARCHIVE_FUNCTIONS(MORUKA_FILL)
 #undef MORUKA_FILL

@@ -70,6 +70,8 @@ MORUKA_API std::string TextFromUtf8File(std::string_view bytes, bool* hadBom = n
 // The same for a piece of a file (a line): a mark there is a character.
 MORUKA_API std::string TextFromUtf8(std::string_view bytes);
 MORUKA_API std::string Utf8FileFromText(std::string_view text, bool bom = false);
+// A code point as UTF-8.
+MORUKA_API void AppendUtf8(std::string& out, char32_t cp);
 // True when the bytes are valid UTF-8.
 bool IsValidUtf8(std::string_view s);
 // A loaded script file: a UTF-8 file with non-ASCII bytes (BOM dropped) is

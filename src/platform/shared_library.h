@@ -26,17 +26,27 @@ class MORUKA_API SharedLibrary {
   bool IsOpen() const { return handle_ != nullptr; }
   // The address of the i-th function asked for.
   void* Function(std::size_t i) const { return functions_[i]; }
-  // The i-th function into a typed pointer: dlsym hands out object
-  // pointers, which POSIX lets us copy into function pointers.
-  template <class F>
-  void FunctionInto(std::size_t i, F& slot) const {
-    void* p = functions_[i];
-    std::memcpy(&slot, &p, sizeof p);
-  }
 
  private:
   void* handle_ = nullptr;
   std::vector<void*> functions_;
+};
+
+// Hands out a library's functions, in the order their names were asked,
+// into typed pointers: FunctionFiller fill(library); fill(api.f); fill(api.g);
+class FunctionFiller {
+ public:
+  explicit FunctionFiller(const SharedLibrary& library) : library_(library) {}
+  template <class F>
+  void operator()(F& slot) {
+    // dlsym hands out object pointers; POSIX lets them be copied into function pointers.
+    void* p = library_.Function(next_++);
+    std::memcpy(&slot, &p, sizeof p);
+  }
+
+ private:
+  const SharedLibrary& library_;
+  std::size_t next_ = 0;
 };
 
 }  // namespace moruka

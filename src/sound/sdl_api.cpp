@@ -1,7 +1,5 @@
 #include "sound/sdl_api.h"
 
-#include <cstring>
-
 namespace moruka {
 
 namespace {
@@ -17,17 +15,11 @@ constexpr const char* kMixerNames[] = {MORUKA_MIXER_FUNCTIONS(MORUKA_NAME)
 
 bool OpenSdlMixer(SharedLibrary& sdl, SharedLibrary& mixer, SdlMixer& api, std::string& reason) {
   if (!sdl.Open(kSdlSoname, kSdlNames, reason) || !mixer.Open(kSdlMixerSoname, kMixerNames, reason)) return false;
-  std::size_t i = 0;
-  const SharedLibrary* from = &sdl;
-  // dlsym hands out object pointers; POSIX lets them be copied into function pointers.
-  auto fill = [&](auto& slot) {
-    void* p = from->Function(i++);
-    std::memcpy(&slot, &p, sizeof p);
-  };
-#define MORUKA_FILL(f) fill(api.f);
+  FunctionFiller fillSdl(sdl), fillMixer(mixer);
+#define MORUKA_FILL(f) fillSdl(api.f);
   MORUKA_SDL_FUNCTIONS(MORUKA_FILL)
-  from = &mixer;
-  i = 0;
+#undef MORUKA_FILL
+#define MORUKA_FILL(f) fillMixer(api.f);
   MORUKA_MIXER_FUNCTIONS(MORUKA_FILL)
 #undef MORUKA_FILL
   return true;

@@ -101,21 +101,7 @@ TEST(NameEncoding, EveryByteStringComesBack) {
 // after a read and a write; what has a CP932 form reads as that form.
 std::string Utf8Of(char32_t u) {
   std::string s;
-  if (u < 0x80) {
-    s += static_cast<char>(u);
-  } else if (u < 0x800) {
-    s += static_cast<char>(0xC0 | (u >> 6));
-    s += static_cast<char>(0x80 | (u & 63));
-  } else if (u < 0x10000) {
-    s += static_cast<char>(0xE0 | (u >> 12));
-    s += static_cast<char>(0x80 | ((u >> 6) & 63));
-    s += static_cast<char>(0x80 | (u & 63));
-  } else {
-    s += static_cast<char>(0xF0 | (u >> 18));
-    s += static_cast<char>(0x80 | ((u >> 12) & 63));
-    s += static_cast<char>(0x80 | ((u >> 6) & 63));
-    s += static_cast<char>(0x80 | (u & 63));
-  }
+  AppendUtf8(s, u);
   return s;
 }
 

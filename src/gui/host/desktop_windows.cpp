@@ -94,12 +94,7 @@ struct DesktopState : FamilyState {
 void Open(DesktopState& s) {
   std::string reason;
   if (!s.library.Open(kXdoSoname, kNames, reason)) return;
-  std::size_t i = 0;
-  // dlsym hands out object pointers; POSIX lets them be copied into function pointers.
-  auto fill = [&](auto& slot) {
-    void* p = s.library.Function(i++);
-    std::memcpy(&slot, &p, sizeof p);
-  };
+  FunctionFiller fill(s.library);
 #define MORUKA_FILL(f) fill(s.api.f);
   MORUKA_XDO_FUNCTIONS(MORUKA_FILL)
 #undef MORUKA_FILL

@@ -78,19 +78,16 @@ struct Libraries {
     avahi = avahiCommon.Open("libavahi-common.so.3", kCommon, reason) &&
             avahiClient.Open("libavahi-client.so.3", kClient, reason);
     if (avahi) {
-      std::size_t i = 0;
-      const SharedLibrary* from = &avahiCommon;
-      auto fill = [&](auto& slot) { from->FunctionInto(i++, slot); };
-      MORUKA_AVAHI_COMMON(MORUKA_FILL)
-      i = 0;
-      from = &avahiClient;
+      {
+        FunctionFiller fill(avahiCommon);
+        MORUKA_AVAHI_COMMON(MORUKA_FILL)
+      }
+      FunctionFiller fill(avahiClient);
       MORUKA_AVAHI_CLIENT(MORUKA_FILL)
     }
     smb = smbclient.Open("libsmbclient.so.0", kSmb, reason);
     if (smb) {
-      std::size_t i = 0;
-      const SharedLibrary* from = &smbclient;
-      auto fill = [&](auto& slot) { from->FunctionInto(i++, slot); };
+      FunctionFiller fill(smbclient);
       MORUKA_SMBCLIENT(MORUKA_FILL)
     }
   }
