@@ -272,6 +272,44 @@ bool THashHi::ShadowNeutral(const THashNode* r, const THashNode* other) const {
   return owners == keyOwners_.end() || owners->second == 0;
 }
 
+namespace {
+
+// A bijective mix of 64 bits (splitmix64's finaliser).
+uint64_t Mix64(uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
+
+// What one name, seen as `top`, adds to the grammar's signature; nothing
+// while nothing of that name is visible.
+uint64_t GrammarTerm(std::string_view name, const THashNode* top) {
+  if (!top) return 0;
+  return Mix64(std::hash<std::string_view>{}(name) + static_cast<uint64_t>(NameClass(top)) + 1);
+}
+
+}  // namespace
+
+// A local whose name reads plainly (no okurigana, no other name's key)
+// changes the cuts only by its class being visible or not: its term is
+// toggled in the signature, so leaving the call gives back the signature of
+// before, and a label called again finds the plans it made last time.
+// Anything else moves the counter, which no later state ever matches.
+void THashHi::GrammarChanged(const THashNode* r, const THashNode* before, const THashNode* after, int depth) {
+  auto owners = keyOwners_.find(std::string_view(r->Name));
+  const bool plain = depth > 0 && !(MayHaveOkurigana(r->Name) && StripOkurigana(r->Name) != r->Name) &&
+                     (owners == keyOwners_.end() || owners->second == 0);
+  if (plain) {
+    grammarTerms_ ^= GrammarTerm(r->Name, before) ^ GrammarTerm(r->Name, after);
+  } else {
+    ++grammarEpoch_;
+  }
+}
+
+unsigned long long THashHi::GrammarEpoch() const { return Mix64(grammarEpoch_) ^ grammarTerms_; }
+
 void THashHi::Bind(THashNode* r, int depth) {
   ++bindingEpoch_;
   maxNameLength_ = std::max(maxNameLength_, r->Name.size());
@@ -287,7 +325,8 @@ void THashHi::Bind(THashNode* r, int depth) {
   // A local over a visible record of the same class changes no cut; below
   // the top it changes no lookup at all.
   const bool onTop = at == stack.size();
-  if (!(depth > 0 && (!onTop || ShadowNeutral(r, stack.empty() ? nullptr : stack.back().record)))) ++grammarEpoch_;
+  const THashNode* below = stack.empty() ? nullptr : stack.back().record;
+  if (!(depth > 0 && (!onTop || ShadowNeutral(r, below)))) GrammarChanged(r, below, r, depth);
   stack.insert(stack.begin() + static_cast<std::ptrdiff_t>(at), Binding{r, depth});
   if (MayHaveOkurigana(r->Name)) {
     std::string key = StripOkurigana(r->Name);
@@ -319,7 +358,8 @@ void THashHi::Unbind(THashNode* r, int depth) {
       if (owners != keyOwners_.end() && owners->second > 0) --owners->second;
     }
   }
-  if (!(depth > 0 && (!onTop || ShadowNeutral(r, at > 0 ? stack[at - 1].record : nullptr)))) ++grammarEpoch_;
+  const THashNode* below = at > 0 ? stack[at - 1].record : nullptr;
+  if (!(depth > 0 && (!onTop || ShadowNeutral(r, below)))) GrammarChanged(r, r, below, depth);
   stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(at));
 }
 

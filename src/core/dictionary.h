@@ -114,7 +114,10 @@ class THashHi {
   // the memory back at once (freeing a large dictionary record by record
   // only adds time). The tables are empty afterwards.
   void LeaveToTheSystem();
-  unsigned long long GrammarEpoch() const { return grammarEpoch_; }
+  // Equal only for states whose visible names cut the same (up to a 64-bit
+  // hash collision): a counter of changes no later state matches, mixed
+  // with the terms of the plain locals visible now.
+  unsigned long long GrammarEpoch() const;
   unsigned long long BindingEpoch() const { return bindingEpoch_; }
   // A record changed in place (kind, copied fields): both epochs move.
   void Touch() {
@@ -151,6 +154,9 @@ class THashHi {
   // True when binding or unbinding r over (or from above) `other`, a record
   // of the same name, leaves every cut the reader makes as it was.
   bool ShadowNeutral(const THashNode* r, const THashNode* other) const;
+  // r's binding or unbinding changed the record seen by its name from
+  // `before` to `after` (either may be null).
+  void GrammarChanged(const THashNode* r, const THashNode* before, const THashNode* after, int depth);
 
   THash global_;
   std::vector<std::unique_ptr<THash>> scopes_;
@@ -160,6 +166,7 @@ class THashHi {
   // Per key without okurigana: how many visible records, named otherwise, have it.
   std::unordered_map<std::string, int, NameHash, std::equal_to<>> keyOwners_;
   unsigned long long grammarEpoch_ = 0;
+  uint64_t grammarTerms_ = 0;  // XOR of GrammarTerm over the plain locals
   unsigned long long bindingEpoch_ = 0;
   std::size_t maxNameLength_ = 0;
 };

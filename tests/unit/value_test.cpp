@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
+#include <set>
 
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
@@ -131,38 +133,79 @@ TEST(Bindings, FindResolvesAsTheScopeSearchAtEveryDepth) {
   }
 }
 
-TEST(Bindings, ShadowingTheSameClassKeepsTheGrammarEpoch) {
+// What the reader's cuts depend on: the class of what each spelling finds.
+std::vector<int> GrammarView(const THashHi& words, const std::string* names, std::size_t count) {
+  std::vector<int> view;
+  for (std::size_t i = 0; i < count; ++i)
+    for (bool normalise : {false, true}) {
+      const THashNode* r = words.Find(names[i], normalise);
+      const bool callable = r && (r->Kind == kCommand || r->Kind == kLabel || r->Kind == kDllFunction);
+      view.push_back(!r ? -1 : callable ? 1 : r->Kind == kObject ? 2 : 0);
+    }
+  return view;
+}
+
+TEST(Bindings, AGrammarEpochSeenAgainMeansTheSameCuts) {
+  const std::string names[] = {"A", "足す"_sj, "足"_sj, "足して"_sj, "数える"_sj, "数"_sj, "X", "表示"_sj};
+  const std::size_t count = std::size(names);
+  std::mt19937 rng(11);
+  THashHi words;
+  std::map<unsigned long long, std::vector<int>> seen;
+  int depth = 0;
+  for (int step = 0; step < 4000; ++step) {
+    const int op = static_cast<int>(rng() % 10);
+    const std::string& name = names[rng() % count];
+    const WordType kind = rng() % 3 == 0 ? kLabel : rng() % 2 ? kObject : kVariable;
+    if (op < 4) {
+      auto r = std::make_unique<THashNode>(name, kind);
+      depth == 0 ? words.Add(std::move(r)) : words.AddLocal(std::move(r));
+    } else if (op < 7 && depth < 10) {
+      words.PushScope();
+      ++depth;
+    } else if (depth > 0) {
+      words.PopScope();
+      --depth;
+    }
+    auto [it, fresh] = seen.emplace(words.GrammarEpoch(), GrammarView(words, names, count));
+    if (!fresh) {
+      ASSERT_EQ(it->second, GrammarView(words, names, count)) << step;
+    }
+  }
+}
+
+TEST(Bindings, ACallDeclaringALocalFindsTheGrammarOfItsLastCall) {
   THashHi words;
   words.Add(std::make_unique<THashNode>("N", kVariable));
   words.Add(std::make_unique<THashNode>("表示"_sj, kCommand));
+  const auto outside = words.GrammarEpoch();
+  // Shadowing a visible name of the same class changes nothing.
   words.PushScope();
-  const auto grammar = words.GrammarEpoch();
-  const auto binding = words.BindingEpoch();
   words.AddLocal(std::make_unique<THashNode>("N", kVariable));
+  EXPECT_EQ(words.GrammarEpoch(), outside);
   words.PopScope();
-  EXPECT_EQ(words.GrammarEpoch(), grammar);
-  EXPECT_GT(words.BindingEpoch(), binding);
-  // A local that shadows a command, or a name not visible before, moves it.
-  words.PushScope();
-  words.AddLocal(std::make_unique<THashNode>("表示"_sj, kVariable));
-  const auto shadowed = words.GrammarEpoch();
-  EXPECT_GT(shadowed, grammar);
-  words.PopScope();
-  EXPECT_GT(words.GrammarEpoch(), shadowed);
-  words.PushScope();
-  const auto before = words.GrammarEpoch();
-  words.AddLocal(std::make_unique<THashNode>("M", kVariable));
-  EXPECT_GT(words.GrammarEpoch(), before);
-  words.PopScope();
+  // A new name, or one of another class, changes the grammar for the call
+  // only: the next call with the same locals sees the same epoch again.
+  std::set<unsigned long long> inside;
+  for (int call = 0; call < 3; ++call) {
+    words.PushScope();
+    words.AddLocal(std::make_unique<THashNode>("M", kVariable));
+    words.AddLocal(std::make_unique<THashNode>("表示"_sj, kVariable));
+    inside.insert(words.GrammarEpoch());
+    words.PopScope();
+    EXPECT_EQ(words.GrammarEpoch(), outside);
+  }
+  EXPECT_EQ(inside.size(), 1u);
+  EXPECT_NE(*inside.begin(), outside);
   // A visible variable that is another word's key without okurigana: its
-  // shadow changes what that word's spellings find.
+  // shadow changes what that word's spellings find, and is never undone.
   words.Add(std::make_unique<THashNode>("足"_sj, kVariable));
   words.Add(std::make_unique<THashNode>("足す"_sj, kCommand));
-  words.PushScope();
   const auto keyed = words.GrammarEpoch();
+  words.PushScope();
   words.AddLocal(std::make_unique<THashNode>("足"_sj, kVariable));
-  EXPECT_GT(words.GrammarEpoch(), keyed);
+  EXPECT_NE(words.GrammarEpoch(), keyed);
   words.PopScope();
+  EXPECT_NE(words.GrammarEpoch(), keyed);
 }
 
 }  // namespace
