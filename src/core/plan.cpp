@@ -313,16 +313,14 @@ class PlanCompiler {
   int depth_ = 0;
 };
 
-// Thrown inside a plan's run when a check fails: the text is read the general way.
-struct PlanMiss {};
-
+// The record a plan's name stands for; null when it is not of the kind the
+// plan was made for (the text is then read the general way).
 THashNode* Resolve(const THashHi& words, const PlanName& n) {
   if (n.epoch != words.BindingEpoch()) {
     n.record = words.Find(n.name, false);
     n.epoch = words.BindingEpoch();
   }
-  if (!n.record || n.record->Kind != n.kind) throw PlanMiss{};
-  return n.record;
+  return n.record && n.record->Kind == n.kind ? n.record : nullptr;
 }
 
 const std::string& TextOf(PlanValue& pv) {
@@ -368,9 +366,10 @@ bool ReadsText(BinaryOp op) {
 
 namespace {
 
-// Runs a plan's steps, leaving its value on top of `stack`; throws PlanMiss
-// when a check fails (the reader then evaluates the text).
-void RunPlanSteps(Interp& in, const ValuePlan& plan, std::vector<PlanValue>& stack) {
+// Runs a plan's steps, leaving its value on top of `stack`; false when a
+// check fails (the reader then evaluates the text). A miss returns rather
+// than throws: a plan that misses on every pass costs no unwinding.
+bool RunPlanSteps(Interp& in, const ValuePlan& plan, std::vector<PlanValue>& stack) {
   for (const PlanStep& s : plan.code) {
     switch (s.op) {
       case PlanOp::kConst:
@@ -378,8 +377,12 @@ void RunPlanSteps(Interp& in, const ValuePlan& plan, std::vector<PlanValue>& sta
         break;
       case PlanOp::kVariable: {
         const THashNode* r = Resolve(in.Words, plan.names[s.a]);
+        if (!r) return false;
+        // A variable still tagged by its description (それ in a loop, a
+        // system variable) reads as a text operand, as the reader takes it;
+        // the record outlives the plan's run, which calls nothing.
         const char* tag = KnownTag(r->Tag);
-        if (!tag) throw PlanMiss{};
+        if (!tag) tag = r->Tag.c_str();
         stack.emplace_back();
         PlanValue& top = stack.back();
         top.tag = tag;
@@ -393,6 +396,7 @@ void RunPlanSteps(Interp& in, const ValuePlan& plan, std::vector<PlanValue>& sta
       }
       case PlanOp::kCell: {
         const THashNode* r = Resolve(in.Words, plan.names[s.a]);
+        if (!r) return false;
         int col = -1;
         if (s.b) {
           col = IndexOf(stack.back());
@@ -406,7 +410,7 @@ void RunPlanSteps(Interp& in, const ValuePlan& plan, std::vector<PlanValue>& sta
       }
       case PlanOp::kEntry: {
         const THashNode* x = Resolve(in.Words, plan.names[s.a]);
-        if (!x->Dict) throw PlanMiss{};
+        if (!x || !x->Dict) return false;
         PlanValue& top = stack.back();
         const THashNode* e = x->Dict->Find(TextOf(top), false);
         if (!e) {
@@ -415,7 +419,7 @@ void RunPlanSteps(Interp& in, const ValuePlan& plan, std::vector<PlanValue>& sta
           break;
         }
         const char* tag = e->Tag.empty() ? kTagNone : KnownTag(std::string_view(e->Tag).substr(e->Tag.size() - 1));
-        if (!tag) throw PlanMiss{};
+        if (!tag) return false;
         top.v.text = e->Value.str();
         top.tag = tag;
         break;
@@ -455,6 +459,7 @@ void RunPlanSteps(Interp& in, const ValuePlan& plan, std::vector<PlanValue>& sta
       }
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -495,10 +500,10 @@ bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result,
   static thread_local std::vector<PlanValue> stack;
   const std::size_t base = stack.size();
   try {
-    RunPlanSteps(*this, *plan, stack);
-  } catch (const PlanMiss&) {
-    stack.resize(base);
-    return false;
+    if (!RunPlanSteps(*this, *plan, stack)) {
+      stack.resize(base);
+      return false;
+    }
   } catch (const RunError&) {
     stack.resize(base);
     return false;

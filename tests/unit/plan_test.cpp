@@ -77,7 +77,8 @@ TEST_F(PlanTest, PlansGiveTheReadersValueAndKind) {
       {"A*+5", true},        {"A*-1", true},     {"Z+1", true},
       {"N", true},           {"N*N", true},      {"N&N", true},
       {"-N", true},          {"T#(N+13)", true}, {"999999999999999+1", true},
-      {"A B", false},        {"W&1", false},     {"表示"_sj, false},
+      {"W&1", true},         {"W+1", true},      {"W", true},
+      {"W<10", true},        {"A B", false},     {"表示"_sj, false},
       {"(A", false},         {"7%0.5", false},   {"\"{A}\"", false},
       {"A+", false},         {"A(1)", false},
   };
