@@ -19,13 +19,21 @@ bool TRunControlStack::Pop(TRunControl& out) {
   return true;
 }
 
+// The stacks of nested runs keep their storage for the next nested run: a
+// call from an expression in a loop allocates no stack of its own.
 void TRunControlStack::PushContext() {
   saved_.push_back(std::move(current_));
   current_.clear();
+  if (!spare_.empty()) {
+    current_.swap(spare_.back());
+    spare_.pop_back();
+  }
 }
 
 void TRunControlStack::PopContext() {
   if (saved_.empty()) return;
+  current_.clear();
+  if (spare_.size() < kSpare && current_.capacity() > 0) spare_.push_back(std::move(current_));
   current_ = std::move(saved_.back());
   saved_.pop_back();
 }

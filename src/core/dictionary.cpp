@@ -367,7 +367,12 @@ THashNode* THashHi::AddLocal(std::unique_ptr<THashNode> r) {
   if (scopes_.empty()) return global_.Add(std::move(r));
   std::unique_ptr<THash>& scope = scopes_.back();
   if (!scope) {
-    scope = std::make_unique<THash>();
+    if (spareScopes_.empty()) {
+      scope = std::make_unique<THash>();
+    } else {
+      scope = std::move(spareScopes_.back());
+      spareScopes_.pop_back();
+    }
     scope->AttachTo(this, static_cast<int>(scopes_.size()));
   }
   return scope->Add(std::move(r));
@@ -377,9 +382,15 @@ THashNode* THashHi::AddLocal(std::unique_ptr<THashNode> r) {
 // declare none.
 void THashHi::PushScope() { scopes_.push_back(nullptr); }
 
+// A scope's emptied table is kept for the next call that declares a local:
+// a call in a loop makes no table of its own.
 void THashHi::PopScope() {
   if (scopes_.empty()) return;
-  if (scopes_.back()) scopes_.back()->Clear();
+  if (std::unique_ptr<THash> scope = std::move(scopes_.back())) {
+    scope->Clear();
+    scope->AttachTo(nullptr, 0);
+    if (spareScopes_.size() < kSpareScopes) spareScopes_.push_back(std::move(scope));
+  }
   scopes_.pop_back();
 }
 

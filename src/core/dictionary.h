@@ -160,6 +160,8 @@ class THashHi {
 
   THash global_;
   std::vector<std::unique_ptr<THash>> scopes_;
+  static constexpr std::size_t kSpareScopes = 64;
+  std::vector<std::unique_ptr<THash>> spareScopes_;  // emptied, detached
   NameMap bindings_;
   // Moves when a name gets its first binding or the bindings are cleared.
   uint64_t namesEpoch_ = 0;

@@ -122,6 +122,8 @@ class TRunControlStack {
  private:
   std::vector<TRunControl> current_;
   std::vector<std::vector<TRunControl>> saved_;
+  static constexpr std::size_t kSpare = 16;
+  std::vector<std::vector<TRunControl>> spare_;  // emptied, with their storage
 };
 
 // Options of the command line that belong to the run.
