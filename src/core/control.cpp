@@ -192,6 +192,7 @@ bool Interp::NextPassInPlace() {
       return false;
   }
   e.Counter = pass;
+  ++Paths.inPlacePasses;
   const std::size_t depth = RunStack.Depth();
   try {
     if (e.ControlKind == rcRepeat) {

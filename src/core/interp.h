@@ -397,6 +397,17 @@ class Interp {
   int ProgramIndex = 0;
   ObjectAccess* Objects = nullptr;  // GUI objects (core/objects.h), when the program has them
   long long StepCount = 0;
+  // How the run took each sentence and value: which fast path, or the text
+  // read again. Tests compare these between runs of different lengths to
+  // see that a form keeps its fast path pass after pass.
+  struct PathCounts {
+    uint64_t sentencePlans = 0;     // a remembered sentence's terms pushed at once
+    uint64_t assignmentPlans = 0;   // a remembered assignment
+    uint64_t sentencesRead = 0;     // a sentence seen before, read term by term again
+    uint64_t valuePlans = 0;        // a value computed by its compiled plan
+    uint64_t valuesRead = 0;        // a value seen before, read again (no plan, or a plan's miss)
+    uint64_t inPlacePasses = 0;     // a loop gone round in place
+  } Paths;
 
  private:
   friend class DepthGuard;
@@ -415,6 +426,14 @@ class Interp {
   // text alone, and whether it pushed anything else.
   int textPushes_ = 0;
   bool otherPush_ = false;
+  // The sentence being recorded during a step, for a sentence whose verb
+  // runs in the step that pushes it (at a text's end, as in a one-line
+  // block; もし and the loop words): it is remembered there, its terms
+  // just pushed (RememberSentenceRunningNow).
+  SentenceRecording* recording_ = nullptr;
+  void RememberSentenceRunningNow(const Pos& cur, bool verbAtOnce);
+  void RememberSentence(SentenceRecording& rec, std::vector<std::string> terms, std::size_t end, int steps,
+                        bool verbAtOnce);
   // The remembered verb lookup of the sentence whose terms were just pushed
   // at once, for the verb step that follows; its text is held so the memo
   // lives until then.

@@ -490,7 +490,9 @@ const ValuePlan* Interp::PlanOf(const TextPtr& text, bool asTerm) {
       slot->names.clear();
     }
   }
-  return slot->usable ? slot.get() : nullptr;
+  if (slot->usable) return slot.get();
+  ++Paths.valuesRead;
+  return nullptr;
 }
 
 bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result, long long* integer) {
@@ -501,6 +503,7 @@ bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result,
   const std::size_t base = stack.size();
   try {
     if (!RunPlanSteps(*this, *plan, stack)) {
+      ++Paths.valuesRead;
       stack.resize(base);
       return false;
     }
@@ -508,6 +511,7 @@ bool Interp::PlannedValue(const TextPtr& text, bool asTerm, std::string& result,
     stack.resize(base);
     return false;
   }
+  ++Paths.valuePlans;
   PlanValue& top = stack.back();
   LastKind = top.tag;
   if (integer && top.pending && top.tag == kTagNumber) {

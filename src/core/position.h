@@ -70,6 +70,9 @@ struct SentencePlan {
   std::size_t end = 0;
   int steps = 0;  // kTerms: the steps reading the terms one by one takes
   FindMemo verb;  // kTerms: the record the last term named as the verb
+  // kTerms: the verb ran in the step that pushed it (もし, a loop word):
+  // it runs at once when the terms are pushed again.
+  bool verbAtOnce = false;
   uint64_t grammarEpoch = 0;
 };
 

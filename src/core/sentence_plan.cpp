@@ -16,12 +16,14 @@
 // at the same step as always.
 #include "core/interp.h"
 
+#include <utility>
+
 namespace moruka {
 
 namespace {
 
 bool AtSentenceEnd(const std::string& t, std::size_t at) {
-  if (at >= t.size()) return false;
+  if (at >= t.size()) return at == t.size();  // a block's last line ends with its text
   const char c = t[at];
   if (c == ';') return true;
   // A line break after a comma continues the sentence on the next line.
@@ -48,14 +50,7 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
   const std::size_t at = AfterGaps(text, cur.off);
   if (rec.active && AtSentenceEnd(text, at)) {
     // The sentence's terms are all on the stack: remember them.
-    if (ArgStack.size() == rec.terms.size() && rec.grammarEpoch == Words.GrammarEpoch()) {
-      SentencePlan& plan = (*text.sentences)[rec.start];
-      plan.shape = SentencePlan::kTerms;
-      plan.terms = std::move(rec.terms);
-      plan.end = rec.end;
-      plan.steps = rec.steps;
-      plan.grammarEpoch = rec.grammarEpoch;
-    }
+    if (ArgStack.size() == rec.terms.size()) RememberSentence(rec, std::move(rec.terms), rec.end, rec.steps, false);
     rec.active = false;
   } else if (ArgStack.empty() && at < text.size() && !AtSentenceEnd(text, at)) {
     if (!text.SeenAt(at)) {
@@ -75,23 +70,35 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
             // The run loop counts this step; the others are counted here.
             if (Options.maxSteps >= 0 && StepCount + it->second.steps > Options.maxSteps) break;
             if (Options.maxSteps >= 0) StepCount += it->second.steps - 1;
+            ++Paths.sentencePlans;
             ArgStack = it->second.terms;
             cur.off = it->second.end;
             verbMemo_ = &it->second.verb;
             verbMemoText_ = cur.text;
+            // A verb that ran in the step pushing it runs now again; at the
+            // text's end the run loop reads no more, so the verb runs now, as
+            // it did in the step that pushed the last term.
+            if (it->second.verbAtOnce) {
+              ExecuteVerb();
+            } else if (cur.atEnd()) {
+              ExecuteStep(cur);
+            }
             return;
           case SentencePlan::kAssignment:
+            ++Paths.assignmentPlans;
             RunAssignmentPlan(it->second, cur);
             return;
           case SentencePlan::kTermByTerm:
             break;
         }
+        ++Paths.sentencesRead;
         ExecuteStep(cur);
         return;
       }
     } else {
       plans = std::make_unique<std::unordered_map<std::size_t, SentencePlan>>();
     }
+    ++Paths.sentencesRead;
     if (plans->size() >= kRememberedPerText) {
       rec.active = false;
       ExecuteStep(cur);
@@ -113,12 +120,15 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
     return;
   }
   const std::size_t before = ArgStack.size();
+  recording_ = &rec;
   try {
     ExecuteStep(cur);
   } catch (...) {
+    recording_ = nullptr;
     rec.active = false;
     throw;
   }
+  recording_ = nullptr;
   const std::size_t pushed = static_cast<std::size_t>(textPushes_);
   if (!otherPush_ && pushed > 0 && ArgStack.size() == before + pushed && cur.text == rec.text) {
     rec.terms.insert(rec.terms.end(), ArgStack.end() - static_cast<std::ptrdiff_t>(pushed), ArgStack.end());
@@ -127,6 +137,32 @@ void Interp::PlannedStep(Pos& cur, SentenceRecording& rec) {
   } else {
     rec.active = false;
   }
+}
+
+void Interp::RememberSentence(SentenceRecording& rec, std::vector<std::string> terms, std::size_t end, int steps,
+                              bool verbAtOnce) {
+  if (rec.grammarEpoch != Words.GrammarEpoch()) return;
+  SentencePlan& plan = (*rec.text->sentences)[rec.start];
+  plan.shape = SentencePlan::kTerms;
+  plan.terms = std::move(terms);
+  plan.end = end;
+  plan.steps = steps;
+  plan.grammarEpoch = rec.grammarEpoch;
+  plan.verbAtOnce = verbAtOnce;
+}
+
+// The step pushing a sentence's verb runs it at once: the terms are
+// remembered just before, when this step and every one before it pushed
+// only terms read from the text.
+void Interp::RememberSentenceRunningNow(const Pos& cur, bool verbAtOnce) {
+  SentenceRecording* rec = std::exchange(recording_, nullptr);
+  if (!rec || !rec->active || rec->text != cur.text) return;
+  const std::size_t pushed = static_cast<std::size_t>(textPushes_);
+  if (ArgStack.size() != rec->terms.size() + pushed) return;
+  std::vector<std::string> terms = rec->terms;
+  terms.insert(terms.end(), ArgStack.end() - static_cast<std::ptrdiff_t>(pushed), ArgStack.end());
+  RememberSentence(*rec, std::move(terms), cur.off, rec->steps + 1, verbAtOnce);
+  rec->active = false;
 }
 
 }  // namespace moruka

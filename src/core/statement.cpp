@@ -226,7 +226,7 @@ void Interp::ExecuteStep(Pos& cur) {
   AfterTerm(cur, std::move(w), true, cur.off, true);
 }
 
-// A sentence "name = value" at the start of a sentence: read once, its
+// A sentence "name = value" (or "nameは value") at the start of a sentence: read once, its
 // name, value text and end are remembered at the position and the
 // assignment runs from there on later passes without reading the name again.
 bool Interp::RememberAssignment(Pos& cur, std::size_t wordStart, const std::string& name) {
@@ -234,8 +234,18 @@ bool Interp::RememberAssignment(Pos& cur, std::size_t wordStart, const std::stri
   const std::string& t = *cur.text;
   std::size_t k = cur.off;
   while (k < t.size() && IsGapChar(static_cast<unsigned char>(t[k]))) ++k;
-  if (k >= t.size() || t[k] != '=') return false;
-  cur.off = k + 1;
+  std::string target;
+  if (k < t.size() && t[k] == '=') {
+    target = name;
+    cur.off = k + 1;
+  } else if (EndsWith(name, "は"_sj) && name.size() > 2 &&
+             !(k < t.size() && t[k] == '&' && !(k + 1 < t.size() && t[k + 1] == '&'))) {
+    // "Xは、V": the value starts right after は, as the reader takes it
+    // (a joining "&" after は makes it a term instead).
+    target = WithoutEnding(name, 2);
+  } else {
+    return false;
+  }
   const std::size_t valueStart = cur.off;
   TextPtr value = ReadRestOfSentenceText(cur);
   // Remembered from the sentence's second pass on, as every sentence is.
@@ -246,12 +256,12 @@ bool Interp::RememberAssignment(Pos& cur, std::size_t wordStart, const std::stri
     SentencePlan& plan = (*plans)[wordStart];
     plan = SentencePlan{};
     plan.shape = SentencePlan::kAssignment;
-    plan.target = name;
+    plan.target = target;
     plan.value = value;
     plan.end = cur.off;
     plan.grammarEpoch = Words.GrammarEpoch();
   }
-  StoreAssignment(name, value, nullptr, nullptr);
+  StoreAssignment(target, value, nullptr, nullptr);
   return true;
 }
 
@@ -315,6 +325,11 @@ void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t t
   // もし and the loop words run at once: their condition or block follows.
   if (plainWord && (term == "もし"_sj || IsLoopWord(term))) {
     ArgStack.push_back(std::move(term));
+    if (fromText && !otherPush_) {
+      ++textPushes_;
+      RememberSentenceRunningNow(cur, true);
+    }
+    NotePush(false);
     ExecuteVerb();
     return;
   }
@@ -335,8 +350,17 @@ void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t t
   if (!ArgStack.empty() && NamesOwner(ArgStack.back())) fromText = false;
   JoinMemberTerm(term, plainWord);
   ArgStack.push_back(std::move(term));
-  NotePush(fromText && !cur.atEnd());
-  if (cur.atEnd()) ExecuteStep(cur);
+  if (!cur.atEnd()) {
+    NotePush(fromText);
+    return;
+  }
+  // The last term of a text: the verb runs in this step.
+  if (fromText && !otherPush_) {
+    ++textPushes_;
+    RememberSentenceRunningNow(cur, false);
+  }
+  NotePush(false);
+  ExecuteStep(cur);
 }
 
 // "Xの" where X names a record: what follows may join it, depending on its kind.
