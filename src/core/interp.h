@@ -401,12 +401,12 @@ class Interp {
   // read again. Tests compare these between runs of different lengths to
   // see that a form keeps its fast path pass after pass.
   struct PathCounts {
-    uint64_t sentencePlans = 0;     // a remembered sentence's terms pushed at once
-    uint64_t assignmentPlans = 0;   // a remembered assignment
-    uint64_t sentencesRead = 0;     // a sentence seen before, read term by term again
-    uint64_t valuePlans = 0;        // a value computed by its compiled plan
-    uint64_t valuesRead = 0;        // a value seen before, read again (no plan, or a plan's miss)
-    uint64_t inPlacePasses = 0;     // a loop gone round in place
+    uint64_t sentencePlans = 0;    // a remembered sentence's terms pushed at once
+    uint64_t assignmentPlans = 0;  // a remembered assignment
+    uint64_t sentencesRead = 0;    // a sentence seen before, read term by term again
+    uint64_t valuePlans = 0;       // a value computed by its compiled plan
+    uint64_t valuesRead = 0;       // a value seen before, read again (no plan, or a plan's miss)
+    uint64_t inPlacePasses = 0;    // a loop gone round in place
   } Paths;
 
  private:

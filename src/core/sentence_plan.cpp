@@ -14,9 +14,9 @@
 // Pushing the terms at once counts the steps reading them would take, and
 // is done only where they all fit under a step limit: the limit is reached
 // at the same step as always.
-#include "core/interp.h"
-
 #include <utility>
+
+#include "core/interp.h"
 
 namespace moruka {
 

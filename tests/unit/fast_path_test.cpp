@@ -19,7 +19,8 @@ using Counts = Interp::PathCounts;
 Counts RunCounting(const std::string& script, int passes, std::string& shown) {
   std::string text = script;
   const std::string mark = "NNN";
-  for (std::size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), std::to_string(passes));
+  for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+    text.replace(at, mark.size(), std::to_string(passes));
   FakeHost host;
   Interp in{TestSetup(host)};
   in.ProgramFile = "p.mrk";
@@ -36,9 +37,9 @@ Counts Extra(const std::string& script, std::string& shown) {
   std::string shortShown;
   const Counts a = RunCounting(script, 4, shortShown);
   const Counts b = RunCounting(script, 8, shown);
-  return Counts{b.sentencePlans - a.sentencePlans,     b.assignmentPlans - a.assignmentPlans,
-                b.sentencesRead - a.sentencesRead,     b.valuePlans - a.valuePlans,
-                b.valuesRead - a.valuesRead, b.inPlacePasses - a.inPlacePasses};
+  return Counts{b.sentencePlans - a.sentencePlans, b.assignmentPlans - a.assignmentPlans,
+                b.sentencesRead - a.sentencesRead, b.valuePlans - a.valuePlans,
+                b.valuesRead - a.valuesRead,       b.inPlacePasses - a.inPlacePasses};
 }
 
 enum Path : unsigned { kSentence = 1, kAssignment = 2, kValue = 4, kInPlace = 8 };
@@ -62,21 +63,22 @@ std::string Show(const Counts& c) {
 }
 
 TEST(FastPaths, EachFormKeepsItsPathPassAfterPass) {
-  const std::string adder = "*加算(?と,?を)\n  Pを、ローカル変数\n  Qを、ローカル変数\n  Pに、1番目の、引数得る\n"
-                            "  Qに、2番目の、引数得る\n  それは、P+Q\n  戻る\n"_sj;
-  const std::string halver = "*半分(?を)\n  Nをローカル変数\n  Nに1番目の引数得る\n"
-                             "  もし、N<2ならば(それは、N;戻る)\n  それは、N/2\n  戻る\n"_sj;
+  const std::string adder =
+      "*加算(?と,?を)\n  Pを、ローカル変数\n  Qを、ローカル変数\n  Pに、1番目の、引数得る\n"
+      "  Qに、2番目の、引数得る\n  それは、P+Q\n  戻る\n"_sj;
+  const std::string halver =
+      "*半分(?を)\n  Nをローカル変数\n  Nに1番目の引数得る\n"
+      "  もし、N<2ならば(それは、N;戻る)\n  それは、N/2\n  戻る\n"_sj;
   const Form forms[] = {
       {"= assignment", "A=0\nNNN回(A=A+1)\nAを表示\n"_sj, kAssignment | kInPlace},
       {"は assignment with 、", "A=0\nNNN回(Aは、A+1)\nAを表示\n"_sj, kAssignment | kInPlace},
       {"それは", "NNN回(それは、回数*2)\nそれを表示\n"_sj, kAssignment | kInPlace},
       {"block in parentheses over lines", "A=0\nNNN回(\n  A=A+1\n  A=A+1\n)\nAを表示\n"_sj, kAssignment | kInPlace},
-      {"ranged loop with a counter", "S=0\niを、1から、NNNまで、繰り返す(S=S+i)\nSを表示\n"_sj,
-       kAssignment | kInPlace},
+      {"ranged loop with a counter", "S=0\niを、1から、NNNまで、繰り返す(S=S+i)\nSを表示\n"_sj, kAssignment | kInPlace},
       {"word with particles and 、", "S=0\nNNN回(Sに、回数を、足す)\nSを表示\n"_sj, kSentence | kInPlace},
       {"word with particles", "S=0\nNNN回(Sに1を足す)\nSを表示\n"_sj, kSentence | kInPlace},
-      {"もし … 違えば in parentheses",
-       "A=0\nNNN回(もし、回数<3ならば(A=A+1)違えば(A=A+2))\nAを表示\n"_sj, kAssignment | kValue | kInPlace},
+      {"もし … 違えば in parentheses", "A=0\nNNN回(もし、回数<3ならば(A=A+1)違えば(A=A+2))\nAを表示\n"_sj,
+       kAssignment | kValue | kInPlace},
       {"もし on lines", "A=0\nNNN回(\n  もし、回数<3ならば\n    A=A+1\n  違えば\n    A=A+2\n)\nAを表示\n"_sj,
        kAssignment | kValue | kInPlace},
       {"続ける and 抜ける in blocks",
@@ -94,12 +96,14 @@ TEST(FastPaths, EachFormKeepsItsPathPassAfterPass) {
        kSentence | kAssignment | kValue | kInPlace},
       // "Xの" where X names a record: whether the next term joins it
       // depends on X's kind when it runs, so the sentence is read again.
-      {"argument with の after a variable", std::string("S=0\nNNN回(回数の半分;S=S+それ)\nSを表示\n終わる\n"_sj) +
-       "*半分(?の)\n  Nに1番目の引数得る\n  それは、N/2\n  戻る\n"_sj, kAssignment | kInPlace, 1, 0},
+      {"argument with の after a variable",
+       std::string("S=0\nNNN回(回数の半分;S=S+それ)\nSを表示\n終わる\n"_sj) +
+           "*半分(?の)\n  Nに1番目の引数得る\n  それは、N/2\n  戻る\n"_sj,
+       kAssignment | kInPlace, 1, 0},
       // A call from an expression: the value holding it is read again on
       // every pass (a plan calls nothing).
-      {"function-call form", "S=0\nNNN回(S=S+加算(回数,1))\nSを表示\n終わる\n"_sj + adder,
-       kAssignment | kInPlace, 0, 1},
+      {"function-call form", "S=0\nNNN回(S=S+加算(回数,1))\nSを表示\n終わる\n"_sj + adder, kAssignment | kInPlace, 0,
+       1},
   };
   for (const Form& f : forms) {
     SCOPED_TRACE(f.what);
