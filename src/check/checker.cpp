@@ -92,7 +92,8 @@ class Checker {
   void NeverRead();
   void NeverReached();
   std::size_t Mentions(const std::string& name, std::size_t skipFrom, std::size_t skipTo) const;
-  bool FlowsInto(std::size_t labelAt, bool nothingBefore = false) const;
+  std::vector<std::pair<std::size_t, std::size_t>> LinesBefore(std::size_t labelAt) const;
+  bool FlowsInto(std::size_t labelAt) const;
   void Locate(std::size_t at, int& line, int& column);
   std::string StripEnding(const std::string& w) const;
 
@@ -107,9 +108,8 @@ class Checker {
   int depth_ = 0;           // groups walked into
   std::vector<Term> sentence_;
   std::set<std::string> bound_;
-  std::set<std::string> declared_;
-  std::set<std::string> own_;  // the script's variables: names no word or label had  // named by a word that makes
-                               // variables (ローカル変数 shadows a label)
+  std::set<std::string> declared_;  // named by a word that makes variables (ローカル変数 shadows a label)
+  std::set<std::string> own_;       // the script's variables: names no word or label had
   std::set<std::pair<std::size_t, std::string>> said_;
   std::vector<std::pair<std::string, std::size_t>> assigned_;  // name, where (in the reporting walk)
   std::vector<std::pair<std::string, std::size_t>> labels_;    // name, where its * stands
@@ -399,7 +399,7 @@ void Checker::ArgumentCount(THashNode* f, std::size_t at, std::size_t given) {
 }
 
 // A function called as a sentence (1と2を合算): its arguments are the terms
-// that end in one of its pattern's particles.
+// that end in one of its pattern's particles (?と, or a named Aと).
 void Checker::SentenceCall(THashNode* f, std::size_t at) {
   std::set<std::string> particles;
   std::string_view pattern = f->Pattern;
@@ -407,7 +407,8 @@ void Checker::SentenceCall(THashNode* f, std::size_t at) {
     std::size_t comma = pattern.find(',', from);
     if (comma == std::string_view::npos) comma = pattern.size();
     std::string_view item = pattern.substr(from, comma - from);
-    if (!item.empty() && item[0] == '?') particles.insert(std::string(item.substr(1)));
+    const std::string name = StripEnding(std::string(item));  // ? or the argument's name
+    if (name.size() < item.size()) particles.insert(std::string(item.substr(name.size())));
     from = comma + 1;
   }
   std::size_t given = 0;
@@ -634,11 +635,12 @@ std::size_t Checker::Mentions(const std::string& name, std::size_t skipFrom, std
   return n;
 }
 
-// The words that reach variables by names given as text, or run text as
-// script: with one of them in the script any variable may be read.
+// The words that reach variables by names given as text, or evaluate text
+// given at run time: with one of them in the script any variable may be read
+// (as with 呼ぶ or 飛ぶ given a text).
 bool ReachesNamesAsText(const std::string& text) {
-  static const std::string words[] = {"もるかする"_sj, "取り込"_sj,   "取込"_sj,     "変数名列挙"_sj,
-                                      "単語コピー"_sj, "名義変更"_sj, "関数定義"_sj, "計算"_sj};
+  static const std::string words[] = {"もるかする"_sj, "取り込"_sj,   "取込"_sj, "変数名列挙"_sj, "単語コピー"_sj,
+                                      "名義変更"_sj,   "関数定義"_sj, "計算"_sj, "ループ"_sj,     "表条件抽出"_sj};
   for (const std::string& w : words)
     if (FindChar(text, w) != std::string::npos) return true;
   return false;
@@ -648,7 +650,7 @@ bool ReachesNamesAsText(const std::string& text) {
 // nowhere else. System variables (それ, 文字色 …), members (Xの…) and
 // elements (A#0) are not the script's own variables.
 void Checker::NeverRead() {
-  if (dynamic_ || ReachesNamesAsText(*text_)) return;
+  if (dynamic_ || computedJump_ || ReachesNamesAsText(*text_)) return;
   std::set<std::string> done;
   for (const auto& [name, at] : assigned_) {
     if (!done.insert(name).second || name.find('#') != std::string::npos ||
@@ -669,14 +671,12 @@ std::size_t Indent(const std::string& t, std::size_t from) {
   return i - from;
 }
 
-// True unless the sentence before the label at `labelAt` ends the run or
-// leaves the label's body unconditionally (終わる, 戻る, …へ飛ぶ): the lines
-// back to the previous label, the last at the least indentation of them.
-// With `nothingBefore`: true when no sentence stands before the label.
-bool Checker::FlowsInto(std::size_t labelAt, bool nothingBefore) const {
+// The lines between the previous label (or the start) and the label at
+// `labelAt` that are not blank, the nearest first: start and end of each.
+std::vector<std::pair<std::size_t, std::size_t>> Checker::LinesBefore(std::size_t labelAt) const {
   const std::string& t = *text_;
-  std::vector<std::pair<std::size_t, std::size_t>> lines;  // start, end of each non-blank line
-  std::size_t end = labelAt;                               // the end of the line looked at
+  std::vector<std::pair<std::size_t, std::size_t>> lines;
+  std::size_t end = labelAt;  // the end of the line looked at
   while (end > 0) {
     std::size_t lineStart = end - 1;
     while (lineStart > 0 && t[lineStart - 1] != '\n' && t[lineStart - 1] != '\r') --lineStart;
@@ -692,7 +692,16 @@ bool Checker::FlowsInto(std::size_t labelAt, bool nothingBefore) const {
     }
     end = lineStart;
   }
-  if (lines.empty() || nothingBefore) return lines.empty();
+  return lines;
+}
+
+// True unless the sentence before the label at `labelAt` ends the run or
+// leaves the label's body unconditionally (終わる, 戻る, …へ飛ぶ): the last
+// of the lines back to the previous label, at the least indentation of them.
+bool Checker::FlowsInto(std::size_t labelAt) const {
+  const std::string& t = *text_;
+  const auto lines = LinesBefore(labelAt);
+  if (lines.empty()) return true;
   std::size_t least = std::string::npos;
   for (const auto& [b, e] : lines) least = std::min(least, Indent(t, b));
   const auto [b, e] = lines.front();
@@ -711,7 +720,7 @@ bool Checker::FlowsInto(std::size_t labelAt, bool nothingBefore) const {
 void Checker::NeverReached() {
   // A script that begins with a label is a library of functions: the
   // scripts that take it in call them.
-  if (dynamic_ || computedJump_ || labels_.empty() || FlowsInto(labels_.front().second, true)) return;
+  if (dynamic_ || computedJump_ || labels_.empty() || LinesBefore(labels_.front().second).empty()) return;
   for (const auto& [name, at] : labels_) {
     if (name.empty() || FlowsInto(at)) continue;
     std::size_t lineEnd = text_->find_first_of("\r\n", at);
