@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
@@ -91,6 +94,7 @@ class Checker {
   void Note(std::size_t at, const std::string& message);
   void NeverRead();
   void NeverReached();
+  void FindMentions();
   std::size_t Mentions(const std::string& name, std::size_t skipFrom, std::size_t skipTo) const;
   std::vector<std::pair<std::size_t, std::size_t>> LinesBefore(std::size_t labelAt) const;
   bool FlowsInto(std::size_t labelAt) const;
@@ -113,6 +117,7 @@ class Checker {
   std::set<std::pair<std::size_t, std::string>> said_;
   std::vector<std::pair<std::string, std::size_t>> assigned_;  // name, where (in the reporting walk)
   std::vector<std::pair<std::string, std::size_t>> labels_;    // name, where its * stands
+  std::map<std::string, std::vector<std::size_t>> mentions_;   // where the names above stand
   bool computedJump_ = false;                                  // a jump or call to a label named by a value
   std::vector<Finding> out_;
   std::vector<std::size_t> lineStarts_;  // source offsets, made at the first finding
@@ -150,6 +155,7 @@ std::vector<Finding> Checker::Run(const WordSource& words) {
   for (int pass = 0; pass < 2; ++pass) Walk();
   reporting_ = true;
   Walk();
+  FindMentions();
   NeverRead();
   NeverReached();
   std::stable_sort(out_.begin(), out_.end(), [](const Finding& a, const Finding& b) {
@@ -622,16 +628,35 @@ void Checker::Note(std::size_t at, const std::string& message) {
   if (Warn(at, message)) out_.back().note = true;
 }
 
-// How often `name`'s bytes stand in the prepared text outside [skipFrom,
-// skipTo): as a word, inside a longer word or a literal ({…} terms, a
-// label's name given as text), even across characters. Counting every such
-// place keeps the notes below to names that surely stand nowhere else, and
-// a byte search keeps the check fast on long scripts.
+// Where the names assigned and the labels stand in the prepared text: as a
+// word, inside a longer word or a literal ({…} terms, a label's name given
+// as text), even across characters. Counting every such place keeps the
+// notes to names that surely stand nowhere else. One pass over the text
+// tries the names' lengths at each byte, so long scripts stay fast.
+void Checker::FindMentions() {
+  std::unordered_map<std::string_view, std::vector<std::size_t>*> byText;
+  std::set<std::size_t> lengths;
+  auto want = [&](const std::string& name) {
+    if (name.empty()) return;
+    byText[mentions_.try_emplace(name).first->first] = &mentions_[name];
+    lengths.insert(name.size());
+  };
+  for (const auto& [name, at] : assigned_) want(name);
+  for (const auto& [name, at] : labels_) want(name);
+  const std::string_view t = *text_;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    for (std::size_t len : lengths) {
+      if (i + len > t.size()) break;
+      if (auto it = byText.find(t.substr(i, len)); it != byText.end()) it->second->push_back(i);
+    }
+}
+
+// How often `name` stands in the text outside [skipFrom, skipTo).
 std::size_t Checker::Mentions(const std::string& name, std::size_t skipFrom, std::size_t skipTo) const {
-  const std::string& t = *text_;
+  auto it = mentions_.find(name);
+  if (it == mentions_.end()) return 0;
   std::size_t n = 0;
-  for (std::size_t at = t.find(name); at != std::string::npos; at = t.find(name, at + 1))
-    n += at < skipFrom || at >= skipTo;
+  for (std::size_t at : it->second) n += at < skipFrom || at >= skipTo;
   return n;
 }
 
@@ -651,15 +676,15 @@ bool ReachesNamesAsText(const std::string& text) {
 // elements (A#0) are not the script's own variables.
 void Checker::NeverRead() {
   if (dynamic_ || computedJump_ || ReachesNamesAsText(*text_)) return;
-  std::set<std::string> done;
+  std::map<std::string, std::size_t> targets;  // how often each name is assigned
+  for (const auto& [name, at] : assigned_) ++targets[name];
   for (const auto& [name, at] : assigned_) {
-    if (!done.insert(name).second || name.find('#') != std::string::npos ||
-        FindChar(name, "の"_sj) != std::string::npos)
+    auto it = targets.find(name);
+    if (it->second == 0 || name.find('#') != std::string::npos || FindChar(name, "の"_sj) != std::string::npos ||
+        !own_.count(name))
       continue;
-    if (!own_.count(name)) continue;
-    std::size_t targets = 0;
-    for (const auto& [other, where] : assigned_) targets += other == name;
-    if (Mentions(name, 0, 0) > targets) continue;
+    const std::size_t count = std::exchange(it->second, 0);  // said once, at the first assignment
+    if (Mentions(name, 0, 0) > count) continue;
     Note(at, Fill("変数\"%s\"に代入していますが、どこでも読まれていません。"_sj, {name}));
   }
 }
