@@ -17,13 +17,23 @@ text = "".join(random.choice(pieces) for _ in range(4_500_000))
 open("sjis.txt", "w", encoding="cp932", newline="").write(text.replace("〜", "～"))
 open("utf8.txt", "w", encoding="utf-8", newline="").write(text + "😀")
 PY
-best() {  # best FILE OPTION...: the smallest user+system time of five runs
-  local b=999
-  for _ in 1 2 3 4 5; do
-    /usr/bin/time -f "%U %S" -o t.txt "$MORUKA" --console "${@:2}" "$1" >/dev/null 2>&1
-    b=$(awk -v b="$b" '{ s = $1 + $2; print (s < b ? s : b) }' t.txt)
-  done
-  echo "$b"
+best() {  # best FILE OPTION...: the smallest user+system time of five runs (from wait4, in microseconds)
+  python3 - "$MORUKA" "$@" <<'PY'
+import os, subprocess, sys
+moruka, script, options = sys.argv[1], sys.argv[2], sys.argv[3:]
+best = None
+for _ in range(5):
+    p = subprocess.Popen([moruka, "--console"] + options + [script], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, _, usage = os.wait4(p.pid, 0)
+    t = usage.ru_utime + usage.ru_stime
+    best = t if best is None else min(best, t)
+print("%.3f" % best)
+PY
+}
+instructions() {  # instructions FILE OPTION...: instructions run (callgrind), "-" without valgrind
+  command -v valgrind >/dev/null || { echo "-"; return; }
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$MORUKA" --console "${@:2}" "$1" 2>&1 >/dev/null |
+    awk '/refs:/ { gsub(",", "", $NF); print $NF }'
 }
 printf 'Aに「sjis.txt」を読む\nAを「sjis.out」へ書く\n' >sjis.mrk
 printf 'Aに「utf8.txt」を読む\nAを「utf8.out」へ書く\n' >utf8.mrk
@@ -32,3 +42,6 @@ u=$(best utf8.mrk --files=utf8)
 cmp -s utf8.txt utf8.out || echo "utf8.out differs from utf8.txt"
 printf 'read and write %s MB: Shift_JIS %s s, UTF-8 %s s, x%s\n' "$(($(stat -c %s utf8.txt) / 1000000))" "$s" "$u" \
   "$(echo "scale=1; $u / ($s + 0.001)" | bc)"
+si=$(instructions sjis.mrk)
+ui=$(instructions utf8.mrk --files=utf8)
+[ "$si" = - ] || printf 'instructions (callgrind): Shift_JIS %s, UTF-8 %s, x%s\n' "$si" "$ui" "$(echo "scale=1; $ui / $si" | bc)"

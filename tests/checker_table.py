@@ -41,6 +41,7 @@ MUST_WARN = [
     ("*対\n戻る\n対=1\n", [(3, 1, '"対"はラベル')]),
     ("*合算(?と,?を)\n戻る\n合算(1,2,3)\nX=合算(1)&合算()\n",
      [(3, 1, '"合算"は引数2個(?と,?を)で定義されていますが、3個'), (4, 9, "0個で呼ばれています")]),
+    ("*合算(?と,?を)\n戻る\n1と2と3を合算\n", [(3, 7, '"合算"は引数2個(?と,?を)で定義されていますが、3個')]),
 ]
 
 MUST_NOT_WARN = [
@@ -68,6 +69,41 @@ MUST_NOT_WARN = [
     "A=「1,2」\nB=A#0#1\n",
     "終了不可能=1\n",
     "*合算(?と,?を)\n戻る\n合算(1,「a,b」)\nX=合算((1,2),2)\nY=合算(1)\n",
+    "*合算(?と,?を)\n戻る\n1と2を合算\n3を合算\n「a」&「b」と(1+2)を合算\nAの長さと2を合算\n",
+    "*合算(Aと,Bを)\n戻る\n1と2を合算\n",
+]
+
+# Info level: a variable assigned and never read, a label never reached.
+MUST_NOTE = [
+    ("合計=0\n「x」を表示\n", [(1, 1, '変数"合計"に代入していますが')]),
+    ("A=1\nB=2\nAを表示\n", [(2, 1, '変数"B"')]),
+    ("  名前は「太郎」\n", [(1, 3, '変数"名前"')]),
+    ("「x」を表示\n終わる\n*後片付け\n「y」を表示\n", [(3, 1, 'ラベル"後片付け"はどこからも')]),
+    ("主を呼ぶ\n終わる\n*主\n  「x」を表示\n  戻る\n*副\n  戻る\n", [(6, 1, 'ラベル"副"')]),
+]
+
+# Reads the notes must see, and labels reached other ways than by name.
+MUST_NOT_NOTE = [
+    "A=1\nAを表示\n",
+    "A=1\n「値は{A}です」を表示\n",
+    "A=1\nB=A+1\nBを表示\n",
+    "A=1\nB=「A」\nBをもるかする\n",
+    "A=1\n「lib.mrk」を取り込む\n",
+    "A=1\n変数名列挙\n",
+    "合計=1\nX=「合」&「計」\nXを計算\nX=「合」&「計」&「<3」\nXでループ(「x」を表示)\n",
+    "合計=1\n(「合」&「計」)を呼ぶ\n",
+    "それ=1\n終了不可能=1\n",
+    "iを1から3まで繰り返す(「x」を表示)\n",
+    "A=1\nB=A\nBを表示\nA=2\n",
+    "「x」を表示\n*流れ込む\n「y」を表示\n",
+    "終わる\n*開始\n戻る\n開始を呼ぶ\n",
+    "終わる\n*押された\n戻る\nボタン1をボタンとして作成\nボタン1のクリックした時は「押された」\n",
+    "ボタン1をボタンとして作成\n終わる\n*ボタン1クリック\n戻る\n",
+    "終わる\n*母艦クリック\n戻る\n",
+    "N=「一」\n「処理」&Nへ飛ぶ\n終わる\n*処理一\n終わる\n",
+    "X=「甲」\nXへ飛ぶ\n終わる\n*甲\n終わる\n",
+    "もし、1ならば\n  終わる\n*続き\n「x」を表示\n",
+    "*関数甲\n  戻る\n*関数乙\n  戻る\n",
 ]
 
 # Findings in the corpus that are real (the scripts show the faults on
@@ -91,6 +127,11 @@ KNOWN = {
     ("tests/scripts/core/core_stmt_err_command_assign.mrk", 1, 1),
     ("tests/scripts/core/core_stmt_err_label_assign.mrk", 1, 1),
     ("tests/scripts/core/core_stmt_err_readonly.mrk", 1, 1),
+    ("tests/scripts/core/core_stmt_err_too_few.mrk", 2, 1),
+    # Notes: the okurigana test assigns 行 only to show how it is read; the
+    # debugger test's X is there to be looked at in the debugger.
+    ("tests/scripts/core/core_reader_kanji_names.mrk", 5, 3),
+    ("tests/scripts/debug/debug_error_debug.mrk", 2, 1),
     # docs/guide.md, by the first line of the example: the two faults the
     # guide shows on purpose.
     ("docs/guide.md: 行数は5", 1, 1),
@@ -107,7 +148,8 @@ def check(moruka, folder, files, json_out=False):
 def findings(moruka, folder, files):
     code, out, err = check(moruka, folder, files, json_out=True)
     items = json.loads(out)
-    if (code == 1) != bool(items) or code not in (0, 1):
+    # Notes (info level) alone leave the status 0.
+    if (code == 1) != any(x["severity"] != "note" for x in items) or code not in (0, 1):
         raise AssertionError("exit status %d with %d findings: %s" % (code, len(items), err))
     return items
 
@@ -119,7 +161,8 @@ def table(moruka):
             name = "w%02d.mrk" % i
             with open(os.path.join(d, name), "w", encoding="utf-8") as f:
                 f.write(script)
-            got = [(x["line"], x["column"], x["message"]) for x in findings(moruka, d, [name])]
+            got = [(x["line"], x["column"], x["message"]) for x in findings(moruka, d, [name])
+                   if x["severity"] != "note"]
             ok = len(got) == len(want) and all(
                 g[0] == w[0] and g[1] == w[1] and w[2] in g[2] for g, w in zip(got, want))
             if not ok:
@@ -128,9 +171,19 @@ def table(moruka):
             name = "n%02d.mrk" % i
             with open(os.path.join(d, name), "w", encoding="utf-8") as f:
                 f.write(script)
-            got = findings(moruka, d, [name])
+            got = [x for x in findings(moruka, d, [name]) if x["severity"] != "note"]
             if got:
                 problems.append("must not warn %r: got %r" % (script, got))
+        for i, (script, want) in enumerate(MUST_NOTE + [(s, []) for s in MUST_NOT_NOTE]):
+            name = "i%02d.mrk" % i
+            with open(os.path.join(d, name), "w", encoding="utf-8") as f:
+                f.write(script)
+            got = [(x["line"], x["column"], x["message"]) for x in findings(moruka, d, [name])
+                   if x["severity"] == "note"]
+            ok = len(got) == len(want) and all(
+                g[0] == w[0] and g[1] == w[1] and w[2] in g[2] for g, w in zip(got, want))
+            if not ok:
+                problems.append("notes of %r: want %r, got %r" % (script, want, got))
         # The plain form: GCC's, one line per finding, exit status 1.
         code, out, _ = check(moruka, d, ["w00.mrk", "n00.mrk"])
         if code != 1 or not re.fullmatch(r"w00\.mrk:1:4: warning: .*いつも真.*\n", out):
@@ -138,6 +191,10 @@ def table(moruka):
         code, out, _ = check(moruka, d, ["n00.mrk"])
         if code != 0 or out:
             problems.append("clean script: %d %r" % (code, out))
+        # A note alone: GCC's note form, exit status 0.
+        code, out, _ = check(moruka, d, ["i00.mrk"])
+        if code != 0 or not re.fullmatch(r'i00\.mrk:1:1: note: 変数"合計".*\n', out):
+            problems.append("note form: %d %r" % (code, out))
     return problems
 
 
@@ -224,7 +281,8 @@ def lsp_frame(message):
 
 
 def lsp_findings(moruka):
-    """--lsp: the checker's warnings are diagnostics of an opened script."""
+    """--lsp: the checker's warnings are diagnostics of an opened script, its
+    notes diagnostics of severity Information."""
     text = "合計=0\n合計をを表示\nX=「あ」い\n"
     session = [
         {"jsonrpc": "2.0", "id": 1, "method": "initialize", "params": {"capabilities": {}}},
@@ -243,7 +301,7 @@ def lsp_findings(moruka):
             diagnostics = json.loads(body)["params"]["diagnostics"]
     got = [(d["range"]["start"]["line"], d["range"]["start"]["character"], d["severity"], d["message"])
            for d in diagnostics]
-    want = [(1, 0, 2, "もしかして 合計?"), (2, 5, 2, "「い」は使われません")]
+    want = [(1, 0, 2, "もしかして 合計?"), (2, 0, 3, '変数"X"'), (2, 5, 2, "「い」は使われません")]
     if len(got) != len(want) or not all(g[:3] == w[:3] and w[3] in g[3] for g, w in zip(got, want)):
         return ["lsp diagnostics %r, want %r" % (got, want)]
     return []

@@ -43,7 +43,7 @@ std::vector<lsp::Finding> CheckFindings(const std::string& path, const std::stri
   for (const Finding& f : CheckScript(in, words, SjisFromUtf8(path), sjis)) {
     if (f.error) continue;
     lsp::Finding g;
-    g.severity = lsp::Finding::Warning;
+    g.severity = f.note ? lsp::Finding::Information : lsp::Finding::Warning;
     g.line = f.line;
     g.column = Utf16Column(sjis, f.line, f.column);
     g.message = Utf8FromSjis(f.message);

@@ -1,6 +1,7 @@
 // Prints the catalogue: name, kind, pattern or default, id, built or not.
 #include "app/word_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -113,7 +114,9 @@ int PrintCheck(const std::vector<std::string>& paths, const WordSource& words, b
     for (const Finding& f : all) out += FindingLine(f) + "\n";
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
-  return all.empty() && !unreadable ? 0 : 1;
+  // Notes alone (info level) leave the status 0: a script may keep them.
+  const bool warned = std::any_of(all.begin(), all.end(), [](const Finding& f) { return !f.note; });
+  return warned || unreadable ? 1 : 0;
 }
 
 }  // namespace moruka

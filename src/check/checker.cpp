@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
@@ -66,12 +69,15 @@ class Checker {
     std::size_t at = 0;  // prepared offset
     std::string word;    // a plain word as read (empty for literals, numbers, groups)
     std::string note;    // a warning about it, said when the sentence ends
+    std::string ending;  // the particle after it
   };
   void EndSentence();
   void Walk();
   void Step(Pos& cur);
   void WordStep(Pos& cur, std::size_t start, const std::string& w);
   void CallArguments(const std::string& w, std::size_t at, Pos& cur);
+  void ArgumentCount(THashNode* f, std::size_t at, std::size_t given);
+  void SentenceCall(THashNode* f, std::size_t at);
   void Assignment(const std::string& name, std::size_t nameAt, Pos& cur);
   void CheckValue(Pos cur);
   void SkipToValueEnd(Pos& cur) const;
@@ -84,7 +90,14 @@ class Checker {
   std::string Misspelt(const std::string& name) const;
   void Bind(const std::string& name);
   std::string Suggestion(const std::string& name) const;
-  void Warn(std::size_t at, const std::string& message, bool error = false);
+  bool Warn(std::size_t at, const std::string& message, bool error = false);
+  void Note(std::size_t at, const std::string& message);
+  void NeverRead();
+  void NeverReached();
+  void FindMentions();
+  std::size_t Mentions(const std::string& name, std::size_t skipFrom, std::size_t skipTo) const;
+  std::vector<std::pair<std::size_t, std::size_t>> LinesBefore(std::size_t labelAt) const;
+  bool FlowsInto(std::size_t labelAt) const;
   void Locate(std::size_t at, int& line, int& column);
   std::string StripEnding(const std::string& w) const;
 
@@ -100,7 +113,12 @@ class Checker {
   std::vector<Term> sentence_;
   std::set<std::string> bound_;
   std::set<std::string> declared_;  // named by a word that makes variables (ローカル変数 shadows a label)
+  std::set<std::string> own_;       // the script's variables: names no word or label had
   std::set<std::pair<std::size_t, std::string>> said_;
+  std::vector<std::pair<std::string, std::size_t>> assigned_;  // name, where (in the reporting walk)
+  std::vector<std::pair<std::string, std::size_t>> labels_;    // name, where its * stands
+  std::map<std::string, std::vector<std::size_t>> mentions_;   // where the names above stand
+  bool computedJump_ = false;                                  // a jump or call to a label named by a value
   std::vector<Finding> out_;
   std::vector<std::size_t> lineStarts_;  // source offsets, made at the first finding
 };
@@ -137,6 +155,9 @@ std::vector<Finding> Checker::Run(const WordSource& words) {
   for (int pass = 0; pass < 2; ++pass) Walk();
   reporting_ = true;
   Walk();
+  FindMentions();
+  NeverRead();
+  NeverReached();
   std::stable_sort(out_.begin(), out_.end(), [](const Finding& a, const Finding& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
@@ -184,8 +205,8 @@ void Checker::Step(Pos& cur) {
       EndSentence();
     } else {
       cur = end;
-      in_.ReadEnding(cur);
-      sentence_.push_back({start, {}, {}});
+      std::string ending = in_.ReadEnding(cur);
+      sentence_.push_back({start, {}, {}, ending});
     }
     return;
   }
@@ -201,24 +222,30 @@ void Checker::Step(Pos& cur) {
     return;
   }
   if (c == '*') {
+    if (reporting_) {
+      std::size_t end = cur.off + 1;
+      while (end < t.size() && t[end] != '(' && t[end] != '\r' && t[end] != '\n') end += CharLen(t, end);
+      labels_.push_back({Trim(std::string_view(t).substr(cur.off + 1, end - cur.off - 1)), cur.off});
+    }
     while (cur.off < t.size() && t[cur.off] != '\r' && t[cur.off] != '\n') cur.off += CharLen(t, cur.off);
     return;
   }
   if (IsLiteralStart(c, cur.ch(1))) {
     in_.ReadStringLiteral(cur);
-    in_.ReadEnding(cur);
-    sentence_.push_back({start, {}, {}});
+    std::string ending = in_.ReadEnding(cur);
+    sentence_.push_back({start, {}, {}, ending});
     return;
   }
   if (!IsLeadByte(c) && (IsWordDelimiter(c) || (c >= '0' && c <= '9'))) {
     ++cur.off;
     while (!cur.atEnd() && IsAsciiNameByte(cur.ch())) ++cur.off;
+    std::string ending;
     if (!cur.atEnd() && !IsWordDelimiter(cur.ch())) {
-      std::string ending = in_.ReadEnding(cur);
+      ending = in_.ReadEnding(cur);
       // 3回 and 10の時 take a block.
       blockNext_ = ending == "回"_sj || EndsWith(ending, "の時"_sj);
     }
-    sentence_.push_back({start, {}, {}});
+    sentence_.push_back({start, {}, {}, ending});
     return;
   }
   std::string w = in_.ReadWord(cur);
@@ -234,6 +261,13 @@ void Checker::WordStep(Pos& cur, std::size_t start, const std::string& w) {
   Pos look = cur;
   in_.SkipGaps(look);
   const bool eq = !look.atEnd() && look.ch() == '=';
+  // もし、…ならばS=1: the assignment after the branch word.
+  for (std::string_view branch : {"ならば"_sj, "違えば"_sj})
+    if (eq && sentence_.empty() && w.size() > branch.size() && w.compare(0, branch.size(), branch) == 0) {
+      cur.off = look.off + 1;
+      Assignment(w.substr(branch.size()), start + branch.size(), cur);
+      return;
+    }
   if (sentence_.empty() && (eq || (EndsWith(w, "は"_sj) && w.size() > 2 && !EndsWith(w, "とは"_sj)))) {
     if (eq) cur.off = look.off + 1;
     Assignment(eq ? w : w.substr(0, w.size() - 2), start, cur);
@@ -261,6 +295,7 @@ void Checker::WordStep(Pos& cur, std::size_t start, const std::string& w) {
     const bool ends =
         look.atEnd() || look.ch() == '\r' || look.ch() == '\n' || look.ch() == ';' || (look.ch() == ')' && depth_ > 0);
     if (block || ends || EndsWith(w, "て"_sj)) {
+      if (reporting_ && callable->Kind == kLabel && !callable->Pattern.empty()) SentenceCall(callable, start);
       Verb(w);
       EndSentence();
       blockNext_ = block;
@@ -268,7 +303,7 @@ void Checker::WordStep(Pos& cur, std::size_t start, const std::string& w) {
     }
   }
   // After "Xの" a word is X's member or property, not a name of its own.
-  sentence_.push_back({start, w, {}});
+  sentence_.push_back({start, w, {}, w.substr(StripEnding(w).size())});
   if (sentence_.size() < 2 || !EndsWith(sentence_[sentence_.size() - 2].word, "の"_sj)) Argument(sentence_.back());
 }
 
@@ -281,11 +316,14 @@ void Checker::EndSentence() {
 void Checker::Bind(const std::string& name) {
   if (name.empty() || bound_.count(name)) return;
   bound_.insert(name);
-  if (!in_.Words.Find(name, false)) in_.CreateGlobalVariable(name, std::string(), std::string(), 0);
+  if (in_.Words.Find(name, false)) return;
+  in_.CreateGlobalVariable(name, std::string(), std::string(), 0);
+  own_.insert(name);
 }
 
 void Checker::Assignment(const std::string& name, std::size_t nameAt, Pos& cur) {
   if (name.find('#') == std::string::npos) Bind(name);
+  if (reporting_) assigned_.push_back({name, nameAt});
   if (reporting_ && !declared_.count(name)) {
     if (THashNode* w = in_.Words.Find(name, false); w && w->Reserved && w->Kind == kCommand && !w->Assignable)
       Warn(nameAt, Fill("\"%s\"は\"%s\"で予約語なので代入できません。"_sj, {name, "システム命令"_sj}));
@@ -337,8 +375,6 @@ void Checker::CallArguments(const std::string& w, std::size_t at, Pos& cur) {
   std::string inner = in_.ReadParenGroup(cur);
   THashNode* f = in_.FindCallable(w);
   if (!reporting_ || !f || f->Kind != kLabel || f->Pattern.empty()) return;
-  std::size_t items = 1;
-  for (char ch : f->Pattern) items += ch == ',';
   std::size_t given = 0;
   Pos p(MakeText(inner), 0);
   in_.SkipGaps(p);
@@ -354,10 +390,36 @@ void Checker::CallArguments(const std::string& w, std::size_t at, Pos& cur) {
     else
       p.off += CharLen(*p.text, p.off);
   }
+  ArgumentCount(f, at, given);
+}
+
+// A function given more arguments than its pattern has items, or two or
+// more fewer (one fewer takes それ for the first).
+void Checker::ArgumentCount(THashNode* f, std::size_t at, std::size_t given) {
+  std::size_t items = 1;
+  for (char ch : f->Pattern) items += ch == ',';
   if (given > items || given + 1 < items)
     Warn(at,
          Fill("関数\"%s\"は引数%s個(%s)で定義されていますが、%s個で呼ばれています。"_sj,
               {f->Name, IntText(static_cast<long long>(items)), f->Pattern, IntText(static_cast<long long>(given))}));
+}
+
+// A function called as a sentence (1と2を合算): its arguments are the terms
+// that end in one of its pattern's particles (?と, or a named Aと).
+void Checker::SentenceCall(THashNode* f, std::size_t at) {
+  std::set<std::string> particles;
+  std::string_view pattern = f->Pattern;
+  for (std::size_t from = 0; from <= pattern.size();) {
+    std::size_t comma = pattern.find(',', from);
+    if (comma == std::string_view::npos) comma = pattern.size();
+    std::string_view item = pattern.substr(from, comma - from);
+    const std::string name = StripEnding(std::string(item));  // ? or the argument's name
+    if (name.size() < item.size()) particles.insert(std::string(item.substr(name.size())));
+    from = comma + 1;
+  }
+  std::size_t given = 0;
+  for (const Term& t : sentence_) given += !t.ending.empty() && particles.count(t.ending);
+  ArgumentCount(f, at, given);
 }
 
 // Steps over one term of a value as the term reader reads it; false when
@@ -481,11 +543,15 @@ void Checker::Verb(const std::string& w) {
   const bool jump = v->Name == "飛"_sj, call = v->Name == "呼"_sj;
   if (!jump && !call) return;
   Term& target = sentence_.back();
-  if (target.word.empty()) return;
+  if (target.word.empty()) {
+    computedJump_ = true;  // a label named by a literal or a group
+    return;
+  }
   target.note.clear();  // said as a missing label instead
   std::string name = StripEnding(target.word);
   THashNode* label = in_.Words.Find(name, false);
   if (label && label->Kind == kLabel) return;
+  computedJump_ = true;       // a label named by a variable's value, or a word called
   if (call && label) return;  // 呼ぶ takes any callable word
   std::string msg = Fill("ラベル\"%s\"がありません(「*%s」で定義されていません)。"_sj, {name, name});
   std::string near = Suggestion(name);
@@ -550,11 +616,146 @@ std::string Checker::Suggestion(const std::string& name) const {
   return bestDistance <= limit ? best : std::string();
 }
 
-void Checker::Warn(std::size_t at, const std::string& message, bool error) {
-  if (!said_.insert({at, message}).second) return;
+bool Checker::Warn(std::size_t at, const std::string& message, bool error) {
+  if (!said_.insert({at, message}).second) return false;
   Finding f{file_, 0, 0, error, message};
   Locate(at, f.line, f.column);
   out_.push_back(std::move(f));
+  return true;
+}
+
+void Checker::Note(std::size_t at, const std::string& message) {
+  if (Warn(at, message)) out_.back().note = true;
+}
+
+// Where the names assigned and the labels stand in the prepared text: as a
+// word, inside a longer word or a literal ({…} terms, a label's name given
+// as text), even across characters. Counting every such place keeps the
+// notes to names that surely stand nowhere else. One pass over the text
+// tries the names' lengths at each byte, so long scripts stay fast.
+void Checker::FindMentions() {
+  std::unordered_map<std::string_view, std::vector<std::size_t>*> byText;
+  std::set<std::size_t> lengths;
+  auto want = [&](const std::string& name) {
+    if (name.empty()) return;
+    byText[mentions_.try_emplace(name).first->first] = &mentions_[name];
+    lengths.insert(name.size());
+  };
+  for (const auto& [name, at] : assigned_) want(name);
+  for (const auto& [name, at] : labels_) want(name);
+  const std::string_view t = *text_;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    for (std::size_t len : lengths) {
+      if (i + len > t.size()) break;
+      if (auto it = byText.find(t.substr(i, len)); it != byText.end()) it->second->push_back(i);
+    }
+}
+
+// How often `name` stands in the text outside [skipFrom, skipTo).
+std::size_t Checker::Mentions(const std::string& name, std::size_t skipFrom, std::size_t skipTo) const {
+  auto it = mentions_.find(name);
+  if (it == mentions_.end()) return 0;
+  std::size_t n = 0;
+  for (std::size_t at : it->second) n += at < skipFrom || at >= skipTo;
+  return n;
+}
+
+// The words that reach variables by names given as text, or evaluate text
+// given at run time: with one of them in the script any variable may be read
+// (as with 呼ぶ or 飛ぶ given a text).
+bool ReachesNamesAsText(const std::string& text) {
+  static const std::string words[] = {"もるかする"_sj, "取り込"_sj,   "取込"_sj, "変数名列挙"_sj, "単語コピー"_sj,
+                                      "名義変更"_sj,   "関数定義"_sj, "計算"_sj, "ループ"_sj,     "表条件抽出"_sj};
+  for (const std::string& w : words)
+    if (FindChar(text, w) != std::string::npos) return true;
+  return false;
+}
+
+// Info level: a variable the script assigns (with = or は) and names
+// nowhere else. System variables (それ, 文字色 …), members (Xの…) and
+// elements (A#0) are not the script's own variables.
+void Checker::NeverRead() {
+  if (dynamic_ || computedJump_ || ReachesNamesAsText(*text_)) return;
+  std::map<std::string, std::size_t> targets;  // how often each name is assigned
+  for (const auto& [name, at] : assigned_) ++targets[name];
+  for (const auto& [name, at] : assigned_) {
+    auto it = targets.find(name);
+    if (it->second == 0 || name.find('#') != std::string::npos || FindChar(name, "の"_sj) != std::string::npos ||
+        !own_.count(name))
+      continue;
+    const std::size_t count = std::exchange(it->second, 0);  // said once, at the first assignment
+    if (Mentions(name, 0, 0) > count) continue;
+    Note(at, Fill("変数\"%s\"に代入していますが、どこでも読まれていません。"_sj, {name}));
+  }
+}
+
+// The indentation of the line starting at `from`: spaces, tabs and wide spaces.
+std::size_t Indent(const std::string& t, std::size_t from) {
+  std::size_t i = from;
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t.compare(i, 2, "\x81\x40") == 0)) i += t[i] == '\x81' ? 2 : 1;
+  return i - from;
+}
+
+// The lines between the previous label (or the start) and the label at
+// `labelAt` that are not blank, the nearest first: start and end of each.
+std::vector<std::pair<std::size_t, std::size_t>> Checker::LinesBefore(std::size_t labelAt) const {
+  const std::string& t = *text_;
+  std::vector<std::pair<std::size_t, std::size_t>> lines;
+  std::size_t end = labelAt;  // the end of the line looked at
+  while (end > 0) {
+    std::size_t lineStart = end - 1;
+    while (lineStart > 0 && t[lineStart - 1] != '\n' && t[lineStart - 1] != '\r') --lineStart;
+    // The prepared text marks each line after the first with its number ("12:").
+    std::size_t start = lineStart, digits = lineStart;
+    while (lineStart > 0 && digits < end && t[digits] >= '0' && t[digits] <= '9') ++digits;
+    if (digits > start && digits < end && t[digits] == ':') start = digits + 1;
+    std::size_t stop = end;
+    while (stop > start && (t[stop - 1] == '\r' || t[stop - 1] == '\n')) --stop;
+    if (start + Indent(t, start) < stop) {
+      if (t[start] == '*') break;
+      lines.push_back({start, stop});
+    }
+    end = lineStart;
+  }
+  return lines;
+}
+
+// True unless the sentence before the label at `labelAt` ends the run or
+// leaves the label's body unconditionally (終わる, 戻る, …へ飛ぶ): the last
+// of the lines back to the previous label, at the least indentation of them.
+bool Checker::FlowsInto(std::size_t labelAt) const {
+  const std::string& t = *text_;
+  const auto lines = LinesBefore(labelAt);
+  if (lines.empty()) return true;
+  std::size_t least = std::string::npos;
+  for (const auto& [b, e] : lines) least = std::min(least, Indent(t, b));
+  const auto [b, e] = lines.front();
+  if (Indent(t, b) != least) return true;
+  const std::string last = Trim(std::string_view(t).substr(b, e - b));
+  for (std::string_view branch : {"もし"_sj, "なら"_sj, "違えば"_sj, "でなければ"_sj, "?"})
+    if (FindChar(last, branch) != std::string::npos) return true;
+  for (std::string_view stop : {"終わる"_sj, "終わり"_sj, "おわる"_sj, "おわり"_sj, "終了"_sj, "戻る"_sj, "飛ぶ"_sj})
+    if (EndsWith(last, stop)) return false;
+  return true;
+}
+
+// Info level: a label no sentence flows into and nothing names: not called,
+// jumped to, given as an event's handler, nor named as an object's event
+// (ボタン1クリック, 母艦…).
+void Checker::NeverReached() {
+  // A script that begins with a label is a library of functions: the
+  // scripts that take it in call them.
+  if (dynamic_ || computedJump_ || labels_.empty() || LinesBefore(labels_.front().second).empty()) return;
+  for (const auto& [name, at] : labels_) {
+    if (name.empty() || FlowsInto(at)) continue;
+    std::size_t lineEnd = text_->find_first_of("\r\n", at);
+    if (Mentions(name, at, lineEnd == std::string::npos ? text_->size() : lineEnd) > 0) continue;
+    bool event = name.compare(0, 4, "母艦"_sj) == 0;
+    for (const std::string& owner : bound_)
+      event = event || (name.size() > owner.size() && name.compare(0, owner.size(), owner) == 0);
+    if (event) continue;
+    Note(at, Fill("ラベル\"%s\"はどこからも呼ばれず、飛ばれもせず、前の文から流れても来ません。"_sj, {name}));
+  }
 }
 
 void Checker::Locate(std::size_t at, int& line, int& column) {
@@ -589,6 +790,8 @@ std::string JsonString(const std::string& utf8) {
   return out + "\"";
 }
 
+const char* Severity(const Finding& f) { return f.error ? "error" : f.note ? "note" : "warning"; }
+
 }  // namespace
 
 std::vector<Finding> CheckScript(Interp& in, const WordSource& words, const std::string& file,
@@ -599,7 +802,7 @@ std::vector<Finding> CheckScript(Interp& in, const WordSource& words, const std:
 
 std::string FindingLine(const Finding& f) {
   return NativeNameFromSjis(f.file) + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " +
-         (f.error ? "error: " : "warning: ") + Utf8FromSjis(f.message);
+         Severity(f) + ": " + Utf8FromSjis(f.message);
 }
 
 std::string FindingsJson(const std::vector<Finding>& all) {
@@ -608,7 +811,7 @@ std::string FindingsJson(const std::vector<Finding>& all) {
     const Finding& f = all[i];
     out += i ? ",\n " : "";
     out += "{\"file\": " + JsonString(NativeNameFromSjis(f.file)) + ", \"line\": " + std::to_string(f.line) +
-           ", \"column\": " + std::to_string(f.column) + ", \"severity\": \"" + (f.error ? "error" : "warning") +
+           ", \"column\": " + std::to_string(f.column) + ", \"severity\": \"" + Severity(f) +
            "\", \"message\": " + JsonString(Utf8FromSjis(f.message)) + "}";
   }
   return out + "]\n";

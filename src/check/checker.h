@@ -17,6 +17,7 @@ struct Finding {
   int column = 0;    // 1-based, in characters of the source line
   bool error = false;
   std::string message;  // CP932
+  bool note = false;    // info level: likely harmless (a variable never read, a label never reached)
 };
 
 // Checks the script `source` (its file's bytes, CP932) named `file`. `in` is
@@ -25,7 +26,8 @@ struct Finding {
 std::vector<Finding> CheckScript(Interp& in, const WordSource& words, const std::string& file,
                                  const std::string& source);
 
-// "file:line:column: warning: message" (UTF-8), the form editors read.
+// "file:line:column: warning: message" (or note:, error:; UTF-8), the form
+// editors read.
 std::string FindingLine(const Finding& f);
 // Every finding as one JSON array (UTF-8).
 std::string FindingsJson(const std::vector<Finding>& all);

@@ -24,7 +24,9 @@ RunWarnings::RunWarnings(Interp& in, const WordSource& words) : in_(in), file_(i
   // The check reads in the run's own interpreter, whose start empties the
   // dictionary and the texts again.
   const std::string source = in.SourceText;
-  for (Finding& f : CheckScript(in, words, file_, source)) byLine_[f.line].push_back(std::move(f.message));
+  // Notes (a variable never read …) are for the checker alone.
+  for (Finding& f : CheckScript(in, words, file_, source))
+    if (!f.note) byLine_[f.line].push_back(std::move(f.message));
   in_.LineWatch = this;
   if (!in_.LineEndHook) in_.LineEndHook = this;
 }

@@ -4,9 +4,11 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -214,118 +216,181 @@ bool SjisOfNameCharacter(std::string_view utf8, std::string& sjis) {
 
 namespace {
 
-// The code point of the valid n-byte UTF-8 sequence at s[i] (n is 2 or 3).
-char32_t DecodeUtf8(std::string_view s, std::size_t i, std::size_t n) {
-  const auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
-  return n == 2 ? (b(0) & 0x1F) << 6 | (b(1) & 0x3F) : (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+// True when the eight bytes at p are all ASCII: whole files are converted,
+// and their ASCII runs are copied eight bytes at a time.
+inline bool EightAscii(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return (w & 0x8080808080808080ull) == 0;
 }
 
-// Per-character conversion tables, filled a block at a time at first need
-// (a call of iconv per character costs more than reading a file): one per
-// thread, as the converters.
+// Per-character conversion tables, flat arrays indexed by the code, filled
+// a block of 256 at a time at first need (a call of iconv per character
+// costs more than reading a file): one per thread, as the converters. An
+// entry not yet filled holds kUnknown, so a lookup is one load.
 //
 // UTF-8 -> CP932 for the code points U+0080-U+FFFF: the CP932 form (one or
 // two bytes) of a character that converts both ways to itself and does not
 // stand for a carried byte, else 0 (carried).
 class ToSjisTable {
  public:
-  std::uint16_t Get(char32_t cp) {
-    std::vector<std::uint16_t>& page = pages_[cp >> 8];
-    if (page.empty()) [[unlikely]]
-      Fill(page, cp & ~char32_t{0xFF});
-    return page[cp & 0xFF];
+  static constexpr std::uint16_t kUnknown = 0xFFFF;  // no CP932 code starts with FF
+  ToSjisTable() : codes_(new std::uint16_t[0x10000]) { std::fill(codes_.get(), codes_.get() + 0x10000, kUnknown); }
+  const std::uint16_t* Codes() const { return codes_.get(); }
+  // Fills the block of `cp`; returns its entry.
+  std::uint16_t Fill(char32_t cp) {
+    const char32_t first = cp & ~char32_t{0xFF};
+    std::string utf8, sjis;
+    for (char32_t c = first; c < first + 256; ++c) {
+      codes_[c] = 0;
+      if (c < 0x80 || (c >= 0xD800 && c < 0xE000)) continue;
+      utf8.clear();
+      AppendUtf8(utf8, c);
+      if (!SjisOfNameCharacter(utf8, sjis)) continue;
+      codes_[c] = sjis.size() == 1 ? static_cast<unsigned char>(sjis[0])
+                                   : static_cast<std::uint16_t>(static_cast<unsigned char>(sjis[0]) << 8 |
+                                                                static_cast<unsigned char>(sjis[1]));
+    }
+    return codes_[cp];
   }
 
  private:
-  static void Fill(std::vector<std::uint16_t>& page, char32_t first) {
-    page.assign(256, 0);
-    std::string utf8, sjis;
-    for (char32_t cp = first; cp < first + 256; ++cp) {
-      if (cp < 0x80 || (cp >= 0xD800 && cp < 0xE000)) continue;
-      utf8.clear();
-      AppendUtf8(utf8, cp);
-      if (!SjisOfNameCharacter(utf8, sjis)) continue;
-      page[cp - first] = sjis.size() == 1 ? static_cast<unsigned char>(sjis[0])
-                                          : static_cast<std::uint16_t>(static_cast<unsigned char>(sjis[0]) << 8 |
-                                                                       static_cast<unsigned char>(sjis[1]));
-    }
-  }
-  std::vector<std::uint16_t> pages_[256];
+  std::unique_ptr<std::uint16_t[]> codes_;
 };
 
-// CP932 -> UTF-8 for one- and two-byte characters: the UTF-8 bytes (at most
-// three) and their count in the top byte, or 0 when the code has no
-// character.
+// CP932 -> UTF-8, indexed by the byte and the one after it: the UTF-8 bytes
+// (at most three, the first in the low byte), their count in bits 24-25, bit
+// 28 set when the character takes both bytes; 0 when the byte has no
+// character (it alone is refused). A user-defined character that stands for
+// a carried byte gives that byte.
 class ToUtf8Table {
  public:
-  std::uint32_t Get(unsigned char lead, unsigned char trail) {
-    std::vector<std::uint32_t>& row = rows_[lead];
-    if (row.empty()) Fill(row, lead);
-    return row[trail];
+  static constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
+  static constexpr std::uint32_t kTwoBytes = 1u << 28;
+  ToUtf8Table() : codes_(new std::uint32_t[0x10000]) { std::fill(codes_.get(), codes_.get() + 0x10000, kUnknown); }
+  const std::uint32_t* Codes() const { return codes_.get(); }
+  // Fills the row of the byte `lead`; returns the entry of lead, next.
+  std::uint32_t Fill(unsigned char lead, unsigned char next) {
+    thread_local CodeConverter toUtf8("UTF-8", "CP932");
+    std::uint32_t* row = codes_.get() + (lead << 8);
+    std::fill(row, row + 256, 0);
+    std::string out;
+    if (lead >= 0xA1 && lead <= 0xDF) {  // one-byte katakana, whatever follows
+      if (toUtf8.Exact(std::string_view(reinterpret_cast<const char*>(&lead), 1), out))
+        std::fill(row, row + 256, Packed(out));
+    } else if (IsLeadByte(lead)) {
+      for (int trail = 0x40; trail < 0x100; ++trail) {
+        if (!IsTrailByte(static_cast<unsigned char>(trail))) continue;
+        if (int byte = ByteOfCharacter(lead, static_cast<unsigned char>(trail)); byte >= 0) {
+          row[trail] = kTwoBytes | 1u << 24 | static_cast<std::uint32_t>(byte);
+          continue;
+        }
+        char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        if (toUtf8.Exact(std::string_view(in, 2), out)) row[trail] = Packed(out) ? kTwoBytes | Packed(out) : 0;
+      }
+    }
+    return row[next];
   }
 
  private:
-  static void Fill(std::vector<std::uint32_t>& row, unsigned char lead) {
-    thread_local CodeConverter toUtf8("UTF-8", "CP932");
-    row.assign(256, 0);
-    const bool single = lead >= 0xA1 && lead <= 0xDF;
-    std::string out;
-    for (int trail = single ? 0 : 0x40; trail < (single ? 1 : 0x100); ++trail) {
-      char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-      if (!toUtf8.Exact(std::string_view(in, single ? 1 : 2), out) || out.empty() || out.size() > 3) continue;
-      std::uint32_t packed = static_cast<std::uint32_t>(out.size()) << 24;
-      for (std::size_t k = 0; k < out.size(); ++k)
-        packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(out[k])) << (8 * k);
-      row[trail] = packed;
-    }
+  static std::uint32_t Packed(const std::string& utf8) {
+    if (utf8.empty() || utf8.size() > 3) return 0;
+    std::uint32_t packed = static_cast<std::uint32_t>(utf8.size()) << 24;
+    for (std::size_t k = 0; k < utf8.size(); ++k)
+      packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(utf8[k])) << (8 * k);
+    return packed;
   }
-  std::vector<std::uint32_t> rows_[256];
+  std::unique_ptr<std::uint32_t[]> codes_;
 };
+
+// Writes the bytes of a ToUtf8Table entry at p, which has room for four
+// there. Returns the count written.
+inline std::size_t PutPacked(char* p, std::uint32_t packed) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &packed, 4);
+  } else {
+    for (int k = 0; k < 3; ++k) p[k] = static_cast<char>((packed >> (8 * k)) & 0xFF);
+  }
+  return (packed >> 24) & 3;
+}
+
+// Converters write through a pointer into a text made with a guess of its
+// size, kept kSlack bytes short of its end (no character writes more), and
+// grown when the pointer passes that mark; `Grow` gives the new pointer.
+constexpr std::size_t kSlack = 16;
+char* Grow(std::string& out, char* p, std::size_t more) {
+  const std::size_t used = static_cast<std::size_t>(p - out.data());
+  out.resize(out.size() + more + kSlack);
+  return out.data() + used;
+}
+const char* Mark(const std::string& out) { return out.data() + out.size() - kSlack; }
 
 // UTF-8 bytes as the runtime's text: what converts both ways converts,
 // every other byte is carried; ASCII control bytes are carried only when
-// `carryControls` (names), else kept (file contents).
-std::string CarryingSjisFromUtf8(std::string_view in, bool carryControls) {
+// `kCarryControls` (names), else kept (file contents).
+template <bool kCarryControls>
+std::string CarryingSjisFromUtf8(std::string_view in) {
   thread_local ToSjisTable table;
-  // At most two bytes out for each byte in (a carried byte); written through
-  // a pointer, as this runs over whole files.
-  std::string out(in.size() * 2, '\0');
+  const std::uint16_t* codes = table.Codes();
+  // Kana and kanji shrink from three bytes to two: the text's size is enough
+  // unless much is carried (two bytes for each).
+  std::string out(in.size() + kSlack, '\0');
   char* p = out.data();
-  auto carry = [&p](unsigned char byte) {
+  const char* mark = Mark(out);
+  auto carry = [](char* at, unsigned char byte) {
     std::string two;
     AppendByteCharacter(two, byte);
-    *p++ = two[0];
-    *p++ = two[1];
+    at[0] = two[0];
+    at[1] = two[1];
   };
+  const char* s = in.data();
   const std::size_t size = in.size();
   for (std::size_t i = 0; i < size;) {
-    const unsigned char c = in[i];
+    if (p > mark) [[unlikely]] {
+      p = Grow(out, p, (size - i) * 2);
+      mark = Mark(out);
+    }
+    const unsigned char c = s[i];
     if (c < 0x80) {
-      if (carryControls && IsCarriedByte(c)) {
-        carry(c);
-        ++i;
-        continue;
+      if (kCarryControls && IsCarriedByte(c)) {
+        carry(p, c);
+        p += 2;
+      } else {
+        if (!kCarryControls && i + 8 <= size && EightAscii(s + i)) {
+          std::memcpy(p, s + i, 8);
+          p += 8;
+          i += 8;
+          continue;
+        }
+        *p++ = static_cast<char>(c);
       }
-      // A run of plain ASCII in one copy.
-      std::size_t end = i + 1;
-      while (end < size && static_cast<unsigned char>(in[end]) < 0x80 &&
-             !(carryControls && IsCarriedByte(static_cast<unsigned char>(in[end]))))
-        ++end;
-      std::memcpy(p, in.data() + i, end - i);
-      p += end - i;
-      i = end;
+      ++i;
       continue;
     }
-    std::size_t n = Utf8SequenceLength(in, i);
-    const std::uint16_t code = n == 2 || n == 3 ? table.Get(DecodeUtf8(in, i, n)) : 0;
+    // Two- and three-byte characters (every one CP932 has), read inline.
+    std::size_t n = 0;
+    char32_t cp = 0;
+    if ((c & 0xF0) == 0xE0 && i + 2 < size) {
+      const unsigned char c1 = s[i + 1] ^ 0x80, c2 = s[i + 2] ^ 0x80;
+      cp = (char32_t{c} & 0x0F) << 12 | char32_t{c1} << 6 | c2;
+      if ((c1 | c2) < 0x40 && cp >= 0x800) n = 3;  // surrogates: 0 in the table
+    } else if (c >= 0xC2 && c <= 0xDF && i + 1 < size) {
+      const unsigned char c1 = s[i + 1] ^ 0x80;
+      cp = (char32_t{c} & 0x1F) << 6 | c1;
+      if (c1 < 0x40) n = 2;
+    }
+    std::uint16_t code = n ? codes[cp] : 0;
+    if (code == ToSjisTable::kUnknown) [[unlikely]]
+      code = table.Fill(cp);
     if (code >= 0x100) {
-      *p++ = static_cast<char>(code >> 8);
-      *p++ = static_cast<char>(code & 0xFF);
+      p[0] = static_cast<char>(code >> 8);
+      p[1] = static_cast<char>(code & 0xFF);
+      p += 2;
     } else if (code != 0) {
       *p++ = static_cast<char>(code);
     } else {
-      if (n == 0) n = 1;
-      for (std::size_t k = 0; k < n; ++k) carry(static_cast<unsigned char>(in[i + k]));
+      if (n == 0) n = std::max<std::size_t>(1, Utf8SequenceLength(in, i));
+      for (std::size_t k = 0; k < n; ++k, p += 2) carry(p, static_cast<unsigned char>(s[i + k]));
     }
     i += n;
   }
@@ -335,44 +400,48 @@ std::string CarryingSjisFromUtf8(std::string_view in, bool carryControls) {
 
 }  // namespace
 
-std::string SjisFromNativeName(std::string_view native) { return CarryingSjisFromUtf8(native, true); }
+std::string SjisFromNativeName(std::string_view native) { return CarryingSjisFromUtf8<true>(native); }
 
 std::string NativeNameFromSjis(std::string_view sjis) {
   if (!HasNonAscii(sjis)) return std::string(sjis);
   thread_local ToUtf8Table table;
-  // At most three bytes out for each byte in (a one-byte katakana, or a
-  // refused byte as U+FFFD), written through a pointer.
-  std::string out(sjis.size() * 3, '\0');
+  const std::uint32_t* codes = table.Codes();
+  // Kana and kanji grow from two bytes to three; a one-byte katakana or a
+  // refused byte (U+FFFD) from one to three.
+  std::string out(sjis.size() + sjis.size() / 2 + kSlack, '\0');
   char* p = out.data();
+  const char* mark = Mark(out);
+  const char* s = sjis.data();
   const std::size_t size = sjis.size();
   for (std::size_t i = 0; i < size;) {
-    const unsigned char c = sjis[i];
-    if (c < 0x80) {
-      std::size_t end = i + 1;
-      while (end < size && static_cast<unsigned char>(sjis[end]) < 0x80) ++end;
-      std::memcpy(p, sjis.data() + i, end - i);
-      p += end - i;
-      i = end;
-      continue;
+    if (p > mark) [[unlikely]] {
+      p = Grow(out, p, (size - i) * 3);
+      mark = Mark(out);
     }
-    const std::size_t len = CharLen(sjis, i);
-    const unsigned char trail = len == 2 ? static_cast<unsigned char>(sjis[i + 1]) : 0;
-    if (len == 2) {
-      if (int byte = ByteOfCharacter(c, trail); byte >= 0) {
-        *p++ = static_cast<char>(byte);
-        i += 2;
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      if (i + 8 <= size && EightAscii(s + i)) {
+        std::memcpy(p, s + i, 8);
+        p += 8;
+        i += 8;
         continue;
       }
+      *p++ = static_cast<char>(c);
+      ++i;
+      continue;
     }
-    std::uint32_t packed = table.Get(c, trail);
+    const unsigned char next = i + 1 < size ? static_cast<unsigned char>(s[i + 1]) : 0;
+    std::uint32_t packed = codes[c << 8 | next];
+    if (packed == ToUtf8Table::kUnknown) [[unlikely]]
+      packed = table.Fill(c, next);
     if (packed == 0) {
       std::memcpy(p, "\xEF\xBF\xBD", 3);  // as iconv's refusal: this byte alone, then go on
       p += 3;
       ++i;
       continue;
     }
-    for (std::uint32_t k = 0; k < packed >> 24; ++k) *p++ = static_cast<char>((packed >> (8 * k)) & 0xFF);
-    i += len;
+    p += PutPacked(p, packed);
+    i += packed & ToUtf8Table::kTwoBytes ? 2 : 1;
   }
   out.resize(static_cast<std::size_t>(p - out.data()));
   return out;
@@ -387,7 +456,7 @@ std::string TextFromUtf8File(std::string_view bytes, bool* hadBom) {
 
 std::string TextFromUtf8(std::string_view bytes) {
   if (!HasNonAscii(bytes)) return std::string(bytes);
-  return CarryingSjisFromUtf8(bytes, false);
+  return CarryingSjisFromUtf8<false>(bytes);
 }
 
 std::string Utf8FileFromText(std::string_view text, bool bom) {

@@ -114,6 +114,32 @@ TEST(Utf8Files, EveryCharacterComesBack) {
   }
 }
 
+// Whole files: long texts of characters that grow (emoji carried as eight
+// bytes, one-byte katakana and refused bytes written as three) convert as
+// their characters one by one do, past the first guess of the size.
+TEST(Utf8Files, LongTextsConvertAsTheirCharacters) {
+  std::mt19937 rng(26);
+  const char32_t kinds[] = {U'a', U'\n', U'あ', U'漢', U'〜', U'é', 0x1F600, 0x10FFFF};
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes, text;
+    for (int n = 0; n < 5000; ++n) {
+      // Runs of one kind, so some stretches grow the text by half or double it.
+      const int kind = (round + n / 700) % 8;
+      const char32_t u = kinds[kind] + (kind != 7 ? rng() % 2 : 0);
+      const std::string one = Utf8Of(u);
+      bytes += one;
+      text += TextFromUtf8File(one);
+    }
+    ASSERT_EQ(TextFromUtf8File(bytes), text) << round;
+    ASSERT_EQ(Utf8FileFromText(text), bytes) << round;
+  }
+  std::string kana(30000, '\xB1'), refused(30000, '\x80');  // ｱ, and a byte with no character
+  std::string wantKana, wantRefused;
+  for (int n = 0; n < 30000; ++n) wantKana += "\xEF\xBD\xB1", wantRefused += "\xEF\xBF\xBD";
+  EXPECT_EQ(Utf8FileFromText(kana), wantKana);
+  EXPECT_EQ(Utf8FileFromText(refused), wantRefused);
+}
+
 TEST(Utf8Files, ReadsAsTheRuntimesText) {
   bool bom = false;
   EXPECT_EQ(TextFromUtf8File("\xEF\xBB\xBF"
