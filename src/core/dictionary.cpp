@@ -71,10 +71,21 @@ THashNode* THash::Add(std::unique_ptr<THashNode> r) {
   return raw;
 }
 
-// True when the name may lose okurigana: it holds a hiragana character.
+// Exactly when StripOkurigana changes the name: a hiragana character after
+// a double-byte one that is not (もし and フィボ keep theirs), found without
+// building the key.
 static bool MayHaveOkurigana(std::string_view name) {
-  for (std::size_t i = 0; i + 1 < name.size(); ++i)
-    if (static_cast<unsigned char>(name[i]) == 0x82 || static_cast<unsigned char>(name[i]) == 0x83) return true;
+  bool afterKanji = false;
+  for (std::size_t i = 0; i < name.size();) {
+    const std::size_t len = CharLen(name, i);
+    if (len == 2) {
+      if (!IsHiraganaAt(name, i))
+        afterKanji = true;
+      else if (afterKanji)
+        return true;
+    }
+    i += len;
+  }
   return false;
 }
 
