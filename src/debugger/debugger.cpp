@@ -341,6 +341,15 @@ int Debugger::FindRow(const std::vector<VariableRow>& rows, std::string_view pre
   return -1;
 }
 
+bool Debugger::KeyRows(const std::vector<std::string>& path, std::vector<VariableRow>& rows) const {
+  const THashNode* w = path.empty() ? nullptr : in_.Words.Find(path.front(), true);
+  for (std::size_t i = 1; w && i < path.size(); ++i) w = w->Kind == kDictionary && w->Dict ? w->Dict->Find(path[i], false) : nullptr;
+  if (!w || w->Kind != kDictionary || !w->Dict) return false;
+  rows.clear();
+  for (const THashNode* key : w->Dict->AllRecords()) rows.push_back(RowOf(*key, 0));
+  return true;
+}
+
 bool Debugger::FullValue(const std::string& name, std::string& value) const {
   const THashNode* w = in_.Words.Find(name, true);
   if (!w || !Shown(*w)) return false;

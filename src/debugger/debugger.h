@@ -101,6 +101,10 @@ class MORUKA_API Debugger : public DebugHook {
   static int FindRow(const std::vector<VariableRow>& rows, std::string_view prefix);
   // A set's rows with their whole values (GUI objects left out).
   std::vector<VariableRow> WholeRows(WordSet set) const;
+  // The keys of a dictionary with their whole values: `path` names a visible
+  // dictionary, then a key of it that holds a dictionary, and so on; false
+  // when it names none.
+  bool KeyRows(const std::vector<std::string>& path, std::vector<VariableRow>& rows) const;
   // The whole value of a visible word (a dictionary as its text); false when none.
   bool FullValue(const std::string& name, std::string& value) const;
   // The whole value of a word, else the value of the text as an expression
