@@ -98,8 +98,7 @@ bool ConsoleDebugFace::Command(Debugger& debugger, const std::string& line, Debu
       debugger.AddBreakpoint(c.file, c.line);
       break;
     case DebugCommand::kClear:
-      if (!debugger.RemoveBreakpoint(c.file, c.line))
-        Say("その行に停止はありません: "_sj + c.text + "\n");
+      if (!debugger.RemoveBreakpoint(c.file, c.line)) Say("その行に停止はありません: "_sj + c.text + "\n");
       break;
     case DebugCommand::kBadLine:
       Say("行番号を指定してください: "_sj + c.text + "\n");
@@ -123,9 +122,7 @@ bool ConsoleDebugFace::Command(Debugger& debugger, const std::string& line, Debu
   return false;
 }
 
-void ConsoleDebugFace::PrintValue(Debugger& debugger, const std::string& text) {
-  Say(debugger.ValueOf(text) + "\n");
-}
+void ConsoleDebugFace::PrintValue(Debugger& debugger, const std::string& text) { Say(debugger.ValueOf(text) + "\n"); }
 
 void ConsoleDebugFace::Where(Debugger& debugger) {
   Interp& in = debugger.Run();

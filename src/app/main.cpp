@@ -61,7 +61,8 @@ struct AppOptions {
 };
 
 const char* kUsage =
-    "使い方: moruka [--console] [--prepared] [--words] [--lsp] [--dap] [--max-steps N] [--files=utf8] [--snapshot FILE.png] "
+    "使い方: moruka [--console] [--prepared] [--words] [--lsp] [--dap] [--max-steps N] [--files=utf8] [--snapshot "
+    "FILE.png] "
     "[-w]\n"
     "       moruka --check [--json] FILE…\n"
     "              [-i] [-e TEXT] [-debug|-linestop|-runtime FILE|-run|-resource FILE|-security low|mid|high]\n"
@@ -404,8 +405,9 @@ int RunScript(AppOptions& opts, moruka::Vocabulary& vocabulary, int argc, char**
   }
   in.StartRoutine();
   if (opts.interactive && !in.CloseRequested() && !in.StopRequested)
-    in.ExitStatus = moruka::RunInteractive(in, static_cast<moruka::ConsoleHost&>(*host), isatty(0) && isatty(1),
-                                           [] { interrupts = 0; });
+    in.ExitStatus = moruka::RunInteractive(
+        in, static_cast<moruka::ConsoleHost&>(*host), isatty(0) && isatty(1), [] { interrupts = 0; },
+        [] { return interrupts != 0 && (interrupts = 0, true); });
 
   if (!console && !in.CloseRequested() && !in.StopRequested && in.HasProgram()) {
     gui->Exec();
@@ -473,4 +475,3 @@ int main(int argc, char** argv) {
     });
   return RunScript(opts, vocabulary, argc, argv, nullptr);
 }
-

@@ -429,8 +429,8 @@ void Adapter::Answer(const json& request, bool stopped) {
       channel_->Respond(request, {{"stackFrames", std::move(frames)}, {"totalFrames", total}});
     } else if (command == "scopes") {
       json scopes = json::array();
-      for (auto [name, reference] : {std::pair{"ローカル変数", kLocals}, {"グローバル変数", kGlobals},
-                                     {"システム変数", kSystem}})
+      for (auto [name, reference] :
+           {std::pair{"ローカル変数", kLocals}, {"グローバル変数", kGlobals}, {"システム変数", kSystem}})
         scopes.push_back({{"name", name}, {"variablesReference", reference}, {"expensive", false}});
       channel_->Respond(request, {{"scopes", std::move(scopes)}});
     } else if (command == "variables") {

@@ -28,10 +28,10 @@ DebugCommand::Kind Plain(const std::string& command) {
     DebugCommand::Kind kind;
   };
   static const Name kNames[] = {
-      {"s", "step", DebugCommand::kStep},      {"n", "next", DebugCommand::kNext},
-      {"r", "return", DebugCommand::kOut},     {"c", "continue", DebugCommand::kContinue},
-      {"q", "quit", DebugCommand::kQuit},      {"w", "where", DebugCommand::kWhere},
-      {"v", "v", DebugCommand::kTable},        {"h", "help", DebugCommand::kHelp},
+      {"s", "step", DebugCommand::kStep},  {"n", "next", DebugCommand::kNext},
+      {"r", "return", DebugCommand::kOut}, {"c", "continue", DebugCommand::kContinue},
+      {"q", "quit", DebugCommand::kQuit},  {"w", "where", DebugCommand::kWhere},
+      {"v", "v", DebugCommand::kTable},    {"h", "help", DebugCommand::kHelp},
       {"?", "?", DebugCommand::kHelp},
   };
   for (const Name& n : kNames)

@@ -343,7 +343,8 @@ int Debugger::FindRow(const std::vector<VariableRow>& rows, std::string_view pre
 
 bool Debugger::KeyRows(const std::vector<std::string>& path, std::vector<VariableRow>& rows) const {
   const THashNode* w = path.empty() ? nullptr : in_.Words.Find(path.front(), true);
-  for (std::size_t i = 1; w && i < path.size(); ++i) w = w->Kind == kDictionary && w->Dict ? w->Dict->Find(path[i], false) : nullptr;
+  for (std::size_t i = 1; w && i < path.size(); ++i)
+    w = w->Kind == kDictionary && w->Dict ? w->Dict->Find(path[i], false) : nullptr;
   if (!w || w->Kind != kDictionary || !w->Dict) return false;
   rows.clear();
   for (const THashNode* key : w->Dict->AllRecords()) rows.push_back(RowOf(*key, 0));
