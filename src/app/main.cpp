@@ -348,6 +348,8 @@ int RunScript(AppOptions& opts, moruka::Vocabulary& vocabulary, int argc, char**
     });
   else
     host = gui->MakeWindowHost();
+  // The adapter's requests reach a window run through the event loop.
+  if (dap && !console) gui->RunEveryTick([dap] { dap->Poll(true); });
   moruka::Interp in({.host = *host,
                      .words = &vocabulary,
                      .objects = &moruka::ObjectsOnDemand(),

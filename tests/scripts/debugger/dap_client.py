@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """A small Debug Adapter Protocol client for the tests of `moruka --dap`.
 
-Usage: dap_client.py MORUKA WORKDIR
-Runs the sessions below against the adapter; prints what went wrong and
-exits 1 when anything did.
+Usage: dap_client.py MORUKA WORKDIR [SESSION…]
+Runs the sessions below (by default the console ones) against the adapter;
+prints what went wrong and exits 1 when anything did.
 """
 import json
 import os
@@ -245,7 +245,30 @@ def broken():
     check(a.finish() == 0, "ends at the end of input")
 
 
-for session in (stepping, start_up, broken):
+def window():
+    # A window run (on the display the caller gives) waiting in its event
+    # loop: a pause stops it there, evaluation sees its variables, and
+    # disconnect ends it.
+    program = script("window.mrk", "「窓」を表示\nA=1\n待機\n")
+    a = Adapter()
+    start(a, program, breakpoints=[2])
+    check(a.event("stopped")["reason"] == "breakpoint", "window: stopped at the breakpoint")
+    check(top(a)[0]["line"] == 2, "window: line 2")
+    a.request("continue", {"threadId": 1})
+    time.sleep(1)  # waiting for events
+    asked = time.time()
+    a.request("pause", {"threadId": 1})
+    stop = a.event("stopped", timeout=5)
+    check(stop["reason"] == "pause" and time.time() - asked < 0.5, "window: pause while waiting: %s" % stop)
+    check(a.request("evaluate", {"expression": "A+1"})["body"]["result"] == "2", "window: evaluate")
+    a.request("disconnect")
+    check(a.finish() == 0, "window: the adapter ends after disconnect")
+    errors = "".join(o["output"] for o in a.outputs if o["category"] == "stderr")
+    check("console" not in errors, "window: ran in a window: %r" % errors)
+
+
+sessions = {f.__name__: f for f in (stepping, start_up, broken, window)}
+for session in [sessions[n] for n in sys.argv[3:]] or (stepping, start_up, broken):
     try:
         session()
     except Exception as e:  # a session that broke off is a failure, the others still run
