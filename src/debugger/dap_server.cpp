@@ -168,6 +168,8 @@ void ForwardOutput(const std::shared_ptr<Channel>& channel, int fd, const char* 
   close(fd);
 }
 
+void HearBrokenPipe(int) {}
+
 std::string Utf8(const std::string& sjis) { return Utf8FromSjis(sjis); }
 
 // A string argument, or empty.
@@ -245,8 +247,9 @@ bool Adapter::Redirect() {
 }
 
 int Adapter::Serve(const Runner& run) {
-  // A client that goes away is seen as the end of its input, not a signal.
-  std::signal(SIGPIPE, SIG_IGN);
+  // A client that goes away is seen as a failed write, not a signal; a
+  // handler (unlike ignoring it) is not passed on to the programs the script starts.
+  std::signal(SIGPIPE, HearBrokenPipe);
   if (!Redirect()) {
     std::perror("moruka --dap");
     return 1;

@@ -39,6 +39,12 @@ class Adapter:
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
+        try:
+            self._read_frames()
+        except (ValueError, OSError):  # the test closed the adapter's output
+            self.messages.put(None)
+
+    def _read_frames(self):
         out = self.proc.stdout
         while True:
             length = None
@@ -243,6 +249,12 @@ def broken():
     check(not a.request("evaluate", {"expression": "1"})["success"], "evaluate without a run fails")
     check(not a.request("variables", {"variablesReference": "x"})["success"], "variables without a run fails")
     check(a.finish() == 0, "ends at the end of input")
+    # A client that goes away during a long run ends the run and the adapter.
+    a = Adapter()
+    start(a, script("long.mrk", "1000回\n  「あ」を表示\n  0.1秒待つ\n"), console=True)
+    a.event("output")
+    a.proc.stdout.close()
+    check(a.finish(timeout=5) == 0, "the client gone during a run: the adapter ends")
 
 
 def window():
