@@ -530,7 +530,14 @@ json Adapter::Variables(int reference) {
 
 void Adapter::Evaluate(const json& request) {
   const json arguments = request.value("arguments", json::object());
-  const std::string value = debugger_->ValueOf(SjisFromUtf8(Text(arguments, "expression")));
+  const std::string text = SjisFromUtf8(Text(arguments, "expression"));
+  std::string value;
+  // A hover names whatever is under the mouse: only a word's value is shown,
+  // nothing is run.
+  if (Text(arguments, "context") != "hover")
+    value = debugger_->ValueOf(text);
+  else if (!debugger_->FullValue(text, value))
+    return channel_->Fail(request, "not a variable");
   // An evaluation may change what the references point at.
   dictionaries_.clear();
   channel_->Respond(request, {{"result", Utf8(value)}, {"variablesReference", 0}});

@@ -185,6 +185,9 @@ def stepping():
     value = a.request("evaluate", {"expression": "A+1", "frameId": 0})
     check(value["body"]["result"] == "2", "evaluate A+1: %s" % value)
     check(a.request("evaluate", {"expression": "1/0+", "frameId": 0})["success"], "an expression's error is its value")
+    hover = a.request("evaluate", {"expression": "A", "context": "hover"})
+    check(hover["success"] and hover["body"]["result"] == "1", "hover over A: %s" % hover)
+    check(not a.request("evaluate", {"expression": "おわり", "context": "hover"})["success"], "a hover runs nothing")
 
     a.request("continue", {"threadId": 1})
     deadline = time.time() + 10
@@ -249,12 +252,22 @@ def broken():
     check(not a.request("evaluate", {"expression": "1"})["success"], "evaluate without a run fails")
     check(not a.request("variables", {"variablesReference": "x"})["success"], "variables without a run fails")
     check(a.finish() == 0, "ends at the end of input")
-    # A client that goes away during a long run ends the run and the adapter.
-    a = Adapter()
-    start(a, script("long.mrk", "1000回\n  「あ」を表示\n  0.1秒待つ\n"), console=True)
-    a.event("output")
-    a.proc.stdout.close()
-    check(a.finish(timeout=5) == 0, "the client gone during a run: the adapter ends")
+    # A client that goes away during a long run ends the run and the adapter
+    # (a bare client: nothing reads the adapter's output).
+    program = script("long.mrk", "1000回\n  「あ」を表示\n  0.1秒待つ\n")
+    proc = subprocess.Popen([MORUKA, "--dap"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    proc.stdin.write(frame({"seq": 1, "type": "request", "command": "launch",
+                            "arguments": {"program": program, "console": True}}) +
+                     frame({"seq": 2, "type": "request", "command": "configurationDone"}))
+    proc.stdin.flush()
+    time.sleep(0.5)
+    proc.stdout.close()
+    proc.stdin.close()
+    try:
+        check(proc.wait(timeout=5) == 0, "the client gone during a run: exit status")
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        check(False, "the client gone during a run: the adapter hangs")
 
 
 def window():
