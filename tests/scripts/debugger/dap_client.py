@@ -210,10 +210,13 @@ def stepping():
 
 
 def start_up():
-    # A console script under --dap maps no Qt; its errors come as stderr output.
+    # A console script under --dap maps no Qt, its questions read the end of
+    # input, its errors come as stderr output.
     program = script("maps.mrk", "\n".join([
         "Aに「/proc/self/maps」を読む。",
         "Aの中で「libQt6Core」が何文字目。もし、それ=0ならば「Qtなし」と表示。違えば「Qtあり」と表示。",
+        "「名前は？」と尋ねる",  # standard input is at its end, not the protocol's
+        "「[{それ}]」を表示",
         "10を待つ",  # 待つ needs 秒: an error
     ]) + "\n")
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -223,9 +226,9 @@ def start_up():
     check(stop["reason"] == "entry" and top(a)[0]["line"] == 1, "stop on entry: %s" % stop)
     a.request("continue", {"threadId": 1})
     exited = a.event("exited")
-    check(a.stdout() == "Qtなし\n", "no Qt under --dap: %r" % a.stdout())
+    check(a.stdout() == "Qtなし\n名前は？\n[]\n", "no Qt under --dap, questions at end of input: %r" % a.stdout())
     errors = "".join(o["output"] for o in a.outputs if o["category"] == "stderr")
-    check("maps.mrk(3行目)" in errors and exited["exitCode"] == 1, "an error as stderr output: %r %s" % (errors, exited))
+    check("maps.mrk(5行目)" in errors and exited["exitCode"] == 1, "an error as stderr output: %r %s" % (errors, exited))
     check(a.finish() == 0, "adapter ends at the end of input")
 
 
