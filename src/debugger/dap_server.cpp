@@ -336,8 +336,8 @@ void Adapter::EndOutput() {
 }
 
 void Adapter::Attach(Debugger& debugger) {
-  if (launch_.noDebug) return;
   debugger_ = &debugger;
+  if (launch_.noDebug) return;  // requests are still heard: disconnect ends the run
   for (const auto& [file, lines] : pendingBreakpoints_)
     for (int line : lines) debugger.AddBreakpoint(file, line);
   if (launch_.stopOnEntry) {
@@ -359,7 +359,9 @@ void Adapter::Poll(bool waiting) {
     const std::string command = CommandOf(request);
     if (command == "pause") {
       channel_->Respond(request);
-      if (waiting)
+      if (launch_.noDebug)
+        continue;
+      else if (waiting)
         debugger_->Open(StopReason::kPause);
       else
         debugger_->RequestPause();
@@ -460,7 +462,7 @@ void Adapter::SetBreakpoints(const json& request) {
     for (const json& b : *list) lines.push_back(b.value("line", 0));
   json answers = json::array();
   for (int line : lines) answers.push_back({{"verified", line > 0}, {"line", line}});
-  if (debugger_) {
+  if (debugger_ && !launch_.noDebug) {
     const std::vector<Breakpoint> had = debugger_->Breakpoints();
     for (const Breakpoint& b : had)
       if (b.file == file) debugger_->RemoveBreakpoint(b.file, b.line);

@@ -115,6 +115,11 @@ def script(name, text):
     return path
 
 
+def long_script():
+    # 100 s of output, a line every 0.1 s.
+    return script("long.mrk", "1000回\n  サブ\nおわり\n*サブ\n  「あ」を表示\n  0.1秒待つ\n  戻る\n")
+
+
 def start(adapter, program, breakpoints=(), **launch):
     check(adapter.request("initialize", {"adapterID": "moruka"})["success"], "initialize")
     adapter.event("initialized")
@@ -232,6 +237,21 @@ def start_up():
     check(a.finish() == 0, "adapter ends at the end of input")
 
 
+def no_debug():
+    # noDebug runs past breakpoints; disconnect still ends a long run.
+    program = script("nodebug.mrk", "「一」を表示\n「二」を表示\n")
+    a = Adapter()
+    start(a, program, breakpoints=[2], console=True, noDebug=True)
+    check(a.event("exited")["exitCode"] == 0 and a.stdout() == "一\n二\n", "noDebug: %r" % a.stdout())
+    a.request("disconnect")
+    check(a.finish() == 0, "noDebug: the adapter ends")
+    a = Adapter()
+    start(a, long_script(), console=True, noDebug=True)
+    a.event("output")
+    check(a.request("disconnect")["success"], "noDebug: disconnect during the run")
+    check(a.finish(timeout=5) == 0, "noDebug: disconnect ends the run")
+
+
 def broken():
     cases = [
         ("2 GiB length", b"Content-Length: 2147483648\r\n\r\n{}"),
@@ -257,7 +277,7 @@ def broken():
     check(a.finish() == 0, "ends at the end of input")
     # A client that goes away during a long run ends the run and the adapter
     # (a bare client: nothing reads the adapter's output).
-    program = script("long.mrk", "1000回\n  「あ」を表示\n  0.1秒待つ\n")
+    program = long_script()
     proc = subprocess.Popen([MORUKA, "--dap"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     proc.stdin.write(frame({"seq": 1, "type": "request", "command": "launch",
                             "arguments": {"program": program, "console": True}}) +
@@ -295,8 +315,8 @@ def window():
     check("console" not in errors, "window: ran in a window: %r" % errors)
 
 
-sessions = {f.__name__: f for f in (stepping, start_up, broken, window)}
-for session in [sessions[n] for n in sys.argv[3:]] or (stepping, start_up, broken):
+sessions = {f.__name__: f for f in (stepping, start_up, no_debug, broken, window)}
+for session in [sessions[n] for n in sys.argv[3:]] or (stepping, start_up, no_debug, broken):
     try:
         session()
     except Exception as e:  # a session that broke off is a failure, the others still run
