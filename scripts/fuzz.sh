@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${FUZZ_SECONDS:-60}
-TARGETS=${FUZZ_TARGETS:-"prepare run expression csv regex container image net_text mime ftp_text lsp mml mci dde_frame office"}
+TARGETS=${FUZZ_TARGETS:-"prepare run expression csv regex container image net_text mime ftp_text lsp mml mci dde_frame office frames debug_command"}
 out=build-fuzz
 if [ ! -f $out/CMakeCache.txt ]; then
   CC=clang CXX=clang++ cmake -S . -B $out -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORUKA_FUZZ=ON >/dev/null

@@ -1,11 +1,21 @@
-// Starts `moruka --lsp` for .mrk files. Colouring, snippets and brackets work
-// without it; the language server needs `npm install --omit=dev` here (for
-// vscode-languageclient) and moruka on the PATH or in the setting moruka.path.
+// Starts `moruka --lsp` for .mrk files and `moruka --dap` for launch
+// configurations of type "moruka". Colouring, snippets, brackets and the
+// debugger work without npm; the language server needs `npm install
+// --omit=dev` here (for vscode-languageclient). moruka is found on the PATH
+// or in the setting moruka.path.
 const vscode = require("vscode");
 
 let client;
 
+function morukaCommand() {
+  return vscode.workspace.getConfiguration("moruka").get("path") || "moruka";
+}
+
 function activate(context) {
+  context.subscriptions.push(
+    vscode.debug.registerDebugAdapterDescriptorFactory("moruka", {
+      createDebugAdapterDescriptor: () => new vscode.DebugAdapterExecutable(morukaCommand(), ["--dap"]),
+    }));
   let lsp;
   try {
     lsp = require("vscode-languageclient/node");
@@ -15,8 +25,7 @@ function activate(context) {
         "for diagnostics and completion.");
     return;
   }
-  const command = vscode.workspace.getConfiguration("moruka").get("path") || "moruka";
-  const server = { command, args: ["--lsp"] };
+  const server = { command: morukaCommand(), args: ["--lsp"] };
   client = new lsp.LanguageClient("moruka", "Moruka", server, {
     documentSelector: [{ scheme: "file", language: "moruka" }],
   });

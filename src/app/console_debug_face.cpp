@@ -4,35 +4,13 @@
 #include "app/console_host.h"
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
-#include "core/errors.h"
 #include "core/interp.h"
+#include "debugger/debug_command.h"
 #include "platform/encoding.h"
 
 namespace moruka {
 
 namespace {
-
-// The word before the first space, and the trimmed rest.
-void Split(const std::string& line, std::string& command, std::string& argument) {
-  const std::string t = Trim(line);
-  const std::size_t space = t.find(' ');
-  command = t.substr(0, space);
-  argument = space == std::string::npos ? std::string() : Trim(t.substr(space + 1));
-}
-
-bool Is(const std::string& command, const char* shortName, const char* longName) {
-  return command == shortName || command == longName;
-}
-
-// "[file:]N": false when N is no line number.
-bool ParseLocation(const std::string& text, std::string& file, int& line) {
-  const std::size_t colon = text.rfind(':');
-  file = colon == std::string::npos ? std::string() : text.substr(0, colon);
-  const std::string number = colon == std::string::npos ? text : text.substr(colon + 1);
-  if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) return false;
-  line = std::stoi(number);
-  return line > 0;
-}
 
 // A value on one line, cut after `limit` characters with "…".
 std::string OneLine(const std::string& value, std::size_t limit) {
@@ -94,74 +72,57 @@ DebugAnswer ConsoleDebugFace::Show(Debugger& debugger, StopReason /*why*/) {
 }
 
 bool ConsoleDebugFace::Command(Debugger& debugger, const std::string& line, DebugAnswer& answer) {
-  std::string command, argument;
-  Split(line, command, argument);
-  if (command.empty()) return false;
-  if (Is(command, "s", "step")) {
-    answer = DebugAnswer::kStep;
-  } else if (Is(command, "n", "next")) {
-    answer = DebugAnswer::kNext;
-  } else if (Is(command, "r", "return")) {
-    answer = DebugAnswer::kOut;
-  } else if (Is(command, "c", "continue")) {
-    answer = DebugAnswer::kContinue;
-  } else if (Is(command, "q", "quit")) {
-    answer = DebugAnswer::kStop;
-  } else {
-    if (Is(command, "b", "break") || Is(command, "cl", "clear"))
-      Breakpoints(debugger, command, argument);
-    else if (command == "p")
-      PrintValue(debugger, argument);
-    else if (Is(command, "w", "where"))
+  const DebugCommand c = ParseDebugCommand(line);
+  switch (c.kind) {
+    case DebugCommand::kStep:
+      answer = DebugAnswer::kStep;
+      return true;
+    case DebugCommand::kNext:
+      answer = DebugAnswer::kNext;
+      return true;
+    case DebugCommand::kOut:
+      answer = DebugAnswer::kOut;
+      return true;
+    case DebugCommand::kContinue:
+      answer = DebugAnswer::kContinue;
+      return true;
+    case DebugCommand::kQuit:
+      answer = DebugAnswer::kStop;
+      return true;
+    case DebugCommand::kNone:
+      break;
+    case DebugCommand::kList:
+      for (const Breakpoint& b : debugger.Breakpoints()) Say(b.file + ":" + IntText(b.line) + "\n");
+      break;
+    case DebugCommand::kBreak:
+      debugger.AddBreakpoint(c.file, c.line);
+      break;
+    case DebugCommand::kClear:
+      if (!debugger.RemoveBreakpoint(c.file, c.line)) Say("その行に停止はありません: "_sj + c.text + "\n");
+      break;
+    case DebugCommand::kBadLine:
+      Say("行番号を指定してください: "_sj + c.text + "\n");
+      break;
+    case DebugCommand::kPrint:
+      PrintValue(debugger, c.text);
+      break;
+    case DebugCommand::kWhere:
       Where(debugger);
-    else if (command == "v")
+      break;
+    case DebugCommand::kTable:
       Table(debugger);
-    else if (command == "h" || command == "?" || command == "help")
+      break;
+    case DebugCommand::kHelp:
       Say(SjisFromUtf8(kHelp));
-    else
-      Say("コマンドが分かりません: "_sj + command + "(h でヘルプ)\n"_sj);
-    return false;
+      break;
+    case DebugCommand::kUnknown:
+      Say("コマンドが分かりません: "_sj + c.text + "(h でヘルプ)\n"_sj);
+      break;
   }
-  return true;
+  return false;
 }
 
-void ConsoleDebugFace::Breakpoints(Debugger& debugger, const std::string& command, const std::string& argument) {
-  const bool add = Is(command, "b", "break");
-  if (add && argument.empty()) {
-    for (const Breakpoint& b : debugger.Breakpoints()) Say(b.file + ":" + IntText(b.line) + "\n");
-    return;
-  }
-  std::string file;
-  int line = 0;
-  if (!ParseLocation(argument, file, line)) {
-    Say("行番号を指定してください: "_sj + argument + "\n");
-    return;
-  }
-  if (add)
-    debugger.AddBreakpoint(file, line);
-  else if (!debugger.RemoveBreakpoint(file, line))
-    Say("その行に停止はありません: "_sj + argument + "\n");
-}
-
-void ConsoleDebugFace::PrintValue(Debugger& debugger, const std::string& text) {
-  std::string value;
-  if (debugger.FullValue(text, value)) {
-    Say(value + "\n");
-    return;
-  }
-  Interp& in = debugger.Run();
-  // An expression is evaluated where the run stopped; its errors are only shown.
-  const std::string log = ErrorLog();
-  try {
-    value = in.EvaluateExpressionText(text);
-  } catch (const EMoru& e) {
-    value = e.message();
-  } catch (const EPlain& e) {
-    value = e.message();
-  }
-  ErrorLog() = log;
-  Say(value + "\n");
-}
+void ConsoleDebugFace::PrintValue(Debugger& debugger, const std::string& text) { Say(debugger.ValueOf(text) + "\n"); }
 
 void ConsoleDebugFace::Where(Debugger& debugger) {
   Interp& in = debugger.Run();

@@ -20,7 +20,6 @@ class ConsoleDebugFace : public DebugFace {
   // Runs one command; true with `answer` set when it lets the run go on.
   bool Command(Debugger& debugger, const std::string& line, DebugAnswer& answer);
   void Say(const std::string& sjis);
-  void Breakpoints(Debugger& debugger, const std::string& command, const std::string& argument);
   void Where(Debugger& debugger);
   void Table(Debugger& debugger);
 

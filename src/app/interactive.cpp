@@ -165,13 +165,14 @@ bool ReadInput(const ReadFn& read, std::string& input) {
 
 // The reader of a run: on a terminal libedit's editor with its history (or,
 // when libedit cannot be opened, plain lines after a prompt); else plain lines.
-ReadFn MakeReader(ConsoleHost& host, bool terminal, std::unique_ptr<LineEditor>& editor) {
+ReadFn MakeReader(ConsoleHost& host, bool terminal, std::unique_ptr<LineEditor>& editor,
+                  const std::function<bool()>& takeInterrupt) {
   auto plain = [&host, terminal](const char* prompt, std::string& line) {
     if (terminal) std::cout << prompt << std::flush;
     return host.ReadDebugLine(line);
   };
   if (!terminal) return plain;
-  editor = std::make_unique<LineEditor>([&host] { host.PumpEvents(); });
+  editor = std::make_unique<LineEditor>([&host] { host.PumpEvents(); }, takeInterrupt);
   std::string reason;
   if (!editor->Open(reason)) {
     std::fprintf(stderr, "moruka: no line editing (%s)\n", reason.c_str());
@@ -249,9 +250,10 @@ bool RunInput(Interp& in, const std::string& input) {
 
 }  // namespace
 
-int RunInteractive(Interp& in, ConsoleHost& host, bool terminal, const std::function<void()>& newInput) {
+int RunInteractive(Interp& in, ConsoleHost& host, bool terminal, const std::function<void()>& newInput,
+                   const std::function<bool()>& takeInterrupt) {
   std::unique_ptr<LineEditor> editor;
-  const ReadFn read = MakeReader(host, terminal, editor);
+  const ReadFn read = MakeReader(host, terminal, editor, takeInterrupt);
   std::string input;
   while (ReadInput(read, input)) {
     if (Trim(input).empty()) continue;

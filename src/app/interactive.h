@@ -17,8 +17,10 @@ enum class InputNeed {
 InputNeed WhatInputNeeds(const std::string& sjis);
 
 // Reads inputs from the console host and runs each in the started run `in`;
-// prompts only on a terminal. `newInput` forgets a Ctrl+C typed at the
-// prompt (the terminal drops the line). Returns the exit status (0).
-int RunInteractive(Interp& in, ConsoleHost& host, bool terminal, const std::function<void()>& newInput);
+// prompts only on a terminal. `newInput` forgets a Ctrl+C typed before the
+// input started; `takeInterrupt` takes one typed at the editor's prompt,
+// which clears the line. Returns the exit status (0).
+int RunInteractive(Interp& in, ConsoleHost& host, bool terminal, const std::function<void()>& newInput,
+                   const std::function<bool()>& takeInterrupt);
 
 }  // namespace moruka

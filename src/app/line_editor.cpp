@@ -31,13 +31,24 @@ using HistoryInit = History* (*)();
 using HistoryFn = int (*)(History*, HistEvent*, int, ...);
 using HistoryEnd = void (*)(History*);
 
-// One editor at a time: the prompt and the idle work its callbacks reach.
+// One editor at a time: the prompt, the idle work and the Ctrl+C check its
+// callbacks reach, and whether a Ctrl+C ended the last read.
 const char* currentPrompt = "";
 std::function<void()>* currentIdle = nullptr;
+std::function<bool()>* currentInterrupted = nullptr;
+bool readInterrupted = false;
 
 char* Prompt(EditLine*) { return const_cast<char*>(currentPrompt); }
 
-// A character of standard input (UTF-8), waiting while events run.
+// A failed read ends el_gets; the next one starts from an empty line.
+int Interrupted() {
+  readInterrupted = true;
+  errno = EINTR;
+  return -1;
+}
+
+// A character of standard input (UTF-8), waiting while events run; -1 at a
+// Ctrl+C.
 int ReadChar(EditLine*, wchar_t* out) {
   std::mbstate_t state{};
   for (;;) {
@@ -45,6 +56,7 @@ int ReadChar(EditLine*, wchar_t* out) {
     const int ready = ::poll(&p, 1, 50);
     if (ready < 0 && errno != EINTR) return -1;
     if (ready <= 0) {
+      if (currentInterrupted && *currentInterrupted && (*currentInterrupted)()) return Interrupted();
       if (currentIdle && *currentIdle) (*currentIdle)();
       continue;
     }
@@ -55,6 +67,7 @@ int ReadChar(EditLine*, wchar_t* out) {
       if (errno == EINTR) continue;
       return -1;
     }
+
     const std::size_t r = std::mbrtowc(out, &byte, 1, &state);
     if (r == static_cast<std::size_t>(-2)) continue;  // more bytes of this character
     if (r == static_cast<std::size_t>(-1)) {
@@ -118,9 +131,18 @@ bool LineEditor::Open(std::string& reason) {
 bool LineEditor::Read(const char* prompt, std::string& line) {
   currentPrompt = prompt;
   currentIdle = &idle_;
+  currentInterrupted = &interrupted_;
   int count = 0;
-  const char* got = reinterpret_cast<ElGets>(lib_.Function(kElGets))(el_, &count);
+  const char* got = nullptr;
+  for (;;) {
+    readInterrupted = false;
+    got = reinterpret_cast<ElGets>(lib_.Function(kElGets))(el_, &count);
+    if (got || !readInterrupted) break;
+    std::fputs("\n", stdout);  // Ctrl+C: the typed line is dropped, the prompt comes again
+    std::fflush(stdout);
+  }
   currentIdle = nullptr;
+  currentInterrupted = nullptr;
   if (!got || count <= 0) return false;
   line.assign(got, static_cast<std::size_t>(count));
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();

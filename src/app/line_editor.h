@@ -13,8 +13,10 @@ namespace moruka {
 
 class LineEditor {
  public:
-  // `idle` runs while no key has come (events keep flowing).
-  explicit LineEditor(std::function<void()> idle) : idle_(std::move(idle)) {}
+  // `idle` runs while no key has come (events keep flowing); `interrupted`
+  // takes a Ctrl+C heard meanwhile, which clears the line being typed.
+  LineEditor(std::function<void()> idle, std::function<bool()> interrupted)
+      : idle_(std::move(idle)), interrupted_(std::move(interrupted)) {}
   ~LineEditor();
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
@@ -28,6 +30,7 @@ class LineEditor {
  private:
   SharedLibrary lib_;
   std::function<void()> idle_;
+  std::function<bool()> interrupted_;
   editline* el_ = nullptr;
   history* hist_ = nullptr;
   std::string historyFile_;

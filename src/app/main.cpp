@@ -28,6 +28,7 @@
 #include "base/sjis.h"
 #include "check/run_warnings.h"
 #include "core/interp.h"
+#include "debugger/dap_server.h"
 #include "debugger/editor_link.h"
 #include "packaging/bundle.h"
 #include "platform/encoding.h"
@@ -47,6 +48,7 @@ struct AppOptions {
   bool json = false;
   bool warnings = false;  // -w
   bool lsp = false;
+  bool dap = false;
   bool words = false;
   bool help = false;
   bool version = false;
@@ -59,7 +61,8 @@ struct AppOptions {
 };
 
 const char* kUsage =
-    "使い方: moruka [--console] [--prepared] [--words] [--lsp] [--max-steps N] [--files=utf8] [--snapshot FILE.png] "
+    "使い方: moruka [--console] [--prepared] [--words] [--lsp] [--dap] [--max-steps N] [--files=utf8] [--snapshot "
+    "FILE.png] "
     "[-w]\n"
     "       moruka --check [--json] FILE…\n"
     "              [-i] [-e TEXT] [-debug|-linestop|-runtime FILE|-run|-resource FILE|-security low|mid|high]\n"
@@ -73,6 +76,8 @@ const char* kUsage =
     "                 and of a UTF-8 file read while files are Shift_JIS\n"
     "  --words        list every built-in word and whether it is built yet\n"
     "  --lsp          serve the Language Server Protocol on standard input and output\n"
+    "  --dap          serve the Debug Adapter Protocol on standard input and output: the\n"
+    "                 client's launch request names the script\n"
     "  --max-steps N  end the run after N steps\n"
     "  --files=utf8   text files are UTF-8 (read, written and appended), not Shift_JIS;\n"
     "                 a first line \"' moruka: files=utf8\" in the script asks the same\n"
@@ -154,6 +159,8 @@ bool ParseOptions(int argc, char** argv, AppOptions& o) {
       o.prepared = true;
     else if (a == "--lsp")
       o.lsp = true;
+    else if (a == "--dap")
+      o.dap = true;
     else if (a == "--words")
       o.words = true;
     else if (a == "--check")
@@ -222,7 +229,7 @@ void PumpIfRunning() {
 // snapshot of a console run shows it.
 class ConsoleWindowHost : public moruka::ConsoleHost {
  public:
-  ConsoleWindowHost() : ConsoleHost(PumpIfRunning) {
+  explicit ConsoleWindowHost(std::function<void()> pump) : ConsoleHost(std::move(pump)) {
     SetFontResolver([](const std::string& spec, moruka::FontChoice& font) {
       font = moruka::LoadedGuiModule().ResolveFont(spec);
       return true;
@@ -275,38 +282,9 @@ struct InterruptPause {
   }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  moruka::Vocabulary vocabulary(moruka::StandardFamilies());
-  RaiseStackLimit();
-  // A write past the file-size limit is reported as a failed write.
-  moruka::IgnoreFileSizeSignal();
-  AppOptions opts;
-  if (!ParseOptions(argc, argv, opts) || !CheckRuntimeOptions(opts.rest)) return 2;
-  if (opts.help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (opts.version) {
-    std::printf("moruka %s (%s)\n", moruka::kRuntimeRelease, moruka::kMorukaVersion);
-    return 0;
-  }
-  if (opts.lsp) {
-    auto checked = [&vocabulary](const std::string& path, const std::string& text) {
-      return moruka::CheckFindings(path, text, vocabulary);
-    };
-    return moruka::lsp::Serve(std::cin, std::cout, {.findings = {moruka::PreparationFindings, checked}});
-  }
-
-  if (opts.check) {
-    std::vector<std::string> files;
-    for (const std::string& a : opts.rest) files.push_back(moruka::ScriptPath(a));
-    if (files.empty()) return Refuse("--check needs the scripts to check") ? 0 : 2;
-    return moruka::PrintCheck(files, vocabulary, opts.json);
-  }
-  if (opts.json) return Refuse("--json goes with --check") ? 0 : 2;
-
+// Runs the script the options name (for --dap, each launch's) and gives its
+// exit status.
+int RunScript(AppOptions& opts, moruka::Vocabulary& vocabulary, int argc, char** argv, moruka::dap::RunLink* dap) {
   bool console =
       opts.words || opts.prepared || opts.console || (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"));
   moruka::Interp* running = nullptr;
@@ -364,9 +342,14 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<moruka::Host> host;
   if (console)
-    host = std::make_unique<ConsoleWindowHost>();
+    host = std::make_unique<ConsoleWindowHost>([dap] {
+      PumpIfRunning();
+      if (dap) dap->Poll(true);
+    });
   else
     host = gui->MakeWindowHost();
+  // The adapter's requests reach a window run through the event loop.
+  if (dap && !console) gui->RunEveryTick([dap] { dap->Poll(true); });
   moruka::Interp in({.host = *host,
                      .words = &vocabulary,
                      .objects = &moruka::ObjectsOnDemand(),
@@ -384,12 +367,14 @@ int main(int argc, char** argv) {
     in.Options.given.emplace_back(moruka::kFilesOption, "utf8");
   // The debugger answers on the console in a console run (-linestop, -debug,
   // デバッグ), in the debug window in a window run.
+  // Under --dap the adapter answers.
   std::unique_ptr<moruka::DebugFace> debugFace;
-  if (console)
+  if (!dap && console)
     debugFace = std::make_unique<moruka::ConsoleDebugFace>(static_cast<moruka::ConsoleHost&>(*host));
-  else
+  else if (!dap)
     debugFace = gui->MakeDebugFace(*host);
-  moruka::Debugger debugger(in, debugFace.get());
+  moruka::Debugger debugger(in, dap ? &dap->Face() : debugFace.get());
+  if (dap) dap->Attach(debugger);
   InterruptPause interruptPause;
   const bool pauseOnInterrupt = console && !opts.interactive && (in.DebugMode || in.LineStop);
   if (pauseOnInterrupt) std::signal(SIGINT, OnInterrupt);
@@ -398,6 +383,7 @@ int main(int argc, char** argv) {
   in.BusyHook = [&] {
     if (moruka::GuiModule* loaded = moruka::GuiIfLoaded()) loaded->Pump(moruka::GuiPump::kBusy);
     if (pauseOnInterrupt) interruptPause.Hear(debugger);
+    if (dap) dap->Poll(false);
     if (opts.interactive && interrupts) {
       interrupts = 0;
       in.RequestStop();
@@ -421,8 +407,9 @@ int main(int argc, char** argv) {
   }
   in.StartRoutine();
   if (opts.interactive && !in.CloseRequested() && !in.StopRequested)
-    in.ExitStatus = moruka::RunInteractive(in, static_cast<moruka::ConsoleHost&>(*host), isatty(0) && isatty(1),
-                                           [] { interrupts = 0; });
+    in.ExitStatus = moruka::RunInteractive(
+        in, static_cast<moruka::ConsoleHost&>(*host), isatty(0) && isatty(1), [] { interrupts = 0; },
+        [] { return interrupts != 0 && (interrupts = 0, true); });
 
   if (!console && !in.CloseRequested() && !in.StopRequested && in.HasProgram()) {
     gui->Exec();
@@ -445,4 +432,48 @@ int main(int argc, char** argv) {
   running = nullptr;
   in.LeaveMemoryAtExit();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  moruka::Vocabulary vocabulary(moruka::StandardFamilies());
+  RaiseStackLimit();
+  // A write past the file-size limit is reported as a failed write.
+  moruka::IgnoreFileSizeSignal();
+  AppOptions opts;
+  if (!ParseOptions(argc, argv, opts) || !CheckRuntimeOptions(opts.rest)) return 2;
+  if (opts.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (opts.version) {
+    std::printf("moruka %s (%s)\n", moruka::kRuntimeRelease, moruka::kMorukaVersion);
+    return 0;
+  }
+  if (opts.lsp) {
+    auto checked = [&vocabulary](const std::string& path, const std::string& text) {
+      return moruka::CheckFindings(path, text, vocabulary);
+    };
+    return moruka::lsp::Serve(std::cin, std::cout, {.findings = {moruka::PreparationFindings, checked}});
+  }
+
+  if (opts.check) {
+    std::vector<std::string> files;
+    for (const std::string& a : opts.rest) files.push_back(moruka::ScriptPath(a));
+    if (files.empty()) return Refuse("--check needs the scripts to check") ? 0 : 2;
+    return moruka::PrintCheck(files, vocabulary, opts.json);
+  }
+  if (opts.json) return Refuse("--json goes with --check") ? 0 : 2;
+  if (opts.dap)
+    return moruka::dap::Serve([&](const moruka::dap::Launch& launch, moruka::dap::RunLink& link) {
+      AppOptions run = opts;
+      run.console = opts.console || launch.console;
+      run.interactive = false;
+      run.program.reset();
+      run.rest = {launch.program};
+      run.rest.insert(run.rest.end(), launch.args.begin(), launch.args.end());
+      return RunScript(run, vocabulary, argc, argv, &link);
+    });
+  return RunScript(opts, vocabulary, argc, argv, nullptr);
 }

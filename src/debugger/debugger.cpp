@@ -6,6 +6,7 @@
 #include "base/sjis.h"
 #include "base/sjis_literal.h"
 #include "core/dictionary.h"
+#include "core/errors.h"
 #include "core/interp.h"
 
 namespace moruka {
@@ -286,6 +287,16 @@ std::vector<std::string> Debugger::RunStackNames() const {
 
 std::vector<std::string> Debugger::Header() { return {"名前"_sj, "値"_sj, "型/説明"_sj, "宣言レベル"_sj}; }
 
+namespace {
+
+// A word's row; its value cut at `limit` characters.
+VariableRow RowOf(const THashNode& w, std::size_t limit) {
+  const std::string value = ValueText(w);
+  return {w.Name, limit ? CutText(value, limit) : value, w.Tag, IntText(w.Id), w.Kind == kDictionary && w.Dict};
+}
+
+}  // namespace
+
 std::vector<VariableRow> Debugger::Rows(const VariableFilter& filter) const {
   int lowest = 0;
   const bool byLevel = LowestLevel(filter.level, lowest);
@@ -296,11 +307,28 @@ std::vector<VariableRow> Debugger::Rows(const VariableFilter& filter) const {
       if (!Shown(*w)) continue;
       if (w->Name != sore && byLevel && w->Id < lowest) continue;
       if (w->Kind == kObject && !filter.guiObjects) continue;
-      rows.push_back({w->Name, CutText(ValueText(*w), kRowValueLimit), w->Tag, IntText(w->Id)});
+      rows.push_back(RowOf(*w, kRowValueLimit));
     }
   };
   add(in_.Words.Global());
   if (filter.locals)
+    for (std::size_t i = 0; i < in_.Words.ScopeCount(); ++i)
+      if (const THash* scope = in_.Words.Scope(i)) add(*scope);
+  return rows;
+}
+
+std::vector<VariableRow> Debugger::WholeRows(WordSet set) const {
+  const std::string sore = "それ"_sj;
+  std::vector<VariableRow> rows;
+  auto add = [&](const THash& table) {
+    for (const THashNode* w : table.AllRecords()) {
+      if (!Shown(*w) || w->Kind == kObject) continue;
+      const bool system = w->Id < 0 && w->Name != sore;
+      if (set == WordSet::kLocals || system == (set == WordSet::kSystem)) rows.push_back(RowOf(*w, 0));
+    }
+  };
+  if (set != WordSet::kLocals) add(in_.Words.Global());
+  if (set == WordSet::kLocals)
     for (std::size_t i = 0; i < in_.Words.ScopeCount(); ++i)
       if (const THash* scope = in_.Words.Scope(i)) add(*scope);
   return rows;
@@ -313,11 +341,37 @@ int Debugger::FindRow(const std::vector<VariableRow>& rows, std::string_view pre
   return -1;
 }
 
+bool Debugger::KeyRows(const std::vector<std::string>& path, std::vector<VariableRow>& rows) const {
+  const THashNode* w = path.empty() ? nullptr : in_.Words.Find(path.front(), true);
+  for (std::size_t i = 1; w && i < path.size(); ++i)
+    w = w->Kind == kDictionary && w->Dict ? w->Dict->Find(path[i], false) : nullptr;
+  if (!w || w->Kind != kDictionary || !w->Dict) return false;
+  rows.clear();
+  for (const THashNode* key : w->Dict->AllRecords()) rows.push_back(RowOf(*key, 0));
+  return true;
+}
+
 bool Debugger::FullValue(const std::string& name, std::string& value) const {
   const THashNode* w = in_.Words.Find(name, true);
   if (!w || !Shown(*w)) return false;
   value = ValueText(*w);
   return true;
+}
+
+std::string Debugger::ValueOf(const std::string& text) {
+  std::string value;
+  if (FullValue(text, value)) return value;
+  // An expression is evaluated where the run stopped; its errors are only shown.
+  const std::string log = ErrorLog();
+  try {
+    value = in_.EvaluateExpressionText(text);
+  } catch (const EMoru& e) {
+    value = e.message();
+  } catch (const EPlain& e) {
+    value = e.message();
+  }
+  ErrorLog() = log;
+  return value;
 }
 
 }  // namespace moruka

@@ -29,7 +29,12 @@ struct VariableFilter {
 
 struct VariableRow {
   std::string name, value, type, level;
+  bool dictionary = false;  // its keys can be listed
 };
+
+// The words the debug adapter lists apart: the locals of every scope, the
+// script's globals (with それ), the system variables.
+enum class WordSet { kLocals, kGlobals, kSystem };
 
 struct Breakpoint {
   std::string file;  // the file's name part
@@ -94,8 +99,17 @@ class MORUKA_API Debugger : public DebugHook {
   std::vector<VariableRow> Rows(const VariableFilter& filter) const;
   // The first row whose name starts with the trimmed prefix, or -1.
   static int FindRow(const std::vector<VariableRow>& rows, std::string_view prefix);
+  // A set's rows with their whole values (GUI objects left out).
+  std::vector<VariableRow> WholeRows(WordSet set) const;
+  // The keys of a dictionary with their whole values: `path` names a visible
+  // dictionary, then a key of it that holds a dictionary, and so on; false
+  // when it names none.
+  bool KeyRows(const std::vector<std::string>& path, std::vector<VariableRow>& rows) const;
   // The whole value of a visible word (a dictionary as its text); false when none.
   bool FullValue(const std::string& name, std::string& value) const;
+  // The whole value of a word, else the value of the text as an expression
+  // where the run stopped, else the expression's error message.
+  std::string ValueOf(const std::string& text);
 
  private:
   enum class Mode { kRun, kNext, kOut };

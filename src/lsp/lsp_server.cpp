@@ -11,6 +11,7 @@
 
 #include "lsp/script_index.h"
 #include "platform/encoding.h"
+#include "platform/frames.h"
 #include "words/catalogue.h"
 
 namespace moruka::lsp {
@@ -24,7 +25,6 @@ constexpr int kParseError = -32700, kInvalidRequest = -32600, kMethodNotFound = 
               kServerNotInitialized = -32002;
 constexpr int kCompletionFunction = 3, kCompletionVariable = 6, kCompletionConstant = 21;
 constexpr int kSymbolFunction = 12;
-constexpr std::size_t kLargestMessage = 64u << 20;
 
 // A built-in word as the editor shows it (UTF-8).
 struct Builtin {
@@ -154,38 +154,10 @@ class Server {
  private:
   // One framed message into `body`; false at the end of input or on a
   // frame that cannot be read (no way to find the next one).
-  bool Read(std::string& body) {
-    std::size_t length = 0;
-    bool sized = false;
-    std::string line;
-    while (std::getline(in_, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty()) {
-        if (sized) break;
-        continue;
-      }
-      constexpr std::string_view kLength = "content-length:";
-      std::string lower = line.substr(0, kLength.size());
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (lower == kLength) {
-        try {
-          length = std::stoul(line.substr(kLength.size()));
-          sized = length <= kLargestMessage;
-        } catch (const std::exception&) {
-          return false;
-        }
-        if (!sized) return false;
-      }
-    }
-    if (!sized) return false;
-    body.assign(length, '\0');
-    in_.read(body.data(), static_cast<std::streamsize>(length));
-    return static_cast<std::size_t>(in_.gcount()) == length;
-  }
+  bool Read(std::string& body) { return ReadFrame(in_, body) == FrameRead::kMessage; }
 
   void Send(const json& message) {
-    std::string text = message.dump(-1, ' ', false, json::error_handler_t::replace);
-    out_ << "Content-Length: " << text.size() << "\r\n\r\n" << text;
+    out_ << FrameText(message.dump(-1, ' ', false, json::error_handler_t::replace));
     out_.flush();
   }
 

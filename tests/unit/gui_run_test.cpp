@@ -15,7 +15,9 @@
 #include <functional>
 
 #include "core/interp.h"
+#include "debugger/debugger.h"
 #include "gui/dialogs/button_dialog.h"
+#include "gui/dialogs/debug_dialog.h"
 #include "gui/dialogs/error_dialog.h"
 #include "gui/dialogs/input_dialog.h"
 #include "gui/dialogs/message_dialog.h"
@@ -99,6 +101,50 @@ TEST(GuiRun, ExitHandlerCanRefuseTheClose) {
   run.in.vNoExit->Value = "0";
   run.window.close();
   EXPECT_FALSE(run.window.isVisible());
+}
+
+// Closing 母艦 while the debug window shows a stop: the exit handler runs,
+// the debug window closes with the run, and nothing more of the stopped
+// sentence runs.
+TEST(GuiRun, ClosingTheMainWindowAtAStopEndsTheRun) {
+  Answerer a;
+  a.errorButton = [](TfrmError* d) { return d->btnOk(); };
+  TfrmMoru window;
+  QtHost host{window};
+  Interp in{TestSetup(host)};
+  std::unique_ptr<DebugFace> face = host.MakeDebugFace();
+  Debugger debugger{in, face.get()};
+  window.SetCloseHook([&in] { return in.QueryClose(); });
+  in.ProgramFile = "g.mrk";
+  in.SourceText =
+      SjisFromUtf8("後始末に終了処理設定\n「前」と言う\nデバッグ\n「後」と言う\nおわり\n*後始末\n「後始末」と言う\n");
+  bool debugWindowSeen = false;
+  QTimer closer;
+  closer.setInterval(10);
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (!dynamic_cast<TfrmDebug*>(QApplication::activeModalWidget())) return;
+    debugWindowSeen = true;
+    closer.stop();
+    window.close();
+  });
+  closer.start();
+  // A debug window left open would hang the run: it is closed after 5 s, and the test fails.
+  bool leftOpen = false;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (auto* d = dynamic_cast<TfrmDebug*>(QApplication::activeModalWidget())) {
+      leftOpen = true;
+      d->reject();
+    }
+  });
+  guard.start(5000);
+  in.StartRoutine();
+  EXPECT_TRUE(debugWindowSeen);
+  EXPECT_FALSE(leftOpen);
+  EXPECT_EQ(a.messages, (std::vector<std::string>{"前", "後始末"}));
+  EXPECT_TRUE(in.StopRequested);
+  EXPECT_FALSE(window.isVisible());
 }
 
 int InkIn(const QImage& image, const QRect& r) {

@@ -173,6 +173,7 @@ void TfrmMoru::closeEvent(QCloseEvent* event) {
     return;
   }
   event->accept();
+  if (closed_hook_) closed_hook_();
 }
 
 }  // namespace moruka

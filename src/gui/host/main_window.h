@@ -49,6 +49,8 @@ class TfrmMoru : public QWidget {
 
   // Called when the window is asked to close; returning false refuses.
   void SetCloseHook(std::function<bool()> hook) { close_hook_ = std::move(hook); }
+  // Called once a close is accepted.
+  void SetClosedHook(std::function<void()> hook) { closed_hook_ = std::move(hook); }
 
   // The application title, shown as the caption of dialogs.
   QString AppTitle() const { return app_title_; }
@@ -70,6 +72,7 @@ class TfrmMoru : public QWidget {
   int menu_height_ = 0;
   QString app_title_;
   std::function<bool()> close_hook_;
+  std::function<void()> closed_hook_;
 };
 
 }  // namespace moruka

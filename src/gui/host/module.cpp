@@ -6,8 +6,10 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "core/clipboard.h"
@@ -119,14 +121,30 @@ class QtModule : public GuiModule {
         break;
     }
   }
+  void RunEveryTick(std::function<void()> work) override {
+    app_->EnsureApplication();
+    tick_ = std::make_unique<QTimer>();
+    QObject::connect(tick_.get(), &QTimer::timeout, [work = std::move(work)] {
+      try {
+        work();
+      } catch (...) {
+        // Nothing crosses Qt's event loop.
+      }
+    });
+    tick_->start(50);
+  }
   void Exec() override { QApplication::exec(); }
   bool SaveSnapshot(const std::string& path) override {
     return app_->Window().SaveSnapshot(QString::fromStdString(path));
   }
-  void End() override { app_.reset(); }
+  void End() override {
+    tick_.reset();
+    app_.reset();
+  }
 
  private:
   std::optional<GuiApplication> app_;
+  std::unique_ptr<QTimer> tick_;
 };
 
 }  // namespace

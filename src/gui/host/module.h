@@ -4,6 +4,7 @@
 // nothing and reads no clipboard never maps Qt at all. This header names no
 // Qt type.
 #pragma once
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -65,6 +66,9 @@ class GuiModule {
   virtual FontChoice ResolveFont(const std::string& spec) = 0;
   // Runs pending events of the window system, if it runs.
   virtual void Pump(GuiPump how) = 0;
+  // Runs `work` about every 50 ms in the window system's event loop and in
+  // its pumps: the debug adapter's requests reach a window run while it waits.
+  virtual void RunEveryTick(std::function<void()> work) = 0;
   // The GUI host's event loop, until the main window closes.
   virtual void Exec() = 0;
   // The main window's client area as a PNG.

@@ -118,9 +118,13 @@ QFileDialog* NewFileDialog(QWidget* parent, const std::string& filter, const std
 
 QtHost::QtHost(TfrmMoru& main_window) : main_(main_window), error_dialog_(new TfrmError(&main_window)) {
   error_dialog_->CentreOver(main_);
+  // The user closing the window ends the run: a dialog it left open (the
+  // debug window at a stop) must not keep the run waiting.
+  main_.SetClosedHook([this] { CloseOpenDialogs(); });
 }
 
 QtHost::~QtHost() {
+  main_.SetClosedHook(nullptr);
   delete error_dialog_.data();
   delete progress_.data();
 }
@@ -354,10 +358,15 @@ bool QtHost::Beep() {
 
 void QtHost::ShowMainWindow() { main_.show(); }
 
-void QtHost::CloseMainWindow() {
-  // Dialogs still open (the run ends inside a handler) close first, newest first.
+void QtHost::CloseOpenDialogs() {
+  // Newest first.
   for (auto it = open_.rbegin(); it != open_.rend(); ++it)
     if (*it) (*it)->done(QDialog::Rejected);
+}
+
+void QtHost::CloseMainWindow() {
+  // Dialogs still open (the run ends inside a handler) close first.
+  CloseOpenDialogs();
   main_.close();
 }
 

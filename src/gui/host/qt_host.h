@@ -58,6 +58,8 @@ class QtHost : public Host {
   bool Beep() override;
   void ShowMainWindow() override;
   void CloseMainWindow() override;
+  // Closes the modal dialogs of the run that are open.
+  void CloseOpenDialogs();
   bool IsConsole() const override { return false; }
 
   // The dialog text style of the running interpreter (the main window's

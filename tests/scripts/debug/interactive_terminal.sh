@@ -2,17 +2,19 @@
 # moruka -i on a terminal (a pseudo-terminal): libedit edits the line (← moves
 # over 日本語 by whole characters), the history outlives the run (↑ in a new
 # run brings back an earlier input) in $XDG_STATE_HOME/moruka/history, mode
-# 0600. A plain script maps no libedit.
+# 0600; Ctrl+C clears the line typed. A plain script maps no libedit.
 set -u
 exec /usr/bin/python3 - "$(realpath "$1")" <<'PY'
-import os, pty, select, subprocess, sys, tempfile, time
+import fcntl, os, pty, select, subprocess, sys, tempfile, termios, time
 
 moruka = sys.argv[1]
 failures = []
 
 def session(env, keys):
     master, slave = pty.openpty()
-    proc = subprocess.Popen([moruka, "-i"], stdin=slave, stdout=slave, stderr=slave, env=env)
+    # The terminal is the run's own controlling one, so Ctrl+C reaches it as a user's would.
+    proc = subprocess.Popen([moruka, "-i"], stdin=slave, stdout=slave, stderr=slave, env=env, start_new_session=True,
+                            preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
     os.close(slave)
     seen = b""
     def drain(wait):
@@ -54,6 +56,11 @@ with tempfile.TemporaryDirectory() as state:
     path = os.path.join(state, "moruka", "history")
     if not os.path.exists(path) or os.stat(path).st_mode & 0o777 != 0o600:
         failures.append("history file: %s" % (oct(os.stat(path).st_mode) if os.path.exists(path) else "missing"))
+
+    # Ctrl+C at the prompt drops the line typed so far; the next one runs alone.
+    text = session(env, ["「捨てる」と言う", "\x03", "「残る」と言う\n", "\x04"])
+    if "\n残る\n" not in text or "エラー" in text or "捨てる」と言う「残る" in text:
+        failures.append("Ctrl+C at the prompt: %r" % text)
 
     with tempfile.NamedTemporaryFile("wb", suffix=".mrk") as script:
         script.write("Aに「/proc/self/maps」を読む。Aの中で「libedit」が何文字目。それを言う\n".encode("cp932"))
