@@ -16,8 +16,8 @@ DIV=${CALLGRIND_DIV:-10}
 PROGRAMS=${PROGRAMS:-"a_loop b_append c_calls d_csv e_replace f_sort g_dict h_regex i_fib j_array"}
 command -v valgrind >/dev/null || { echo "instructions.sh: valgrind is not installed (apt-get install valgrind)"; exit 1; }
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp" programs/h_log.txt programs/scaled_*' EXIT
-python3 h_log_gen.py programs/h_log.txt $((10000000 / DIV))
+trap 'rm -rf "$tmp" programs/h_log_*.txt programs/scaled_*' EXIT
+python3 h_log_gen.py "programs/h_log_$DIV.txt" $((10000000 / DIV))
 
 command_for() {
   case $1 in

@@ -15,7 +15,7 @@ RUNS=${RUNS:-3}
 PROGRAMS=${PROGRAMS:-"a_loop b_append c_calls d_csv e_replace f_sort g_dict h_regex i_fib j_array"}
 tmp=$(mktemp -d)
 # h_regex reads a generated log of about 10 MB beside the programs.
-trap 'rm -rf "$tmp" programs/h_log.txt programs/scaled_*' EXIT
+trap 'rm -rf "$tmp" programs/h_log*.txt programs/scaled_*' EXIT
 python3 h_log_gen.py programs/h_log.txt 10000000
 
 # The command that runs a program, by its file's language.
@@ -72,7 +72,7 @@ check() {
   else echo "DIFFERS: $(head -c 40 "$1" | tr '\n' ' ')"; fi
 }
 
-declare -A WORK  # work_ms of every program file, for the scaling table
+declare -A WORK  # work_ms of every program, by job and language or form
 echo "Work time (start-up excluded), best of $RUNS; ratios are Moruka's slowest form ÷ each peer."
 printf "%-10s %10s %-8s %10s %10s %10s %10s %7s %7s %7s %7s %6s %s\n" job moruka form python py-module lua5.4 tcl8.6 \
   "/py" "/py-mod" "/lua" "/tcl" "MB" check
@@ -143,30 +143,34 @@ t1=$(scaled_time "$MORUKA" --console "$tmp/ap1.mrk")
 t2=$(scaled_time "$MORUKA" --console "$tmp/ap2.mrk")
 echo "appending 100,000 pieces: ${t1}s; 1,000,000 pieces: ${t2}s; ratio $(ratio "$t2" "$t1") (whole process)"
 
-# Scaling: every Moruka form at a tenth and a fifth of its size (scale.py; h_regex's
-# log 1 and 2 MB) beside its full size above. Linear work gives ratios near 2
-# and 10. Recursive Fibonacci grows exponentially with its argument: its depth
-# is measured below.
-printf "\n%-22s %10s %10s %10s %8s %8s\n" "form (work time)" "n/10" "n/5" "n" "x2" "x10"
+# Scaling: every Moruka form at a twentieth, a tenth and half its size (scale.py),
+# the three sizes taking turns so that a busy machine weighs on each alike; each
+# the best of RUNS. Linear work gives ratios near 2 and 10; times under 10 ms
+# are too coarse for a ratio. Recursive Fibonacci grows exponentially with its
+# argument: its depth is measured below.
+SCALES="20 10 2"
+for div in $SCALES; do python3 h_log_gen.py "programs/h_log_$div.txt" $((10000000 / div)); done
+least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "failed" || b == "failed") ? "failed" : (b == "" || a + 0 < b + 0) ? a : b }'; }
+coarse_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 >= 10 && a != "failed") printf "%.2f", a / b; else printf "-" }'; }
+printf "\n%-22s %10s %10s %10s %8s %8s\n" "form (work time)" "n/20" "n/10" "n/2" "x2" "x10"
 for p in $PROGRAMS; do
   [ "$p" = i_fib ] && continue
   for f in programs/$p.mrk programs/$p.v*.mrk; do
     [ -f "$f" ] || continue
-    form=$(basename "$f" .mrk); form=${form#"$p"}; form=${form#.}; form=${form:-base}
-    ts=()
-    for div in 10 5; do
-      if [ "$p" = h_regex ]; then python3 h_log_gen.py programs/h_log.txt $((10000000 / div)); fi
-      python3 scale.py "$p" "$div" "$f" "programs/scaled_$(basename "$f")"
-      read -r w _ _ < <(best "programs/scaled_$(basename "$f")" "$tmp/scaled.out")
-      ts+=("$w")
-      rm -f "programs/scaled_$(basename "$f")"
+    declare -A T=()
+    for div in $SCALES; do python3 scale.py "$p" "$div" "$f" "programs/scaled_${div}_$(basename "$f")"; done
+    for _ in $(seq "$RUNS"); do
+      for div in $SCALES; do
+        read -r w _ _ < <(measure "programs/scaled_${div}_$(basename "$f")")
+        T[$div]=$(least "$w" "${T[$div]:-}")
+      done
     done
-    ts+=("${WORK[$p.$form]}")
-    printf "%-22s %10s %10s %10s %8s %8s\n" "$(basename "$f")" "$(ms "${ts[0]}")" "$(ms "${ts[1]}")" "$(ms "${ts[2]}")" \
-      "$(ratio "${ts[1]}" "${ts[0]}")" "$(ratio "${ts[2]}" "${ts[0]}")"
+    rm -f programs/scaled_*
+    printf "%-22s %10s %10s %10s %8s %8s\n" "$(basename "$f")" "$(ms "${T[20]}")" "$(ms "${T[10]}")" "$(ms "${T[2]}")" \
+      "$(coarse_ratio "${T[10]}" "${T[20]}")" "$(coarse_ratio "${T[2]}" "${T[20]}")"
+    unset T
   done
 done
-python3 h_log_gen.py programs/h_log.txt 10000000
 
 # Recursion depth: 80,000 calls in all, as chains 100 deep and 800 deep.
 # The cost per call should not depend on the depth.

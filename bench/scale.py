@@ -8,7 +8,8 @@ to a count, or to the count ± 1 (ranges that end past or before it), becomes
 the count ÷ DIVISOR (± 1). Other numbers stay as they are, so every
 language's copy computes the same smaller job. Recursive Fibonacci grows
 exponentially: its argument drops by log_φ(DIVISOR). h_regex is sized by its
-log file (h_log_gen.py), not by its text.
+log: its copy reads h_log_DIVISOR.txt, which the caller writes with
+h_log_gen.py at a DIVISOR-th of the full log's size.
 """
 import math
 import re
@@ -46,6 +47,8 @@ def main():
     table = replacements(job, divisor)
     with open(source, encoding="utf-8") as f:
         text = f.read()
+    if job == "h_regex":
+        text = text.replace("h_log.txt", f"h_log_{divisor}.txt")
     if table:
         pattern = re.compile(r"(?<![0-9.])(%s)(?![0-9])" % "|".join(str(n) for n in table))
         text = pattern.sub(lambda m: str(table[int(m.group(1))]), text)

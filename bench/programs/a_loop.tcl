@@ -1,3 +1,4 @@
+# The work runs in a proc, where variables are compiled locals.
 proc main {} {
   set a 0
   for {set i 0} {$i < 1000000} {incr i} { set a [expr {$a + 1}] }

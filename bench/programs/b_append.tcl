@@ -1,3 +1,4 @@
+# The work runs in a proc, where variables are compiled locals.
 proc main {} {
   set s ""
   for {set i 0} {$i < 100000} {incr i} { append s "ab" }

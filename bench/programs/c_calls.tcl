@@ -1,3 +1,4 @@
+# The work runs in a proc, where variables are compiled locals.
 proc add {a b} { return [expr {$a + $b}] }
 proc main {} {
   set s 0

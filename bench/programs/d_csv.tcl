@@ -1,3 +1,4 @@
+# The work runs in a proc, where variables are compiled locals.
 proc main {} {
   set parts {}
   for {set i 1} {$i <= 100000} {incr i} { lappend parts "$i,[expr {$i * 7 % 100}],x\r\n" }

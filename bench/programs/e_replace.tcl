@@ -1,3 +1,4 @@
+# The work runs in a proc, where variables are compiled locals.
 proc main {} {
   set t [string repeat "foo quux\r\n" 100000]
   set u [string map {foo bar} $t]

@@ -1,3 +1,4 @@
+# The work runs in a proc, where variables are compiled locals.
 proc main {} {
   set lines {}
   for {set i 1} {$i <= 100000} {incr i} { lappend lines [expr {$i * 7919 % 100003 + 1000000}] }

@@ -1,3 +1,4 @@
+# The work runs in a proc, where variables are compiled locals.
 proc main {} {
   set d [dict create]
   for {set i 1} {$i <= 100000} {incr i} { dict set d "k$i" $i }

@@ -1,3 +1,4 @@
+# The work runs in a proc, where variables are compiled locals.
 proc main {} {
   set f [open [file join [file dirname [info script]] h_log.txt] rb]
   set text [read $f]

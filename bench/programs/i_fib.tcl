@@ -1,3 +1,4 @@
+# The work runs in a proc, where variables are compiled locals.
 proc fib {n} {
   if {$n < 2} { return $n }
   return [expr {[fib [expr {$n - 1}]] + [fib [expr {$n - 2}]]}]

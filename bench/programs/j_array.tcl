@@ -1,3 +1,4 @@
+# The work runs in a proc, where variables are compiled locals.
 proc main {} {
   set a {}
   for {set i 1} {$i <= 1000000} {incr i} { lappend a $i }
