@@ -8,25 +8,13 @@
 # runs programs 50 to 100 times slower; ratios are what count. Forms whose cost
 # grows faster than their size look cheaper at the smaller size.
 set -uo pipefail
-cd "$(dirname "$0")"
-MORUKA=${MORUKA:-../build/moruka}
-# The interpreter itself, not a launcher script in front of it (pyenv's shim).
-PYTHON=${PYTHON:-$(python3 -c 'import sys; print(sys.executable)')}
+cd "$(dirname "$0")" || exit 1
+. ./common.sh
 DIV=${CALLGRIND_DIV:-10}
-PROGRAMS=${PROGRAMS:-"a_loop b_append c_calls d_csv e_replace f_sort g_dict h_regex i_fib j_array"}
 command -v valgrind >/dev/null || { echo "instructions.sh: valgrind is not installed (apt-get install valgrind)"; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp" programs/h_log_*.txt programs/scaled_*' EXIT
 python3 h_log_gen.py "programs/h_log_$DIV.txt" $((10000000 / DIV))
-
-command_for() {
-  case $1 in
-    *.mrk) CMD=("$MORUKA" --console "$1") ;;
-    *.py) CMD=("$PYTHON" "$1") ;;
-    *.lua) CMD=(lua5.4 "$1") ;;
-    *.tcl) CMD=(tclsh8.6 "$1") ;;
-  esac
-}
 
 # Instructions of one run (the output, less its work_ms line, left in $tmp/result).
 count() {
@@ -42,7 +30,6 @@ for l in mrk py lua tcl; do EMPTY[$l]=$(count "programs/empty.$l"); done
 
 # A program's count less its interpreter's empty count, in millions.
 net() { awk -v a="$1" -v e="${EMPTY[${2##*.}]}" 'BEGIN { if (a == "failed" || a == "") print "failed"; else printf "%.1fM", (a - e) / 1e6 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 > 0 && a != "failed") printf "%.2f", a / b; else printf "-" }'; }
 
 # Runs a scaled copy of a program: prints its net count in millions; its result goes to $2.
 scaled_count() {
@@ -66,13 +53,12 @@ for job in $PROGRAMS; do
   tcl=$(scaled_count "programs/$job.tcl" "$tmp/tcl.out")
   worst="" worst_form="" lines=() checks=same
   for l in lua tcl; do cmp -s "$tmp/$l.out" "$tmp/py.out" || checks="$l DIFFERS"; done
-  for f in programs/$job.mrk programs/$job.v*.mrk; do
-    [ -f "$f" ] || continue
-    form=$(basename "$f" .mrk); form=${form#"$job"}; form=${form#.}; form=${form:-base}
+  for f in $(moruka_forms "$job"); do
+    form=$(form_name "$f" "$job")
     n=$(scaled_count "$f" "$tmp/mrk.out")
     cmp -s "$tmp/mrk.out" "$tmp/py.out" || checks="$form DIFFERS"
     lines+=("$(printf "  %-20s %10s %8s %8s" "$(basename "$f")" "$n" "$(ratio "$n" "$py")" "$(ratio "$n" "$lua")")")
-    if [ "$n" = failed ] || { [ "$worst" != failed ] && awk -v a="$n" -v b="$worst" 'BEGIN { exit !(b == "" || a + 0 > b + 0) }'; }; then
+    if more_than "$n" "$worst"; then
       worst=$n worst_form=$form
     fi
   done

@@ -7,63 +7,47 @@
 # separately, from empty programs). Each figure is the best of RUNS runs.
 # Moruka's clock (システム時間) counts whole milliseconds.
 set -uo pipefail
-cd "$(dirname "$0")"
-MORUKA=${MORUKA:-../build/moruka}
-# The interpreter itself, not a launcher script in front of it (pyenv's shim).
-PYTHON=${PYTHON:-$(python3 -c 'import sys; print(sys.executable)')}
+cd "$(dirname "$0")" || exit 1
+. ./common.sh
 RUNS=${RUNS:-3}
-PROGRAMS=${PROGRAMS:-"a_loop b_append c_calls d_csv e_replace f_sort g_dict h_regex i_fib j_array"}
 tmp=$(mktemp -d)
 # h_regex reads a generated log of about 10 MB beside the programs.
 trap 'rm -rf "$tmp" programs/h_log*.txt programs/scaled_*' EXIT
 python3 h_log_gen.py programs/h_log.txt 10000000
 
-# The command that runs a program, by its file's language.
-command_for() {
-  case $1 in
-    *.mrk) CMD=("$MORUKA" --console "$1") ;;
-    *.py) CMD=("$PYTHON" "$1") ;;
-    *.lua) CMD=(lua5.4 "$1") ;;
-    *.tcl) CMD=(tclsh8.6 "$1") ;;
-  esac
-}
-
-# One run of a program: prints "work_ms wall_seconds peak_kilobytes" (or
-# "failed"); the output without its work_ms line is left in $tmp/result.
+# One run of a program: prints "work_ms peak_kilobytes" (or "failed"); the
+# output without its work_ms line is left in $tmp/result.
 measure() {
   command_for "$1"
-  local start end status
-  start=$(date +%s.%N)
   /usr/bin/time -f "%M" -o "$tmp/time" "${CMD[@]}" >"$tmp/out" 2>"$tmp/err" </dev/null
-  status=$?
-  end=$(date +%s.%N)
+  local status=$? work
   tr -d '\r' <"$tmp/out" | grep -v '^work_ms ' >"$tmp/result"
-  local work
-  work=$(sed -n 's/^work_ms \([0-9.]*\)\r*$/\1/p' "$tmp/out" | tail -1)
+  work=$(tr -d '\r' <"$tmp/out" | sed -n 's/^work_ms \([0-9.]*\)$/\1/p' | tail -1)
   if [ $status -ne 0 ] || [ -z "$work" ]; then echo failed; return; fi
-  awk -v w="$work" -v a="$start" -v b="$end" -v m="$(tail -1 "$tmp/time")" 'BEGIN { printf "%s %.3f %s\n", w, b - a, m }'
+  echo "$work $(tail -1 "$tmp/time")"
 }
 
-# Best of RUNS runs: prints "work_ms wall_seconds peak_kilobytes" (least work
-# and wall time, most memory) or "failed"; the result is kept in $2.
+# The lesser of two times ("" is none yet; a failure wins).
+least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "failed" || b == "failed") ? "failed" : (b == "" || a + 0 < b + 0) ? a : b }'; }
+
+# Best of RUNS runs: prints "work_ms peak_kilobytes" (least work, most memory)
+# or "failed"; the result is kept in $2.
 best() {
-  local file=$1 keep=$2 w s m bw="" bs="" bm=0
+  local file=$1 keep=$2 w m bw="" bm=0
   for _ in $(seq "$RUNS"); do
-    read -r w s m < <(measure "$file")
+    read -r w m < <(measure "$file")
     if [ "$w" = failed ]; then
       echo failed
       cp "$tmp/err" "$keep.err"
       return
     fi
-    bw=$(awk -v a="$w" -v b="$bw" 'BEGIN { print (b == "" || a + 0 < b + 0) ? a : b }')
-    bs=$(awk -v a="$s" -v b="$bs" 'BEGIN { print (b == "" || a + 0 < b + 0) ? a : b }')
+    bw=$(least "$w" "$bw")
     [ "${m:-0}" -gt "$bm" ] && bm=$m
   done
   cp "$tmp/result" "$keep"
-  echo "$bw $bs $bm"
+  echo "$bw $bm"
 }
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 > 0 && a != "failed" && a != "") printf "%.2f", a / b; else printf "-" }'; }
 ms() { awk -v a="$1" 'BEGIN { if (a == "failed" || a == "") printf "failed"; else printf "%.1fms", a }'; }
 # Compares a result with idiomatic Python's.
 check() {
@@ -78,24 +62,23 @@ printf "%-10s %10s %-8s %10s %10s %10s %10s %7s %7s %7s %7s %6s %s\n" job moruka
   "/py" "/py-mod" "/lua" "/tcl" "MB" check
 for p in $PROGRAMS; do
   for l in py lua tcl; do
-    read -r w _ _ < <(best "programs/$p.$l" "$tmp/$p.$l.out"); WORK[$p.$l]=$w
+    read -r w _ < <(best "programs/$p.$l" "$tmp/$p.$l.out"); WORK[$p.$l]=$w
   done
-  read -r w _ _ < <(best "programs/${p}_module.py" "$tmp/$p.py_module.out"); WORK[${p}_module]=$w
+  read -r w _ < <(best "programs/${p}_module.py" "$tmp/$p.py_module.out"); WORK[${p}_module]=$w
   # Every Moruka form, the slowest heading the job's line.
   slow="" slow_form="" slow_mb=0 lines=() checks=same
   for l in lua tcl py_module; do
     c=$(check "$tmp/$p.$l.out" "$p")
     [ "$c" = same ] || checks="$l $c"
   done
-  for f in programs/$p.mrk programs/$p.v*.mrk; do
-    [ -f "$f" ] || continue
-    form=$(basename "$f" .mrk); form=${form#"$p"}; form=${form#.}; form=${form:-base}
-    read -r w _ m < <(best "$f" "$tmp/$p.$form.mrk.out")
+  for f in $(moruka_forms "$p"); do
+    form=$(form_name "$f" "$p")
+    read -r w m < <(best "$f" "$tmp/$p.$form.mrk.out")
     WORK[$p.$form]=$w
     c=$(check "$tmp/$p.$form.mrk.out" "$p")
     [ "$c" = same ] || checks="$form $c"
     lines+=("$(printf "  %-20s %10s %7s" "$(basename "$f")" "$(ms "$w")" "$(ratio "$w" "${WORK[$p.py]}")")")
-    if [ "$w" = failed ] || { [ "$slow" != failed ] && awk -v a="$w" -v b="$slow" 'BEGIN { exit !(b == "" || a + 0 > b + 0) }'; }; then
+    if more_than "$w" "$slow"; then
       slow=$w slow_form=$form slow_mb=${m:-0}
     fi
   done
@@ -150,18 +133,16 @@ echo "appending 100,000 pieces: ${t1}s; 1,000,000 pieces: ${t2}s; ratio $(ratio 
 # argument: its depth is measured below.
 SCALES="20 10 2"
 for div in $SCALES; do python3 h_log_gen.py "programs/h_log_$div.txt" $((10000000 / div)); done
-least() { awk -v a="$1" -v b="$2" 'BEGIN { print (a == "failed" || b == "failed") ? "failed" : (b == "" || a + 0 < b + 0) ? a : b }'; }
 coarse_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 >= 10 && a != "failed") printf "%.2f", a / b; else printf "-" }'; }
 printf "\n%-22s %10s %10s %10s %8s %8s\n" "form (work time)" "n/20" "n/10" "n/2" "x2" "x10"
 for p in $PROGRAMS; do
   [ "$p" = i_fib ] && continue
-  for f in programs/$p.mrk programs/$p.v*.mrk; do
-    [ -f "$f" ] || continue
+  for f in $(moruka_forms "$p"); do
     declare -A T=()
     for div in $SCALES; do python3 scale.py "$p" "$div" "$f" "programs/scaled_${div}_$(basename "$f")"; done
     for _ in $(seq "$RUNS"); do
       for div in $SCALES; do
-        read -r w _ _ < <(measure "programs/scaled_${div}_$(basename "$f")")
+        read -r w _ < <(measure "programs/scaled_${div}_$(basename "$f")")
         T[$div]=$(least "$w" "${T[$div]:-}")
       done
     done
@@ -187,7 +168,7 @@ echo "recursion, 80,000 calls: 100 deep ${d1}s, 800 deep ${d8}s; ratio $(ratio "
 # "A" followed by ここから (or それを) 2,000 and 8,000 times.
 for w in ここから それを; do
   for n in 2000 8000; do
-    { printf 'A'; for i in $(seq $n); do printf '%s' "$w"; done; printf '\n'; } >"$tmp/line$n.mrk"
+    { printf 'A'; for _ in $(seq $n); do printf '%s' "$w"; done; printf '\n'; } >"$tmp/line$n.mrk"
   done
   l1=$(scaled_time "$MORUKA" --console "$tmp/line2000.mrk")
   l4=$(scaled_time "$MORUKA" --console "$tmp/line8000.mrk")
