@@ -126,29 +126,31 @@ t1=$(scaled_time "$MORUKA" --console "$tmp/ap1.mrk")
 t2=$(scaled_time "$MORUKA" --console "$tmp/ap2.mrk")
 echo "appending 100,000 pieces: ${t1}s; 1,000,000 pieces: ${t2}s; ratio $(ratio "$t2" "$t1") (whole process)"
 
-# Scaling: every Moruka form at a twentieth, a tenth and half its size (scale.py),
-# the three sizes taking turns so that a busy machine weighs on each alike; each
-# the best of RUNS. Linear work gives ratios near 2 and 10; times under 10 ms
-# are too coarse for a ratio. Recursive Fibonacci grows exponentially with its
+# Scaling: every Moruka form at N, 2N and 10N, where 10N is its full size, or
+# half of it for a form whose full size took over 2 s above (scale.py); the
+# three sizes take turns so that a busy machine weighs on each alike, each the
+# best of RUNS. Linear work gives ratios near 2 and 10; times under 5 ms are
+# too coarse for a ratio. Recursive Fibonacci grows exponentially with its
 # argument: its depth is measured below.
-SCALES="20 10 2"
-for div in $SCALES; do python3 h_log_gen.py "programs/h_log_$div.txt" $((10000000 / div)); done
-coarse_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 >= 10 && a != "failed") printf "%.2f", a / b; else printf "-" }'; }
-printf "\n%-22s %10s %10s %10s %8s %8s\n" "form (work time)" "n/20" "n/10" "n/2" "x2" "x10"
+for div in 1 2 5 10 20; do python3 h_log_gen.py "programs/h_log_$div.txt" $((10000000 / div)); done
+coarse_ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b + 0 >= 5 && a != "failed") printf "%.2f", a / b; else printf "-" }'; }
+printf "\n%-22s %6s %10s %10s %10s %8s %8s\n" "form (work time)" "N" "N" "2N" "10N" "x2" "x10"
 for p in $PROGRAMS; do
   [ "$p" = i_fib ] && continue
   for f in $(moruka_forms "$p"); do
+    if more_than "${WORK[$p.$(form_name "$f" "$p")]}" 2000; then scales=(20 10 2); else scales=(10 5 1); fi
     declare -A T=()
-    for div in $SCALES; do python3 scale.py "$p" "$div" "$f" "programs/scaled_${div}_$(basename "$f")"; done
+    for div in "${scales[@]}"; do python3 scale.py "$p" "$div" "$f" "programs/scaled_${div}_$(basename "$f")"; done
     for _ in $(seq "$RUNS"); do
-      for div in $SCALES; do
+      for div in "${scales[@]}"; do
         read -r w _ < <(measure "programs/scaled_${div}_$(basename "$f")")
         T[$div]=$(least "$w" "${T[$div]:-}")
       done
     done
     rm -f programs/scaled_*
-    printf "%-22s %10s %10s %10s %8s %8s\n" "$(basename "$f")" "$(ms "${T[20]}")" "$(ms "${T[10]}")" "$(ms "${T[2]}")" \
-      "$(coarse_ratio "${T[10]}" "${T[20]}")" "$(coarse_ratio "${T[2]}" "${T[20]}")"
+    n=${T[${scales[0]}]} n2=${T[${scales[1]}]} n10=${T[${scales[2]}]}
+    printf "%-22s %6s %10s %10s %10s %8s %8s\n" "$(basename "$f")" "n/${scales[0]}" "$(ms "$n")" "$(ms "$n2")" "$(ms "$n10")" \
+      "$(coarse_ratio "$n2" "$n")" "$(coarse_ratio "$n10" "$n")"
     unset T
   done
 done
