@@ -6,6 +6,7 @@
 # prints "work_ms N" as its last line, so start-up is left out (it is reported
 # separately, from empty programs). Each figure is the best of RUNS runs.
 # Moruka's clock (システム時間) counts whole milliseconds.
+# BENCH_CALLGRIND=1 counts instructions afterwards (instructions.sh).
 set -uo pipefail
 cd "$(dirname "$0")" || exit 1
 . ./common.sh
