@@ -1,3 +1,5 @@
+-- os.clock is the process CPU time: the work runs on one thread
+local t0 = os.clock()
 local dir = arg[0]:match("(.*/)") or "./"
 local f = assert(io.open(dir .. "h_log.txt", "rb"))
 local text = f:read("a")
@@ -12,3 +14,4 @@ for line in text:gmatch("([^\r\n]*)\r\n") do
 end
 print(n)
 print(s)
+print(string.format("work_ms %.3f", (os.clock() - t0) * 1000))

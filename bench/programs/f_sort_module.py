@@ -1,0 +1,8 @@
+import time
+
+_t0 = time.perf_counter()
+lines = [str(i * 7919 % 100003 + 1000000) for i in range(1, 100001)]
+lines.sort()
+print(lines[0])
+print(lines[-1])
+print("work_ms %.3f" % ((time.perf_counter() - _t0) * 1000))

@@ -1,0 +1,18 @@
+import os
+import re
+import time
+
+_t0 = time.perf_counter()
+path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "h_log.txt")
+pattern = re.compile(r"ERROR.*ms=(\d+)")
+n = 0
+s = 0
+with open(path, newline="") as f:
+    for line in f.read().split("\r\n"):
+        m = pattern.search(line)
+        if m:
+            n += 1
+            s += int(m.group(1))
+print(n)
+print(s)
+print("work_ms %.3f" % ((time.perf_counter() - _t0) * 1000))
