@@ -43,8 +43,9 @@ PACKAGES=(
 )
 # With --fuzz: clang and its libFuzzer runtime, for `make fuzz`.
 if [ "${1:-}" = "--fuzz" ]; then PACKAGES+=(clang libclang-rt-14-dev python3); fi
-# With --bench: the peers the benchmarks compare with, and GNU time.
-if [ "${1:-}" = "--bench" ]; then PACKAGES+=(lua5.4 tcl8.6 python3 time); fi
+# With --bench: the peers the benchmarks compare with, GNU time, and
+# valgrind for the instruction counts (bench/instructions.sh).
+if [ "${1:-}" = "--bench" ]; then PACKAGES+=(lua5.4 tcl8.6 python3 time valgrind); fi
 # The editor grammar's test runs on Node.js with two npm packages: Debian's
 # node and npm unless the machine has a Node.js of its own.
 if ! command -v npm >/dev/null; then PACKAGES+=(nodejs npm); fi

@@ -407,6 +407,7 @@ class Interp {
     uint64_t valuePlans = 0;       // a value computed by its compiled plan
     uint64_t valuesRead = 0;       // a value seen before, read again (no plan, or a plan's miss)
     uint64_t inPlacePasses = 0;    // a loop gone round in place
+    uint64_t appendsInPlace = 0;   // X=X&… appended to X's own text
   } Paths;
 
  private:

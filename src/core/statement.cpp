@@ -701,8 +701,13 @@ bool Interp::AssignCellInPlace(THashNode& v, int64_t row, int64_t col, bool hasC
 // change meanwhile), their values are appended to X where it stands instead of
 // copying X. Building a long text is then linear.
 bool Interp::TryAppendInPlace(const std::string& name, const TextPtr& valueText) {
-  if (valueText->size() <= name.size() + 1 || valueText->compare(0, name.size(), name) != 0) return false;
-  Pos cur(valueText, name.size());
+  // The value may start with gaps ("Sは、S&x" gives "、S&x").
+  Pos lead(valueText, 0);
+  SkipGaps(lead);
+  const std::size_t nameAt = lead.off;
+  if (valueText->size() <= nameAt + name.size() + 1 || valueText->compare(nameAt, name.size(), name) != 0)
+    return false;
+  Pos cur(valueText, nameAt + name.size());
   SkipGaps(cur);
   if (cur.ch() != '&' || cur.ch(1) == '&') return false;
   THashNode* x = Words.Find(name, false);
@@ -728,6 +733,7 @@ bool Interp::TryAppendInPlace(const std::string& name, const TextPtr& valueText)
   x->Value += rest;
   x->Tag = kTagText;
   LastKind = kTagText;
+  ++Paths.appendsInPlace;
   return true;
 }
 

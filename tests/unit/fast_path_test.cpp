@@ -37,12 +37,13 @@ Counts Extra(const std::string& script, std::string& shown) {
   std::string shortShown;
   const Counts a = RunCounting(script, 4, shortShown);
   const Counts b = RunCounting(script, 8, shown);
-  return Counts{b.sentencePlans - a.sentencePlans, b.assignmentPlans - a.assignmentPlans,
-                b.sentencesRead - a.sentencesRead, b.valuePlans - a.valuePlans,
-                b.valuesRead - a.valuesRead,       b.inPlacePasses - a.inPlacePasses};
+  return Counts{b.sentencePlans - a.sentencePlans,  b.assignmentPlans - a.assignmentPlans,
+                b.sentencesRead - a.sentencesRead,  b.valuePlans - a.valuePlans,
+                b.valuesRead - a.valuesRead,        b.inPlacePasses - a.inPlacePasses,
+                b.appendsInPlace - a.appendsInPlace};
 }
 
-enum Path : unsigned { kSentence = 1, kAssignment = 2, kValue = 4, kInPlace = 8 };
+enum Path : unsigned { kSentence = 1, kAssignment = 2, kValue = 4, kInPlace = 8, kAppend = 16 };
 
 struct Form {
   const char* what;
@@ -59,7 +60,8 @@ struct Form {
 std::string Show(const Counts& c) {
   return "sentences " + std::to_string(c.sentencePlans) + ", assignments " + std::to_string(c.assignmentPlans) +
          ", read again " + std::to_string(c.sentencesRead) + ", values " + std::to_string(c.valuePlans) +
-         ", values read again " + std::to_string(c.valuesRead) + ", in place " + std::to_string(c.inPlacePasses);
+         ", values read again " + std::to_string(c.valuesRead) + ", in place " + std::to_string(c.inPlacePasses) +
+         ", appended in place " + std::to_string(c.appendsInPlace);
 }
 
 TEST(FastPaths, EachFormKeepsItsPathPassAfterPass) {
@@ -72,6 +74,9 @@ TEST(FastPaths, EachFormKeepsItsPathPassAfterPass) {
   const Form forms[] = {
       {"= assignment", "A=0\nNNN回(A=A+1)\nAを表示\n"_sj, kAssignment | kInPlace},
       {"は assignment with 、", "A=0\nNNN回(Aは、A+1)\nAを表示\n"_sj, kAssignment | kInPlace},
+      {"appending with =", "S=「」\nNNN回(S=S&「ab」&回数)\nSを表示\n"_sj, kAssignment | kAppend | kInPlace},
+      {"appending with は and 、", "S=「」\nNNN回(Sは、S&「ab」)\nSを表示\n"_sj, kAssignment | kAppend | kInPlace},
+      {"appending with spaces", "S=「」\nNNN回(S = S & 「ab」)\nSを表示\n"_sj, kAssignment | kAppend | kInPlace},
       {"それは", "NNN回(それは、回数*2)\nそれを表示\n"_sj, kAssignment | kInPlace},
       {"block in parentheses over lines", "A=0\nNNN回(\n  A=A+1\n  A=A+1\n)\nAを表示\n"_sj, kAssignment | kInPlace},
       {"ranged loop with a counter", "S=0\niを、1から、NNNまで、繰り返す(S=S+i)\nSを表示\n"_sj, kAssignment | kInPlace},
@@ -115,6 +120,7 @@ TEST(FastPaths, EachFormKeepsItsPathPassAfterPass) {
     EXPECT_TRUE(atLeastOnePerPass(f.paths & kAssignment, extra.assignmentPlans));
     EXPECT_TRUE(atLeastOnePerPass(f.paths & kValue, extra.valuePlans));
     EXPECT_TRUE(atLeastOnePerPass(f.paths & kInPlace, extra.inPlacePasses));
+    EXPECT_TRUE(atLeastOnePerPass(f.paths & kAppend, extra.appendsInPlace));
     EXPECT_EQ(extra.sentencesRead, 4u * static_cast<unsigned>(f.readPerPass));
     EXPECT_EQ(extra.valuesRead, 4u * static_cast<unsigned>(f.valuesReadPerPass));
   }
