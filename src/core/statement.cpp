@@ -705,8 +705,7 @@ bool Interp::TryAppendInPlace(const std::string& name, const TextPtr& valueText)
   Pos lead(valueText, 0);
   SkipGaps(lead);
   const std::size_t nameAt = lead.off;
-  if (valueText->size() <= nameAt + name.size() + 1 || valueText->compare(nameAt, name.size(), name) != 0)
-    return false;
+  if (valueText->size() <= nameAt + name.size() + 1 || valueText->compare(nameAt, name.size(), name) != 0) return false;
   Pos cur(valueText, nameAt + name.size());
   SkipGaps(cur);
   if (cur.ch() != '&' || cur.ch(1) == '&') return false;
