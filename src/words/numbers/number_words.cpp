@@ -77,10 +77,47 @@ void Store(Interp& in, Target& t, const std::string& value, const std::string& t
   SetTagged(in, value, tag);
 }
 
+// A whole number written plainly (digits, a leading "-", under 10^15): its
+// sum with another such number is exact and prints as digits.
+bool PlainWholeNumber(const std::string& text, long long& out) {
+  const std::size_t digits = text.size() - (!text.empty() && text[0] == '-');
+  if (digits == 0 || digits > 15) return false;
+  long long n = 0;
+  for (std::size_t i = text.size() - digits; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    n = n * 10 + (text[i] - '0');
+  }
+  out = text[0] == '-' ? -n : n;
+  return true;
+}
+
+// A variable holding a whole number plus a whole number stays a whole
+// number: no text is made for either (a counter in a loop).
+bool AddWhole(Interp& in, THashNode* var, const std::string& amount) {
+  long long n, base;
+  if (!var || !PlainWholeNumber(amount, n)) return false;
+  if (var->Value.HasInteger())
+    base = var->Value.Integer();
+  else if (!PlainWholeNumber(var->Value.str(), base))
+    return false;
+  const long long sum = base + n;
+  if (sum <= -1000000000000000LL || sum >= 1000000000000000LL) return false;
+  var->Value.SetInteger(sum);
+  var->Tag = kTagNumber;
+  Sore(in).Value.SetInteger(sum);
+  Sore(in).Tag = kTagNumber;
+  SetLastKind(in, kTagNumber);
+  return true;
+}
+
 void Add(Interp& in, THashNode& w) {
   Args a(in, w);
   std::string amount = a.Text(1);
   std::string tag = LastKind(in);
+  if (tag == kTagNumber) {
+    THashNode* v = FindWord(in, a.Raw(0));
+    if (v && v->Kind == kVariable && AddWhole(in, v, amount)) return;
+  }
   Target t = ReadTarget(in, a.Raw(0));
   if (tag == kTagNumber)
     Store(in, t, FormatNumber(CheckedNumber(TextToNumber(t.value) + TextToNumber(amount))), kTagNumber);
