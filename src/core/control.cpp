@@ -360,28 +360,51 @@ std::string Interp::RewriteCondition(std::string_view condView) {
   return expr;
 }
 
+namespace {
+
+// A condition's value as もし takes it: 0 alone is false.
+int ConditionTruth(const std::string& r) {
+  int64_t n;
+  return (ParseIntegerText(r, n) && n == 0) ? 0 : 1;
+}
+
+}  // namespace
+
 void Interp::IfStatement(Pos& cur) {
-  struct Branch {
-    bool takesTrue = true;
-    TRunControl block;
-  };
-  std::vector<Branch> branches;
-  TRunControl elseBlock;
+  // Reading has a side the debugger hears (the line end before a block on
+  // the next line): with a line hook the construct is always read.
+  std::shared_ptr<const IfShape>* record = nullptr;
+  if (cur.text->rememberCuts && !LineEndHook) {
+    auto& shapes = cur.text->ifShapes;
+    if (!shapes) shapes = std::make_unique<std::unordered_map<std::size_t, std::shared_ptr<const IfShape>>>();
+    auto [it, fresh] = shapes->try_emplace(cur.off);
+    if (it->second) {
+      const std::shared_ptr<const IfShape> shape = it->second;  // kept while its blocks are copied
+      RunIfShape(*shape, cur);
+      return;
+    }
+    // Recorded on the second pass: a construct run once is not worth it.
+    if (!fresh && shapes->size() < kRememberedPerText) record = &it->second;
+  }
+  IfShape shape;
+  std::vector<IfShape::Branch>& branches = shape.branches;
+  TRunControl& elseBlock = shape.elseBlock;
   int chosen = -1;  // the branch taken, once one is
   auto consume = [&](std::size_t n) {
     cur.off += n;
     SkipGaps(cur);
   };
   for (;;) {
-    Branch b;
+    IfShape::Branch b;
     TextPtr cond = ConditionAt(cur);
+    b.condition = cond;
+    b.after = cur.off;
+    b.line = CurrentLine;
     // Each condition up to the one taken is evaluated where it stands (its
     // errors name its own line), before the block after it is read.
     int truth = -1;
     if (chosen < 0) {
-      std::string r = EvaluateExpressionOn(cond);
-      int64_t n;
-      truth = (ParseIntegerText(r, n) && n == 0) ? 0 : 1;
+      truth = ConditionTruth(EvaluateExpressionOn(cond));
       CondValue = truth;
     }
     if (cur.startsWith("ならば"_sj) || cur.startsWith("なら"_sj)) {
@@ -412,8 +435,35 @@ void Interp::IfStatement(Pos& cur) {
     }
     break;
   }
+  shape.end = cur.off;
+  shape.endLine = CurrentLine;
   TRunControl* block = chosen >= 0 ? &branches[chosen].block : &elseBlock;
+  if (record) *record = std::make_shared<const IfShape>(shape);
   if (block->HasBlock) EnterBlock(*block, rcThen, cur);
+  CondValue = -1;
+}
+
+// A construct read before: the same conditions evaluated at the same places
+// and lines, then the cursor, the line and the block as reading left them.
+void Interp::RunIfShape(const IfShape& shape, Pos& cur) {
+  const TRunControl* block = &shape.elseBlock;
+  for (const IfShape::Branch& b : shape.branches) {
+    cur.off = b.after;
+    CurrentLine = b.line;
+    const int truth = ConditionTruth(EvaluateExpressionOn(b.condition));
+    CondValue = truth;
+    if ((truth == 1) == b.takesTrue) {
+      block = &b.block;
+      break;
+    }
+  }
+  cur.off = shape.end;
+  CurrentLine = shape.endLine;
+  if (block->HasBlock) {
+    TRunControl e = *block;
+    e.FileName = ProgramFile;
+    EnterBlock(e, rcThen, cur);
+  }
   CondValue = -1;
 }
 

@@ -315,11 +315,14 @@ void THashHi::GrammarChanged(const THashNode* r, const THashNode* before, const 
   if (plain) {
     grammarTerms_ ^= GrammarTerm(r->Name, before) ^ GrammarTerm(r->Name, after);
   } else {
-    ++grammarEpoch_;
+    CountGrammarChange();
   }
 }
 
-unsigned long long THashHi::GrammarEpoch() const { return Mix64(grammarEpoch_) ^ grammarTerms_; }
+void THashHi::CountGrammarChange() {
+  ++grammarEpoch_;
+  grammarMix_ = Mix64(grammarEpoch_);
+}
 
 void THashHi::Bind(THashNode* r, int depth) {
   ++bindingEpoch_;
@@ -349,7 +352,7 @@ void THashHi::Unbind(THashNode* r, int depth) {
   ++bindingEpoch_;
   auto it = bindings_.find(std::string_view(r->Name));
   if (it == bindings_.end()) {
-    ++grammarEpoch_;
+    CountGrammarChange();
     return;
   }
   ++it->second.version;
@@ -357,7 +360,7 @@ void THashHi::Unbind(THashNode* r, int depth) {
   std::size_t at = stack.size();
   while (at > 0 && stack[at - 1].record != r) --at;
   if (at == 0) {
-    ++grammarEpoch_;
+    CountGrammarChange();
     return;
   }
   --at;

@@ -117,11 +117,11 @@ class THashHi {
   // Equal only for states whose visible names cut the same (up to a 64-bit
   // hash collision): a counter of changes no later state matches, mixed
   // with the terms of the plain locals visible now.
-  unsigned long long GrammarEpoch() const;
+  unsigned long long GrammarEpoch() const { return grammarMix_ ^ grammarTerms_; }
   unsigned long long BindingEpoch() const { return bindingEpoch_; }
   // A record changed in place (kind, copied fields): both epochs move.
   void Touch() {
-    ++grammarEpoch_;
+    CountGrammarChange();
     ++bindingEpoch_;
   }
 
@@ -167,7 +167,9 @@ class THashHi {
   uint64_t namesEpoch_ = 0;
   // Per key without okurigana: how many visible records, named otherwise, have it.
   std::unordered_map<std::string, int, NameHash, std::equal_to<>> keyOwners_;
+  void CountGrammarChange();
   unsigned long long grammarEpoch_ = 0;
+  uint64_t grammarMix_ = 0;    // the counter mixed (0 mixes to 0)
   uint64_t grammarTerms_ = 0;  // XOR of GrammarTerm over the plain locals
   unsigned long long bindingEpoch_ = 0;
   std::size_t maxNameLength_ = 0;

@@ -104,6 +104,24 @@ struct TRunControl {
   int Line = 0;  // blocks: the line the body starts on; calls and events: the caller's line
 };
 
+// A もし construct as read at its position. What IfStatement reads there is
+// the text alone (where the conditions and blocks stand, the lines they are
+// on), so from the third pass on the conditions are evaluated and the block
+// entered without reading the construct again.
+struct IfShape {
+  struct Branch {
+    TextPtr condition;
+    std::size_t after = 0;  // the cursor after the condition, where it is evaluated
+    int line = 0;           // the current line there
+    bool takesTrue = true;
+    TRunControl block;
+  };
+  std::vector<Branch> branches;
+  TRunControl elseBlock;
+  std::size_t end = 0;  // the cursor after the construct
+  int endLine = 0;
+};
+
 class TRunControlStack {
  public:
   void Push(TRunControl e) { current_.push_back(std::move(e)); }
@@ -253,6 +271,7 @@ class Interp {
   void CallLabel(THashNode& label);
   void JumpToLabel(const std::string& name);
   void IfStatement(Pos& cur);
+  void RunIfShape(const IfShape& shape, Pos& cur);
   void IfBranch(Pos& cur, bool keyword);
   void RepeatCount(const std::string& countTerm, Pos& cur);
   void CaseTerm(const std::string& x, Pos& cur);

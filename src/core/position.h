@@ -25,6 +25,7 @@ struct WordCut {
 
 struct ProgramText;
 struct ValuePlan;
+struct IfShape;  // core/interp.h
 using TextPtr = std::shared_ptr<const ProgramText>;
 
 // How many positions one text remembers at most: a huge script run once
@@ -93,6 +94,8 @@ struct ProgramText : std::string {
   mutable std::unique_ptr<std::unordered_map<uint64_t, WordCut>> cuts;
   mutable std::unique_ptr<std::unordered_map<uint64_t, TextSlice>> slices;
   mutable std::unique_ptr<std::unordered_map<std::size_t, SentencePlan>> sentences;
+  // The もし constructs read at their positions (null: seen once).
+  mutable std::unique_ptr<std::unordered_map<std::size_t, std::shared_ptr<const IfShape>>> ifShapes;
   // One bit per position: a sentence has started there before.
   mutable std::vector<uint64_t> seen;
   bool SeenAt(std::size_t off) const { return off / 64 < seen.size() && (seen[off / 64] >> (off % 64) & 1); }
