@@ -40,33 +40,49 @@ unsigned THash::Bucket(std::string_view name) {
 }
 
 THashNode* THash::FindExact(std::string_view name) const {
-  auto it = index_.find(name);
-  return it == index_.end() ? nullptr : it->second;
+  if (indexed_) {
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : it->second;
+  }
+  auto bucket = buckets_.find(Bucket(name));
+  if (bucket == buckets_.end()) return nullptr;
+  for (const auto& r : bucket->second)
+    if (r->Name == name) return r.get();
+  return nullptr;
+}
+
+// A small table (a call's locals) finds a name in its bucket; a larger one
+// keeps an index, so that adding many names stays linear.
+void THash::IndexWhenLarge() {
+  if (indexed_ || count_ <= kUnindexed) return;
+  for (const auto& [bucket, list] : buckets_)
+    for (const auto& r : list) index_.emplace(std::string_view(r->Name), r.get());
+  indexed_ = true;
 }
 
 THashNode* THash::Add(std::unique_ptr<THashNode> r) {
   BucketList& list = buckets_[Bucket(r->Name)];
   THashNode* raw = r.get();
   if (r->Name.size() > maxNameLength_) maxNameLength_ = r->Name.size();
-  // The index says whether the name is there (one hashing for both): the
-  // bucket is scanned only to replace, so adding many names stays linear.
-  auto [found, added] = index_.try_emplace(std::string_view(raw->Name), raw);
-  if (!added) {
+  if (THashNode* existing = FindExact(raw->Name)) {
     for (auto& slot : list) {
-      if (slot.get() != found->second) continue;
+      if (slot.get() != existing) continue;
       if (slot->Reserved) RaiseError("\"%s\"は予約語なので、登録できません。"_sj, {r->Name});
       if (owner_) owner_->Unbind(slot.get(), depth_);
       // The key views the old record's name: it goes with it.
-      index_.erase(found);
+      if (indexed_) index_.erase(std::string_view(existing->Name));
       slot = std::move(r);
-      index_.emplace(std::string_view(raw->Name), raw);
+      if (indexed_) index_.emplace(std::string_view(raw->Name), raw);
       if (owner_) owner_->Bind(raw, depth_);
       return raw;
     }
   }
-  if (!added) found->second = raw;
   list.push_back(std::move(r));
   ++count_;
+  if (indexed_)
+    index_.emplace(std::string_view(raw->Name), raw);
+  else
+    IndexWhenLarge();
   if (owner_) owner_->Bind(raw, depth_);
   return raw;
 }
@@ -112,7 +128,7 @@ std::unique_ptr<THashNode> THash::Detach(const THashNode* r) {
       std::unique_ptr<THashNode> out = std::move(*it);
       list.erase(it);
       if (list.empty()) buckets_.erase(bucket);
-      index_.erase(out->Name);
+      if (indexed_) index_.erase(std::string_view(out->Name));
       --count_;
       return out;
     }
@@ -132,8 +148,10 @@ int THash::Remove(std::string_view name, bool normalise) {
 
 void THash::Clear() {
   if (owner_)
-    for (const auto& [name, r] : index_) owner_->Unbind(r, depth_);
+    for (const auto& [bucket, list] : buckets_)
+      for (const auto& r : list) owner_->Unbind(r.get(), depth_);
   index_.clear();
+  indexed_ = false;
   buckets_.clear();
   count_ = 0;
 }
@@ -142,6 +160,7 @@ void THash::LeaveRecords() {
   for (auto& [bucket, list] : buckets_)
     for (auto& r : list) static_cast<void>(r.release());
   index_.clear();
+  indexed_ = false;
   buckets_.clear();
   count_ = 0;
 }

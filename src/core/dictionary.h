@@ -62,13 +62,17 @@ class THash {
 
  private:
   THashNode* FindExact(std::string_view name) const;
+  void IndexWhenLarge();
   THashHi* owner_ = nullptr;
   int depth_ = 0;
   using BucketList = std::vector<std::unique_ptr<THashNode>>;
   // Only the buckets in use, in bucket order: a scope holding one local
   // costs one small node, not 256 lists.
   std::map<unsigned, BucketList> buckets_;
+  // Every name, once the table holds more than a few (a call's locals do not).
+  static constexpr int kUnindexed = 8;
   std::unordered_map<std::string_view, THashNode*> index_;
+  bool indexed_ = false;
   int count_ = 0;
   std::size_t maxNameLength_ = 0;
 };
