@@ -90,7 +90,7 @@ THashNode* THash::Add(std::unique_ptr<THashNode> r) {
 // Exactly when StripOkurigana changes the name: a hiragana character after
 // a double-byte one that is not (もし and フィボ keep theirs), found without
 // building the key.
-static bool MayHaveOkurigana(std::string_view name) {
+static bool LosesOkurigana(std::string_view name) {
   bool afterKanji = false;
   for (std::size_t i = 0; i < name.size();) {
     const std::size_t len = CharLen(name, i);
@@ -107,13 +107,11 @@ static bool MayHaveOkurigana(std::string_view name) {
 
 THashNode* THash::Find(std::string_view name, bool normalise) const {
   if (count_ == 0) return nullptr;
-  if (normalise && MayHaveOkurigana(name)) {
+  if (normalise && LosesOkurigana(name)) {
     // The key is built in a buffer kept between calls: lookups are frequent.
     static thread_local std::string key;
     StripOkuriganaInto(name, key);
-    if (key != name) {
-      if (THashNode* r = FindExact(key)) return r;
-    }
+    if (THashNode* r = FindExact(key)) return r;
   }
   return FindExact(name);
 }
@@ -264,10 +262,10 @@ THashNode* THashHi::Resolve(const NameBindings* byName, const NameBindings* byKe
 }
 
 const THashHi::NameBindings* THashHi::KeySlot(std::string_view name, bool normalise) const {
-  if (!normalise || !MayHaveOkurigana(name)) return nullptr;
+  if (!normalise || !LosesOkurigana(name)) return nullptr;
   static thread_local std::string key;
   StripOkuriganaInto(name, key);
-  return key != name ? Slot(key) : nullptr;
+  return Slot(key);
 }
 
 THashNode* THashHi::Find(std::string_view name, bool normalise) const {
@@ -297,7 +295,11 @@ THashNode* THashHi::FindRemembered(std::string_view name, bool normalise, FindMe
 
 bool THashHi::ShadowNeutral(const THashNode* r, const THashNode* other) const {
   if (!other || NameClass(r) != NameClass(other)) return false;
-  if (MayHaveOkurigana(r->Name) && StripOkurigana(r->Name) != r->Name) return false;
+  return ReadsPlainly(r);
+}
+
+bool THashHi::ReadsPlainly(const THashNode* r) const {
+  if (LosesOkurigana(r->Name)) return false;
   auto owners = keyOwners_.find(std::string_view(r->Name));
   return owners == keyOwners_.end() || owners->second == 0;
 }
@@ -328,10 +330,7 @@ uint64_t GrammarTerm(std::string_view name, const THashNode* top) {
 // before, and a label called again finds the plans it made last time.
 // Anything else moves the counter, which no later state ever matches.
 void THashHi::GrammarChanged(const THashNode* r, const THashNode* before, const THashNode* after, int depth) {
-  auto owners = keyOwners_.find(std::string_view(r->Name));
-  const bool plain = depth > 0 && !(MayHaveOkurigana(r->Name) && StripOkurigana(r->Name) != r->Name) &&
-                     (owners == keyOwners_.end() || owners->second == 0);
-  if (plain) {
+  if (depth > 0 && ReadsPlainly(r)) {
     grammarTerms_ ^= GrammarTerm(r->Name, before) ^ GrammarTerm(r->Name, after);
   } else {
     CountGrammarChange();
@@ -361,10 +360,7 @@ void THashHi::Bind(THashNode* r, int depth) {
   const THashNode* below = stack.empty() ? nullptr : stack.back().record;
   if (!(depth > 0 && (!onTop || ShadowNeutral(r, below)))) GrammarChanged(r, below, r, depth);
   stack.insert(stack.begin() + static_cast<std::ptrdiff_t>(at), Binding{r, depth});
-  if (MayHaveOkurigana(r->Name)) {
-    std::string key = StripOkurigana(r->Name);
-    if (key != r->Name) ++keyOwners_[key];
-  }
+  if (LosesOkurigana(r->Name)) ++keyOwners_[StripOkurigana(r->Name)];
 }
 
 void THashHi::Unbind(THashNode* r, int depth) {
@@ -384,12 +380,9 @@ void THashHi::Unbind(THashNode* r, int depth) {
   }
   --at;
   const bool onTop = at + 1 == stack.size();
-  if (MayHaveOkurigana(r->Name)) {
-    std::string key = StripOkurigana(r->Name);
-    if (key != r->Name) {
-      auto owners = keyOwners_.find(std::string_view(key));
-      if (owners != keyOwners_.end() && owners->second > 0) --owners->second;
-    }
+  if (LosesOkurigana(r->Name)) {
+    auto owners = keyOwners_.find(std::string_view(StripOkurigana(r->Name)));
+    if (owners != keyOwners_.end() && owners->second > 0) --owners->second;
   }
   const THashNode* below = at > 0 ? stack[at - 1].record : nullptr;
   if (!(depth > 0 && (!onTop || ShadowNeutral(r, below)))) GrammarChanged(r, r, below, depth);

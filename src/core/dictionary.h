@@ -158,6 +158,9 @@ class THashHi {
   // True when binding or unbinding r over (or from above) `other`, a record
   // of the same name, leaves every cut the reader makes as it was.
   bool ShadowNeutral(const THashNode* r, const THashNode* other) const;
+  // r's name keeps its okurigana and is no other visible word's key: what
+  // its binding changes is only whether its class is seen under it.
+  bool ReadsPlainly(const THashNode* r) const;
   // r's binding or unbinding changed the record seen by its name from
   // `before` to `after` (either may be null).
   void GrammarChanged(const THashNode* r, const THashNode* before, const THashNode* after, int depth);

@@ -451,7 +451,7 @@ class Interp {
   // block; もし and the loop words): it is remembered there, its terms
   // just pushed (RememberSentenceRunningNow).
   SentenceRecording* recording_ = nullptr;
-  void RememberSentenceRunningNow(const Pos& cur, bool verbAtOnce);
+  void RememberSentenceRunningNow(const Pos& cur, bool fromText, bool verbAtOnce);
   void RememberSentence(SentenceRecording& rec, std::vector<std::string> terms, std::size_t end, int steps,
                         bool verbAtOnce);
   // The remembered verb lookup of the sentence whose terms were just pushed

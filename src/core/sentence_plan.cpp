@@ -151,13 +151,16 @@ void Interp::RememberSentence(SentenceRecording& rec, std::vector<std::string> t
   plan.verbAtOnce = verbAtOnce;
 }
 
-// The step pushing a sentence's verb runs it at once: the terms are
-// remembered just before, when this step and every one before it pushed
-// only terms read from the text.
-void Interp::RememberSentenceRunningNow(const Pos& cur, bool verbAtOnce) {
+// The step pushing a sentence's verb (just pushed, `fromText` or not) runs
+// it at once: the terms are remembered just before, when this step and
+// every one before it pushed only terms read from the text. The step then
+// counts as pushing something else: nothing more is recorded after it.
+void Interp::RememberSentenceRunningNow(const Pos& cur, bool fromText, bool verbAtOnce) {
   SentenceRecording* rec = std::exchange(recording_, nullptr);
-  if (!rec || !rec->active || rec->text != cur.text) return;
-  const std::size_t pushed = static_cast<std::size_t>(textPushes_);
+  const bool recordable = fromText && !otherPush_ && rec && rec->active && rec->text == cur.text;
+  const std::size_t pushed = static_cast<std::size_t>(textPushes_) + 1;
+  NotePush(false);
+  if (!recordable) return;
   if (ArgStack.size() != rec->terms.size() + pushed) return;
   std::vector<std::string> terms = rec->terms;
   terms.insert(terms.end(), ArgStack.end() - static_cast<std::ptrdiff_t>(pushed), ArgStack.end());

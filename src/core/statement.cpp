@@ -325,11 +325,7 @@ void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t t
   // もし and the loop words run at once: their condition or block follows.
   if (plainWord && (term == "もし"_sj || IsLoopWord(term))) {
     ArgStack.push_back(std::move(term));
-    if (fromText && !otherPush_) {
-      ++textPushes_;
-      RememberSentenceRunningNow(cur, true);
-    }
-    NotePush(false);
+    RememberSentenceRunningNow(cur, fromText, true);
     ExecuteVerb();
     return;
   }
@@ -355,11 +351,7 @@ void Interp::AfterTerm(Pos& cur, std::string term, bool plainWord, std::size_t t
     return;
   }
   // The last term of a text: the verb runs in this step.
-  if (fromText && !otherPush_) {
-    ++textPushes_;
-    RememberSentenceRunningNow(cur, false);
-  }
-  NotePush(false);
+  RememberSentenceRunningNow(cur, fromText, false);
   ExecuteStep(cur);
 }
 
